@@ -1,0 +1,308 @@
+#include "cells/cell_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "cells/row_labels.h"
+#include "cells/text_lines.h"
+#include "platform/error.h"
+#include "platform/str_to_int.h"
+
+namespace kalupa {
+namespace {
+
+// The value of a count text, `empty` for an empty text.
+int countValue(const std::string& text, int empty) {
+    return text.empty() ? empty : StrToInt(text);
+}
+
+// A count the grid can hold; a larger one stops the change before it changes
+// anything, as a count that is no number does.
+int checkedCount(int value) {
+    if (value > JCellGrid::kMaxCount - 1) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    return value;
+}
+
+// Data rows or columns for a count value: below 0 counts as 0, and the header
+// must still fit in an int.
+int gridCount(int dataCount) { return std::clamp(dataCount, 0, INT_MAX - 1) + 1; }
+
+std::string_view arrowOf(char code) {
+    switch (code) {
+        case 'S':
+            return kArrowCentre;
+        case 'P':
+            return kArrowRight;
+        default:
+            return kArrowLeft;
+    }
+}
+
+int tagOf(char code) {
+    switch (code) {
+        case 'L':
+            return 1;
+        case 'S':
+            return 2;
+        case 'P':
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+CellTable::CellTable() = default;
+
+std::string& CellTable::field(CountField f) {
+    switch (f) {
+        case CountField::eRa:
+            return eRa_;
+        case CountField::eSl:
+            return eSl_;
+        case CountField::eZahlavi:
+            return eZahlavi_;
+        case CountField::eSkupina:
+            break;
+    }
+    return eSkupina_;
+}
+
+const std::string& CellTable::text(CountField f) const {
+    return const_cast<CellTable*>(this)->field(f);
+}
+
+void CellTable::setText(CountField f, std::string text) {
+    std::string& current = field(f);
+    if (current == text) {
+        return;
+    }
+    current = std::move(text);
+    if (listener_ != nullptr) {
+        listener_->countTextSet(f, current);
+    }
+    switch (f) {
+        case CountField::eRa:
+            eRaChange();
+            break;
+        case CountField::eSl:
+            eSlChange();
+            break;
+        case CountField::eZahlavi:
+        case CountField::eSkupina:
+            eZahlaviChange();
+            break;
+    }
+}
+
+void CellTable::message(const std::string& text) {
+    if (listener_ != nullptr) {
+        listener_->showMessage(text);
+    }
+}
+
+void CellTable::setGridColCount(int count) {
+    sgBunky.SetColCount(count);
+    const int lastCol = sgBunky.ColCount() - 1;
+    if (lastCol < 1) {
+        // No data cell is left to be current, so no column stays selected.
+        currentCol_ = 0;
+        selectedColumn = -1;
+    } else if (currentCol_ == 0) {
+        currentCol_ = 1;
+        currentRow_ = sgBunky.RowCount() > 1 ? std::max(currentRow_, 1) : 0;
+    } else if (currentCol_ > lastCol) {
+        currentCol_ = lastCol;
+        if (currentRow_ > 0) {
+            sgBunkySelectCell(currentCol_, currentRow_);
+        }
+    }
+}
+
+void CellTable::setGridRowCount(int count) {
+    sgBunky.SetRowCount(count);
+    const int lastRow = sgBunky.RowCount() - 1;
+    if (lastRow < 1) {
+        currentRow_ = 0;
+    } else if (currentRow_ == 0) {
+        currentRow_ = 1;
+    } else if (currentRow_ > lastRow) {
+        currentRow_ = lastRow;
+        if (currentCol_ > 0) {
+            sgBunkySelectCell(currentCol_, currentRow_);
+        }
+    }
+}
+
+void CellTable::eSlChange() {
+    const int n = checkedCount(countValue(eSl_, 1));
+    setGridColCount(gridCount(n));
+    const auto dataCols = static_cast<std::size_t>(sgBunky.ColCount() - 1);
+    columnAlignment.resize(dataCols, 'L');
+    for (int c = 1; c < sgBunky.ColCount(); ++c) {
+        sgBunky.SetCells(c, 0, kArrowLeft);
+    }
+}
+
+void CellTable::eRaChange() {
+    const int n = checkedCount(countValue(eRa_, 1));
+    setGridRowCount(gridCount(n));
+    UpdateRowLabels();
+}
+
+void CellTable::eZahlaviChange() { UpdateRowLabels(); }
+
+void CellTable::UpdateRowLabels() {
+    const int headerRows = countValue(eZahlavi_, 0);
+    RowStyleCounter styles(countValue(eSkupina_, 1));
+    for (int r = 1; r < sgBunky.RowCount(); ++r) {
+        if (r <= headerRows) {
+            sgBunky.SetCells(0, r, kLabelHeader);
+        } else {
+            sgBunky.SetCells(0, r, styles.next() == 1 ? kLabelStyle1 : kLabelStyle2);
+        }
+    }
+}
+
+void CellTable::meKonDoBunekClick(std::string text) {
+    // 1. The lines and the largest number of tabs in one of them.
+    struct Line {
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Line> lines;
+    std::size_t maxTabs = 0;
+    ForEachLine(text, [&](std::size_t begin, std::size_t end) {
+        lines.push_back({begin, end});
+        const auto tabs = static_cast<std::size_t>(
+            std::count(text.data() + begin, text.data() + end, '\t'));
+        maxTabs = std::max(maxTabs, tabs);
+    });
+    if ((maxTabs + 1) * std::max<std::size_t>(lines.size(), 1) > kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    // 2., 3. The counts, with their change operations.
+    setText(CountField::eSl, IntToStr(static_cast<long long>(maxTabs) + 1));
+    setText(CountField::eRa, IntToStr(static_cast<long long>(lines.size())));
+    // 4. Blank the data cells.
+    sgBunky.ClearRange(1, sgBunky.ColCount(), 1, sgBunky.RowCount());
+    if (lines.empty()) {
+        return;
+    }
+    // 5. Fill them; the cells point into the adopted text.
+    const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
+    const char* data = sgBunky.Block(block).data();
+    int row = 1;
+    for (const Line& line : lines) {
+        std::size_t begin = line.begin;
+        int col = 1;
+        for (;;) {
+            const void* tab = std::memchr(data + begin, '\t', line.end - begin);
+            const std::size_t end =
+                tab == nullptr ? line.end
+                               : static_cast<std::size_t>(static_cast<const char*>(tab) - data);
+            sgBunky.SetCellsFromBlock(col, row, block, begin, end - begin);
+            if (tab == nullptr) {
+                break;
+            }
+            begin = end + 1;
+            ++col;
+        }
+        ++row;
+    }
+}
+
+void CellTable::sgBunkySelectCell(int col, int row) {
+    currentCol_ = col;
+    currentRow_ = row;
+    selectedColumn = col;
+    if (col < 1 || static_cast<std::size_t>(col) > columnAlignment.size()) {
+        return;
+    }
+    const int tag = tagOf(columnAlignment[static_cast<std::size_t>(col - 1)]);
+    if (tag != 0) {
+        checkAlignmentButton(tag);
+    }
+}
+
+void CellTable::checkAlignmentButton(int tag) {
+    if (tag == checkedButton_) {
+        return;
+    }
+    checkedButton_ = tag;
+    if (listener_ != nullptr) {
+        listener_->alignmentButtonSet(tag);
+    }
+    if (tag != 0) {
+        rbLClick(tag);
+    }
+}
+
+void CellTable::rbLClick(int tag) {
+    // A selected column always has a code; the range check guards against a
+    // column that disappeared with a lowered count.
+    if (selectedColumn < 1 || static_cast<std::size_t>(selectedColumn) > columnAlignment.size()) {
+        message(std::string(kMsgSelectColumnFirst));
+        return;
+    }
+    static constexpr char kCodes[] = {'L', 'S', 'P'};
+    if (tag < 1 || tag > 3) {
+        return;
+    }
+    const char code = kCodes[tag - 1];
+    columnAlignment[static_cast<std::size_t>(selectedColumn - 1)] = code;
+    sgBunky.SetCells(selectedColumn, 0, arrowOf(code));
+}
+
+void CellTable::mmBunRadkyClick() {
+    const int rows = sgBunky.RowCount();
+    const int cols = sgBunky.ColCount();
+    for (int i = 0; i < rows / 2; ++i) {
+        for (int c = 1; c < cols; ++c) {
+            sgBunky.SwapCells(c, i + 1, c, rows - 1 - i);
+        }
+    }
+}
+
+void CellTable::mmBunSloupceClick() {
+    const int rows = sgBunky.RowCount();
+    const int cols = sgBunky.ColCount();
+    for (int i = 0; i < cols / 2; ++i) {
+        const int a = i + 1;
+        const int b = cols - 1 - i;
+        auto codeIndex = [](int col) { return static_cast<std::size_t>(col - 1); };
+        if (codeIndex(b) < columnAlignment.size()) {
+            std::swap(columnAlignment[codeIndex(a)], columnAlignment[codeIndex(b)]);
+        }
+        for (int r = 0; r < rows; ++r) {
+            sgBunky.SwapCells(a, r, b, r);
+        }
+    }
+}
+
+void CellTable::mmBunSikmoClick() {
+    const int rows = sgBunky.RowCount();
+    const int cols = sgBunky.ColCount();
+    sgPomocny.SetColCount(rows);
+    sgPomocny.SetRowCount(cols);
+    for (int c = 1; c < cols; ++c) {
+        for (int r = 1; r < rows; ++r) {
+            sgPomocny.SetCells(r, c, sgBunky.Cells(c, r));
+        }
+    }
+    setText(CountField::eRa, IntToStr(cols - 1));
+    setText(CountField::eSl, IntToStr(rows - 1));
+    for (int c = 1; c < rows; ++c) {
+        for (int r = 1; r < cols; ++r) {
+            sgBunky.SetCells(c, r, sgPomocny.Cells(c, r));
+        }
+    }
+}
+
+}  // namespace kalupa

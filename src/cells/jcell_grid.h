@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalupa {
+
+// Shown when a count or a text exceeds what a grid holds.
+inline constexpr std::string_view kMsgTableTooLarge =
+    "Tabulka je p\xF8\xEDli\x9A velk\xE1.";  // "Tabulka je příliš velká."
+
+// A rectangular grid of Windows-1250 strings with one fixed header row and one
+// fixed header column. ColCount and RowCount count them too and are at least 1;
+// cells are addressed column first, both from 0.
+//
+// Cell texts outlive the counts: lowering a count hides cells, raising it shows
+// their earlier text again, and a cell never written reads "". To hold a million
+// rows cheaply, a cell is a reference into text blocks the grid owns: a
+// converted text is adopted whole as one block and its cells point into it,
+// while single edits go to a block of their own. Each row stores only as many
+// cells as were written into it, so tall and wide shapes both stay small.
+class JCellGrid {
+public:
+    // Rows and columns a grid can hold; a count beyond them is refused by the
+    // operations that set counts.
+    static constexpr int kMaxCount = (1 << 24) - 1;
+
+    JCellGrid(int colCount = 1, int rowCount = 1);
+
+    int ColCount() const { return colCount_; }
+    int RowCount() const { return rowCount_; }
+    // A count of 0 or less becomes 1.
+    void SetColCount(int count);
+    void SetRowCount(int count);
+
+    // Any column and row from 0 up, inside the counts or not.
+    std::string_view Cells(int col, int row) const;
+    void SetCells(int col, int row, std::string_view text);
+    void SwapCells(int colA, int rowA, int colB, int rowB);
+
+    // Bulk filling for the text-to-cells conversion: `text` becomes a block of
+    // the grid; SetCellsFromBlock then points a cell at a part of it.
+    using BlockId = std::uint32_t;
+    BlockId AdoptBlock(std::string text);
+    const std::string& Block(BlockId block) const { return blocks_[block]; }
+    void SetCellsFromBlock(int col, int row, BlockId block, std::size_t offset, std::size_t size);
+    // Makes room for `cols` cells in row `row`, so that filling it allocates once.
+    void ReserveRow(int row, int cols);
+    // Empties the cells of columns [col0, col1) in rows [row0, row1).
+    void ClearRange(int col0, int col1, int row0, int row1);
+
+    // Rows from 0 that hold any written cell, visible or not.
+    int WrittenRowCount() const { return static_cast<int>(rows_.size()); }
+
+    // Bytes of text the blocks hold, live or not; for tests and benchmarks.
+    std::size_t BlockBytes() const;
+
+private:
+    struct Ref {
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    static constexpr BlockId kEditBlock = 0;
+
+    const Ref* refAt(int col, int row) const;
+    Ref& slot(int col, int row);
+    void setRef(int col, int row, Ref ref);
+    void compactIfWasteful();
+
+    int colCount_ = 1;
+    int rowCount_ = 1;
+    std::vector<std::vector<Ref>> rows_;
+    std::vector<std::string> blocks_;
+    std::size_t liveEditBytes_ = 0;  // text of the edit block that cells still show
+};
+
+}  // namespace kalupa

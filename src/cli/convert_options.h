@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kalupa {
+
+// The command line of kalupa-convert.
+struct ConvertOptions {
+    std::optional<std::string> paramsFile;
+    std::string alignment;  // codes of data columns 1, 2, ...: L, S or P
+    std::optional<std::string> outputFile;
+    std::optional<std::string> inputFile;  // absent or "-": standard input
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the arguments after the program's name. Returns the options, or sets
+// `error` to a usage message and returns nothing.
+std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
+                                                  std::string& error);
+
+extern const char* const kConvertUsage;
+
+}  // namespace kalupa

@@ -1,0 +1,204 @@
+#include "cli/run_convert.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "cells/cell_table.h"
+#include "cli/convert_options.h"
+#include "html/column_table.h"
+#include "html/generator.h"
+#include "params/param_file.h"
+#include "params/settings_target.h"
+#include "platform/cp1250.h"
+#include "platform/file_handle.h"
+#include "state/japp_state.h"
+
+namespace kalupa {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitConversion = 1;
+constexpr int kExitUsage = 2;
+
+// Messages go to a terminal: program texts are Windows-1250, paths as given.
+void fail(const std::string& utf8Message) {
+    const std::string line = "kalupa-convert: " + utf8Message + "\n";
+    FileWriteAll(STDERR_FILENO, line.data(), line.size());
+}
+
+class FileSink : public OutputSink {
+public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    void write(std::string_view bytes) override {
+        if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
+            ok_ = false;
+            errno_ = errno;
+        }
+    }
+    bool ok() const { return ok_; }
+    int error() const { return errno_; }
+
+private:
+    int fd_;
+    bool ok_ = true;
+    int errno_ = 0;
+};
+
+bool readInput(const ConvertOptions& options, std::string& bytes) {
+    std::string error;
+    if (options.inputFile) {
+        if (!ReadWholeFile(*options.inputFile, bytes, error)) {
+            fail("cannot read " + *options.inputFile + ": " + error);
+            return false;
+        }
+        return true;
+    }
+    bytes.clear();
+    char buffer[1 << 16];
+    for (;;) {
+        const std::int64_t n = FileRead(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0) {
+            fail(std::string("cannot read standard input: ") + std::strerror(errno));
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Loads the settings; false after a message when the file cannot be loaded whole.
+bool loadSettings(const std::optional<std::string>& paramsFile, const std::string& programDir,
+                  ParamTarget& target) {
+    const std::string path = paramsFile ? *paramsFile : programDir + kDefaultParamFileName;
+    if (!paramsFile && !FileExists(path)) {
+        return true;  // no parameter file of its own: the default settings
+    }
+    try {
+        switch (LoadParams(path, target, kVersionText)) {
+            case LoadOutcome::Loaded:
+                return true;
+            case LoadOutcome::NoFile:
+                fail("cannot load the parameter file " + path + ": " +
+                     (FileExists(path) ? "it cannot be read" : "no such file"));
+                return false;
+            case LoadOutcome::VersionMismatch:
+                fail(path + ", line 1: " + cp1250::toUtf8(kMsgParamVersionMismatch));
+                return false;
+        }
+    } catch (const ParamFileError& e) {
+        fail(path + ", line " + std::to_string(e.line()) + ": " + cp1250::toUtf8(e.what()));
+        return false;
+    }
+    return false;
+}
+
+int openOutput(const ConvertOptions& options) {
+    if (!options.outputFile) {
+        return STDOUT_FILENO;
+    }
+    const int fd = FileCreate(*options.outputFile);
+    if (fd < 0) {
+        fail("cannot create " + *options.outputFile + ": " + std::strerror(errno));
+    }
+    return fd;
+}
+
+bool closeOutput(const ConvertOptions& options, int fd, const FileSink& sink) {
+    std::string target = options.outputFile ? *options.outputFile : "standard output";
+    bool ok = sink.ok();
+    int error = sink.error();
+    if (options.outputFile && !FileClose(fd) && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        fail("cannot write " + target + ": " + std::strerror(error));
+    }
+    return ok;
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, const std::string& programDir) {
+    std::string usageError;
+    const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError);
+    if (!options) {
+        fail(usageError + " (see kalupa-convert --help)");
+        return kExitUsage;
+    }
+    if (options->help) {
+        FileWriteAll(STDOUT_FILENO, kConvertUsage, std::strlen(kConvertUsage));
+        return kExitOk;
+    }
+    if (options->version) {
+        const std::string line = std::string(kVersionText) + "\n";
+        FileWriteAll(STDOUT_FILENO, line.data(), line.size());
+        return kExitOk;
+    }
+
+    JSettings settings;
+    CellTable cells;
+    ColumnTable columns;
+    columns.SetUpColumnTable();
+    SettingsTarget target(settings, cells, columns);
+    if (!loadSettings(options->paramsFile, programDir, target)) {
+        return kExitUsage;
+    }
+    columns.NumberColumnRows();
+
+    std::string input;
+    if (!readInput(*options, input)) {
+        return kExitUsage;
+    }
+    try {
+        cells.meKonDoBunekClick(std::move(input));
+    } catch (const EConvertError& e) {
+        fail(cp1250::toUtf8(e.what()));
+        return kExitConversion;
+    } catch (const Error& e) {
+        fail(cp1250::toUtf8(e.what()));
+        return kExitUsage;
+    }
+    for (std::size_t i = 0; i < options->alignment.size() && i < cells.columnAlignment.size(); ++i) {
+        cells.columnAlignment[i] = options->alignment[i];
+    }
+
+    const GeneratorInput in{cells.sgBunky,
+                            cells.columnAlignment,
+                            settings,
+                            cells.text(CountField::eZahlavi),
+                            cells.text(CountField::eSkupina),
+                            columns.sgSloupce};
+    std::string output;
+    if (!GeneratorNumbersValid(in)) {
+        // A run that may stop on a number is made in memory, so that nothing
+        // is written when it does.
+        const GeneratorResult result = GenerateTable(in, output);
+        if (result.error) {
+            fail(cp1250::toUtf8(*result.error));
+            return kExitConversion;
+        }
+        const int fd = openOutput(*options);
+        if (fd < 0) {
+            return kExitUsage;
+        }
+        FileSink sink(fd);
+        sink.write(output);
+        return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
+    }
+    const int fd = openOutput(*options);
+    if (fd < 0) {
+        return kExitUsage;
+    }
+    FileSink sink(fd);
+    GenerateTable(in, output, &sink);
+    return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
+}
+
+}  // namespace kalupa

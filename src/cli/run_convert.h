@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kalupa {
+
+// kalupa-convert: arguments after the program's name, the folder of the
+// executable (with its trailing separator) for the default parameter file.
+// Returns the exit status; writes the markup to standard output or the output
+// file and messages to standard error.
+int RunConvert(const std::vector<std::string>& args, const std::string& programDir);
+
+}  // namespace kalupa

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cells/jcell_grid.h"
+#include "html/jsettings.h"
+
+namespace kalupa {
+
+enum class RowKind { Header, Style1, Style2, LastRow };
+
+// Renders single cells for one run of the generator. The settings are resolved
+// once per run: by row kind and alignment code from the tabs, and per data
+// column where the column table overrides them.
+class CellRenderer {
+public:
+    // `columnAlignment`, `settings` and `columnTable` must outlive the renderer.
+    CellRenderer(const JSettings& settings, std::string_view columnAlignment,
+                 const JCellGrid& columnTable);
+
+    // Appends the markup of the cell in data row `row`, data column `col` of
+    // `grid`: opening tag with attributes, content, closing tag. `span` is the
+    // cell's colspan, 0 for none. Throws EConvertError when eVAlignMax is read
+    // and is no whole number.
+    void RenderCell(const JCellGrid& grid, int row, int col, RowKind kind, int span,
+                    std::string& out);
+
+    // Whether rendering found eVAlignMax empty and wrote "1" into it.
+    bool eVAlignMaxWrittenBack() const { return eVAlignMaxWrittenBack_; }
+
+private:
+    struct Style {
+        std::string openTag;   // "<td" plus " " and the attribute text, if any
+        std::string closeTag;  // "</td>"
+        std::string before;
+        std::string after;
+        bool convert = false;
+        bool upper = true;
+        bool valignCandidate = false;  // a td cell while valign="top" is on
+    };
+    using KindStyles = std::array<Style, 4>;
+
+    Style makeStyle(RowKind kind, int codeIndex, int dataColumn) const;
+    const Style& styleFor(RowKind kind, int col) const;
+    bool qualifiesForValign(std::string_view content);
+
+    const JSettings& s_;
+    std::string_view columnAlignment_;
+    const JCellGrid& columnTable_;
+    std::string filler_;
+    std::array<KindStyles, 3> byCode_;      // [code][kind]
+    std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
+    std::string content_;                    // scratch for one cell's content
+    bool restricted_ = false;
+    std::optional<int> vAlignMax_;
+    bool eVAlignMaxWrittenBack_ = false;
+};
+
+// Index of an alignment code: 0 "L" (and anything unknown), 1 "S", 2 "P".
+int AlignmentIndex(char code);
+
+}  // namespace kalupa

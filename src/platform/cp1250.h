@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Windows-1250 text is kept as bytes in std::string. These conversions are
+// lossless for every byte 0x01-0xFF: the five bytes the code page leaves
+// unassigned (0x81, 0x83, 0x88, 0x90, 0x98) map to the C1 control characters
+// of the same number and back.
+namespace kalupa::cp1250 {
+
+// The Unicode code point of one byte.
+char32_t toUnicode(unsigned char byte);
+
+// The byte of a code point, or -1 when Windows-1250 has no such character.
+int fromUnicode(char32_t codePoint);
+
+// UTF-8 to Windows-1250; characters without a Windows-1250 form (and malformed
+// UTF-8) become `replacement`.
+std::string fromUtf8(std::string_view utf8, char replacement = '?');
+
+// Windows-1250 to UTF-8.
+std::string toUtf8(std::string_view text);
+
+}  // namespace kalupa::cp1250

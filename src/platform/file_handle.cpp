@@ -1,0 +1,113 @@
+#include "platform/file_handle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kalupa {
+
+int FileOpenRead(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int FileCreate(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int FileCreateUnique(const std::string& prefix, std::string& createdPath) {
+    std::vector<char> name(prefix.begin(), prefix.end());
+    const char suffix[] = "XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        createdPath.assign(name.data());
+    }
+    return fd;
+}
+
+std::int64_t FileSeek(int handle, std::int64_t offset, SeekOrigin origin) {
+    const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+                       : origin == SeekOrigin::End ? SEEK_END
+                                                   : SEEK_CUR;
+    return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+std::int64_t FileRead(int handle, void* buffer, std::size_t count) {
+    ssize_t n = 0;
+    do {
+        n = ::read(handle, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool FileWriteAll(int handle, const void* buffer, std::size_t count) {
+    const char* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::write(handle, p, count);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FileFlush(int handle) { return ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS; }
+
+bool FileClose(int handle) { return ::close(handle) == 0; }
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+    const int fd = FileOpenRead(path);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    content.clear();
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(st.st_size));
+    } else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = std::strerror(EISDIR);
+        FileClose(fd);
+        return false;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const std::int64_t n = FileRead(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            error = std::strerror(errno);
+            FileClose(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    FileClose(fd);
+    return true;
+}
+
+}  // namespace kalupa

@@ -1,0 +1,63 @@
+#include "platform/str_to_int.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "platform/error.h"
+
+namespace kalupa {
+
+std::optional<int> TryStrToInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t{std::numeric_limits<int>::max()} + 1) {
+            return std::nullopt;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+std::string InvalidNumberMessage(std::string_view text) {
+    // "'%s' není platné celé číslo." in Windows-1250.
+    return "'" + std::string(text) + "' nen\xED platn\xE9 cel\xE9 \xE8\xEDslo.";
+}
+
+int StrToInt(std::string_view text) {
+    const std::optional<int> value = TryStrToInt(text);
+    if (!value) {
+        throw EConvertError(InvalidNumberMessage(text));
+    }
+    return *value;
+}
+
+std::string IntToStr(long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace kalupa

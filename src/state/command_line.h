@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "state/japp_state.h"
+
+namespace kalupa {
+
+// Reads the program's arguments (without the program's own name) into the
+// state: -a batch mode, -w VALUE ignored, -d NAME parameter file name, -n never
+// write the parameter file. Options match exactly, case included; a value is
+// the next argument whatever it looks like, "" past the last; anything else is
+// skipped; a repeated option acts again.
+void ReadCommandLine(const std::vector<std::string>& args, JAppState& state);
+
+}  // namespace kalupa

@@ -1,0 +1,24 @@
+#include "state/japp_state.h"
+
+namespace kalupa {
+
+void JAppState::Reset(const std::string& programDir, const std::string& homeDir,
+                      const std::string& caption) {
+    versionText = kVersionText;
+    saveParamsOnClose = true;
+    doAllAndClose = false;
+    saveParamsEnabled = true;
+    lastTextFile.clear();
+    lastHtmlFile.clear();
+    lastTextDir = homeDir;
+    lastHtmlDir = homeDir;
+    baseCaption = caption;
+    paramFileName = kDefaultParamFileName;
+    paramDir = programDir;
+}
+
+std::string JAppState::ParamFilePath() const {
+    return paramDir + (paramFileName.empty() ? std::string(kDefaultParamFileName) : paramFileName);
+}
+
+}  // namespace kalupa
