@@ -1,9 +1,172 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <climits>
+#include <string>
 
 #include "platform/cp1250.h"
+#include "platform/error.h"
+#include "platform/letter_case.h"
+#include "platform/path.h"
+#include "platform/str_to_int.h"
+#include "test_support.h"
 
-TEST(Cp1250, RoundTrip) {
+namespace kalupa {
+namespace {
+
+using test::W;
+
+bool IsUnassigned(int b) { return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98; }
+
+TEST(Cp1250, EveryByteRoundTripsThroughUnicodeAndUtf8) {
     for (int b = 1; b < 256; ++b) {
-        EXPECT_EQ(kalupa::cp1250::fromUnicode(kalupa::cp1250::toUnicode(static_cast<unsigned char>(b))), b);
+        const auto byte = static_cast<unsigned char>(b);
+        const char32_t cp = cp1250::toUnicode(byte);
+        EXPECT_EQ(cp1250::fromUnicode(cp), b) << "byte " << b;
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(cp1250::fromUtf8(cp1250::toUtf8(one)), one) << "byte " << b;
+        if (IsUnassigned(b)) {
+            EXPECT_EQ(cp, char32_t(b)) << "unassigned byte " << b << " maps to its C1 control";
+        }
     }
 }
+
+// glibc's own Windows-1250 table is an independent reference for the assigned bytes.
+TEST(Cp1250, AssignedBytesAgreeWithIconv) {
+    iconv_t cd = iconv_open("UTF-8", "CP1250");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int compared = 0;
+    for (int b = 1; b < 256; ++b) {
+        if (IsUnassigned(b)) {
+            continue;
+        }
+        char in = static_cast<char>(b);
+        char out[8] = {};
+        char* inPtr = &in;
+        char* outPtr = out;
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        ASSERT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1))
+            << "byte " << b;
+        EXPECT_EQ(cp1250::toUtf8(std::string(1, in)), std::string(out, outPtr)) << "byte " << b;
+        ++compared;
+    }
+    iconv_close(cd);
+    EXPECT_EQ(compared, 250);
+}
+
+TEST(Cp1250, Utf8WithoutWindows1250FormBecomesReplacement) {
+    EXPECT_EQ(cp1250::fromUtf8("\xE2\x82\xAC"), "\x80");         // euro sign
+    EXPECT_EQ(cp1250::fromUtf8("a\xE4\xB8\xADz"), "a?z");          // a CJK character
+    EXPECT_EQ(cp1250::fromUtf8("\xF0\x9F\x98\x80", '#'), "#");     // outside the BMP
+    EXPECT_EQ(cp1250::fromUtf8("\xC3"), "?");                      // truncated sequence
+    EXPECT_EQ(cp1250::fromUnicode(0x4E2D), -1);
+}
+
+TEST(LetterCase, AsciiAndAccentedLettersPair) {
+    const std::string small = W("abcxyzšśťžźłąşľżáčďéěíňóřůúýöüäôŕĺľ");
+    const std::string capital = W("ABCXYZŠŚŤŽŹŁĄŞĽŻÁČĎÉĚÍŇÓŘŮÚÝÖÜÄÔŔĹĽ");
+    EXPECT_EQ(AnsiUpperCase(small), capital);
+    EXPECT_EQ(AnsiLowerCase(capital), small);
+}
+
+TEST(LetterCase, WholeUpperHalfAndCharactersWithoutPartner) {
+    for (int c = 0xE0; c <= 0xFE; ++c) {
+        const std::string small(1, static_cast<char>(c));
+        if (c == 0xF7) {  // ÷
+            EXPECT_EQ(AnsiUpperCase(small), small);
+            continue;
+        }
+        const std::string capital(1, static_cast<char>(c - 0x20));
+        EXPECT_EQ(AnsiUpperCase(small), capital) << c;
+        EXPECT_EQ(AnsiLowerCase(capital), small) << c;
+    }
+    for (const char* unchanged : {"ß", "µ", "˙", "×", "÷", "0", "§"}) {
+        const std::string text = W(unchanged);
+        EXPECT_EQ(AnsiUpperCase(text), text) << unchanged;
+        EXPECT_EQ(AnsiLowerCase(text), text) << unchanged;
+    }
+    // One byte maps to one byte: no length ever changes, NUL included.
+    std::string all;
+    for (int c = 0; c < 256; ++c) {
+        all.push_back(static_cast<char>(c));
+    }
+    EXPECT_EQ(AnsiUpperCase(all).size(), 256u);
+    EXPECT_EQ(AnsiLowerCase(all).size(), 256u);
+}
+
+struct NumberCase {
+    const char* text;
+    bool valid;
+    int value;
+};
+
+class StrToIntCases : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(StrToIntCases, ParsesOrRejects) {
+    const NumberCase& c = GetParam();
+    const std::optional<int> got = TryStrToInt(c.text);
+    ASSERT_EQ(got.has_value(), c.valid) << '"' << c.text << '"';
+    if (c.valid) {
+        EXPECT_EQ(*got, c.value);
+        EXPECT_EQ(StrToInt(c.text), c.value);
+    } else {
+        EXPECT_THROW(StrToInt(c.text), EConvertError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToIntCases,
+    ::testing::Values(NumberCase{"0", true, 0}, NumberCase{"007", true, 7},
+                      NumberCase{"  12", true, 12}, NumberCase{"-5", true, -5},
+                      NumberCase{"+5", true, 5}, NumberCase{" -0", true, 0},
+                      NumberCase{"2147483647", true, INT_MAX},
+                      NumberCase{"-2147483648", true, INT_MIN},
+                      NumberCase{"2147483648", false, 0}, NumberCase{"-2147483649", false, 0},
+                      NumberCase{"99999999999999999999", false, 0}, NumberCase{"", false, 0},
+                      NumberCase{" ", false, 0}, NumberCase{"1 ", false, 0},
+                      NumberCase{"0x1", false, 0}, NumberCase{"+", false, 0},
+                      NumberCase{"-", false, 0}, NumberCase{"1a", false, 0},
+                      NumberCase{"--1", false, 0}, NumberCase{"- 1", false, 0},
+                      NumberCase{"1.0", false, 0}, NumberCase{"\t1", false, 0}));
+
+TEST(StrToInt, ErrorMessageNamesTheText) {
+    try {
+        StrToInt("12x");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), W("'12x' není platné celé číslo."));
+    }
+    EXPECT_EQ(InvalidNumberMessage(""), W("'' není platné celé číslo."));
+}
+
+TEST(StrToInt, IntToStrIsDecimal) {
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-5), "-5");
+    EXPECT_EQ(IntToStr(16777215), "16777215");
+}
+
+TEST(Path, ExtractFilePathDirAndName) {
+    struct Case {
+        const char* path;
+        const char* filePath;
+        const char* fileDir;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"/data/tab.txt", "/data/", "/data", "tab.txt"},
+        {"/tab.txt", "/", "/", "tab.txt"},
+        {"tab.txt", "", "", "tab.txt"},
+        {"/a/b/", "/a/b/", "/a/b", ""},
+        {"rel/x.dat", "rel/", "rel", "x.dat"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFilePath(c.path), c.filePath) << c.path;
+        EXPECT_EQ(ExtractFileDir(c.path), c.fileDir) << c.path;
+        EXPECT_EQ(ExtractFileName(c.path), c.fileName) << c.path;
+    }
+}
+
+}  // namespace
+}  // namespace kalupa
