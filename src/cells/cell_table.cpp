@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -187,6 +186,8 @@ void CellTable::meKonDoBunekClick(std::string text) {
     if ((maxTabs + 1) * std::max<std::size_t>(lines.size(), 1) > kMaxConvertedCells) {
         throw Error(std::string(kMsgTableTooLarge));
     }
+    // Room for every row's label and cells in one allocation.
+    sgBunky.ReserveRows(1, static_cast<int>(lines.size()) + 1, static_cast<int>(maxTabs) + 2);
     // 2., 3. The counts, with their change operations.
     setText(CountField::eSl, IntToStr(static_cast<long long>(maxTabs) + 1));
     setText(CountField::eRa, IntToStr(static_cast<long long>(lines.size())));
@@ -195,25 +196,22 @@ void CellTable::meKonDoBunekClick(std::string text) {
     if (lines.empty()) {
         return;
     }
-    // 5. Fill them; the cells point into the adopted text.
+    // 5. Fill them; the cells point into the adopted text. Fields are short,
+    // so a plain scan beats a call per tab.
     const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
     const char* data = sgBunky.Block(block).data();
     int row = 1;
     for (const Line& line : lines) {
         std::size_t begin = line.begin;
         int col = 1;
-        for (;;) {
-            const void* tab = std::memchr(data + begin, '\t', line.end - begin);
-            const std::size_t end =
-                tab == nullptr ? line.end
-                               : static_cast<std::size_t>(static_cast<const char*>(tab) - data);
-            sgBunky.SetCellsFromBlock(col, row, block, begin, end - begin);
-            if (tab == nullptr) {
-                break;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            if (data[i] == '\t') {
+                sgBunky.SetCellsFromBlock(col, row, block, begin, i - begin);
+                begin = i + 1;
+                ++col;
             }
-            begin = end + 1;
-            ++col;
         }
+        sgBunky.SetCellsFromBlock(col, row, block, begin, line.end - begin);
         ++row;
     }
 }

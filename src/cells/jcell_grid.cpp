@@ -29,11 +29,51 @@ const JCellGrid::Ref* JCellGrid::refAt(int col, int row) const {
     if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
         return nullptr;
     }
-    const std::vector<Ref>& cells = rows_[static_cast<std::size_t>(row)];
-    if (static_cast<std::size_t>(col) >= cells.size()) {
+    const RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    if (static_cast<std::uint32_t>(col) >= span.size) {
         return nullptr;
     }
-    return &cells[static_cast<std::size_t>(col)];
+    return &pool_[span.start + static_cast<std::size_t>(col)];
+}
+
+template <typename Fn>
+void JCellGrid::forEachRef(Fn&& fn) {
+    for (const RowSpan& span : rows_) {
+        for (std::uint32_t c = 0; c < span.size; ++c) {
+            fn(pool_[span.start + c]);
+        }
+    }
+}
+
+void JCellGrid::moveRow(RowSpan& span, std::uint32_t capacity) {
+    if (span.start + span.capacity == pool_.size() && span.capacity != 0) {
+        // The last row in the pool grows in place.
+        pool_.resize(span.start + capacity);
+    } else {
+        const std::size_t start = pool_.size();
+        pool_.resize(start + capacity);
+        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    pool_.begin() + static_cast<std::ptrdiff_t>(start));
+        deadPool_ += span.capacity;
+        span.start = start;
+    }
+    span.capacity = capacity;
+}
+
+void JCellGrid::compactPoolIfWasteful() {
+    if (deadPool_ < (std::size_t{1} << 16) || deadPool_ * 2 < pool_.size()) {
+        return;
+    }
+    std::vector<Ref> fresh;
+    fresh.reserve(pool_.size() - deadPool_);
+    for (RowSpan& span : rows_) {
+        const std::size_t start = fresh.size();
+        fresh.insert(fresh.end(), pool_.begin() + static_cast<std::ptrdiff_t>(span.start),
+                     pool_.begin() + static_cast<std::ptrdiff_t>(span.start + span.capacity));
+        span.start = start;
+    }
+    pool_ = std::move(fresh);
+    deadPool_ = 0;
 }
 
 JCellGrid::Ref& JCellGrid::slot(int col, int row) {
@@ -41,15 +81,60 @@ JCellGrid::Ref& JCellGrid::slot(int col, int row) {
         throwTooLarge();
     }
     const auto r = static_cast<std::size_t>(row);
-    const auto c = static_cast<std::size_t>(col);
+    const auto c = static_cast<std::uint32_t>(col);
     if (r >= rows_.size()) {
         rows_.resize(r + 1);
     }
-    std::vector<Ref>& cells = rows_[r];
-    if (c >= cells.size()) {
-        cells.resize(c + 1);
+    RowSpan& span = rows_[r];
+    if (c >= span.capacity) {
+        // Grow geometrically so that filling a row cell by cell stays linear.
+        moveRow(span, std::max<std::uint32_t>({c + 1, span.capacity + span.capacity / 2, 4}));
+        compactPoolIfWasteful();
     }
-    return cells[c];
+    RowSpan& grown = rows_[r];
+    if (c >= grown.size) {
+        grown.size = c + 1;
+    }
+    return pool_[grown.start + c];
+}
+
+void JCellGrid::ReserveRows(int row0, int row1, int cols) {
+    if (row1 <= row0 || cols <= 0) {
+        return;
+    }
+    if (row1 - 1 > kMaxCount || cols - 1 > kMaxCount) {
+        throwTooLarge();
+    }
+    if (static_cast<std::size_t>(row1) > rows_.size()) {
+        rows_.resize(static_cast<std::size_t>(row1));
+    }
+    const auto capacity = static_cast<std::uint32_t>(cols);
+    std::size_t needed = 0;
+    for (int r = row0; r < row1; ++r) {
+        if (rows_[static_cast<std::size_t>(r)].capacity < capacity) {
+            needed += capacity;
+        }
+    }
+    if (needed == 0) {
+        return;
+    }
+    // One allocation for all rows that need room; the rows are then placed
+    // one after another in it.
+    std::size_t next = pool_.size();
+    pool_.resize(next + needed);
+    for (int r = row0; r < row1; ++r) {
+        RowSpan& span = rows_[static_cast<std::size_t>(r)];
+        if (span.capacity >= capacity) {
+            continue;
+        }
+        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    pool_.begin() + static_cast<std::ptrdiff_t>(next));
+        deadPool_ += span.capacity;
+        span.start = next;
+        span.capacity = capacity;
+        next += capacity;
+    }
+    compactPoolIfWasteful();
 }
 
 std::string_view JCellGrid::Cells(int col, int row) const {
@@ -58,13 +143,6 @@ std::string_view JCellGrid::Cells(int col, int row) const {
         return {};
     }
     return std::string_view(blocks_[ref->block]).substr(ref->offset, ref->size);
-}
-
-void JCellGrid::ReserveRow(int row, int cols) {
-    if (cols > 0) {
-        Ref& last = slot(cols - 1, row);
-        (void)last;
-    }
 }
 
 void JCellGrid::setRef(int col, int row, Ref ref) {
@@ -84,21 +162,37 @@ void JCellGrid::setRef(int col, int row, Ref ref) {
     current = ref;
 }
 
+JCellGrid::Ref JCellGrid::editRef(std::string_view text) {
+    // Short texts written again and again (labels, arrows) share one copy.
+    constexpr std::size_t kShort = 32;
+    if (text.size() <= kShort) {
+        for (const Recent& recent : recent_) {
+            if (recent.text == text) {
+                return recent.ref;
+            }
+        }
+    }
+    if (blocks_[kEditBlock].size() + text.size() > kMaxBlock) {
+        throwTooLarge();
+    }
+    const Ref ref{kEditBlock, static_cast<std::uint32_t>(blocks_[kEditBlock].size()),
+                  static_cast<std::uint32_t>(text.size())};
+    blocks_[kEditBlock].append(text);
+    if (text.size() <= kShort) {
+        constexpr std::size_t kRecent = 8;
+        if (recent_.size() == kRecent) {
+            recent_.erase(recent_.begin());
+        }
+        recent_.push_back({std::string(text), ref});
+    }
+    return ref;
+}
+
 void JCellGrid::SetCells(int col, int row, std::string_view text) {
     if (Cells(col, row) == text) {
         return;
     }
-    Ref ref;
-    if (!text.empty()) {
-        if (blocks_[kEditBlock].size() + text.size() > kMaxBlock) {
-            throwTooLarge();
-        }
-        ref.block = kEditBlock;
-        ref.offset = static_cast<std::uint32_t>(blocks_[kEditBlock].size());
-        ref.size = static_cast<std::uint32_t>(text.size());
-        blocks_[kEditBlock].append(text);
-    }
-    setRef(col, row, ref);
+    setRef(col, row, text.empty() ? Ref{} : editRef(text));
     compactIfWasteful();
 }
 
@@ -118,13 +212,11 @@ JCellGrid::BlockId JCellGrid::AdoptBlock(std::string text) {
     // Reuse a block that no cell points at any more.
     std::vector<bool> used(blocks_.size(), false);
     used[kEditBlock] = true;
-    for (const std::vector<Ref>& cells : rows_) {
-        for (const Ref& ref : cells) {
-            if (ref.size != 0) {
-                used[ref.block] = true;
-            }
+    forEachRef([&used](const Ref& ref) {
+        if (ref.size != 0) {
+            used[ref.block] = true;
         }
-    }
+    });
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         if (!used[i]) {
             blocks_[i] = std::move(text);
@@ -145,10 +237,10 @@ void JCellGrid::SetCellsFromBlock(int col, int row, BlockId block, std::size_t o
 void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {
     const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        std::vector<Ref>& cells = rows_[static_cast<std::size_t>(r)];
-        const int lastCol = std::min(col1, static_cast<int>(cells.size()));
+        const RowSpan& span = rows_[static_cast<std::size_t>(r)];
+        const int lastCol = std::min(col1, static_cast<int>(span.size));
         for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            Ref& ref = cells[static_cast<std::size_t>(c)];
+            Ref& ref = pool_[span.start + static_cast<std::size_t>(c)];
             if (ref.block == kEditBlock) {
                 liveEditBytes_ -= ref.size;
             }
@@ -173,18 +265,17 @@ void JCellGrid::compactIfWasteful() {
         return;
     }
     std::string fresh;
-    fresh.reserve(liveEditBytes_ * 2);
+    fresh.reserve(liveEditBytes_);
     const std::string& old = blocks_[kEditBlock];
-    for (std::vector<Ref>& cells : rows_) {
-        for (Ref& ref : cells) {
-            if (ref.block == kEditBlock && ref.size != 0) {
-                const auto offset = static_cast<std::uint32_t>(fresh.size());
-                fresh.append(old, ref.offset, ref.size);
-                ref.offset = offset;
-            }
+    forEachRef([&](Ref& ref) {
+        if (ref.block == kEditBlock && ref.size != 0) {
+            const auto offset = static_cast<std::uint32_t>(fresh.size());
+            fresh.append(old, ref.offset, ref.size);
+            ref.offset = offset;
         }
-    }
+    });
     blocks_[kEditBlock] = std::move(fresh);
+    recent_.clear();
 }
 
 }  // namespace kalupa

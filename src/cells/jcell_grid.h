@@ -20,7 +20,8 @@ inline constexpr std::string_view kMsgTableTooLarge =
 // rows cheaply, a cell is a reference into text blocks the grid owns: a
 // converted text is adopted whole as one block and its cells point into it,
 // while single edits go to a block of their own. Each row stores only as many
-// cells as were written into it, so tall and wide shapes both stay small.
+// cells as were written into it, in one shared pool, so tall and wide shapes
+// both stay small and a million rows cost no million allocations.
 class JCellGrid {
 public:
     // Rows and columns a grid can hold; a count beyond them is refused by the
@@ -46,8 +47,9 @@ public:
     BlockId AdoptBlock(std::string text);
     const std::string& Block(BlockId block) const { return blocks_[block]; }
     void SetCellsFromBlock(int col, int row, BlockId block, std::size_t offset, std::size_t size);
-    // Makes room for `cols` cells in row `row`, so that filling it allocates once.
-    void ReserveRow(int row, int cols);
+    // Makes room for `cols` cells in each of the rows [row0, row1), in one
+    // allocation, so that filling them allocates nothing more.
+    void ReserveRows(int row0, int row1, int cols);
     // Empties the cells of columns [col0, col1) in rows [row0, row1).
     void ClearRange(int col0, int col1, int row0, int row1);
 
@@ -65,16 +67,36 @@ private:
     };
     static constexpr BlockId kEditBlock = 0;
 
+    // Where a row's cells stand in the pool.
+    struct RowSpan {
+        std::size_t start = 0;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+    };
+
     const Ref* refAt(int col, int row) const;
     Ref& slot(int col, int row);
+    void moveRow(RowSpan& span, std::uint32_t capacity);
+    void compactPoolIfWasteful();
     void setRef(int col, int row, Ref ref);
+    Ref editRef(std::string_view text);
     void compactIfWasteful();
+    template <typename Fn>
+    void forEachRef(Fn&& fn);
 
     int colCount_ = 1;
     int rowCount_ = 1;
-    std::vector<std::vector<Ref>> rows_;
+    std::vector<RowSpan> rows_;
+    std::vector<Ref> pool_;
+    std::size_t deadPool_ = 0;  // pool entries left behind by rows that moved
     std::vector<std::string> blocks_;
     std::size_t liveEditBytes_ = 0;  // text of the edit block that cells still show
+    // Recently written short texts, so that repeated labels share their bytes.
+    struct Recent {
+        std::string text;
+        Ref ref;
+    };
+    std::vector<Recent> recent_;
 };
 
 }  // namespace kalupa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,22 +12,31 @@ namespace kalupa {
 // very end starts no further line, so an empty text has no lines.
 template <typename Fn>
 void ForEachLine(std::string_view text, Fn&& fn) {
+    // Line feeds are found with memchr, carriage returns only inside each
+    // piece between them: two vectorised scans in the common case.
     const std::size_t size = text.size();
     const char* data = text.data();
+    auto find = [data](char c, std::size_t from, std::size_t to) {
+        const void* hit = std::memchr(data + from, c, to - from);
+        return hit == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    };
     std::size_t begin = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        const char c = data[i];
-        if (c == '\n' || c == '\r') {
-            fn(begin, i);
-            i += (c == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
-            begin = i;
-        } else {
-            ++i;
+    while (begin < size) {
+        const std::size_t lf = find('\n', begin, size);
+        std::size_t p = begin;
+        bool lfTaken = false;
+        for (std::size_t cr = find('\r', p, lf); cr < lf; cr = find('\r', p, lf)) {
+            fn(p, cr);
+            p = cr + 1;
+            if (p == lf) {
+                lfTaken = true;  // CR LF is one line break
+                break;
+            }
         }
-    }
-    if (begin < size) {
-        fn(begin, size);
+        if (!lfTaken && (lf < size || p < size)) {
+            fn(p, lf);
+        }
+        begin = lf + 1;
     }
 }
 
