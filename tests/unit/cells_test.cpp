@@ -1,0 +1,535 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cells/cell_table.h"
+#include "cells/jcell_grid.h"
+#include "cells/row_labels.h"
+#include "cells/text_lines.h"
+#include "platform/error.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::W;
+using Strings = std::vector<std::string>;
+
+// ---------------------------------------------------------------- JCellGrid
+
+TEST(JCellGrid, CountsNeverDropBelowOne) {
+    JCellGrid grid(3, 4);
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.RowCount(), 4);
+    grid.SetColCount(0);
+    grid.SetRowCount(-7);
+    EXPECT_EQ(grid.ColCount(), 1);
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(JCellGrid(0, 0).ColCount(), 1);
+}
+
+TEST(JCellGrid, TextsOutliveTheCounts) {
+    JCellGrid grid(3, 3);
+    grid.SetCells(2, 2, "kept");
+    grid.SetCells(5, 7, "outside");
+    grid.SetColCount(1);
+    grid.SetRowCount(1);
+    EXPECT_EQ(grid.Cells(2, 2), "kept");
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.Cells(2, 2), "kept");
+    EXPECT_EQ(grid.Cells(5, 7), "outside");
+    EXPECT_EQ(grid.Cells(1, 1), "");
+    EXPECT_EQ(grid.Cells(100, 100), "");
+}
+
+TEST(JCellGrid, OverwriteSwapAndClear) {
+    JCellGrid grid(4, 4);
+    grid.SetCells(1, 1, "a");
+    grid.SetCells(1, 1, "longer text");
+    grid.SetCells(2, 1, "b");
+    EXPECT_EQ(grid.Cells(1, 1), "longer text");
+    grid.SwapCells(1, 1, 3, 3);  // with a never written cell
+    EXPECT_EQ(grid.Cells(1, 1), "");
+    EXPECT_EQ(grid.Cells(3, 3), "longer text");
+    grid.SwapCells(2, 1, 3, 3);
+    EXPECT_EQ(grid.Cells(2, 1), "longer text");
+    EXPECT_EQ(grid.Cells(3, 3), "b");
+    grid.ClearRange(1, 4, 1, 4);
+    EXPECT_EQ(grid.Cells(2, 1), "");
+    EXPECT_EQ(grid.Cells(3, 3), "");
+    grid.SetCells(1, 1, "");
+    EXPECT_EQ(grid.Cells(1, 1), "");
+}
+
+TEST(JCellGrid, CellsFromAnAdoptedBlock) {
+    JCellGrid grid(3, 2);
+    const JCellGrid::BlockId block = grid.AdoptBlock("abc\tdef");
+    grid.SetCellsFromBlock(1, 1, block, 0, 3);
+    grid.SetCellsFromBlock(2, 1, block, 4, 3);
+    EXPECT_EQ(grid.Cells(1, 1), "abc");
+    EXPECT_EQ(grid.Cells(2, 1), "def");
+    // A second block must not disturb the cells that still point into the first.
+    const JCellGrid::BlockId second = grid.AdoptBlock("xyz");
+    grid.SetCellsFromBlock(1, 2, second, 0, 3);
+    EXPECT_EQ(grid.Cells(1, 1), "abc");
+    EXPECT_EQ(grid.Cells(1, 2), "xyz");
+    // Editing a block cell and swapping keep every text.
+    grid.SetCells(1, 1, "edited");
+    grid.SwapCells(2, 1, 1, 2);
+    EXPECT_EQ(grid.Cells(1, 1), "edited");
+    EXPECT_EQ(grid.Cells(2, 1), "xyz");
+    EXPECT_EQ(grid.Cells(1, 2), "def");
+}
+
+// Many edits of the same cells must keep every live text, also across the
+// compaction of the edit storage.
+TEST(JCellGrid, ManyEditsKeepLiveTexts) {
+    JCellGrid grid(10, 10);
+    const std::string big(4096, 'x');
+    for (int round = 0; round < 600; ++round) {
+        for (int c = 1; c < 10; ++c) {
+            grid.SetCells(c, 1 + round % 9, big + std::to_string(round * 10 + c));
+        }
+    }
+    for (int c = 1; c < 10; ++c) {
+        EXPECT_EQ(grid.Cells(c, 1 + 599 % 9), big + std::to_string(5990 + c));
+        EXPECT_EQ(grid.Cells(c, 1 + 598 % 9), big + std::to_string(5980 + c));
+    }
+}
+
+TEST(TextLines, LineBreaksAndFinalBreak) {
+    struct Case {
+        const char* text;
+        Strings lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"\r\n\r\nx", {"", "", "x"}},
+        {"a\n\rb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        Strings got;
+        ForEachLine(text, [&](std::size_t b, std::size_t e) { got.push_back(text.substr(b, e - b)); });
+        EXPECT_EQ(got, c.lines) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(NormalizeLineBreaks("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
+}
+
+// ---------------------------------------------------------------- CellTable
+
+class Recorder : public CellTableListener {
+public:
+    void countTextSet(CountField field, const std::string& text) override {
+        counts.emplace_back(field, text);
+    }
+    void alignmentButtonSet(int tag) override { buttons.push_back(tag); }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+
+    std::vector<std::pair<CountField, std::string>> counts;
+    std::vector<int> buttons;
+    Strings messages;
+};
+
+class CellTableTest : public ::testing::Test {
+protected:
+    CellTableTest() { table.setListener(&recorder); }
+
+    // Data cells of one row, columns 1 to ColCount - 1.
+    Strings row(int r) const {
+        Strings out;
+        for (int c = 1; c < table.sgBunky.ColCount(); ++c) {
+            out.emplace_back(table.sgBunky.Cells(c, r));
+        }
+        return out;
+    }
+    Strings column(int c) const {
+        Strings out;
+        for (int r = 1; r < table.sgBunky.RowCount(); ++r) {
+            out.emplace_back(table.sgBunky.Cells(c, r));
+        }
+        return out;
+    }
+    Strings labels() const { return column(0); }
+    Strings arrows() const { return row(0); }
+    int dataRows() const { return table.sgBunky.RowCount() - 1; }
+    int dataCols() const { return table.sgBunky.ColCount() - 1; }
+
+    CellTable table;
+    Recorder recorder;
+};
+
+TEST_F(CellTableTest, StartsWithOneEmptyDataCellAndNoLabels) {
+    EXPECT_EQ(dataRows(), 1);
+    EXPECT_EQ(dataCols(), 1);
+    EXPECT_EQ(table.columnAlignment, "L");
+    EXPECT_EQ(table.selectedColumn, -1);
+    EXPECT_EQ(table.checkedAlignmentButton(), 0);
+    for (CountField f : {CountField::eRa, CountField::eSl, CountField::eZahlavi,
+                         CountField::eSkupina}) {
+        EXPECT_EQ(table.text(f), "1");
+    }
+    EXPECT_EQ(labels(), Strings{""});
+    EXPECT_EQ(arrows(), Strings{""});
+}
+
+struct ConversionCase {
+    const char* name;
+    const char* input;
+    int rows;
+    int cols;
+    std::vector<Strings> cells;  // data rows
+};
+
+class ConversionCases : public CellTableTest,
+                        public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(ConversionCases, CutsLinesAtTabs) {
+    const ConversionCase& c = GetParam();
+    table.meKonDoBunekClick(c.input);
+    EXPECT_EQ(dataRows(), c.rows);
+    EXPECT_EQ(dataCols(), c.cols);
+    EXPECT_EQ(table.text(CountField::eRa), std::to_string(c.rows));
+    EXPECT_EQ(table.text(CountField::eSl), std::to_string(c.cols));
+    for (int r = 0; r < c.rows; ++r) {
+        EXPECT_EQ(row(r + 1), c.cells[static_cast<std::size_t>(r)]) << "row " << r + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ConversionCases,
+    ::testing::Values(
+        ConversionCase{"ShortSecondLine", "a\tb\tc\r\nd", 2, 3, {{"a", "b", "c"}, {"d", "", ""}}},
+        ConversionCase{"TwoTabs", "a\t\tb", 1, 3, {{"a", "", "b"}}},
+        ConversionCase{"TrailingTab", "a\t", 1, 2, {{"a", ""}}},
+        ConversionCase{"Blanks", " a \t b", 1, 2, {{" a ", " b"}}},
+        ConversionCase{"FinalBreak", "x\r\n", 1, 1, {{"x"}}},
+        ConversionCase{"EmptyLine", "a\r\n\r\nb", 3, 1, {{"a"}, {""}, {"b"}}},
+        ConversionCase{"LfAndCr", "a\nb\rc", 3, 1, {{"a"}, {"b"}, {"c"}}},
+        ConversionCase{"Empty", "", 0, 1, {}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(CellTableTest, EmptyInputLeavesOnlyTheHeaderRow) {
+    table.meKonDoBunekClick("a\tb\r\nc\td");
+    table.meKonDoBunekClick("");
+    EXPECT_EQ(table.text(CountField::eSl), "1");
+    EXPECT_EQ(table.text(CountField::eRa), "0");
+    EXPECT_EQ(table.sgBunky.RowCount(), 1);
+    EXPECT_EQ(table.sgBunky.ColCount(), 2);
+}
+
+TEST_F(CellTableTest, SameCountsKeepHeaderCellsAndRefillData) {
+    table.meKonDoBunekClick("p\tq\r\nr\ts");
+    table.sgBunky.SetCells(0, 1, "custom");
+    table.sgBunky.SetCells(2, 0, "-->");
+    recorder.counts.clear();
+    table.meKonDoBunekClick("1\t2\r\n3\t");
+    EXPECT_TRUE(recorder.counts.empty()) << "no count text changed";
+    EXPECT_EQ(table.sgBunky.Cells(0, 1), "custom");
+    EXPECT_EQ(arrows(), (Strings{"<--", "-->"}));
+    EXPECT_EQ(row(1), (Strings{"1", "2"}));
+    EXPECT_EQ(row(2), (Strings{"3", ""}));
+    // A shorter line blanks what the previous conversion put in its row.
+    table.meKonDoBunekClick("x\r\ny\tz");
+    EXPECT_EQ(row(1), (Strings{"x", ""}));
+}
+
+TEST_F(CellTableTest, LoweredRowsComeBackWithTheirTexts) {
+    table.meKonDoBunekClick("r1\r\nr2\r\nr3\r\nr4\r\nr5");
+    table.setText(CountField::eRa, "2");
+    EXPECT_EQ(dataRows(), 2);
+    table.setText(CountField::eRa, "5");
+    EXPECT_EQ(column(1), (Strings{"r1", "r2", "r3", "r4", "r5"}));
+}
+
+TEST_F(CellTableTest, WiderConversionAddsLeftCodesAndArrows) {
+    std::string line = "c1";
+    for (int c = 2; c <= 200; ++c) {
+        line += "\tc" + std::to_string(c);
+    }
+    table.meKonDoBunekClick(line);
+    EXPECT_EQ(table.columnAlignment, std::string(200, 'L'));
+    EXPECT_EQ(arrows(), Strings(200, "<--"));
+    EXPECT_EQ(table.sgBunky.Cells(200, 1), "c200");
+}
+
+TEST_F(CellTableTest, CodesStayWithTheirColumnsButArrowsReset) {
+    table.meKonDoBunekClick("a\tb");
+    table.sgBunkySelectCell(2, 1);
+    table.checkAlignmentButton(3);
+    ASSERT_EQ(table.columnAlignment, "LP");
+    table.meKonDoBunekClick("a\tb\tc");
+    EXPECT_EQ(table.columnAlignment, "LPL");
+    EXPECT_EQ(arrows(), (Strings{"<--", "<--", "<--"}));
+    table.setText(CountField::eSl, "1");
+    EXPECT_EQ(table.columnAlignment, "L");
+}
+
+TEST_F(CellTableTest, ChangeOperationsRunOnlyWhenTheTextChanges) {
+    table.setText(CountField::eSl, "1");  // the same text: nothing runs
+    EXPECT_EQ(arrows(), Strings{""});
+    EXPECT_TRUE(recorder.counts.empty());
+
+    table.setText(CountField::eSl, "");
+    EXPECT_EQ(dataCols(), 1);
+    EXPECT_EQ(arrows(), Strings{"<--"});
+    table.sgBunky.SetCells(1, 0, "x");
+    table.setText(CountField::eSl, "1");  // "" to "1": eSlChange runs, the count stays
+    EXPECT_EQ(dataCols(), 1);
+    EXPECT_EQ(arrows(), Strings{"<--"});
+    ASSERT_EQ(recorder.counts.size(), 2u);
+    EXPECT_EQ(recorder.counts[1].first, CountField::eSl);
+    EXPECT_EQ(recorder.counts[1].second, "1");
+}
+
+TEST_F(CellTableTest, NegativeCountsMeanNoDataRowsOrColumns) {
+    table.setText(CountField::eRa, "-3");
+    table.setText(CountField::eSl, "-1");
+    EXPECT_EQ(table.sgBunky.RowCount(), 1);
+    EXPECT_EQ(table.sgBunky.ColCount(), 1);
+    EXPECT_EQ(table.columnAlignment, "");
+}
+
+struct LabelCase {
+    const char* name;
+    const char* eZahlavi;
+    const char* eSkupina;
+    int rows;
+    Strings labels;  // "Z" header, "1" style 1, "2" style 2
+};
+
+class RowLabelCases : public CellTableTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(RowLabelCases, LabelTheHeaderColumn) {
+    const LabelCase& c = GetParam();
+    table.setText(CountField::eZahlavi, c.eZahlavi);
+    table.setText(CountField::eSkupina, c.eSkupina);
+    table.setText(CountField::eRa, std::to_string(c.rows));
+    Strings expected;
+    for (const std::string& l : c.labels) {
+        expected.push_back(l == "Z" ? W("Záhlaví") : W("Řádek ") + l);
+    }
+    EXPECT_EQ(labels(), expected);
+    EXPECT_EQ(table.sgBunky.Cells(0, 0), "") << "the corner is never written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RowLabelCases,
+    ::testing::Values(LabelCase{"H1G2", "1", "2", 6, {"Z", "1", "1", "2", "2", "1"}},
+                      LabelCase{"G0", "1", "0", 4, {"Z", "1", "2", "1"}},
+                      LabelCase{"GNegative", "0", "-4", 3, {"1", "2", "1"}},
+                      LabelCase{"GEmpty", "0", "", 3, {"1", "2", "1"}},
+                      LabelCase{"HAtRows", "3", "1", 3, {"Z", "Z", "Z"}},
+                      LabelCase{"HAboveRows", "9", "1", 2, {"Z", "Z"}},
+                      LabelCase{"HEmpty", "", "1", 3, {"1", "2", "1"}},
+                      LabelCase{"HNegative", "-2", "3", 4, {"1", "1", "1", "2"}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(CellTableTest, InvalidCountTextStopsBeforeChangingAnything) {
+    table.meKonDoBunekClick("a\r\nb\r\nc");
+    const Strings before = labels();
+    EXPECT_THROW(table.setText(CountField::eSl, "x"), EConvertError);
+    EXPECT_EQ(table.text(CountField::eSl), "x") << "the field keeps its text";
+    EXPECT_EQ(dataCols(), 1);
+    EXPECT_THROW(table.setText(CountField::eZahlavi, "1a"), EConvertError);
+    EXPECT_EQ(labels(), before) << "no label was written";
+    // eRa's change sets the row count first, then fails in the labelling:
+    // the new rows keep their old labels.
+    EXPECT_THROW(table.setText(CountField::eRa, "5"), EConvertError);
+    EXPECT_EQ(dataRows(), 5);
+    EXPECT_EQ(table.sgBunky.Cells(0, 4), "");
+    EXPECT_EQ(table.sgBunky.Cells(0, 1), before[0]);
+    // Fixing the text runs the change again.
+    table.setText(CountField::eZahlavi, "0");
+    EXPECT_EQ(labels().back(), W("Řádek 1"));
+}
+
+TEST_F(CellTableTest, ConversionStopsAtTheLabellingOfAnInvalidHeaderCount) {
+    try {
+        table.setText(CountField::eZahlavi, "?");
+    } catch (const EConvertError&) {
+    }
+    EXPECT_THROW(table.meKonDoBunekClick("a\tb\r\nc\td"), EConvertError);
+    EXPECT_EQ(dataCols(), 2) << "the column count step ran";
+    EXPECT_EQ(dataRows(), 2) << "the row count was set before the labelling failed";
+    EXPECT_EQ(row(1), (Strings{"", ""})) << "the cells were not filled";
+}
+
+// ------------------------------------------------- selection and alignment
+
+TEST_F(CellTableTest, AlignmentBeforeAnySelectionOnlyChecksTheButton) {
+    table.meKonDoBunekClick("a\tb");
+    table.checkAlignmentButton(3);
+    EXPECT_EQ(recorder.messages, Strings{W("Nejdřív musíš vybrat sloupec.")});
+    EXPECT_EQ(table.checkedAlignmentButton(), 3);
+    EXPECT_EQ(table.columnAlignment, "LL");
+    EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
+}
+
+TEST_F(CellTableTest, ChoosingAnAlignmentSetsCodeAndArrow) {
+    table.meKonDoBunekClick("a\tb\tc");
+    table.sgBunkySelectCell(2, 1);
+    EXPECT_EQ(table.selectedColumn, 2);
+    EXPECT_EQ(table.checkedAlignmentButton(), 1);  // the column's code "L"
+    table.checkAlignmentButton(3);
+    EXPECT_EQ(table.columnAlignment, "LPL");
+    EXPECT_EQ(arrows(), (Strings{"<--", "-->", "<--"}));
+    table.checkAlignmentButton(3);  // already checked: nothing runs
+    table.checkAlignmentButton(2);
+    EXPECT_EQ(table.columnAlignment, "LSL");
+    EXPECT_EQ(table.sgBunky.Cells(2, 0), "--><--");
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(CellTableTest, SelectingWritesTheArrowOnlyWhenTheButtonChanges) {
+    table.meKonDoBunekClick("a\tb\tc");
+    table.sgBunkySelectCell(1, 1);  // rbL checked
+    table.sgBunkySelectCell(2, 1);
+    table.checkAlignmentButton(2);
+    table.sgBunkySelectCell(3, 1);
+    table.checkAlignmentButton(2);
+    ASSERT_EQ(table.columnAlignment, "LSS");
+    table.sgBunkySelectCell(1, 1);
+    ASSERT_EQ(table.checkedAlignmentButton(), 1);
+    // A column count change resets every arrow; the codes stay.
+    table.setText(CountField::eSl, "4");
+    table.setText(CountField::eSl, "3");
+    ASSERT_EQ(arrows(), (Strings{"<--", "<--", "<--"}));
+    table.sgBunkySelectCell(2, 1);  // rbL -> rbS: the arrow is written again
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
+    table.sgBunkySelectCell(3, 1);  // rbS stays checked: no header cell changes
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
+    EXPECT_EQ(table.selectedColumn, 3);
+}
+
+TEST_F(CellTableTest, LoweringColumnsBelowTheSelectionReportsTheLastColumn) {
+    table.meKonDoBunekClick("a\tb\tc\td");
+    table.sgBunkySelectCell(4, 1);
+    table.setText(CountField::eSl, "2");
+    EXPECT_EQ(table.selectedColumn, 2);
+    EXPECT_EQ(table.currentColumn(), 2);
+    table.checkAlignmentButton(3);
+    EXPECT_EQ(table.columnAlignment, "LP");
+    // With no data column left, no alignment can be written out of range.
+    table.setText(CountField::eSl, "0");
+    table.checkAlignmentButton(2);
+    EXPECT_EQ(table.columnAlignment, "");
+    EXPECT_EQ(recorder.messages, Strings{W("Nejdřív musíš vybrat sloupec.")});
+}
+
+// ---------------------------------------------------------------- reversals
+
+TEST_F(CellTableTest, ReversingRowsTwiceRestoresThem) {
+    table.meKonDoBunekClick("a\tx\r\nb\ty\r\nc\tz");
+    const Strings labelsBefore = labels();
+    table.mmBunRadkyClick();
+    EXPECT_EQ(column(1), (Strings{"c", "b", "a"}));
+    EXPECT_EQ(column(2), (Strings{"z", "y", "x"}));
+    EXPECT_EQ(labels(), labelsBefore);
+    table.mmBunRadkyClick();
+    EXPECT_EQ(column(1), (Strings{"a", "b", "c"}));
+}
+
+TEST_F(CellTableTest, ReversingColumnsMovesCodesAndArrows) {
+    table.meKonDoBunekClick("1\t2\t3\r\n4\t5\t6");
+    for (int c = 1; c <= 3; ++c) {
+        table.sgBunkySelectCell(c, 1);
+        table.checkAlignmentButton(c);
+    }
+    ASSERT_EQ(table.columnAlignment, "LSP");
+    const Strings labelsBefore = labels();
+    table.mmBunSloupceClick();
+    EXPECT_EQ(table.columnAlignment, "PSL");
+    EXPECT_EQ(arrows(), (Strings{"-->", "--><--", "<--"}));
+    EXPECT_EQ(row(1), (Strings{"3", "2", "1"}));
+    EXPECT_EQ(row(2), (Strings{"6", "5", "4"}));
+    EXPECT_EQ(labels(), labelsBefore);
+    EXPECT_EQ(table.selectedColumn, 3);
+}
+
+TEST_F(CellTableTest, ReversingASingleRowOrColumnChangesNothing) {
+    table.meKonDoBunekClick("a\tb");
+    table.mmBunRadkyClick();
+    EXPECT_EQ(row(1), (Strings{"a", "b"}));
+    table.meKonDoBunekClick("a\r\nb");
+    table.mmBunSloupceClick();
+    EXPECT_EQ(column(1), (Strings{"a", "b"}));
+    EXPECT_EQ(table.columnAlignment, "L");
+}
+
+TEST_F(CellTableTest, TransposingAndBack) {
+    table.meKonDoBunekClick("a\tb\tc\r\nd\te\tf");
+    for (int c = 1; c <= 3; ++c) {
+        table.sgBunkySelectCell(c, 1);
+        table.checkAlignmentButton(c);
+    }
+    table.mmBunSikmoClick();
+    EXPECT_EQ(dataRows(), 3);
+    EXPECT_EQ(dataCols(), 2);
+    EXPECT_EQ(table.text(CountField::eRa), "3");
+    EXPECT_EQ(table.text(CountField::eSl), "2");
+    EXPECT_EQ(table.sgBunky.Cells(1, 3), "c");
+    EXPECT_EQ(row(1), (Strings{"a", "d"}));
+    EXPECT_EQ(row(3), (Strings{"c", "f"}));
+    EXPECT_EQ(table.columnAlignment, "LS");
+    EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
+    EXPECT_EQ(labels().size(), 3u);
+    EXPECT_EQ(labels()[2], W("Řádek 2"));
+
+    table.mmBunSikmoClick();
+    EXPECT_EQ(row(1), (Strings{"a", "b", "c"}));
+    EXPECT_EQ(row(2), (Strings{"d", "e", "f"}));
+    EXPECT_EQ(table.columnAlignment, "LSL");
+}
+
+TEST_F(CellTableTest, TransposingASquareTableKeepsHeaderCells) {
+    table.meKonDoBunekClick("a\tb\r\nc\td");
+    table.sgBunkySelectCell(2, 1);
+    table.checkAlignmentButton(3);
+    table.sgBunky.SetCells(0, 2, "mine");
+    recorder.counts.clear();
+    table.mmBunSikmoClick();
+    EXPECT_TRUE(recorder.counts.empty());
+    EXPECT_EQ(row(1), (Strings{"a", "c"}));
+    EXPECT_EQ(row(2), (Strings{"b", "d"}));
+    EXPECT_EQ(table.columnAlignment, "LP");
+    EXPECT_EQ(arrows(), (Strings{"<--", "-->"}));
+    EXPECT_EQ(table.sgBunky.Cells(0, 2), "mine");
+}
+
+TEST_F(CellTableTest, TransposingStopsOnAnInvalidGroupCount) {
+    table.meKonDoBunekClick("a\tb\tc");
+    try {
+        table.setText(CountField::eSkupina, "x");
+    } catch (const EConvertError&) {
+    }
+    EXPECT_THROW(table.mmBunSikmoClick(), EConvertError);
+    EXPECT_EQ(dataRows(), 3) << "the row count change was kept";
+    EXPECT_EQ(dataCols(), 3) << "eSl was not reached";
+    EXPECT_EQ(table.sgBunky.Cells(1, 2), "") << "the transposed cells were not copied back";
+}
+
+TEST(RowStyleCounter, AlternatesByGroup) {
+    struct Case {
+        int group;
+        std::vector<int> styles;
+    };
+    for (const Case& c : {Case{2, {1, 1, 2, 2, 1, 1}}, Case{1, {1, 2, 1, 2}},
+                          Case{0, {1, 2, 1}}, Case{-3, {1, 2, 1}}, Case{3, {1, 1, 1, 2}}}) {
+        RowStyleCounter counter(c.group);
+        std::vector<int> got;
+        for (std::size_t i = 0; i < c.styles.size(); ++i) {
+            got.push_back(counter.next());
+        }
+        EXPECT_EQ(got, c.styles) << "group " << c.group;
+    }
+}
+
+}  // namespace
+}  // namespace kalupa
