@@ -1,0 +1,24 @@
+#pragma once
+
+// Keeping the batch mode's markup on the clipboard after the program ends.
+//
+// On X11 and Wayland the clipboard's content is served by the program that put
+// it there and is gone when that program ends. When the program still owns the
+// clipboard at exit, HandOffClipboardIfOwned hands the text to a copy of the
+// executable that runs in the background without a window, with its standard
+// streams on /dev/null, until another program takes the clipboard over. The
+// copy is marked by the environment variable KALUPA_CLIPBOARD_SERVER, which
+// names a private file holding the text; the command line stays untouched.
+
+// When this process is such a clipboard server: serves the text until another
+// program owns the clipboard and returns the exit code. Otherwise returns -1 at
+// once. Call first thing in main, before any Qt object exists.
+int RunClipboardServerIfAsked(int argc, char** argv);
+
+// When the application still owns the clipboard's text, starts the background
+// server with it and waits (briefly) until the server has taken the clipboard
+// over, so the text stays pasteable without a gap. Does nothing where the
+// clipboard outlives its owner (offscreen and other platforms). Call after the
+// event loop has returned and the main window is gone, while the
+// QGuiApplication still exists.
+void HandOffClipboardIfOwned();

@@ -1,0 +1,35 @@
+#include "commands/text_files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/file_error.h"
+#include "platform/file_handle.h"
+
+namespace kalupa {
+
+std::string ReadTextFile(const std::string& path) {
+    std::string content;
+    std::string reason;
+    if (!ReadWholeFile(path, content, reason)) {
+        throw FileError(FileAction::Read, path, reason);
+    }
+    return content;
+}
+
+void WriteTextFile(const std::string& path, std::string_view bytes) {
+    const int fd = FileCreate(path);
+    if (fd < 0) {
+        throw FileError(FileAction::Create, path, std::strerror(errno));
+    }
+    if (!FileWriteAll(fd, bytes.data(), bytes.size())) {
+        const int err = errno;
+        FileClose(fd);
+        throw FileError(FileAction::Write, path, std::strerror(err));
+    }
+    if (!FileClose(fd)) {
+        throw FileError(FileAction::Write, path, std::strerror(errno));
+    }
+}
+
+}  // namespace kalupa
