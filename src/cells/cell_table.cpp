@@ -8,6 +8,7 @@
 #include "cells/row_labels.h"
 #include "cells/text_lines.h"
 #include "platform/error.h"
+#include "platform/huge_pages.h"
 #include "platform/str_to_int.h"
 
 namespace kalupa {
@@ -176,6 +177,7 @@ void CellTable::meKonDoBunekClick(std::string text) {
         std::size_t end;
     };
     std::vector<Line> lines;
+    ReserveHuge(lines, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t maxTabs = 0;
     ForEachLine(text, [&](std::size_t begin, std::size_t end) {
         lines.push_back({begin, end});
@@ -196,23 +198,11 @@ void CellTable::meKonDoBunekClick(std::string text) {
     if (lines.empty()) {
         return;
     }
-    // 5. Fill them; the cells point into the adopted text. Fields are short,
-    // so a plain scan beats a call per tab.
+    // 5. Fill them; the cells point into the adopted text.
     const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
-    const char* data = sgBunky.Block(block).data();
     int row = 1;
     for (const Line& line : lines) {
-        std::size_t begin = line.begin;
-        int col = 1;
-        for (std::size_t i = line.begin; i < line.end; ++i) {
-            if (data[i] == '\t') {
-                sgBunky.SetCellsFromBlock(col, row, block, begin, i - begin);
-                begin = i + 1;
-                ++col;
-            }
-        }
-        sgBunky.SetCellsFromBlock(col, row, block, begin, line.end - begin);
-        ++row;
+        sgBunky.SetRowFromTabs(row++, block, line.begin, line.end);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/huge_pages.h"
 
 namespace kalupa {
 namespace {
@@ -106,6 +107,7 @@ void JCellGrid::ReserveRows(int row0, int row1, int cols) {
         throwTooLarge();
     }
     if (static_cast<std::size_t>(row1) > rows_.size()) {
+        ReserveHuge(rows_, static_cast<std::size_t>(row1));
         rows_.resize(static_cast<std::size_t>(row1));
     }
     const auto capacity = static_cast<std::uint32_t>(cols);
@@ -121,6 +123,7 @@ void JCellGrid::ReserveRows(int row0, int row1, int cols) {
     // One allocation for all rows that need room; the rows are then placed
     // one after another in it.
     std::size_t next = pool_.size();
+    ReserveHuge(pool_, next + needed);
     pool_.resize(next + needed);
     for (int r = row0; r < row1; ++r) {
         RowSpan& span = rows_[static_cast<std::size_t>(r)];
@@ -232,6 +235,31 @@ void JCellGrid::SetCellsFromBlock(int col, int row, BlockId block, std::size_t o
     setRef(col, row,
            Ref{size == 0 ? kEditBlock : block, static_cast<std::uint32_t>(offset),
                static_cast<std::uint32_t>(size)});
+}
+
+int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end) {
+    const char* data = blocks_[block].data();
+    const auto fields = static_cast<int>(std::count(data + begin, data + end, '\t')) + 1;
+    slot(fields, row);  // room for columns 0 to `fields`, in one step
+    RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    Ref* cell = &pool_[span.start + 1];
+    auto put = [&](std::size_t from, std::size_t to) {
+        if (cell->block == kEditBlock) {
+            liveEditBytes_ -= cell->size;
+        }
+        *cell++ = Ref{to == from ? kEditBlock : block, static_cast<std::uint32_t>(from),
+                      static_cast<std::uint32_t>(to - from)};
+    };
+    // Fields are short: a plain scan beats a call per tab.
+    std::size_t from = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (data[i] == '\t') {
+            put(from, i);
+            from = i + 1;
+        }
+    }
+    put(from, end);
+    return fields;
 }
 
 void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {

@@ -47,6 +47,9 @@ public:
     BlockId AdoptBlock(std::string text);
     const std::string& Block(BlockId block) const { return blocks_[block]; }
     void SetCellsFromBlock(int col, int row, BlockId block, std::size_t offset, std::size_t size);
+    // Points the cells of row `row` from column 1 on at the tab-separated
+    // fields of block bytes [begin, end); returns the number of fields.
+    int SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end);
     // Makes room for `cols` cells in each of the rows [row0, row1), in one
     // allocation, so that filling them allocates nothing more.
     void ReserveRows(int row0, int row1, int cols);

@@ -7,6 +7,8 @@
 #include "platform/letter_case.h"
 #include "platform/str_to_int.h"
 
+#include <initializer_list>
+
 namespace kalupa {
 namespace {
 
@@ -14,40 +16,13 @@ constexpr std::size_t kSinkPiece = std::size_t{1} << 20;
 
 int numberOr(std::string_view text, int empty) { return text.empty() ? empty : StrToInt(text); }
 
-// Writes the output line by line, handing full pieces to the sink.
-class LineWriter {
-public:
-    LineWriter(std::string& out, OutputSink* sink, bool oneLine)
-        : out_(out), sink_(sink), breaks_(!oneLine) {}
-
-    std::string& buffer() { return out_; }
-    void endLine() {
-        if (breaks_) {
-            out_ += "\r\n";
-        }
-        if (sink_ != nullptr && out_.size() >= kSinkPiece) {
-            sink_->write(out_);
-            out_.clear();
-        }
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts) {
+        out += part;
     }
-    void line(std::string_view indent1, std::string_view indent2, std::string_view text) {
-        out_ += indent1;
-        out_ += indent2;
-        out_ += text;
-        endLine();
-    }
-    void finish() {
-        if (sink_ != nullptr && !out_.empty()) {
-            sink_->write(out_);
-            out_.clear();
-        }
-    }
-
-private:
-    std::string& out_;
-    OutputSink* sink_;
-    bool breaks_;
-};
+    return out;
+}
 
 }  // namespace
 
@@ -56,13 +31,10 @@ std::string TagCase(const JSettings& settings, std::string_view text) {
 }
 
 std::string SpacedAttributes(std::string_view attributes) {
-    if (attributes.empty()) {
-        return {};
-    }
-    if (attributes.front() == ' ') {
+    if (attributes.empty() || attributes.front() == ' ') {
         return std::string(attributes);
     }
-    return " " + std::string(attributes);
+    return joined({" ", attributes});
 }
 
 bool GeneratorNumbersValid(const GeneratorInput& in) {
@@ -76,6 +48,18 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
     GeneratorResult result;
     const int rows = in.grid.RowCount() - 1;
     const int cols = in.grid.ColCount() - 1;
+    // Every line ends with CR LF, except in the one-line mode, where the lines
+    // are joined with nothing between them.
+    const std::string_view lineBreak = s.chbVseDoJedneRadky ? std::string_view() : "\r\n";
+    auto line = [&](std::string_view indent, std::string_view text) {
+        return joined({indent, text, lineBreak});
+    };
+    auto flush = [&] {
+        if (sink != nullptr && output.size() >= kSinkPiece) {
+            sink->write(output);
+            output.clear();
+        }
+    };
 
     try {
         // 1., 2. Numbers read before the output is touched.
@@ -84,38 +68,43 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
         if (s.chbOdskoky) {
             const int spaces = numberOr(s.eMezeraPocet, 2);
             // A negative count gives no blanks rather than a broken unit.
-            unit = s.rbTab ? std::string("\t") : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
+            unit = s.rbTab ? std::string("\t")
+                           : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
         }
         const std::string section = s.chbTHeadBody ? unit : std::string();
-        const std::string sectionRow = section + unit;
-        const std::string cellIndent = sectionRow + unit;
+        const std::string rowIndent = section + unit;
+        const std::string cellIndent = rowIndent + unit;
 
         // 3.
         output.clear();
         result.outputReplaced = true;
-        LineWriter w(output, sink, s.chbVseDoJedneRadky);
 
         // 4.
         if (s.chbCentrovat) {
-            w.line({}, {}, TagCase(s, "<center>"));
+            output += line({}, TagCase(s, "<center>"));
         }
         if (s.chbTable) {
-            w.line({}, {}, TagCase(s, "<table" + SpacedAttributes(s.eTable) + ">"));
+            output += line({}, TagCase(s, joined({"<table", SpacedAttributes(s.eTable), ">"})));
         }
 
-        const std::string headOpen = TagCase(s, "<thead>");
-        const std::string headClose = TagCase(s, "</thead>");
-        const std::string bodyOpen = TagCase(s, "<tbody>");
-        const std::string bodyClose = TagCase(s, "</tbody>");
-        const std::string rowClose = TagCase(s, "</tr>");
-        const std::string rowOpen[4] = {
-            TagCase(s, "<tr" + SpacedAttributes(s.eTRTH) + ">"),
-            TagCase(s, "<tr" + SpacedAttributes(s.eTRTD1) + ">"),
-            TagCase(s, "<tr" + SpacedAttributes(s.eTRTD2) + ">"),
-            TagCase(s, "<tr" + SpacedAttributes(s.eTRPosRadku) + ">"),
+        const std::string headOpen = line(unit, TagCase(s, "<thead>"));
+        const std::string headClose = line(unit, TagCase(s, "</thead>"));
+        const std::string bodyOpen = line(unit, TagCase(s, "<tbody>"));
+        const std::string bodyClose = line(unit, TagCase(s, "</tbody>"));
+        const std::string rowClose = line(rowIndent, TagCase(s, "</tr>"));
+        auto rowTag = [&](const std::string& attributes) {
+            return line(rowIndent, TagCase(s, joined({"<tr", SpacedAttributes(attributes), ">"})));
         };
+        const std::string rowOpen[4] = {rowTag(s.eTRTH), rowTag(s.eTRTD1), rowTag(s.eTRTD2),
+                                        rowTag(s.eTRPosRadku)};
+        // A row without cells has one empty line in their place.
+        const std::string noCells(lineBreak);
 
-        CellRenderer renderer(s, in.columnAlignment, in.columnTable);
+        // With one line per cell, each cell carries its indent and line break;
+        // with a row on one line, the row line does.
+        CellRenderer renderer(s, in.columnAlignment, in.columnTable,
+                              s.chbTdDoRady ? std::string_view() : std::string_view(cellIndent),
+                              s.chbTdDoRady ? std::string_view() : lineBreak);
         RowStyleCounter styles(groupSize);
         bool headOpened = false;
         bool bodyOpened = false;
@@ -137,19 +126,19 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             // 5.2
             if (s.chbTHeadBody) {
                 if (j == 1 && h >= 1) {
-                    w.line(unit, {}, headOpen);
+                    output += headOpen;
                     headOpened = true;
                 }
                 if (j == h + 1 && h >= 1) {
-                    w.line(unit, {}, headClose);
+                    output += headClose;
                     headOpened = false;
                 }
                 if (j == h + 1) {
-                    w.line(unit, {}, bodyOpen);
+                    output += bodyOpen;
                     bodyOpened = true;
                 }
             }
-            // 5.3
+            // 5.3 The kind is fixed before the row's tag and holds for its cells.
             RowKind kind = RowKind::Header;
             if (j > h) {
                 const int style = styles.next();
@@ -158,53 +147,61 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
                                                     : RowKind::Style2;
             }
             // 5.4
-            w.line(sectionRow, {}, rowOpen[static_cast<int>(kind)]);
+            output += rowOpen[static_cast<int>(kind)];
             // 5.5
-            std::string& out = w.buffer();
-            if (s.chbTdDoRady || cols == 0) {
-                out += cellIndent;
-            }
-            for (int b = 1; b <= cols;) {
-                const int span = MergeSpan(in.grid, s.chbSlucovatBunky, j, b, cols);
-                if (!s.chbTdDoRady) {
-                    out += cellIndent;
+            if (cols == 0) {
+                output += noCells;
+            } else {
+                if (s.chbTdDoRady) {
+                    output += cellIndent;
                 }
-                renderer.RenderCell(in.grid, j, b, kind, span, out);
-                if (!s.chbTdDoRady) {
-                    w.endLine();
+                for (int b = 1; b <= cols;) {
+                    const int span =
+                        s.chbSlucovatBunky ? MergeSpan(in.grid, true, j, b, cols) : 0;
+                    renderer.RenderCell(in.grid, j, b, kind, span, output);
+                    b += span >= 1 ? span : 1;
                 }
-                b += span >= 1 ? span : 1;
-            }
-            if (s.chbTdDoRady || cols == 0) {
-                if (cols == 0) {
-                    // No cells: one empty line stands in their place.
-                    out.resize(out.size() - cellIndent.size());
+                if (s.chbTdDoRady) {
+                    output += lineBreak;
                 }
-                w.endLine();
             }
             // 5.6
-            w.line(sectionRow, {}, rowClose);
+            output += rowClose;
             result.eVAlignMaxWrittenBack = renderer.eVAlignMaxWrittenBack();
+            flush();
         }
 
         // 6.
         if (s.chbTHeadBody) {
             if (headOpened) {
-                w.line(unit, {}, headClose);
+                output += headClose;
             } else if (bodyOpened) {
-                w.line(unit, {}, bodyClose);
+                output += bodyClose;
             }
         }
         // 7., 8.
         if (s.chbTable) {
-            w.line({}, {}, TagCase(s, "</table>"));
+            output += line({}, TagCase(s, "</table>"));
         }
         if (s.chbCentrovat) {
-            w.line({}, {}, TagCase(s, "</center>"));
+            output += line({}, TagCase(s, "</center>"));
         }
-        w.finish();
+        if (sink != nullptr && !output.empty()) {
+            sink->write(output);
+            output.clear();
+        }
     } catch (const EConvertError& e) {
         result.error = e.what();
+        if (s.chbVseDoJedneRadky && result.outputReplaced) {
+            // The lines are joined only once the run is complete: a run that
+            // stopped leaves its lines as they were written. The same run
+            // without the join stops at the same place.
+            JSettings separate = s;
+            separate.chbVseDoJedneRadky = false;
+            const GeneratorInput again{in.grid, in.columnAlignment, separate, in.eZahlavi,
+                                       in.eSkupina, in.columnTable};
+            return GenerateTable(again, output, nullptr);
+        }
     }
     return result;
 }

@@ -28,8 +28,13 @@ bool containsBreak(std::string_view content) {
 int AlignmentIndex(char code) { return code == 'S' ? 1 : code == 'P' ? 2 : 0; }
 
 CellRenderer::CellRenderer(const JSettings& settings, std::string_view columnAlignment,
-                           const JCellGrid& columnTable)
-    : s_(settings), columnAlignment_(columnAlignment), columnTable_(columnTable) {
+                           const JCellGrid& columnTable, std::string_view linePrefix,
+                           std::string_view lineSuffix)
+    : s_(settings),
+      columnAlignment_(columnAlignment),
+      columnTable_(columnTable),
+      linePrefix_(linePrefix),
+      lineSuffix_(lineSuffix) {
     filler_ = s_.rbNbsp ? std::string("&nbsp;") : s_.eJine;
     restricted_ = s_.chbVAlignBR || s_.chbVAlignMax;
     for (int code = 0; code < 3; ++code) {
@@ -110,6 +115,17 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dat
         style.upper = token == "V";
     }
     style.valignCandidate = s_.chbValignTop && kind != RowKind::Header;
+    style.plain = !style.convert && !(style.valignCandidate && restricted_);
+    if (style.plain) {
+        style.plainOpen = linePrefix_ + style.openTag;
+        if (style.valignCandidate) {
+            style.plainOpen += kValignTop;
+        }
+        style.plainOpen += '>';
+        style.plainFiller = style.plainOpen + filler_ + style.closeTag + lineSuffix_;
+        style.plainOpen += style.before;
+        style.plainClose = style.after + style.closeTag + lineSuffix_;
+    }
     return style;
 }
 
@@ -148,7 +164,21 @@ void CellRenderer::RenderCell(const JCellGrid& grid, int row, int col, RowKind k
                               std::string& out) {
     const Style& style = styleFor(kind, col);
     const std::string_view text = StripMergeMarker(grid.Cells(col, row), s_.chbSlucovatBunky);
+    if (style.plain && span == 0) {
+        if (text.empty() && s_.chbVkladat) {
+            out += style.plainFiller;
+        } else {
+            out += style.plainOpen;
+            out += text;
+            out += style.plainClose;
+        }
+        return;
+    }
+    renderGeneral(style, text, span, out);
+}
 
+void CellRenderer::renderGeneral(const Style& style, std::string_view text, int span,
+                                 std::string& out) {
     content_.clear();
     if (text.empty() && s_.chbVkladat) {
         content_ = filler_;
@@ -162,8 +192,11 @@ void CellRenderer::RenderCell(const JCellGrid& grid, int row, int col, RowKind k
         }
     }
 
+    // Decided before anything is written: reading eVAlignMax may stop the run.
+    const bool valign = style.valignCandidate && (!restricted_ || qualifiesForValign(content_));
+    out += linePrefix_;
     out += style.openTag;
-    if (style.valignCandidate && (!restricted_ || qualifiesForValign(content_))) {
+    if (valign) {
         out += kValignTop;
     }
     if (span >= 1) {
@@ -174,6 +207,7 @@ void CellRenderer::RenderCell(const JCellGrid& grid, int row, int col, RowKind k
     out += '>';
     out += content_;
     out += style.closeTag;
+    out += lineSuffix_;
 }
 
 }  // namespace kalupa

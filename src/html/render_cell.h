@@ -19,13 +19,17 @@ enum class RowKind { Header, Style1, Style2, LastRow };
 class CellRenderer {
 public:
     // `columnAlignment`, `settings` and `columnTable` must outlive the renderer.
+    // Every cell's markup is framed by `linePrefix` and `lineSuffix` (the
+    // generator's indent and line break when each cell stands on a line of its
+    // own), so that a plain cell is written in three copies.
     CellRenderer(const JSettings& settings, std::string_view columnAlignment,
-                 const JCellGrid& columnTable);
+                 const JCellGrid& columnTable, std::string_view linePrefix = {},
+                 std::string_view lineSuffix = {});
 
     // Appends the markup of the cell in data row `row`, data column `col` of
-    // `grid`: opening tag with attributes, content, closing tag. `span` is the
-    // cell's colspan, 0 for none. Throws EConvertError when eVAlignMax is read
-    // and is no whole number.
+    // `grid`, between the frame: opening tag with attributes, content, closing
+    // tag. `span` is the cell's colspan, 0 for none. Throws EConvertError when
+    // eVAlignMax is read and is no whole number.
     void RenderCell(const JCellGrid& grid, int row, int col, RowKind kind, int span,
                     std::string& out);
 
@@ -41,10 +45,18 @@ private:
         bool convert = false;
         bool upper = true;
         bool valignCandidate = false;  // a td cell while valign="top" is on
+        // The whole frame-to-content and content-to-frame texts for a cell
+        // whose markup depends on nothing but its text: no letter case, no
+        // valign restriction, no span. `plain` says whether they apply.
+        bool plain = false;
+        std::string plainOpen;   // prefix, open tag, valign, ">", text before
+        std::string plainClose;  // text after, close tag, suffix
+        std::string plainFiller; // the whole framed cell of an empty text
     };
     using KindStyles = std::array<Style, 4>;
 
     Style makeStyle(RowKind kind, int codeIndex, int dataColumn) const;
+    void renderGeneral(const Style& style, std::string_view text, int span, std::string& out);
     const Style& styleFor(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);
 
@@ -52,6 +64,8 @@ private:
     std::string_view columnAlignment_;
     const JCellGrid& columnTable_;
     std::string filler_;
+    std::string linePrefix_;
+    std::string lineSuffix_;
     std::array<KindStyles, 3> byCode_;      // [code][kind]
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
     std::string content_;                    // scratch for one cell's content

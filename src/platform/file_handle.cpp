@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
+
+#include "platform/huge_pages.h"
 
 namespace kalupa {
 
@@ -85,13 +88,32 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
         return false;
     }
     struct stat st {};
-    content.clear();
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(st.st_size));
-    } else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         error = std::strerror(EISDIR);
         FileClose(fd);
         return false;
+    }
+    // A regular file is read straight into a string of its size; whatever
+    // else comes (a pipe, a file that grew meanwhile) is appended in pieces.
+    content.clear();
+    std::size_t size = 0;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        ReserveHuge(content, static_cast<std::size_t>(st.st_size));
+        content.resize(static_cast<std::size_t>(st.st_size));
+        while (size < content.size()) {
+            const std::int64_t n = FileRead(fd, content.data() + size, content.size() - size);
+            if (n < 0) {
+                error = std::strerror(errno);
+                FileClose(fd);
+                content.clear();
+                return false;
+            }
+            if (n == 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(n);
+        }
+        content.resize(size);
     }
     char buffer[1 << 16];
     for (;;) {
@@ -99,6 +121,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
         if (n < 0) {
             error = std::strerror(errno);
             FileClose(fd);
+            content.clear();
             return false;
         }
         if (n == 0) {

@@ -43,7 +43,10 @@ std::optional<int> TryStrToInt(std::string_view text) {
 
 std::string InvalidNumberMessage(std::string_view text) {
     // "'%s' není platné celé číslo." in Windows-1250.
-    return "'" + std::string(text) + "' nen\xED platn\xE9 cel\xE9 \xE8\xEDslo.";
+    std::string message = "'";
+    message += text;
+    message += "' nen\xED platn\xE9 cel\xE9 \xE8\xEDslo.";
+    return message;
 }
 
 int StrToInt(std::string_view text) {
