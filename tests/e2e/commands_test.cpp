@@ -1,0 +1,593 @@
+// The commands of the window that reach outside the core: whole-file reading
+// and writing, the test page and its private directory, the help files and
+// the about window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/about_window.h"
+#include "commands/help.h"
+#include "commands/shell_open.h"
+#include "commands/test_page.h"
+#include "commands/text_files.h"
+#include "platform/cp1250.h"
+#include "platform/error.h"
+
+namespace fs = std::filesystem;
+using kalupa::cp1250::fromUtf8;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Records what ShellOpen was given during one test.
+class ShellRecorder {
+public:
+    ShellRecorder() {
+        kalupa::SetShellOpenRecorder([this](const QUrl& url) { urls.push_back(url); });
+    }
+    ~ShellRecorder() { kalupa::SetShellOpenRecorder({}); }
+    ShellRecorder(const ShellRecorder&) = delete;
+    ShellRecorder& operator=(const ShellRecorder&) = delete;
+    std::vector<QUrl> urls;
+};
+
+std::string AllBytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes.push_back(static_cast<char>(b));
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------- text files
+
+TEST(TextFiles, WriteThenReadGivesEveryByteBack) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("all.txt").toStdString();
+    const std::string bytes = AllBytes() + "\r\n\n\r" + fromUtf8("Příliš žluťoučký kůň");
+    kalupa::WriteTextFile(path, bytes);
+    EXPECT_EQ(Slurp(path), bytes);
+    EXPECT_EQ(kalupa::ReadTextFile(path), bytes);
+}
+
+TEST(TextFiles, WriteReplacesALongerFileWithoutAQuestion) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("old.htm").toStdString();
+    Spit(path, std::string(10000, 'x'));
+    kalupa::WriteTextFile(path, "<TABLE>");
+    EXPECT_EQ(Slurp(path), "<TABLE>");
+}
+
+TEST(TextFiles, EmptyOutputGivesAnEmptyFile) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("empty.htm").toStdString();
+    Spit(path, "old");
+    kalupa::WriteTextFile(path, "");
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(kalupa::ReadTextFile(path), "");
+}
+
+TEST(TextFiles, ReadTakesLineBreaksAsTheyAre) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("lf.txt").toStdString();
+    Spit(path, "a\tb\nc\td\n");
+    EXPECT_EQ(kalupa::ReadTextFile(path), "a\tb\nc\td\n");
+}
+
+struct FileErrorCase {
+    const char* name;
+    bool write;
+    std::string (*path)(const QTemporaryDir&);
+    const char* czech;   // UTF-8
+    const char* reason;  // part of the system's reason
+};
+
+class TextFileErrors : public ::testing::TestWithParam<FileErrorCase> {};
+
+TEST_P(TextFileErrors, NameTheFileAndTheReason) {
+    const FileErrorCase& c = GetParam();
+    QTemporaryDir dir;
+    const std::string path = c.path(dir);
+    try {
+        if (c.write) {
+            kalupa::WriteTextFile(path, "text");
+        } else {
+            static_cast<void>(kalupa::ReadTextFile(path));
+        }
+        FAIL() << "no error for " << path;
+    } catch (const kalupa::Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(fromUtf8(c.czech)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileErrors,
+    ::testing::Values(
+        FileErrorCase{"ReadMissing", false,
+                      [](const QTemporaryDir& d) { return d.filePath("missing.txt").toStdString(); },
+                      "nelze přečíst", "No such file"},
+        FileErrorCase{"ReadDirectory", false, [](const QTemporaryDir& d) { return d.path().toStdString(); },
+                      "nelze přečíst", "directory"},
+        FileErrorCase{"WriteIntoMissingFolder", true,
+                      [](const QTemporaryDir& d) { return d.filePath("no/such/folder.htm").toStdString(); },
+                      "nelze vytvořit", "No such file"},
+        FileErrorCase{"WriteOverDirectory", true, [](const QTemporaryDir& d) { return d.path().toStdString(); },
+                      "nelze vytvořit", "directory"},
+        // Opening succeeds, the write itself fails: every write is checked.
+        FileErrorCase{"WriteToFullDevice", true, [](const QTemporaryDir&) { return std::string("/dev/full"); },
+                      "nelze zapsat", "No space"}),
+    [](const ::testing::TestParamInfo<FileErrorCase>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- test page
+
+struct PageTextCase {
+    const char* name;
+    std::string before, output, after, page;
+};
+
+class TestPageTextCases : public ::testing::TestWithParam<PageTextCase> {};
+
+TEST_P(TestPageTextCases, JoinsDirectlyAndMakesEveryBreakCrLf) {
+    const PageTextCase& c = GetParam();
+    EXPECT_EQ(kalupa::TestPageText(c.before, c.output, c.after), c.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TestPageTextCases,
+    ::testing::Values(
+        PageTextCase{"BothEmptyGiveTheOutputExactly", "", "<TABLE>\r\n</TABLE>\r\n", "", "<TABLE>\r\n</TABLE>\r\n"},
+        PageTextCase{"BeforeWithFinalBreak", "<HTML>\r\n", "<TABLE>\r\n", "</HTML>\r\n",
+                     "<HTML>\r\n<TABLE>\r\n</HTML>\r\n"},
+        PageTextCase{"BeforeWithoutFinalBreakSharesTheLine", "<BODY>", "<TABLE>\r\n", "</BODY>",
+                     "<BODY><TABLE>\r\n</BODY>"},
+        PageTextCase{"OneLineOutputAndAfterShareTheLine", "", "<TABLE><TR><TD>1</TD></TR></TABLE>", "</BODY>",
+                     "<TABLE><TR><TD>1</TD></TR></TABLE></BODY>"},
+        PageTextCase{"LoneLfAndCrBecomeCrLf", "a\nb\r", "c\n\rd", "e\r\n", "a\r\nb\r\nc\r\n\r\nde\r\n"},
+        PageTextCase{"CrAtTheEndOfOneTextAndLfAtTheStartOfTheNextAreOneBreak", "a\r", "\nb", "",
+                     "a\r\nb"},
+        PageTextCase{"BlanksAndBreaksOnlyStay", "", "  \n", "", "  \r\n"},
+        PageTextCase{"NoBreakIsAddedAtTheEnd", "", "x", "", "x"},
+        PageTextCase{"CzechBytesUnchanged", fromUtf8("<P>Příliš žluťoučký kůň</P>\n"), fromUtf8("<TD>úpěl ďábelské ódy</TD>"),
+                     fromUtf8("\nŠŤŽ"),
+                     fromUtf8("<P>Příliš žluťoučký kůň</P>\r\n<TD>úpěl ďábelské ódy</TD>\r\nŠŤŽ")}),
+    [](const ::testing::TestParamInfo<PageTextCase>& p) { return std::string(p.param.name); });
+
+TEST(TestPageText, EveryByteOtherThanCrLfIsKept) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) {
+        if (b != '\r' && b != '\n') {
+            bytes.push_back(static_cast<char>(b));
+        }
+    }
+    EXPECT_EQ(kalupa::TestPageText(bytes, bytes, bytes), bytes + bytes + bytes);
+}
+
+// Each test gets its own temporary and runtime directories.
+class TestPageFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        ASSERT_TRUE(runtime_.isValid());
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0700);
+        tmpEnv_ = std::make_unique<ScopedEnv>("TMPDIR", tmp_.path().toStdString());
+        runtimeEnv_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", std::nullopt);
+    }
+    std::string tmpPath() const { return tmp_.path().toStdString(); }
+    std::string runtimePath() const { return runtime_.path().toStdString(); }
+    std::string privateDir() const { return tmpPath() + "/kalupa-" + std::to_string(::geteuid()); }
+    // The old setting is put back before the new one is made.
+    void useRuntime(const std::string& value) {
+        runtimeEnv_.reset();
+        runtimeEnv_ = std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", value);
+    }
+    void useTmp(const std::string& value) {
+        tmpEnv_.reset();
+        tmpEnv_ = std::make_unique<ScopedEnv>("TMPDIR", value);
+    }
+
+    QTemporaryDir tmp_;
+    QTemporaryDir runtime_;
+    std::unique_ptr<ScopedEnv> tmpEnv_;
+    std::unique_ptr<ScopedEnv> runtimeEnv_;
+};
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST_F(TestPageFile, GoesIntoThePrivateRuntimeDirectory) {
+    useRuntime(runtimePath());
+    const std::string page = kalupa::WriteTestPage("<TABLE>\r\n");
+    EXPECT_EQ(page, runtimePath() + "/kalupa.html");
+    EXPECT_EQ(Slurp(page), "<TABLE>\r\n");
+    EXPECT_EQ(Entries(runtimePath()), std::vector<std::string>{"kalupa.html"});  // no scratch file left
+}
+
+TEST_F(TestPageFile, RuntimeDirectoryWithATrailingSlash) {
+    useRuntime(runtimePath() + "/");
+    EXPECT_EQ(kalupa::WriteTestPage("x"), runtimePath() + "/kalupa.html");
+}
+
+TEST_F(TestPageFile, RuntimeDirectoryOthersMayReadIsNotUsed) {
+    ::chmod(runtimePath().c_str(), 0755);
+    useRuntime(runtimePath());
+    EXPECT_EQ(kalupa::WriteTestPage("x"), privateDir() + "/kalupa.html");
+}
+
+TEST_F(TestPageFile, RuntimeDirectoryThatIsALinkIsNotUsed) {
+    const std::string link = tmpPath() + "/runtime-link";
+    fs::create_directory_symlink(runtimePath(), link);
+    useRuntime(link);
+    EXPECT_EQ(kalupa::WriteTestPage("x"), privateDir() + "/kalupa.html");
+    EXPECT_FALSE(fs::exists(runtimePath() + "/kalupa.html"));
+}
+
+TEST_F(TestPageFile, RelativeRuntimeDirectoryIsNotUsed) {
+    useRuntime("relative/dir");
+    EXPECT_EQ(kalupa::WriteTestPage("x"), privateDir() + "/kalupa.html");
+}
+
+TEST_F(TestPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
+    const std::string page = kalupa::WriteTestPage(fromUtf8("<TD>žluťoučký</TD>"));
+    EXPECT_EQ(page, privateDir() + "/kalupa.html");
+    EXPECT_EQ(Slurp(page), fromUtf8("<TD>žluťoučký</TD>"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(privateDir().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(TestPageFile, SecondRunReplacesTheFirstPage) {
+    kalupa::WriteTestPage(std::string(5000, 'a'));
+    const std::string page = kalupa::WriteTestPage("short");
+    EXPECT_EQ(Slurp(page), "short");
+    EXPECT_EQ(Entries(privateDir()), std::vector<std::string>{"kalupa.html"});
+}
+
+TEST_F(TestPageFile, LinkPlantedAtThePagePathIsReplacedNotFollowed) {
+    ::mkdir(privateDir().c_str(), 0700);
+    const std::string victim = tmpPath() + "/victim.txt";
+    Spit(victim, "precious");
+    fs::create_symlink(victim, privateDir() + "/kalupa.html");
+
+    const std::string page = kalupa::WriteTestPage("<TABLE>");
+    EXPECT_EQ(Slurp(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(page));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(page)));
+    EXPECT_EQ(Slurp(page), "<TABLE>");
+}
+
+TEST_F(TestPageFile, DanglingLinkAtThePagePathCreatesNothingAtItsTarget) {
+    ::mkdir(privateDir().c_str(), 0700);
+    const std::string target = tmpPath() + "/planted.html";
+    fs::create_symlink(target, privateDir() + "/kalupa.html");
+    kalupa::WriteTestPage("<TABLE>");
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(TestPageFile, PrivateDirectoryThatIsALinkIsRefused) {
+    const std::string elsewhere = tmpPath() + "/elsewhere";
+    ::mkdir(elsewhere.c_str(), 0700);
+    fs::create_directory_symlink(elsewhere, privateDir());
+    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_FALSE(fs::exists(elsewhere + "/kalupa.html"));
+}
+
+TEST_F(TestPageFile, PrivateDirectoryOthersCanWriteToIsRefused) {
+    ::mkdir(privateDir().c_str(), 0700);
+    ::chmod(privateDir().c_str(), 0777);
+    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_FALSE(fs::exists(privateDir() + "/kalupa.html"));
+}
+
+TEST_F(TestPageFile, PlainFileInPlaceOfTheDirectoryIsRefused) {
+    Spit(privateDir(), "not a directory");
+    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+}
+
+TEST_F(TestPageFile, PrivateDirectoryOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the directory away";
+    }
+    ::mkdir(privateDir().c_str(), 0700);
+    ASSERT_EQ(::chown(privateDir().c_str(), 65534, 65534), 0);
+    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+}
+
+TEST_F(TestPageFile, MissingTemporaryDirectoryIsAnError) {
+    useTmp(tmpPath() + "/gone/deeper");
+    try {
+        kalupa::WriteTestPage("x");
+        FAIL();
+    } catch (const kalupa::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(tmpPath() + "/gone/deeper/kalupa-"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(TestPageFile, DirectoryStandingAtThePagePathIsAnError) {
+    ::mkdir(privateDir().c_str(), 0700);
+    ::mkdir((privateDir() + "/kalupa.html").c_str(), 0700);
+    ::mkdir((privateDir() + "/kalupa.html/inside").c_str(), 0700);
+    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_EQ(Entries(privateDir()), std::vector<std::string>{"kalupa.html"});
+}
+
+// ---------------------------------------------------------------- help files
+
+TEST(HelpFiles, OpenTheBareNameInTheCurrentDirectory) {
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString old = QDir::currentPath();
+    ShellRecorder recorder;
+    for (const char* name : {kalupa::kVersionHistoryFile, kalupa::kHelpFile}) {
+        ASSERT_TRUE(QDir::setCurrent(first.path()));
+        kalupa::OpenHelpFile(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir::setCurrent(second.path()));  // looked up at the time of the command
+        kalupa::OpenHelpFile(QString::fromLatin1(name));
+    }
+    QDir::setCurrent(old);
+    ASSERT_EQ(recorder.urls.size(), 4u);
+    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(first.filePath("verze.txt")));
+    EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(second.filePath("verze.txt")));
+    EXPECT_EQ(recorder.urls[2], QUrl::fromLocalFile(first.filePath("napoveda.txt")));
+    EXPECT_EQ(recorder.urls[3], QUrl::fromLocalFile(second.filePath("napoveda.txt")));
+    EXPECT_TRUE(recorder.urls[0].isLocalFile());
+}
+
+TEST(HelpFiles, MissingFileIsHandedOnWithoutAnError) {
+    QTemporaryDir empty;
+    const QString old = QDir::currentPath();
+    ShellRecorder recorder;
+    QDir::setCurrent(empty.path());
+    EXPECT_NO_THROW(kalupa::OpenHelpFile(QStringLiteral("verze.txt")));
+    QDir::setCurrent(old);
+    EXPECT_EQ(recorder.urls.size(), 1u);
+}
+
+// ---------------------------------------------------------------- about window
+
+enum class Style { Plain, UnderlineOnly, Other };
+
+Style StyleOf(const QLabel* label) {
+    const QFont f = label->font();
+    if (f.bold() || f.italic() || f.strikeOut()) {
+        return Style::Other;
+    }
+    return f.underline() ? Style::UnderlineOnly : Style::Plain;
+}
+
+class AboutWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<Tform_Ovrel>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void moveTo(QWidget* widget, QPoint pos = {}) {
+        QTest::mouseMove(widget, pos.isNull() ? widget->rect().center() : pos);
+    }
+    // A point of the window's own surface that no control covers.
+    void moveToSurface() {
+        const QPoint bare(4, 50);
+        ASSERT_EQ(window->childAt(bare), nullptr);
+        moveTo(window.get(), bare);
+    }
+    std::unique_ptr<Tform_Ovrel> window;
+};
+
+TEST_F(AboutWindow, Design) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Autor"));
+    EXPECT_EQ(window->size(), QSize(289, 96));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinMaxButtonsHint));
+
+    EXPECT_EQ(window->lVerze->text(), QStringLiteral("verze ???"));
+    EXPECT_TRUE(window->lVerze->font().bold());
+    EXPECT_TRUE(window->lVerze->font().italic());
+    EXPECT_EQ(window->Label1->text(), QString());
+    EXPECT_TRUE(window->Label1->wordWrap());
+    EXPECT_EQ(window->lOvrel->text(), QStringLiteral("kalupa@example.com"));
+    EXPECT_EQ(window->lWWW->text(), QStringLiteral("kalupa.example.com"));
+    for (const QLabel* link : {window->lOvrel, window->lWWW}) {
+        EXPECT_EQ(StyleOf(link), Style::Plain);
+        EXPECT_EQ(link->font().pointSize(), 10);
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    }
+
+    EXPECT_EQ(window->BitBtn1->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(window->BitBtn1->isDefault());
+    EXPECT_FALSE(window->BitBtn1->icon().isNull());
+    EXPECT_EQ(window->BitBtn1->size(), QSize(65, 25));
+    EXPECT_GT(window->BitBtn1->x(), window->width() / 2);
+    EXPECT_GT(window->BitBtn1->y(), window->height() / 2);
+    EXPECT_LT(window->lVerze->x(), window->width() / 2);
+    EXPECT_GT(window->lVerze->y(), window->height() / 2);
+
+    EXPECT_EQ(window->Image1->geometry().topLeft().x() < 20, true);
+    EXPECT_EQ(window->Image1->size(), QSize(60, 31));
+    EXPECT_TRUE(window->Image1->hasScaledContents());
+    const QPixmap logo = window->Image1->pixmap();
+    EXPECT_EQ(logo.size(), QSize(51, 21));
+}
+
+TEST_F(AboutWindow, OkClosesWithTheResultOk) {
+    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+TEST_F(AboutWindow, EnterPressesOk) {
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+TEST_F(AboutWindow, MailLinkHasTheProductNameAsSubject) {
+    ShellRecorder recorder;
+    window->lOvrelClick();
+    QTest::mouseClick(window->lOvrel, Qt::LeftButton);
+    ASSERT_EQ(recorder.urls.size(), 2u);
+    for (const QUrl& url : recorder.urls) {
+        EXPECT_EQ(url.toString(), QStringLiteral("mailto:kalupa@example.com?subject=Kalupa"));
+        EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(url.query(), QStringLiteral("subject=Kalupa"));
+    }
+}
+
+TEST_F(AboutWindow, WebLinkOpensTheHost) {
+    ShellRecorder recorder;
+    window->lWWWClick();
+    QTest::mouseClick(window->lWWW, Qt::LeftButton);
+    ASSERT_EQ(recorder.urls.size(), 2u);
+    for (const QUrl& url : recorder.urls) {
+        EXPECT_EQ(url.toString(), QStringLiteral("http://kalupa.example.com"));
+    }
+}
+
+TEST_F(AboutWindow, ClicksElsewhereOpenNothing) {
+    ShellRecorder recorder;
+    QTest::mouseClick(window->Image1, Qt::LeftButton);
+    QTest::mouseClick(window->lVerze, Qt::LeftButton);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 50));
+    EXPECT_TRUE(recorder.urls.empty());
+}
+
+TEST_F(AboutWindow, HoverUnderlinesALinkAndTheBareSurfaceClearsBoth) {
+    moveTo(window->lOvrel);
+    EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+
+    // Straight onto the web label: both stay underlined.
+    moveTo(window->lWWW);
+    EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+
+    // Other controls change nothing.
+    for (QWidget* control : {static_cast<QWidget*>(window->Image1), static_cast<QWidget*>(window->lVerze),
+                             static_cast<QWidget*>(window->BitBtn1), static_cast<QWidget*>(window->Label1)}) {
+        moveTo(control);
+        EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
+        EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+    }
+
+    moveToSurface();
+    EXPECT_EQ(StyleOf(window->lOvrel), Style::Plain);
+    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+}
+
+TEST_F(AboutWindow, HoverSetsTheWholeStyle) {
+    QFont font = window->lOvrel->font();
+    font.setBold(true);
+    font.setStrikeOut(true);
+    window->lOvrel->setFont(font);
+    window->lWWW->setFont(font);
+    moveTo(window->lOvrel);
+    EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->lWWW), Style::Other);
+    moveToSurface();
+    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+}
+
+TEST_F(AboutWindow, HandlersCalledDirectly) {
+    window->Label2MouseMove();
+    EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->lOvrel), Style::Plain);
+    window->lOvrelMouseMove();
+    window->FormMouseMove();
+    EXPECT_EQ(StyleOf(window->lOvrel), Style::Plain);
+    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+}
+
+TEST_F(AboutWindow, LeavingTheWindowFromALinkKeepsItUnderlined) {
+    moveTo(window->lWWW);
+    window->hide();  // the pointer is gone: no further moves reach the window
+    EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+}
+
+TEST_F(AboutWindow, EveryShowingStartsFromTheDesign) {
+    moveTo(window->lOvrel);
+    window->lVerze->setText(QStringLiteral("Verze 1.3"));
+    window.reset();
+    auto again = std::make_unique<Tform_Ovrel>();
+    EXPECT_EQ(StyleOf(again->lOvrel), Style::Plain);
+    EXPECT_EQ(StyleOf(again->lWWW), Style::Plain);
+    EXPECT_EQ(again->lVerze->text(), QStringLiteral("verze ???"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The window tests need no display; ctest sets this too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
