@@ -1,0 +1,98 @@
+// Helper of the end-to-end drivers.
+//
+//   e2e_tool params FILE [NAME=VALUE...]
+//       writes a parameter file with the default settings, except that each
+//       NAME=VALUE sets a check box or radio button (VALUE 1 or 0), a text or
+//       number field, or a test memo (memoTestPred, memoTestZa; VALUE in
+//       UTF-8, "\n" for a line break).
+//   e2e_tool page BEFORE OUTPUT AFTER
+//       writes the test page from the three files (their bytes as they are)
+//       and prints the page's full path.
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "cells/cell_table.h"
+#include "commands/test_page.h"
+#include "commands/text_files.h"
+#include "html/column_table.h"
+#include "html/jsettings.h"
+#include "params/param_file.h"
+#include "params/settings_target.h"
+#include "platform/cp1250.h"
+#include "platform/error.h"
+
+namespace {
+
+std::string Unescape(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
+            out += "\r\n";
+            ++i;
+        } else {
+            out.push_back(value[i]);
+        }
+    }
+    return out;
+}
+
+int WriteParams(int argc, char** argv) {
+    kalupa::JSettings settings;
+    kalupa::CellTable cells;
+    kalupa::ColumnTable columns;
+    columns.SetUpColumnTable();
+    kalupa::SettingsTarget target(settings, cells, columns);
+    target.setBound(kalupa::ParamTarget::Bound::Top, 50);
+    target.setBound(kalupa::ParamTarget::Bound::Left, 50);
+    target.setBound(kalupa::ParamTarget::Bound::Width, 700);
+    target.setBound(kalupa::ParamTarget::Bound::Height, 500);
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string_view::npos) {
+            std::cerr << "no NAME=VALUE: " << arg << "\n";
+            return 2;
+        }
+        const std::string name(arg.substr(0, eq));
+        const std::string value = kalupa::cp1250::fromUtf8(Unescape(arg.substr(eq + 1)));
+        if (name.rfind("memo", 0) == 0) {
+            target.setMemo(name, value);
+        } else if (name.rfind("chb", 0) == 0 || name.rfind("rb", 0) == 0) {
+            target.setChecked(name, value == "1");
+        } else {
+            target.setText(name, value);
+        }
+    }
+    if (!kalupa::SaveParams(argv[2], target, "1.3")) {
+        std::cerr << "cannot write " << argv[2] << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int WritePage(char** argv) {
+    const std::string page = kalupa::TestPageText(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
+                                                  kalupa::ReadTextFile(argv[4]));
+    std::cout << kalupa::WriteTestPage(page) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string_view command = argc > 1 ? argv[1] : "";
+        if (command == "params" && argc >= 3) {
+            return WriteParams(argc, argv);
+        }
+        if (command == "page" && argc == 5) {
+            return WritePage(argv);
+        }
+        std::cerr << "usage: e2e_tool params FILE [NAME=VALUE...] | page BEFORE OUTPUT AFTER\n";
+        return 2;
+    } catch (const kalupa::Error& e) {
+        std::cerr << kalupa::cp1250::toUtf8(e.what()) << "\n";
+        return 1;
+    }
+}
