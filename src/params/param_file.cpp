@@ -222,8 +222,11 @@ bool SaveParams(const std::string& path, const ParamTarget& target,
                 const std::string& versionText) {
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
-        return false;  // a read-only parameter file stays as it is
+    // A read-only parameter file stays as it is. The permission bits decide
+    // too, since access() grants every write to the superuser.
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & kAnyWrite) == 0)) {
+        return false;
     }
     const std::vector<std::string> lines = paramFileContent(target, versionText);
 

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cells/cell_table.h"
+#include "html/column_table.h"
+#include "html/jsettings.h"
+#include "params/Jsoubor.h"
+#include "params/param_file.h"
+#include "params/settings_target.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::CrLfLines;
+using test::ReadBytes;
+using test::TempDir;
+using test::W;
+using test::WriteBytes;
+using Strings = std::vector<std::string>;
+using Bound = ParamTarget::Bound;
+
+// ---------------------------------------------------------------- JSoubor
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    Strings lines;  // the first calls of ReadLine
+};
+
+class JSouborReadCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(JSouborReadCases, ReadsLines) {
+    const ReadCase& c = GetParam();
+    TempDir dir;
+    WriteBytes(dir.file("f"), c.bytes);
+    JSoubor file;
+    ASSERT_TRUE(file.Open(dir.file("f"), "r"));
+    EXPECT_EQ(file.fileSize, static_cast<std::int64_t>(c.bytes.size()));
+    Strings got;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        got.push_back(file.ReadLine());
+    }
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(file.lineCount, static_cast<int>(c.lines.size()));
+    EXPECT_TRUE(file.Close());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JSouborReadCases,
+    ::testing::Values(ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b", "", "", ""}},
+                      ReadCase{"NoFinalBreak", "a\nb", {"a", "b", "", ""}},
+                      ReadCase{"LoneCrJoins", "a\rb\r\n", {"ab", ""}},
+                      ReadCase{"EmptyLines", "\r\n\r\nx", {"", "", "x", ""}},
+                      ReadCase{"EmptyFile", "", {"", ""}},
+                      ReadCase{"NulDropped", std::string("a\0b\xE8\xFF\x80\n", 7),
+                               {"ab\xE8\xFF\x80", ""}},
+                      ReadCase{"LongLine", std::string(200000, 'x') + "\nend",
+                               {std::string(200000, 'x'), "end", ""}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(JSoubor, WriteLineAddsCrLf) {
+    TempDir dir;
+    JSoubor file;
+    ASSERT_TRUE(file.Open(dir.file("f"), "w"));
+    EXPECT_TRUE(file.WriteLine(""));
+    EXPECT_TRUE(file.WriteLine("abc"));
+    EXPECT_TRUE(file.WriteLine("\xE8"));
+    EXPECT_EQ(file.lineCount, 3);
+    file.Close();
+    EXPECT_EQ(ReadBytes(dir.file("f")), "\r\nabc\r\n\xE8\r\n");
+}
+
+TEST(JSoubor, OpenRules) {
+    TempDir dir;
+    JSoubor file;
+    EXPECT_FALSE(file.Open(dir.file("missing"), "r"));
+    EXPECT_EQ(file.handle, -1);
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+
+    WriteBytes(dir.file("a"), "first\r\n");
+    WriteBytes(dir.file("b"), "second\r\n");
+    ASSERT_TRUE(file.Open(dir.file("a"), "r"));
+    EXPECT_FALSE(file.Open(dir.file("b"), "r")) << "a file is already open";
+    EXPECT_EQ(file.lineCount, 0);
+    EXPECT_EQ(file.ReadLine(), "first") << "the first file stays open and usable";
+    file.Close();
+    ASSERT_TRUE(file.Open(dir.file("b"), "r")) << "an object can be opened again";
+    EXPECT_EQ(file.ReadLine(), "second");
+    file.Close();
+}
+
+TEST(JSoubor, EveryModeButExactlyLowerRCreatesAndEmpties) {
+    TempDir dir;
+    for (const char* mode : {"w", "R", "rb", ""}) {
+        WriteBytes(dir.file("f"), "old content");
+        JSoubor file;
+        ASSERT_TRUE(file.Open(dir.file("f"), mode)) << mode;
+        EXPECT_EQ(ReadBytes(dir.file("f")), "") << "emptied at once with mode " << mode;
+        file.Close();
+    }
+    JSoubor file;
+    EXPECT_TRUE(file.Open(dir.file("new"), "w"));
+    file.Close();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("new")));
+}
+
+// ---------------------------------------------------------------- parameter file
+
+// The core objects a parameter file loads into.
+struct Params {
+    Params() { columns.SetUpColumnTable(); }
+    JSettings settings;
+    CellTable cells;
+    ColumnTable columns;
+    SettingsTarget target{settings, cells, columns};
+};
+
+Strings DefaultFileLines() {
+    Strings lines = {"Verze 1.3", "85", "243", "696", "499", "1", "1", "1", "1", "", "", "",
+                     "class=rs", "class=rsc", "class=rsr", "class=rt", "class=rtc",
+                     "class=rtr", "class=rt", "class=rtc", "class=rtr"};
+    lines.insert(lines.end(), 12, "");
+    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N", "A", "N", "2",
+                          "A", "N", "N", "N", "N", "N", ""}) {
+        lines.push_back(l);
+    }
+    lines.insert(lines.end(), 5, "");
+    for (const char* l : {"N", "N", "N", "N", "A", "N", "A", "N", "A", "N", "A", "N", "1"}) {
+        lines.push_back(l);
+    }
+    lines.insert(lines.end(), 8, "");
+    lines.push_back("0");
+    lines.push_back("0");
+    return lines;
+}
+
+void SetBounds(ParamTarget& target, int top, int left, int width, int height) {
+    target.setBound(Bound::Top, top);
+    target.setBound(Bound::Left, left);
+    target.setBound(Bound::Width, width);
+    target.setBound(Bound::Height, height);
+}
+
+class ParamFileTest : public ::testing::Test {
+protected:
+    std::string Save(const Params& p) {
+        EXPECT_TRUE(SaveParams(path, p.target, "1.3"));
+        return ReadBytes(path);
+    }
+    LoadOutcome Load(Params& p) { return LoadParams(path, p.target, "1.3"); }
+
+    TempDir dir;
+    std::string path = dir.file("data_kalupa.dat");
+};
+
+TEST_F(ParamFileTest, DefaultsGiveThe81LineFile) {
+    Params p;
+    SetBounds(p.target, 85, 243, 696, 499);
+    const Strings expected = DefaultFileLines();
+    ASSERT_EQ(expected.size(), 81u);
+    EXPECT_EQ(Save(p), CrLfLines(expected));
+    EXPECT_EQ(ParamFileLines().size(), 66u);
+}
+
+TEST_F(ParamFileTest, EveryFieldKindRoundTrips) {
+    Params a;
+    SetBounds(a.target, -10, 20, 300, 0);
+    a.cells.setText(CountField::eRa, "3");
+    a.cells.setText(CountField::eSl, "007");
+    a.cells.setText(CountField::eZahlavi, "-5");
+    a.cells.setText(CountField::eSkupina, "");
+    for (const SettingsTextField& f : SettingsTextFields()) {
+        a.settings.*f.member = W("hodnota ") + std::string(f.name) + " ";
+    }
+    a.settings.eMezeraPocet = "4";
+    a.settings.eVAlignMax = "";
+    a.settings.e1LP = std::string(300, 'x');  // beyond what typing allows
+    for (const SettingsFlagField& f : SettingsFlagFields()) {
+        a.settings.*f.member = !(a.settings.*f.member);
+    }
+    a.columns.setEPocetSloupcu("2");
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 1; c < ColumnTable::kColumns; ++c) {
+            a.columns.sgSloupce.SetCells(c, r, W("č") + std::to_string(r * 10 + c));
+        }
+    }
+    a.columns.sgSloupce.SetCells(3, 3, "hidden row");
+    a.settings.memoTestPred = "a\r\n\r\nb  ";
+    a.settings.memoTestZa = "x\r\n";
+    const std::string bytes = Save(a);
+
+    Params b;
+    ASSERT_EQ(Load(b), LoadOutcome::Loaded);
+    for (const Bound bound : {Bound::Top, Bound::Left, Bound::Width, Bound::Height}) {
+        EXPECT_EQ(b.target.bound(bound), a.target.bound(bound));
+    }
+    EXPECT_EQ(b.cells.text(CountField::eRa), "3");
+    EXPECT_EQ(b.cells.text(CountField::eSl), "7") << "numbers come back canonical";
+    EXPECT_EQ(b.cells.text(CountField::eZahlavi), "-5");
+    EXPECT_EQ(b.cells.text(CountField::eSkupina), "0") << "an empty number comes back as 0";
+    EXPECT_EQ(b.cells.sgBunky.RowCount(), 4) << "the change operations ran";
+    EXPECT_EQ(b.cells.sgBunky.ColCount(), 8);
+    for (const SettingsTextField& f : SettingsTextFields()) {
+        const std::string name(f.name);
+        if (name == "eVAlignMax") {
+            EXPECT_EQ(b.settings.eVAlignMax, "0");
+        } else if (name == "eMezeraPocet") {
+            EXPECT_EQ(b.settings.eMezeraPocet, "4");
+        } else {
+            EXPECT_EQ(b.settings.*f.member, a.settings.*f.member) << name;
+        }
+    }
+    for (const SettingsFlagField& f : SettingsFlagFields()) {
+        // Radio lines: the later "A" of a pair wins, so only pairs with one "A"
+        // come back as saved; inverting the defaults keeps exactly one per pair.
+        EXPECT_EQ(b.settings.*f.member, a.settings.*f.member) << f.name;
+    }
+    EXPECT_EQ(b.columns.ePocetSloupcu(), "2");
+    EXPECT_EQ(b.columns.sgSloupce.Cells(0, 2), "2") << "rows numbered";
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 1; c < ColumnTable::kColumns; ++c) {
+            EXPECT_EQ(b.columns.sgSloupce.Cells(c, r), W("č") + std::to_string(r * 10 + c));
+        }
+    }
+    EXPECT_EQ(b.columns.sgSloupce.Cells(3, 3), "") << "hidden rows are not stored";
+    EXPECT_EQ(b.settings.memoTestPred, "a\r\n\r\nb  \r\n");
+    EXPECT_EQ(b.settings.memoTestZa, "x\r\n");
+    EXPECT_NE(bytes.find("\r\n3\r\na*\r\n*\r\nb  *\r\n1\r\nx*\r\n"), std::string::npos);
+
+    // From then on a save and a load change nothing.
+    const std::string canonical = Save(b);
+    Params c;
+    ASSERT_EQ(Load(c), LoadOutcome::Loaded);
+    EXPECT_EQ(Save(c), canonical);
+}
+
+TEST_F(ParamFileTest, VersionMismatchAppliesNothing) {
+    for (const char* first : {"Verze 1.3 ", "verze 1.3", "Verze 1.2", "", " Verze 1.3"}) {
+        Strings lines = DefaultFileLines();
+        lines[0] = first;
+        lines[5] = "9";
+        lines[1] = "1";
+        WriteBytes(path, CrLfLines(lines));
+        Params p;
+        SetBounds(p.target, 5, 5, 5, 5);
+        EXPECT_EQ(Load(p), LoadOutcome::VersionMismatch) << '"' << first << '"';
+        EXPECT_EQ(p.cells.text(CountField::eRa), "1");
+        EXPECT_EQ(p.target.bound(Bound::Top), 5);
+    }
+    WriteBytes(path, "");
+    Params p;
+    EXPECT_EQ(Load(p), LoadOutcome::VersionMismatch);
+    EXPECT_EQ(std::string(kMsgParamVersionMismatch),
+              W("Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten."));
+}
+
+TEST_F(ParamFileTest, MissingFileChangesNothing) {
+    Params p;
+    p.settings.eJine = "mine";
+    EXPECT_EQ(Load(p), LoadOutcome::NoFile);
+    EXPECT_EQ(p.settings.eJine, "mine");
+    std::filesystem::create_directory(path);  // a folder is no parameter file
+    EXPECT_EQ(Load(p), LoadOutcome::NoFile);
+}
+
+TEST_F(ParamFileTest, FileEndingEarlyReadsEmptyLines) {
+    WriteBytes(path, "Verze 1.3\r\n85\r\n");
+    Params p;
+    SetBounds(p.target, 1, 2, 3, 4);
+    p.settings.memoTestPred = "old";
+    ASSERT_EQ(Load(p), LoadOutcome::Loaded);
+    EXPECT_EQ(p.target.bound(Bound::Top), 85);
+    EXPECT_EQ(p.target.bound(Bound::Left), 0);
+    EXPECT_EQ(p.target.bound(Bound::Width), 0);
+    EXPECT_EQ(p.target.bound(Bound::Height), 0);
+    EXPECT_EQ(p.cells.text(CountField::eRa), "0");
+    EXPECT_EQ(p.cells.sgBunky.RowCount(), 1);
+    EXPECT_EQ(p.settings.e1L, "");
+    EXPECT_EQ(p.settings.eMezeraPocet, "0");
+    for (const SettingsFlagField& f : SettingsFlagFields()) {
+        EXPECT_FALSE(p.settings.*f.member) << f.name;
+    }
+    EXPECT_EQ(p.columns.ePocetSloupcu(), "");
+    EXPECT_EQ(p.columns.sgSloupce.RowCount(), 2) << "an empty count is one row";
+    EXPECT_EQ(p.settings.memoTestPred, "");
+}
+
+TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
+    struct Case {
+        int line;  // from 1
+        const char* text;
+    };
+    for (const Case& c : {Case{3, "x"}, Case{8, "1 "}, Case{46, "two"}, Case{80, "?"},
+                          Case{81, "99999999999"}}) {
+        Strings lines = DefaultFileLines();
+        lines[1] = "11";
+        lines[2] = "22";
+        lines[5] = "4";
+        lines[8] = "3";
+        lines[12] = "class=new";
+        lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+        WriteBytes(path, CrLfLines(lines));
+        Params p;
+        try {
+            Load(p);
+            ADD_FAILURE() << "line " << c.line << " loaded";
+        } catch (const ParamFileError& e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(c.text) + W("' není platné celé číslo."));
+        }
+        EXPECT_EQ(p.target.bound(Bound::Top), 11) << "line " << c.line;
+        EXPECT_EQ(p.target.bound(Bound::Left), c.line > 3 ? 22 : 0) << "line " << c.line;
+        EXPECT_EQ(p.cells.text(CountField::eRa), c.line > 6 ? "4" : "1") << "line " << c.line;
+        EXPECT_EQ(p.cells.text(CountField::eSkupina), c.line > 9 ? "3" : "1");
+        EXPECT_EQ(p.settings.e1L, c.line > 13 ? "class=new" : "class=rs");
+        // The file was closed: it can be replaced at once.
+        EXPECT_TRUE(SaveParams(path, p.target, "1.3"));
+    }
+}
+
+TEST_F(ParamFileTest, ChecksAndRadioGroups) {
+    Strings lines = DefaultFileLines();
+    lines[35] = "a";   // chbTable
+    lines[36] = "A ";  // chbVkladat
+    lines[37] = "A";   // rbNbsp
+    lines[38] = "A";   // rbJine: both "A", the later wins
+    lines[43] = "N";   // rbTab
+    lines[44] = "x";   // rbMezery: neither checked
+    lines[62] = "N";   // rbKonTHV
+    lines[63] = "A";   // rbKonTHM
+    WriteBytes(path, CrLfLines(lines));
+    Params p;
+    p.settings.rbMezery = true;
+    ASSERT_EQ(Load(p), LoadOutcome::Loaded);
+    EXPECT_FALSE(p.settings.chbTable);
+    EXPECT_FALSE(p.settings.chbVkladat);
+    EXPECT_FALSE(p.settings.rbNbsp);
+    EXPECT_TRUE(p.settings.rbJine);
+    EXPECT_FALSE(p.settings.rbTab);
+    EXPECT_FALSE(p.settings.rbMezery);
+    EXPECT_FALSE(p.settings.rbKonTHV);
+    EXPECT_TRUE(p.settings.rbKonTHM);
+    EXPECT_TRUE(p.settings.chbCentrovat);
+}
+
+TEST_F(ParamFileTest, LfOnlyFileLoadsTheSame) {
+    Strings lines = DefaultFileLines();
+    lines[12] = "class=lf";
+    lines[70] = "1";
+    lines[71] = "Cena";
+    lines[79] = "1";
+    lines.insert(lines.begin() + 80, "t*");
+    std::string lf;
+    for (const std::string& l : lines) {
+        lf += l + "\n";
+    }
+    WriteBytes(path, lf);
+    Params a;
+    ASSERT_EQ(Load(a), LoadOutcome::Loaded);
+    WriteBytes(path, CrLfLines(lines));
+    Params b;
+    ASSERT_EQ(Load(b), LoadOutcome::Loaded);
+    EXPECT_EQ(a.settings.e1L, "class=lf");
+    EXPECT_EQ(a.columns.sgSloupce.Cells(1, 1), "Cena");
+    EXPECT_EQ(a.settings.memoTestPred, "t\r\n");
+    EXPECT_EQ(a.target.bound(Bound::Width), 696);
+    const std::string other = dir.file("other.dat");
+    SaveParams(other, b.target, "1.3");
+    SaveParams(path, a.target, "1.3");
+    EXPECT_EQ(ReadBytes(path), ReadBytes(other));
+}
+
+TEST_F(ParamFileTest, ColumnCountsWithoutRows) {
+    struct Case {
+        const char* count;
+        std::size_t lines;
+        int tableRows;
+    };
+    for (const Case& c : {Case{"0", 73, 1}, Case{"", 73, 2}, Case{"-3", 73, 1}, Case{"1", 81, 2},
+                          Case{"3", 97, 4}}) {
+        Params a;
+        a.columns.setEPocetSloupcu(c.count);
+        a.settings.memoTestZa = "last";
+        const std::string bytes = Save(a);
+        std::size_t lines = 0;
+        for (std::size_t pos = 0; (pos = bytes.find("\r\n", pos)) != std::string::npos; pos += 2) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.lines + 1) << "count \"" << c.count << '"';
+        Params b;
+        ASSERT_EQ(Load(b), LoadOutcome::Loaded);
+        EXPECT_EQ(b.columns.ePocetSloupcu(), c.count);
+        EXPECT_EQ(b.columns.sgSloupce.RowCount(), c.tableRows);
+        EXPECT_EQ(b.settings.memoTestZa, "last\r\n") << "the loader read what the saver wrote";
+    }
+}
+
+TEST_F(ParamFileTest, NegativeOrHugeTestTextCountsReadNoLines) {
+    Strings lines = DefaultFileLines();
+    lines[79] = "-2";
+    lines[80] = "1";
+    lines.push_back("z*");
+    WriteBytes(path, CrLfLines(lines));
+    Params p;
+    p.settings.memoTestPred = "old";
+    ASSERT_EQ(Load(p), LoadOutcome::Loaded);
+    EXPECT_EQ(p.settings.memoTestPred, "");
+    EXPECT_EQ(p.settings.memoTestZa, "z\r\n");
+}
+
+// ---------------------------------------------------------------- saving safely
+
+TEST_F(ParamFileTest, SaveIntoAMissingFolderCreatesNothing) {
+    Params p;
+    const std::string missing = dir.file("no/such/folder/p.dat");
+    EXPECT_FALSE(SaveParams(missing, p.target, "1.3"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
+}
+
+TEST_F(ParamFileTest, ReadOnlyFileIsLeftAlone) {
+    WriteBytes(path, "keep me");
+    ::chmod(path.c_str(), 0444);
+    Params p;
+    EXPECT_FALSE(SaveParams(path, p.target, "1.3"));
+    EXPECT_EQ(ReadBytes(path), "keep me");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+}
+
+TEST_F(ParamFileTest, FailedWriteKeepsTheOldFileWhole) {
+    Params old;
+    old.settings.eJine = "old";
+    const std::string before = Save(old);
+
+    // A file size limit makes the writes fail for every user, root included.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Params p;
+    p.settings.memoTestPred = std::string(4000, 'x');
+    const bool saved_ok = SaveParams(path, p.target, "1.3");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(ReadBytes(path), before);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "the new file was removed";
+}
+
+TEST_F(ParamFileTest, SaveKeepsTheFilePermissions) {
+    Params p;
+    Save(p);
+    ::chmod(path.c_str(), 0640);
+    Save(p);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
+}  // namespace kalupa
