@@ -1,0 +1,741 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cells/jcell_grid.h"
+#include "html/column_table.h"
+#include "html/generator.h"
+#include "html/jsettings.h"
+#include "html/merge.h"
+#include "html/render_cell.h"
+#include "platform/error.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::CrLfLines;
+using test::W;
+using Strings = std::vector<std::string>;
+
+// A cell grid, its codes, the settings and the column table, as the generator
+// reads them.
+class GeneratorTest : public ::testing::Test {
+protected:
+    GeneratorTest() { columns.SetUpColumnTable(); }
+
+    // Data rows of cells; the grid takes their size.
+    void SetGrid(const std::vector<Strings>& rows) {
+        const int cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+        grid.SetRowCount(static_cast<int>(rows.size()) + 1);
+        grid.SetColCount(cols + 1);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                grid.SetCells(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+            }
+        }
+        alignment = std::string(static_cast<std::size_t>(cols), 'L');
+    }
+
+    GeneratorResult Run() {
+        const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.sgSloupce};
+        return GenerateTable(in, output);
+    }
+    // The output as lines; every line must end with CR LF.
+    Strings Lines() {
+        Strings lines;
+        std::size_t begin = 0;
+        while (begin < output.size()) {
+            const std::size_t end = output.find("\r\n", begin);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "output does not end with CR LF";
+                lines.push_back(output.substr(begin));
+                break;
+            }
+            lines.push_back(output.substr(begin, end - begin));
+            begin = end + 2;
+        }
+        return lines;
+    }
+    Strings Generate() {
+        const GeneratorResult result = Run();
+        EXPECT_FALSE(result.error) << *result.error;
+        EXPECT_TRUE(result.outputReplaced);
+        return Lines();
+    }
+    // A bare frame: no centring, table or section lines, so that only rows show.
+    void BareFrame() {
+        s.chbCentrovat = false;
+        s.chbTable = false;
+        s.chbTHeadBody = false;
+    }
+    // Only the row tag lines of the output.
+    Strings RowTags() {
+        Strings tags;
+        for (const std::string& line : Lines()) {
+            if (line.rfind("<tr", 0) == 0) {
+                tags.push_back(line);
+            }
+        }
+        return tags;
+    }
+
+    JCellGrid grid{2, 2};
+    std::string alignment = "L";
+    JSettings s;
+    std::string eZahlavi = "1";
+    std::string eSkupina = "1";
+    ColumnTable columns;
+    std::string output;
+};
+
+TEST_F(GeneratorTest, WorkedExampleWithDefaults) {
+    SetGrid({{W("Název"), "Cena"}, {"Jablko", "12"}, {W("Hruška"), ""}});
+    alignment = "LP";
+    const GeneratorResult result = Run();
+    EXPECT_FALSE(result.error);
+    EXPECT_FALSE(result.eZahlaviWrittenBack);
+    EXPECT_FALSE(result.eVAlignMaxWrittenBack);
+    EXPECT_EQ(output, CrLfLines({"<center>", "<table>", "<thead>", "<tr>", W("<th>Název</th>"),
+                                 "<th>Cena</th>", "</tr>", "</thead>", "<tbody>", "<tr>",
+                                 "<td class=rs>Jablko</td>", "<td class=rsr>12</td>", "</tr>",
+                                 "<tr>", W("<td class=rt>Hruška</td>"),
+                                 "<td class=rtr>&nbsp;</td>", "</tr>", "</tbody>", "</table>",
+                                 "</center>"}));
+}
+
+TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {
+    s.chbOdskoky = true;
+    s.rbTab = false;
+    s.rbMezery = true;
+    s.eMezeraPocet = "2";
+    s.chbCentrovat = false;
+    s.chbTagyVelky = true;
+    s.eTable = "border=1";
+    s.chbSlucovatBunky = true;
+    s.chbValignTop = true;
+    s.chbTdDoRady = true;
+    SetGrid({{"Souhrn~", "", ""}, {"a", "b", "~"}, {"c", "", "d"}});
+    EXPECT_EQ(Generate(),
+              (Strings{"<TABLE BORDER=1>", "  <THEAD>", "    <TR>",
+                       "      <TH colspan=\"3\">Souhrn</TH>", "    </TR>", "  </THEAD>",
+                       "  <TBODY>", "    <TR>",
+                       "      <TD class=rs valign=\"top\">a</TD><TD class=rs valign=\"top\" "
+                       "colspan=\"2\">b</TD>",
+                       "    </TR>", "    <TR>",
+                       "      <TD class=rt valign=\"top\">c</TD><TD class=rt "
+                       "valign=\"top\">&nbsp;</TD><TD class=rt valign=\"top\">d</TD>",
+                       "    </TR>", "  </TBODY>", "</TABLE>"}));
+    EXPECT_EQ(output.size(), output.rfind("\r\n") + 2);
+}
+
+TEST_F(GeneratorTest, NoDataRowsWritesTheFrameOnlyAndReadsNoHeaderCount) {
+    grid.SetRowCount(1);
+    eZahlavi = "not a number";
+    EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "</table>", "</center>"}));
+}
+
+TEST_F(GeneratorTest, HeaderCountAtOrAboveRowsMakesEveryRowAHeaderRow) {
+    SetGrid({{"a"}, {"b"}});
+    s.chbPosRadek = true;
+    for (const char* h : {"2", "5"}) {
+        eZahlavi = h;
+        EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "<thead>", "<tr>", "<th>a</th>",
+                                       "</tr>", "<tr>", "<th>b</th>", "</tr>", "</thead>",
+                                       "</table>", "</center>"}))
+            << "H " << h;
+    }
+}
+
+TEST_F(GeneratorTest, ZeroAndNegativeHeaderCounts) {
+    SetGrid({{"a"}, {"b"}});
+    eZahlavi = "0";
+    EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "<tbody>", "<tr>", "<td class=rs>a</td>",
+                                   "</tr>", "<tr>", "<td class=rt>b</td>", "</tr>", "</tbody>",
+                                   "</table>", "</center>"}));
+    eZahlavi = "-1";  // every row a body row, and no section at all
+    EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "<tr>", "<td class=rs>a</td>", "</tr>",
+                                   "<tr>", "<td class=rt>b</td>", "</tr>", "</table>",
+                                   "</center>"}));
+}
+
+TEST_F(GeneratorTest, EmptyHeaderCountCountsAsOneAndIsWrittenBack) {
+    SetGrid({{"a"}, {"b"}});
+    eZahlavi = "";
+    const GeneratorResult result = Run();
+    EXPECT_TRUE(result.eZahlaviWrittenBack);
+    EXPECT_EQ(Lines()[2], "<thead>");
+    EXPECT_EQ(Lines()[4], "<th>a</th>");
+    EXPECT_EQ(Lines()[9], "<td class=rs>b</td>");
+}
+
+TEST_F(GeneratorTest, WithoutSectionsRowsTakeOneIndentAndCellsTwo) {
+    SetGrid({{"h"}, {"a"}});
+    s.chbTHeadBody = false;
+    s.chbOdskoky = true;  // rbTab: the unit is one tab
+    EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "\t<tr>", "\t\t<th>h</th>", "\t</tr>",
+                                   "\t<tr>", "\t\t<td class=rs>a</td>", "\t</tr>", "</table>",
+                                   "</center>"}));
+}
+
+TEST_F(GeneratorTest, TabIndentsWithSections) {
+    SetGrid({{"h"}, {"a"}});
+    s.chbOdskoky = true;
+    const Strings lines = Generate();
+    EXPECT_EQ(lines, (Strings{"<center>", "<table>", "\t<thead>", "\t\t<tr>", "\t\t\t<th>h</th>",
+                              "\t\t</tr>", "\t</thead>", "\t<tbody>", "\t\t<tr>",
+                              "\t\t\t<td class=rs>a</td>", "\t\t</tr>", "\t</tbody>", "</table>",
+                              "</center>"}));
+}
+
+TEST_F(GeneratorTest, BlankIndentCounts) {
+    SetGrid({{"h"}});
+    s.chbOdskoky = true;
+    s.rbTab = false;
+    s.rbMezery = true;
+    struct Case {
+        const char* count;
+        const char* unit;
+    };
+    for (const Case& c : {Case{"0", ""}, Case{"", "  "}, Case{"3", "   "}, Case{"-2", ""}}) {
+        s.eMezeraPocet = c.count;
+        const std::string u = c.unit;
+        EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", u + "<thead>", u + u + "<tr>",
+                                       u + u + u + "<th>h</th>", u + u + "</tr>", u + "</thead>",
+                                       "</table>", "</center>"}))
+            << "eMezeraPocet \"" << c.count << '"';
+    }
+    // Both buttons off (after a load): the first decides, so blanks.
+    s.rbMezery = false;
+    s.eMezeraPocet = "1";
+    EXPECT_EQ(Generate()[2], " <thead>");
+}
+
+TEST_F(GeneratorTest, RowStylesAlternateByGroupAndTheLastRowCanDiffer) {
+    SetGrid({{"h"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}});
+    s.eTRTH = "th";
+    s.eTRTD1 = "s1";
+    s.eTRTD2 = "s2";
+    s.eTRPosRadku = "last";
+    eSkupina = "2";
+    EXPECT_EQ(RowTags().size(), 0u) << "no run yet";
+    Run();
+    EXPECT_EQ(RowTags(), (Strings{"<tr th>", "<tr s1>", "<tr s1>", "<tr s2>", "<tr s2>",
+                                  "<tr s1>", "<tr s1>"}));
+    EXPECT_NE(output.find("<td class=rt>3</td>"), std::string::npos) << "cells follow the rows";
+    s.chbPosRadek = true;
+    Run();
+    EXPECT_EQ(RowTags().back(), "<tr last>");
+    EXPECT_NE(output.find("<td class=rt>6</td>"), std::string::npos);  // ePosL
+    EXPECT_EQ(output.find("<td class=rs>6</td>"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, GroupSizesOneZeroAndEmptyAlternateEveryRow) {
+    SetGrid({{"h"}, {"1"}, {"2"}, {"3"}});
+    s.eTRTD1 = "s1";
+    s.eTRTD2 = "s2";
+    for (const char* g : {"", "0", "1", "-5"}) {
+        eSkupina = g;
+        Run();
+        EXPECT_EQ(RowTags(), (Strings{"<tr>", "<tr s1>", "<tr s2>", "<tr s1>"})) << g;
+    }
+}
+
+TEST_F(GeneratorTest, LastRowStyleOnlyForABodyRow) {
+    SetGrid({{"h"}, {"a"}, {"b"}});
+    s.eTRPosRadku = "last";
+    s.chbPosRadek = true;
+    Run();
+    EXPECT_EQ(RowTags(), (Strings{"<tr>", "<tr>", "<tr last>"}));
+    eZahlavi = "3";
+    Run();
+    EXPECT_EQ(RowTags(), (Strings{"<tr>", "<tr>", "<tr>"}));
+    EXPECT_EQ(output.find("<td"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, UpperCaseTagsTakeRowAttributesButNotCellAttributes) {
+    SetGrid({{"h"}, {"a"}});
+    s.chbTagyVelky = true;
+    s.eTRTD1 = W("class=x č");
+    const Strings lines = Generate();
+    EXPECT_EQ(lines[8], W("<TR CLASS=X Č>"));
+    EXPECT_EQ(lines[9], "<TD class=rs>a</TD>");
+    EXPECT_EQ(lines[0], "<CENTER>");
+}
+
+TEST_F(GeneratorTest, TableAttributesWithAndWithoutLeadingBlank) {
+    SetGrid({{"h"}});
+    for (const char* attributes : {" border=1", "border=1"}) {
+        s.eTable = attributes;
+        EXPECT_EQ(Generate()[1], "<table border=1>") << attributes;
+    }
+    s.eTable = "  two";
+    EXPECT_EQ(Generate()[1], "<table  two>");
+}
+
+TEST_F(GeneratorTest, OneLinePerRowWithASpanningFirstCell) {
+    SetGrid({{"A~", "", ""}, {"x", "y", "z"}});
+    s.chbTdDoRady = true;
+    s.chbSlucovatBunky = true;
+    s.chbOdskoky = true;
+    const Strings lines = Generate();
+    EXPECT_EQ(lines[4], "\t\t\t<th colspan=\"3\">A</th>");
+    EXPECT_EQ(lines[9],
+              "\t\t\t<td class=rs>x</td><td class=rs>y</td><td class=rs>z</td>");
+}
+
+TEST_F(GeneratorTest, NoDataColumnsGiveAnEmptyLinePerRow) {
+    grid.SetRowCount(3);
+    grid.SetColCount(1);
+    alignment.clear();
+    BareFrame();
+    s.chbOdskoky = true;
+    for (const bool oneLinePerRow : {false, true}) {
+        s.chbTdDoRady = oneLinePerRow;
+        EXPECT_EQ(Generate(), (Strings{"\t<tr>", "", "\t</tr>", "\t<tr>", "", "\t</tr>"}));
+    }
+}
+
+TEST_F(GeneratorTest, OneLineModeJoinsEverythingWithoutABreak) {
+    SetGrid({{W("Název"), "Cena"}, {"Jablko", "12"}, {W("Hruška"), ""}});
+    alignment = "LP";
+    s.chbVseDoJedneRadky = true;
+    s.chbOdskoky = true;
+    Run();
+    EXPECT_EQ(output,
+              W("<center><table>\t<thead>\t\t<tr>\t\t\t<th>Název</th>\t\t\t<th>Cena</th>\t\t</tr>"
+                "\t</thead>\t<tbody>\t\t<tr>\t\t\t<td class=rs>Jablko</td>\t\t\t<td "
+                "class=rsr>12</td>\t\t</tr>\t\t<tr>\t\t\t<td class=rt>Hruška</td>\t\t\t<td "
+                "class=rtr>&nbsp;</td>\t\t</tr>\t</tbody></table></center>"));
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(GeneratorTest, InvalidGroupSizeOrIndentKeepsThePreviousOutput) {
+    SetGrid({{"a"}});
+    output = "previous";
+    eSkupina = "x";
+    GeneratorResult result = Run();
+    EXPECT_FALSE(result.outputReplaced);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(*result.error, W("'x' není platné celé číslo."));
+    EXPECT_EQ(output, "previous");
+
+    eSkupina = "1";
+    s.eMezeraPocet = "2 ";
+    EXPECT_FALSE(Run().error) << "eMezeraPocet is read only with indents on";
+    output = "previous";
+    s.chbOdskoky = true;
+    result = Run();
+    EXPECT_FALSE(result.outputReplaced);
+    EXPECT_TRUE(result.error);
+    EXPECT_EQ(output, "previous");
+    s.rbTab = true;  // read even when the unit is the tab
+    EXPECT_TRUE(Run().error);
+}
+
+TEST_F(GeneratorTest, InvalidHeaderCountStopsAfterTheFrameLines) {
+    SetGrid({{"a"}});
+    eZahlavi = "1x";
+    output = "previous";
+    GeneratorResult result = Run();
+    EXPECT_TRUE(result.outputReplaced);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(output, CrLfLines({"<center>", "<table>"}));
+    // The lines written so far stay lines: the one-line join never happened.
+    s.chbVseDoJedneRadky = true;
+    result = Run();
+    EXPECT_TRUE(result.error);
+    EXPECT_EQ(output, CrLfLines({"<center>", "<table>"}));
+}
+
+TEST_F(GeneratorTest, InvalidVAlignMaxStopsAtTheFirstBodyCell) {
+    SetGrid({{"h1", "h2"}, {"a", "b"}});
+    s.chbValignTop = true;
+    s.chbVAlignMax = true;
+    s.eVAlignMax = "x";
+    const Strings before = {"<center>", "<table>", "<thead>", "<tr>", "<th>h1</th>",
+                            "<th>h2</th>", "</tr>", "</thead>", "<tbody>", "<tr>"};
+    for (const bool oneLinePerRow : {false, true}) {
+        for (const bool oneLine : {false, true}) {
+            s.chbTdDoRady = oneLinePerRow;
+            s.chbVseDoJedneRadky = oneLine;
+            const GeneratorResult result = Run();
+            ASSERT_TRUE(result.error);
+            EXPECT_TRUE(result.outputReplaced);
+            if (oneLinePerRow) {
+                EXPECT_EQ(output, CrLfLines({"<center>", "<table>", "<thead>", "<tr>",
+                                             "<th>h1</th><th>h2</th>", "</tr>", "</thead>",
+                                             "<tbody>", "<tr>"}))
+                    << "one line " << oneLine;
+            } else {
+                EXPECT_EQ(output, CrLfLines(before)) << "one line " << oneLine;
+            }
+        }
+    }
+    // Only the <BR> restriction: the field is never converted.
+    s.chbVAlignMax = false;
+    s.chbVAlignBR = true;
+    EXPECT_FALSE(Run().error);
+}
+
+// ---------------------------------------------------------------- cells
+
+struct RenderCase {
+    const char* name;
+    RowKind kind;
+    char code;
+    const char* text;
+    const char* markup;
+};
+
+class RenderCellTest : public ::testing::Test {
+protected:
+    RenderCellTest() { columns.SetUpColumnTable(); }
+
+    // Renders the cell of data row 1, data column `col` holding `text`.
+    std::string Render(RowKind kind, const std::string& text, int col = 1, int span = 0) {
+        grid.SetColCount(col + 1);
+        grid.SetCells(col, 1, text);
+        if (alignment.size() < static_cast<std::size_t>(col)) {
+            alignment.resize(static_cast<std::size_t>(col), 'L');
+        }
+        CellRenderer renderer(s, alignment, columns.sgSloupce);
+        std::string out;
+        renderer.RenderCell(grid, 1, col, kind, span, out);
+        return out;
+    }
+
+    JCellGrid grid{2, 2};
+    std::string alignment = "L";
+    JSettings s;
+    ColumnTable columns;
+};
+
+TEST_F(RenderCellTest, ExamplesOfTheTabSettings) {
+    alignment = "L";
+    EXPECT_EQ(Render(RowKind::Style1, "Jablko"), "<td class=rs>Jablko</td>");
+    alignment = "S";
+    EXPECT_EQ(Render(RowKind::Style2, "12"), "<td class=rtc>12</td>");
+    alignment = "P";
+    EXPECT_EQ(Render(RowKind::Header, "Cena"), "<th>Cena</th>");
+    EXPECT_EQ(Render(RowKind::LastRow, "x"), "<td class=rtr>x</td>");
+    alignment = "L";
+    EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs>&nbsp;</td>");
+    s.chbVkladat = false;
+    s.e1LP = "[";
+    s.e1LZ = "]";
+    EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs>[]</td>");
+    s.chbVkladat = true;
+    s.e1LP = "<b>";
+    s.e1LZ = "</b>";
+    s.chbKonTD1 = true;
+    EXPECT_EQ(Render(RowKind::Style1, "abc"), "<td class=rs><B>ABC</B></td>");
+    EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs>&nbsp;</td>")
+        << "no texts around the filler";
+    EXPECT_EQ(Render(RowKind::Header, "abc"), "<th>abc</th>") << "header rows take no texts";
+}
+
+TEST_F(RenderCellTest, ColumnTableOverrides) {
+    columns.sgSloupce.SetCells(kColTD1, 1, "align=left");
+    columns.sgSloupce.SetCells(kColCaseDirection, 1, "M");
+    s.chbKonTD1 = true;
+    EXPECT_EQ(Render(RowKind::Style1, "abc"), "<td align=left>abc</td>");
+    columns.sgSloupce.SetCells(kColTD2, 1, "~");
+    alignment = "P";
+    EXPECT_EQ(Render(RowKind::Style2, "x"), "<td>x</td>");
+    EXPECT_EQ(Render(RowKind::Header, "x"), "<th>x</th>");
+    columns.sgSloupce.SetCells(kColTH, 1, "scope=col");
+    EXPECT_EQ(Render(RowKind::Header, "x"), "<th scope=col>x</th>");
+    columns.sgSloupce.SetCells(kColLastRow, 1, "class=end");
+    EXPECT_EQ(Render(RowKind::LastRow, "x"), "<td class=end>x</td>");
+}
+
+TEST_F(RenderCellTest, ColumnTableChangesTheDirectionNeverTheConversion) {
+    s.chbKonTD1 = false;
+    columns.sgSloupce.SetCells(kColCaseDirection, 1, "V");
+    EXPECT_EQ(Render(RowKind::Style1, "abc"), "<td class=rs>abc</td>");
+    s.chbKonTD1 = true;
+    s.rbKonTD1V = false;
+    s.rbKonTD1M = true;
+    columns.sgSloupce.SetCells(kColCaseDirection, 1, "");
+    columns.sgSloupce.SetCells(kColCaseDirection, 2, "V");
+    EXPECT_EQ(Render(RowKind::Style1, "AbC", 1), "<td class=rs>abc</td>");
+    EXPECT_EQ(Render(RowKind::Style1, W("AbČ"), 2), W("<td class=rs>ABČ</td>"));
+    for (const char* token : {"v", "~", "M", "x"}) {
+        s.rbKonTD1V = true;
+        columns.sgSloupce.SetCells(kColCaseDirection, 2, token);
+        EXPECT_EQ(Render(RowKind::Style1, "AbC", 2), "<td class=rs>abc</td>") << token;
+    }
+    // Both buttons off (after a load): lower case.
+    s.rbKonTD1V = false;
+    s.rbKonTD1M = false;
+    EXPECT_EQ(Render(RowKind::Style1, "AbC", 1), "<td class=rs>abc</td>");
+}
+
+TEST_F(RenderCellTest, TextsBeforeAndAfterFromTheColumnTable) {
+    columns.sgSloupce.SetCells(kColTextBefore, 1, "(");
+    columns.sgSloupce.SetCells(kColTextAfter, 1, ")");
+    EXPECT_EQ(Render(RowKind::Style1, "t"), "<td class=rs>(t)</td>");
+    EXPECT_EQ(Render(RowKind::Style2, "t"), "<td class=rt>(t)</td>");
+    EXPECT_EQ(Render(RowKind::Header, "t"), "<th>t</th>");
+    EXPECT_EQ(Render(RowKind::LastRow, "t"), "<td class=rt>t</td>");
+    s.e1LP = "<";
+    columns.sgSloupce.SetCells(kColTextBefore, 1, "~");
+    EXPECT_EQ(Render(RowKind::Style1, "t"), "<td class=rs>t)</td>");
+    // The name column changes nothing.
+    columns.sgSloupce.SetCells(kColName, 2, "Cena");
+    EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rs><t</td>");
+}
+
+TEST_F(RenderCellTest, HiddenColumnTableRowsStillApply) {
+    columns.setEPocetSloupcu("3");
+    columns.sgSloupce.SetCells(kColTD1, 2, "class=first");
+    columns.sgSloupce.SetCells(kColTD1, 3, "class=third");
+    columns.setEPocetSloupcu("1");
+    EXPECT_EQ(columns.sgSloupce.RowCount(), 2);
+    EXPECT_EQ(Render(RowKind::Style1, "x", 2), "<td class=first>x</td>");
+    EXPECT_EQ(Render(RowKind::Style1, "x", 3), "<td class=third>x</td>");
+    EXPECT_EQ(Render(RowKind::Style2, "x", 2), "<td class=rt>x</td>");
+}
+
+TEST_F(RenderCellTest, FillerChoice) {
+    s.rbNbsp = false;
+    s.rbJine = false;  // both off after a load: the other filler
+    EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs><BR></td>");
+    s.eJine = "-";
+    s.rbJine = true;
+    EXPECT_EQ(Render(RowKind::Header, ""), "<th>-</th>");
+    s.chbKonTH = true;
+    s.rbKonTHV = false;
+    s.eJine = "X";
+    EXPECT_EQ(Render(RowKind::Header, ""), "<th>X</th>") << "no letter case on the filler";
+}
+
+TEST_F(RenderCellTest, LeadingBlankOfACellAttributeGivesTwoBlanks) {
+    s.e2L = " class=rt";
+    EXPECT_EQ(Render(RowKind::Style2, "a"), "<td  class=rt>a</td>");
+}
+
+TEST_F(RenderCellTest, SpanAttribute) {
+    EXPECT_EQ(Render(RowKind::Style1, "a", 1, 1), "<td class=rs colspan=\"1\">a</td>");
+    s.chbTagyVelky = true;
+    s.chbValignTop = true;
+    EXPECT_EQ(Render(RowKind::Style1, "a", 1, 3),
+              "<TD class=rs valign=\"top\" colspan=\"3\">a</TD>");
+    EXPECT_EQ(Render(RowKind::Style1, "a"), "<TD class=rs valign=\"top\">a</TD>");
+}
+
+struct ValignCase {
+    const char* name;
+    bool byBreak;
+    bool byLength;
+    const char* max;
+    const char* text;
+    RowKind kind;
+    bool valign;
+};
+
+class ValignCases : public RenderCellTest, public ::testing::WithParamInterface<ValignCase> {};
+
+TEST_P(ValignCases, Restrictions) {
+    const ValignCase& c = GetParam();
+    s.chbValignTop = true;
+    s.chbVAlignBR = c.byBreak;
+    s.chbVAlignMax = c.byLength;
+    s.eVAlignMax = c.max;
+    s.rbNbsp = false;
+    s.rbJine = true;  // filler "<BR>"
+    const std::string markup = Render(c.kind, c.text);
+    EXPECT_EQ(markup.find("valign") != std::string::npos, c.valign) << markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ValignCases,
+    ::testing::Values(
+        ValignCase{"NoRestriction", false, false, "", "x", RowKind::Style1, true},
+        ValignCase{"HeaderNever", false, false, "", "x", RowKind::Header, false},
+        ValignCase{"LastRow", false, false, "", "x", RowKind::LastRow, true},
+        ValignCase{"EmptyCellGetsBrFiller", true, false, "", "", RowKind::Style1, false},
+        ValignCase{"NoBr", true, false, "", "x", RowKind::Style1, true},
+        ValignCase{"LowerCaseBr", true, false, "", "a<br>b", RowKind::Style2, false},
+        ValignCase{"MixedCaseBr", true, false, "", "a<bR>b", RowKind::Style2, false},
+        ValignCase{"ShorterThanMax", false, true, "5", "abcd", RowKind::Style1, true},
+        ValignCase{"AtMax", false, true, "5", "abcde", RowKind::Style1, false},
+        ValignCase{"EitherTestPasses", true, true, "10", "x<BR>y", RowKind::Style1, true},
+        ValignCase{"NeitherPasses", true, true, "3", "x<BR>y", RowKind::Style1, false},
+        ValignCase{"EmptyMaxIsOne", false, true, "", "a", RowKind::Style1, false},
+        ValignCase{"NegativeMax", false, true, "-1", "a", RowKind::Style1, false},
+        ValignCase{"OnlyBrAnyMaxText", true, false, "junk", "a", RowKind::Style1, true}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(RenderCellTest, LengthIsMeasuredOnTheWholeContent) {
+    s.chbValignTop = true;
+    s.chbVAlignMax = true;
+    s.eVAlignMax = "4";
+    EXPECT_NE(Render(RowKind::Style1, "abc").find("valign"), std::string::npos);
+    s.e1LP = "[";
+    EXPECT_EQ(Render(RowKind::Style1, "abc").find("valign"), std::string::npos);
+    s.e1LP.clear();
+    s.chbVkladat = true;  // the filler "&nbsp;" is 6 characters
+    EXPECT_EQ(Render(RowKind::Style1, "").find("valign"), std::string::npos);
+}
+
+TEST_F(RenderCellTest, EmptyVAlignMaxIsWrittenBackWhenARestrictionIsUsed) {
+    s.chbValignTop = true;
+    s.chbVAlignBR = true;
+    grid.SetCells(1, 1, "a");
+    CellRenderer renderer(s, alignment, columns.sgSloupce);
+    std::string out;
+    renderer.RenderCell(grid, 1, 1, RowKind::Header, 0, out);
+    EXPECT_FALSE(renderer.eVAlignMaxWrittenBack()) << "header cells do not read it";
+    renderer.RenderCell(grid, 1, 1, RowKind::Style1, 0, out);
+    EXPECT_TRUE(renderer.eVAlignMaxWrittenBack());
+}
+
+TEST_F(GeneratorTest, VAlignMaxWriteBackIsReported) {
+    SetGrid({{"h"}, {"a"}});
+    s.chbValignTop = true;
+    s.chbVAlignMax = true;
+    EXPECT_TRUE(Run().eVAlignMaxWrittenBack);
+    s.chbValignTop = false;
+    EXPECT_FALSE(Run().eVAlignMaxWrittenBack);
+}
+
+// ---------------------------------------------------------------- merging
+
+struct MergeCase {
+    const char* name;
+    Strings texts;
+    // Cells written: content and span ("" content is the filler).
+    std::vector<std::pair<std::string, int>> cells;
+};
+
+class MergeCases : public GeneratorTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeCases, SpansAndCoveredCells) {
+    const MergeCase& c = GetParam();
+    SetGrid({c.texts});
+    BareFrame();
+    eZahlavi = "0";
+    s.chbTdDoRady = true;
+    s.chbSlucovatBunky = true;
+    std::string expected;
+    for (const auto& [content, span] : c.cells) {
+        expected += "<td class=rs";
+        if (span > 0) {
+            expected += " colspan=\"" + std::to_string(span) + "\"";
+        }
+        expected += ">" + (content.empty() ? std::string("&nbsp;") : content) + "</td>";
+    }
+    EXPECT_EQ(Generate(), (Strings{"<tr>", expected, "</tr>"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MergeCases,
+    ::testing::Values(
+        MergeCase{"TrailingMarker", {"A~", "", "", "B"}, {{"A", 3}, {"B", 0}}},
+        MergeCase{"MarkerCells", {"A", "~", "~", "B"}, {{"A", 3}, {"B", 0}}},
+        MergeCase{"TrailingMarkerSpanOne", {"A~", "B", "", ""}, {{"A", 1}, {"B", 0}, {"", 0}, {"", 0}}},
+        MergeCase{"LoneMarkerSpans", {"", "~", "", ""}, {{"", 0}, {"", 3}}},
+        MergeCase{"LastMarkerStripped", {"A", "~", "", "~"}, {{"A", 2}, {"", 0}, {"", 0}}},
+        MergeCase{"DoubleMarker", {"A~~", "", "x", ""}, {{"A~", 2}, {"x", 0}, {"", 0}}},
+        MergeCase{"ToTheEnd", {"A", "~", "~", "~"}, {{"A", 4}}},
+        MergeCase{"MarkerEndsTrailingSpan", {"A~", "", "~", ""}, {{"A", 2}, {"", 2}}},
+        MergeCase{"EmptyEndsMarkerCells", {"A", "~", "", "~"}, {{"A", 2}, {"", 0}, {"", 0}}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(GeneratorTest, MergingOffOrOneColumn) {
+    BareFrame();
+    eZahlavi = "0";
+    s.chbTdDoRady = true;
+    SetGrid({{"A~", "~"}});
+    EXPECT_EQ(Generate()[1], "<td class=rs>A~</td><td class=rs>~</td>");
+    s.chbSlucovatBunky = true;
+    SetGrid({{"a~"}});
+    EXPECT_EQ(Generate()[1], "<td class=rs>a</td>");
+    EXPECT_EQ(MergeSpan(grid, true, 1, 1, 1), 0);
+}
+
+TEST_F(GeneratorTest, MergedHeaderCellAndTextsOnTheSpanningCellOnly) {
+    SetGrid({{"Souhrn~", "", ""}, {"a~", "", "b"}});
+    s.chbSlucovatBunky = true;
+    s.e1LP = "<";
+    s.e1LZ = ">";
+    const Strings lines = Generate();
+    EXPECT_EQ(lines[4], "<th colspan=\"3\">Souhrn</th>");
+    EXPECT_EQ(lines[9], "<td class=rs colspan=\"2\"><a></td>");
+    EXPECT_EQ(lines[10], "<td class=rs><b></td>");
+}
+
+TEST(Merge, StripMergeMarker) {
+    EXPECT_EQ(StripMergeMarker("a~", true), "a");
+    EXPECT_EQ(StripMergeMarker("a~~", true), "a~");
+    EXPECT_EQ(StripMergeMarker("~", true), "");
+    EXPECT_EQ(StripMergeMarker("", true), "");
+    EXPECT_EQ(StripMergeMarker("a~", false), "a~");
+}
+
+// ---------------------------------------------------------------- column table
+
+TEST(ColumnTable, SetUpAndNumbering) {
+    ColumnTable table;
+    table.SetUpColumnTable();
+    const Strings titles = {W("Pořadí"),        W("Název sloupce"), "Parametry TH",
+                            "Parametry TD1",    "Parametry TD2",    W("Par. pos. řádku"),
+                            W("Text před"),     "Text za",          "Kon. (VM)"};
+    for (int c = 0; c < ColumnTable::kColumns; ++c) {
+        EXPECT_EQ(table.sgSloupce.Cells(c, 0), titles[static_cast<std::size_t>(c)]);
+    }
+    EXPECT_EQ(ColumnTable::Widths(), (std::array<int, 9>{40, 80, 90, 90, 90, 90, 90, 90, 55}));
+    EXPECT_EQ(table.ePocetSloupcu(), "1");
+    EXPECT_EQ(table.sgSloupce.RowCount(), 2);
+
+    table.setEPocetSloupcu("3");
+    EXPECT_EQ(table.sgSloupce.RowCount(), 4);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(table.sgSloupce.Cells(0, r), std::to_string(r));
+    }
+    table.setEPocetSloupcu("0");
+    EXPECT_EQ(table.sgSloupce.RowCount(), 1);
+    table.setEPocetSloupcu("");
+    EXPECT_EQ(table.sgSloupce.RowCount(), 2);
+    table.setEPocetSloupcu("-4");
+    EXPECT_EQ(table.sgSloupce.RowCount(), 1);
+}
+
+TEST(ColumnTable, InvalidCountKeepsRows) {
+    ColumnTable table;
+    table.setEPocetSloupcu("2");
+    EXPECT_THROW(table.setEPocetSloupcu("2x"), EConvertError);
+    EXPECT_EQ(table.ePocetSloupcu(), "2x");
+    EXPECT_EQ(table.sgSloupce.RowCount(), 3);
+}
+
+TEST(ColumnTable, StoredRowCount) {
+    struct Case {
+        const char* text;
+        int rows;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"007", 7}, Case{"0", 0}, Case{"", 0},
+                          Case{"-2", 0}, Case{"x", 0}, Case{"99999", 99999},
+                          Case{"100000", 0}}) {
+        EXPECT_EQ(ColumnTable::StoredRowCount(c.text), c.rows) << c.text;
+    }
+}
+
+TEST(ColumnTable, ColumnOverrideRule) {
+    JCellGrid grid(9, 3);
+    grid.SetCells(3, 1, "text");
+    grid.SetCells(4, 1, "~");
+    grid.SetCells(5, 1, "~~");
+    EXPECT_EQ(ColumnOverride(grid, 3, 1, "def"), "text");
+    EXPECT_EQ(ColumnOverride(grid, 4, 1, "def"), "");
+    EXPECT_EQ(ColumnOverride(grid, 5, 1, "def"), "~~");
+    EXPECT_EQ(ColumnOverride(grid, 6, 1, "def"), "def");
+    EXPECT_EQ(ColumnOverride(grid, 3, 50, "def"), "def");
+}
+
+}  // namespace
+}  // namespace kalupa
