@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""`kalupa -a` on a real X display: the clipboard's table comes back on the
+clipboard as the markup that kalupa-convert makes of it under the same
+parameter file, stays pasteable after the program has ended, and the parameter
+file is saved at the end (and left alone with -n).
+
+usage: batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import uuid
+
+from xsession import Checks, Display, processes_of, wait_until
+
+TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
+MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
+
+
+def convert(tool, params, table):
+    """The designed markup: the converter's output, Windows-1250 decoded."""
+    run = subprocess.run([tool, "--params", params], input=table.encode("cp1250"),
+                         capture_output=True, timeout=60, check=True)
+    return run.stdout.decode("cp1250")
+
+
+def run_batch(kalupa, display, args):
+    # The timeout guards against a window left open; the batch mode closes by itself.
+    return subprocess.run([kalupa, *args], env=display.env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=30)
+
+
+def file_identity(path):
+    st = os.stat(path)
+    return (st.st_ino, st.st_mtime_ns, st.st_size)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def main():
+    kalupa, tool, converter = sys.argv[1:4]
+    checks = Checks()
+    program_dir = os.path.dirname(os.path.realpath(kalupa))
+    sub = f"e2e-batch-{uuid.uuid4().hex[:12]}"
+    sub_dir = os.path.join(program_dir, sub)
+    os.mkdir(sub_dir)
+    work = tempfile.mkdtemp(prefix="kalupa-batch-")
+    try:
+        defaults = os.path.join(work, "defaults.dat")
+        merge = os.path.join(sub_dir, "merge.dat")
+        subprocess.run([tool, "params", defaults], check=True)
+        subprocess.run([tool, "params", merge, "chbSlucovatBunky=1"], check=True)
+
+        with Display() as display:
+            display.env["TMPDIR"] = work
+
+            # 1. No parameter file yet: the defaults convert, the file is saved.
+            fresh = os.path.join(sub_dir, "fresh.dat")
+            display.put_clipboard(TABLE)
+            run = run_batch(kalupa, display, ["-a", "-d", f"{sub}/fresh.dat"])
+            checks.equal(run.returncode, 0, "-a: exit code 0")
+            want = convert(converter, defaults, TABLE)
+            checks.check(want.startswith("<center>") and "Žluťoučký kůň" in want, "the designed markup is a table")
+            checks.equal(display.get_clipboard(), want, "-a: the clipboard holds the markup of the table")
+            checks.equal(display.get_clipboard(), want, "-a: the markup is still there at a second paste")
+            checks.check(os.path.isfile(fresh), "-a: the parameter file is saved at the end")
+            if os.path.isfile(fresh):
+                checks.check(read_bytes(fresh).startswith(b"Verze 1.3\r\n"), "-a: the saved file has the version line")
+
+            # 2. -n: merging on from the file; the file stays exactly as it was.
+            before = read_bytes(merge)
+            identity = file_identity(merge)
+            display.put_clipboard(MERGED)
+            run = run_batch(kalupa, display, ["-a", "-n", "-d", f"{sub}/merge.dat"])
+            checks.equal(run.returncode, 0, "-a -n: exit code 0")
+            want = convert(converter, merge, MERGED)
+            checks.check('colspan="3"' in want and 'colspan="2"' in want, "the designed markup merges cells")
+            checks.equal(display.get_clipboard(), want, "-a -n: the clipboard holds the merged markup")
+            checks.equal(read_bytes(merge), before, "-a -n: the parameter file's bytes are unchanged")
+            checks.equal(file_identity(merge), identity, "-a -n: the parameter file was not rewritten")
+
+            # 3. Without -n the same file is written anew and still loads.
+            display.put_clipboard(MERGED)
+            run = run_batch(kalupa, display, ["-a", "-d", f"{sub}/merge.dat"])
+            checks.equal(run.returncode, 0, "-a again: exit code 0")
+            checks.equal(display.get_clipboard(), want, "-a again: the same markup")
+            checks.check(file_identity(merge) != identity, "-a again: the parameter file was saved")
+            checks.equal(convert(converter, merge, MERGED), want, "the saved file gives the same markup")
+
+            # The program that holds the markup ends when another takes the clipboard.
+            display.put_clipboard("jiný obsah")
+            checks.check(wait_until(lambda: not processes_of(kalupa, display.name)),
+                         "no Kalupa process is left once another program owns the clipboard")
+
+        # 4. A clipboard without text: the pipeline still runs on an empty input.
+        with Display() as display:
+            display.env["TMPDIR"] = work
+            run = run_batch(kalupa, display, ["-a", "-n", "-d", f"{sub}/merge.dat"])
+            checks.equal(run.returncode, 0, "-a with an empty clipboard: exit code 0")
+            checks.equal(display.get_clipboard(), convert(converter, merge, ""),
+                         "-a with an empty clipboard: the markup of a table without data rows")
+    finally:
+        shutil.rmtree(sub_dir, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

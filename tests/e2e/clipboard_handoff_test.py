@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The clipboard outlives the program that set it: clipboard_probe puts a text
+on the clipboard and ends; a background copy of it keeps serving the text until
+another program takes the clipboard over, and then ends too.
+
+usage: clipboard_handoff_test.py PROBE
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+from xsession import Checks, Display, processes_of, wait_until
+
+TEXTS = [
+    "<table>\r\n<tr>\r\n<td>Příliš žluťoučký kůň</td>\r\n</tr>\r\n</table>\r\n",
+    "jediný řádek bez konce",
+    "\t\ttabulátory\t\r\n",
+]
+
+
+def main():
+    probe = sys.argv[1]
+    checks = Checks()
+    with Display() as display, tempfile.TemporaryDirectory() as tmp:
+        display.env["TMPDIR"] = tmp
+        for text in TEXTS:
+            # A hang guard only: the probe is expected back at once.
+            run = subprocess.run([probe, text], env=display.env, stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=20)
+            checks.equal(run.returncode, 0, "the program ends with exit code 0")
+            checks.equal(display.get_clipboard(), text, "the text is on the clipboard when the program has ended")
+            servers = processes_of(probe, display.name)
+            checks.equal(len(servers), 1, "one background server holds the clipboard")
+            checks.equal(display.get_clipboard(), text, "a second paste gives the same text")
+            checks.equal([n for n in os.listdir(tmp) if n.startswith("kalupa")], [],
+                         "the server has removed the file that brought it the text")
+            for pid in servers:
+                streams = [os.path.realpath(f"/proc/{pid}/fd/{fd}") for fd in (0, 1, 2)]
+                checks.equal(streams, ["/dev/null"] * 3, "the server's standard streams are on /dev/null")
+                with open(f"/proc/{pid}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                checks.check(int(fields[3]) != os.getsid(0), "the server runs in a session of its own")
+
+        display.put_clipboard("jiný program")
+        checks.equal(display.get_clipboard(), "jiný program", "another program takes the clipboard over")
+        checks.check(wait_until(lambda: not processes_of(probe, display.name)),
+                     "the background server ends once it lost the clipboard")
+
+        # Nothing owned at the end: no server is started.
+        run = subprocess.run([probe], env=dict(display.env, QT_QPA_PLATFORM="offscreen"),
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+        checks.equal(run.returncode, 0, "offscreen run ends with exit code 0")
+        checks.equal(processes_of(probe, display.name), [], "offscreen: no background server")
+        checks.equal(display.get_clipboard(), "jiný program", "offscreen: the clipboard is left alone")
+    return checks.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,130 @@
+"""A private X display for one end-to-end test, and the clipboard on it."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE for these drivers
+
+
+def need(program):
+    path = shutil.which(program)
+    if path is None:
+        print(f"SKIP: {program} is not installed")
+        sys.exit(SKIP)
+    return path
+
+
+class Display:
+    """Xvfb on a free display number chosen by the server itself."""
+
+    def __init__(self):
+        need("Xvfb")
+        need("xclip")
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.proc.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = self.name
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("KALUPA_CLIPBOARD_SERVER", None)
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def put_clipboard(self, text):
+        """Puts UTF-8 text on the clipboard; xclip then serves it in the background."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=10)
+
+    def get_clipboard(self):
+        """The clipboard's text as UTF-8, or None when nobody serves it."""
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        if result.returncode != 0:
+            return None
+        return result.stdout.decode("utf-8")
+
+
+def processes_of(executable, display):
+    """PIDs of live processes running `executable` on `display`."""
+    target = os.path.realpath(executable)
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.realpath(f"/proc/{entry}/exe") != target:
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                state = f.read().rsplit(b")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if state != b"Z" and f"DISPLAY={display}".encode() in environ:
+            found.append(int(entry))
+    return found
+
+
+def wait_until(condition, limit=10.0):
+    """Polls `condition` until it holds; False when it still fails after `limit` s."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+class Checks:
+    """Collects failed checks and reports them at the end."""
+
+    def __init__(self):
+        self.failures = []
+
+    def check(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            self.failures.append(what)
+
+    def equal(self, got, want, what):
+        ok = got == want
+        self.check(ok, what)
+        if not ok:
+            print(f"     got:  {got!r}\n     want: {want!r}")
+
+    def finish(self):
+        if self.failures:
+            print(f"{len(self.failures)} check(s) failed")
+            return 1
+        return 0
