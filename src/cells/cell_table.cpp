@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "cells/parallel_for.h"
 #include "cells/row_labels.h"
 #include "cells/text_lines.h"
 #include "platform/error.h"
@@ -171,39 +172,72 @@ void CellTable::UpdateRowLabels() {
 }
 
 void CellTable::meKonDoBunekClick(std::string text) {
-    // 1. The lines and the largest number of tabs in one of them.
+    // 1. The lines and the largest number of tabs in one of them. A large text
+    // is scanned in parts that each start after a line feed, so that no line
+    // break is split between two of them.
     struct Line {
         std::size_t begin;
         std::size_t end;
     };
-    std::vector<Line> lines;
-    ReserveHuge(lines, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    std::size_t maxTabs = 0;
-    ForEachLine(text, [&](std::size_t begin, std::size_t end) {
-        lines.push_back({begin, end});
-        const auto tabs = static_cast<std::size_t>(
-            std::count(text.data() + begin, text.data() + end, '\t'));
-        maxTabs = std::max(maxTabs, tabs);
+    constexpr std::size_t kPartBytes = std::size_t{1} << 22;
+    const int parts = static_cast<int>(
+        std::clamp<std::size_t>(text.size() / kPartBytes, 1, static_cast<std::size_t>(std::max(threads, 1))));
+    std::vector<std::size_t> starts{0};
+    for (int p = 1; p < parts; ++p) {
+        const std::size_t guess = std::max(starts.back(), text.size() / static_cast<std::size_t>(parts) * static_cast<std::size_t>(p));
+        const std::size_t lf = text.find('\n', guess);
+        starts.push_back(lf == std::string::npos ? text.size() : lf + 1);
+    }
+    starts.push_back(text.size());
+    std::vector<std::vector<Line>> lines(static_cast<std::size_t>(parts));
+    std::vector<std::size_t> partTabs(static_cast<std::size_t>(parts), 0);
+    RunInParts(parts, [&](int p) {
+        const auto i = static_cast<std::size_t>(p);
+        const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
+        std::vector<Line>& mine = lines[i];
+        ReserveHuge(mine, static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1);
+        std::size_t most = 0;
+        ForEachLine(part, [&](std::size_t begin, std::size_t end) {
+            mine.push_back({starts[i] + begin, starts[i] + end});
+            std::size_t tabs = 0;
+            for (std::size_t k = begin; k < end; ++k) {
+                tabs += part[k] == '\t' ? 1 : 0;
+            }
+            most = std::max(most, tabs);
+        });
+        partTabs[i] = most;
     });
-    if ((maxTabs + 1) * std::max<std::size_t>(lines.size(), 1) > kMaxConvertedCells) {
+    std::size_t lineCount = 0;
+    for (const std::vector<Line>& mine : lines) {
+        lineCount += mine.size();
+    }
+    const std::size_t maxTabs = *std::max_element(partTabs.begin(), partTabs.end());
+    if ((maxTabs + 1) * std::max<std::size_t>(lineCount, 1) > kMaxConvertedCells) {
         throw Error(std::string(kMsgTableTooLarge));
     }
     // Room for every row's label and cells in one allocation.
-    sgBunky.ReserveRows(1, static_cast<int>(lines.size()) + 1, static_cast<int>(maxTabs) + 2);
+    sgBunky.ReserveRows(1, static_cast<int>(lineCount) + 1, static_cast<int>(maxTabs) + 2);
     // 2., 3. The counts, with their change operations.
     setText(CountField::eSl, IntToStr(static_cast<long long>(maxTabs) + 1));
-    setText(CountField::eRa, IntToStr(static_cast<long long>(lines.size())));
+    setText(CountField::eRa, IntToStr(static_cast<long long>(lineCount)));
     // 4. Blank the data cells.
     sgBunky.ClearRange(1, sgBunky.ColCount(), 1, sgBunky.RowCount());
-    if (lines.empty()) {
+    if (lineCount == 0) {
         return;
     }
-    // 5. Fill them; the cells point into the adopted text.
+    // 5. Fill them; the cells point into the adopted text. The rows are
+    // reserved and blank, so the parts fill their own rows side by side.
     const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
-    int row = 1;
-    for (const Line& line : lines) {
-        sgBunky.SetRowFromTabs(row++, block, line.begin, line.end);
+    std::vector<int> firstRow{1};
+    for (const std::vector<Line>& mine : lines) {
+        firstRow.push_back(firstRow.back() + static_cast<int>(mine.size()));
     }
+    RunInParts(parts, [&](int p) {
+        int row = firstRow[static_cast<std::size_t>(p)];
+        for (const Line& line : lines[static_cast<std::size_t>(p)]) {
+            sgBunky.SetRowFromTabs(row++, block, line.begin, line.end);
+        }
+    });
 }
 
 void CellTable::sgBunkySelectCell(int col, int row) {

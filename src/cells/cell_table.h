@@ -40,6 +40,9 @@ public:
 
     JCellGrid sgBunky{2, 2};
     JCellGrid sgPomocny;
+    // Threads the conversion of a large text may use; the window keeps to its
+    // own thread, the converter uses the machine's cores.
+    int threads = 1;
     // One code per data column: "L" left, "S" centre, "P" right.
     std::string columnAlignment = "L";
     // The data column last selected; -1 while none is.

@@ -244,7 +244,7 @@ int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::si
     RowSpan& span = rows_[static_cast<std::size_t>(row)];
     Ref* cell = &pool_[span.start + 1];
     auto put = [&](std::size_t from, std::size_t to) {
-        if (cell->block == kEditBlock) {
+        if (cell->block == kEditBlock && cell->size != 0) {
             liveEditBytes_ -= cell->size;
         }
         *cell++ = Ref{to == from ? kEditBlock : block, static_cast<std::uint32_t>(from),

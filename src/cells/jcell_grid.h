@@ -48,7 +48,9 @@ public:
     const std::string& Block(BlockId block) const { return blocks_[block]; }
     void SetCellsFromBlock(int col, int row, BlockId block, std::size_t offset, std::size_t size);
     // Points the cells of row `row` from column 1 on at the tab-separated
-    // fields of block bytes [begin, end); returns the number of fields.
+    // fields of block bytes [begin, end); returns the number of fields. Rows
+    // reserved with ReserveRows whose cells are blank can be filled this way
+    // from several threads at once, each thread its own rows.
     int SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end);
     // Makes room for `cols` cells in each of the rows [row0, row1), in one
     // allocation, so that filling them allocates nothing more.

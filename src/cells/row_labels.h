@@ -20,6 +20,14 @@ inline constexpr std::string_view kArrowRight = "-->";
 class RowStyleCounter {
 public:
     explicit RowStyleCounter(int groupSize) : groupSize_(groupSize) {}
+    // The counter as it stands after `bodyRows` body rows.
+    static RowStyleCounter After(int groupSize, long long bodyRows) {
+        RowStyleCounter counter(groupSize);
+        const long long group = groupSize > 1 ? groupSize : 1;
+        counter.style_ = (bodyRows / group) % 2 == 0 ? 1 : 2;
+        counter.inGroup_ = static_cast<int>(bodyRows % group);
+        return counter;
+    }
     // The style of the next body row, 1 or 2.
     int next() {
         const int style = style_;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <algorithm>
 
 #include "cells/cell_table.h"
 #include "cli/convert_options.h"
@@ -23,6 +25,12 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
+
+// Threads for large tables: the machine's cores, within reason.
+int WorkerThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1U, 8U));
+}
 
 // Messages go to a terminal: program texts are Windows-1250, paths as given.
 void fail(const std::string& utf8Message) {
@@ -152,6 +160,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     }
     columns.NumberColumnRows();
 
+    cells.threads = WorkerThreads();
     std::string input;
     if (!readInput(*options, input)) {
         return kExitUsage;
@@ -197,7 +206,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         return kExitUsage;
     }
     FileSink sink(fd);
-    GenerateTable(in, output, &sink);
+    GenerateTable(in, output, &sink, WorkerThreads());
     return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
 }
 

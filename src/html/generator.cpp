@@ -1,5 +1,13 @@
 #include "html/generator.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "cells/row_labels.h"
 #include "html/merge.h"
 #include "html/render_cell.h"
@@ -7,12 +15,11 @@
 #include "platform/letter_case.h"
 #include "platform/str_to_int.h"
 
-#include <initializer_list>
-
 namespace kalupa {
 namespace {
 
 constexpr std::size_t kSinkPiece = std::size_t{1} << 20;
+constexpr int kBlockRows = 8192;
 
 int numberOr(std::string_view text, int empty) { return text.empty() ? empty : StrToInt(text); }
 
@@ -22,6 +29,182 @@ std::string joined(std::initializer_list<std::string_view> parts) {
         out += part;
     }
     return out;
+}
+
+// The fixed lines and indents of one run.
+struct TableFrame {
+    TableFrame(const JSettings& s, std::string indentUnit)
+        : lineBreak(s.chbVseDoJedneRadky ? "" : "\r\n"),
+          unit(std::move(indentUnit)),
+          rowIndent((s.chbTHeadBody ? unit : std::string()) + unit),
+          cellIndent(rowIndent + unit) {
+        auto tag = [&s](std::string_view text) { return TagCase(s, text); };
+        centerOpen = line({}, tag("<center>"));
+        tableOpen = line({}, tag(joined({"<table", SpacedAttributes(s.eTable), ">"})));
+        headOpen = line(unit, tag("<thead>"));
+        headClose = line(unit, tag("</thead>"));
+        bodyOpen = line(unit, tag("<tbody>"));
+        bodyClose = line(unit, tag("</tbody>"));
+        const std::string* rowAttributes[4] = {&s.eTRTH, &s.eTRTD1, &s.eTRTD2, &s.eTRPosRadku};
+        for (int kind = 0; kind < 4; ++kind) {
+            rowOpen[kind] = line(
+                rowIndent, tag(joined({"<tr", SpacedAttributes(*rowAttributes[kind]), ">"})));
+        }
+        rowClose = line(rowIndent, tag("</tr>"));
+        tableClose = line({}, tag("</table>"));
+        centerClose = line({}, tag("</center>"));
+    }
+
+    // Every line ends with CR LF, except in the one-line mode, where the lines
+    // are joined with nothing between them.
+    std::string line(std::string_view indent, std::string_view text) const {
+        return joined({indent, text, lineBreak});
+    }
+
+    std::string lineBreak;
+    std::string unit;        // I
+    std::string rowIndent;   // S + I
+    std::string cellIndent;  // S + I + I
+    std::string centerOpen, tableOpen, headOpen, headClose, bodyOpen, bodyClose;
+    std::string rowOpen[4];
+    std::string rowClose, tableClose, centerClose;
+};
+
+// Writes data rows [first, last) with `h` header rows; `styles` stands as
+// after the rows before `first`. Calls afterRow() after each row.
+template <typename AfterRow>
+void writeRows(const GeneratorInput& in, const TableFrame& frame, int h, int first, int last,
+               RowStyleCounter& styles, CellRenderer& renderer, std::string& out,
+               AfterRow&& afterRow) {
+    const JSettings& s = in.settings;
+    const int rows = in.grid.RowCount() - 1;
+    const int cols = in.grid.ColCount() - 1;
+    for (int j = first; j < last; ++j) {
+        if (s.chbTHeadBody) {
+            if (j == 1 && h >= 1) {
+                out += frame.headOpen;
+            }
+            if (j == h + 1 && h >= 1) {
+                out += frame.headClose;
+            }
+            if (j == h + 1) {
+                out += frame.bodyOpen;
+            }
+        }
+        // The kind is fixed before the row's tag and holds for its cells.
+        RowKind kind = RowKind::Header;
+        if (j > h) {
+            const int style = styles.next();
+            kind = (j == rows && s.chbPosRadek) ? RowKind::LastRow
+                   : style == 1                 ? RowKind::Style1
+                                                : RowKind::Style2;
+        }
+        out += frame.rowOpen[static_cast<int>(kind)];
+        if (cols == 0) {
+            out += frame.lineBreak;  // one empty line in place of the cells
+        } else {
+            if (s.chbTdDoRady) {
+                out += frame.cellIndent;
+            }
+            for (int b = 1; b <= cols;) {
+                const int span = s.chbSlucovatBunky ? MergeSpan(in.grid, true, j, b, cols) : 0;
+                renderer.RenderCell(in.grid, j, b, kind, span, out);
+                b += span >= 1 ? span : 1;
+            }
+            if (s.chbTdDoRady) {
+                out += frame.lineBreak;
+            }
+        }
+        out += frame.rowClose;
+        afterRow();
+    }
+}
+
+CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
+    // With one line per cell, each cell carries its indent and line break;
+    // with a row on one line, the row line does.
+    const bool ownLines = !in.settings.chbTdDoRady;
+    return CellRenderer(in.settings, in.columnAlignment, in.columnTable,
+                        ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
+                        ownLines ? std::string_view(frame.lineBreak) : std::string_view());
+}
+
+// Renders the rows in blocks on several threads and hands the blocks to the
+// sink in order. Only for runs whose numbers are all valid, so that no block
+// can stop on one.
+void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
+                       int threads, OutputSink& sink) {
+    const int rows = in.grid.RowCount() - 1;
+    const int blocks = (rows + kBlockRows - 1) / kBlockRows;
+    const int window = 2 * threads;  // blocks rendered ahead of the writer at most
+    std::vector<std::string> ready(static_cast<std::size_t>(window));
+    std::vector<bool> isReady(static_cast<std::size_t>(window), false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int nextBlock = 0;
+    int written = 0;
+    std::exception_ptr failure;
+
+    auto worker = [&] {
+        CellRenderer renderer = makeRenderer(in, frame);
+        for (;;) {
+            int block = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] {
+                    return nextBlock >= blocks || nextBlock < written + window || failure;
+                });
+                if (nextBlock >= blocks || failure) {
+                    return;
+                }
+                block = nextBlock++;
+            }
+            const int first = 1 + block * kBlockRows;
+            const int last = std::min(rows + 1, first + kBlockRows);
+            std::string text;
+            try {
+                const long long bodyBefore = std::max(0, first - 1 - std::max(h, 0));
+                RowStyleCounter styles = RowStyleCounter::After(groupSize, bodyBefore);
+                writeRows(in, frame, h, first, last, styles, renderer, text, [] {});
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                failure = std::current_exception();
+                changed.notify_all();
+                return;
+            }
+            std::lock_guard lock(mutex);
+            ready[static_cast<std::size_t>(block % window)] = std::move(text);
+            isReady[static_cast<std::size_t>(block % window)] = true;
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    for (int block = 0; block < blocks; ++block) {
+        std::string text;
+        {
+            std::unique_lock lock(mutex);
+            const auto slot = static_cast<std::size_t>(block % window);
+            changed.wait(lock, [&] { return isReady[slot] || failure; });
+            if (failure) {
+                break;
+            }
+            text = std::move(ready[slot]);
+            isReady[slot] = false;
+            written = block + 1;
+            changed.notify_all();
+        }
+        sink.write(text);
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 }  // namespace
@@ -43,17 +226,11 @@ bool GeneratorNumbersValid(const GeneratorInput& in) {
            valid(in.settings.eVAlignMax);
 }
 
-GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, OutputSink* sink) {
+GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, OutputSink* sink,
+                              int threads) {
     const JSettings& s = in.settings;
     GeneratorResult result;
     const int rows = in.grid.RowCount() - 1;
-    const int cols = in.grid.ColCount() - 1;
-    // Every line ends with CR LF, except in the one-line mode, where the lines
-    // are joined with nothing between them.
-    const std::string_view lineBreak = s.chbVseDoJedneRadky ? std::string_view() : "\r\n";
-    auto line = [&](std::string_view indent, std::string_view text) {
-        return joined({indent, text, lineBreak});
-    };
     auto flush = [&] {
         if (sink != nullptr && output.size() >= kSinkPiece) {
             sink->write(output);
@@ -71,120 +248,66 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             unit = s.rbTab ? std::string("\t")
                            : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
         }
-        const std::string section = s.chbTHeadBody ? unit : std::string();
-        const std::string rowIndent = section + unit;
-        const std::string cellIndent = rowIndent + unit;
+        const TableFrame frame(s, std::move(unit));
 
-        // 3.
+        // 3., 4.
         output.clear();
         result.outputReplaced = true;
-
-        // 4.
         if (s.chbCentrovat) {
-            output += line({}, TagCase(s, "<center>"));
+            output += frame.centerOpen;
         }
         if (s.chbTable) {
-            output += line({}, TagCase(s, joined({"<table", SpacedAttributes(s.eTable), ">"})));
+            output += frame.tableOpen;
         }
 
-        const std::string headOpen = line(unit, TagCase(s, "<thead>"));
-        const std::string headClose = line(unit, TagCase(s, "</thead>"));
-        const std::string bodyOpen = line(unit, TagCase(s, "<tbody>"));
-        const std::string bodyClose = line(unit, TagCase(s, "</tbody>"));
-        const std::string rowClose = line(rowIndent, TagCase(s, "</tr>"));
-        auto rowTag = [&](const std::string& attributes) {
-            return line(rowIndent, TagCase(s, joined({"<tr", SpacedAttributes(attributes), ">"})));
-        };
-        const std::string rowOpen[4] = {rowTag(s.eTRTH), rowTag(s.eTRTD1), rowTag(s.eTRTD2),
-                                        rowTag(s.eTRPosRadku)};
-        // A row without cells has one empty line in their place.
-        const std::string noCells(lineBreak);
-
-        // With one line per cell, each cell carries its indent and line break;
-        // with a row on one line, the row line does.
-        CellRenderer renderer(s, in.columnAlignment, in.columnTable,
-                              s.chbTdDoRady ? std::string_view() : std::string_view(cellIndent),
-                              s.chbTdDoRady ? std::string_view() : lineBreak);
-        RowStyleCounter styles(groupSize);
-        bool headOpened = false;
-        bool bodyOpened = false;
-        std::optional<int> headerRows;
-
-        // 5.
-        for (int j = 1; j <= rows; ++j) {
-            // 5.1 The header count is read at the first row; an empty one
-            // becomes "1", and nothing else changes it during the run.
-            if (!headerRows) {
-                if (in.eZahlavi.empty()) {
-                    result.eZahlaviWrittenBack = true;
-                    headerRows = 1;
-                } else {
-                    headerRows = StrToInt(in.eZahlavi);
-                }
-            }
-            const int h = *headerRows;
-            // 5.2
-            if (s.chbTHeadBody) {
-                if (j == 1 && h >= 1) {
-                    output += headOpen;
-                    headOpened = true;
-                }
-                if (j == h + 1 && h >= 1) {
-                    output += headClose;
-                    headOpened = false;
-                }
-                if (j == h + 1) {
-                    output += bodyOpen;
-                    bodyOpened = true;
-                }
-            }
-            // 5.3 The kind is fixed before the row's tag and holds for its cells.
-            RowKind kind = RowKind::Header;
-            if (j > h) {
-                const int style = styles.next();
-                kind = (j == rows && s.chbPosRadek) ? RowKind::LastRow
-                       : style == 1                 ? RowKind::Style1
-                                                    : RowKind::Style2;
-            }
-            // 5.4
-            output += rowOpen[static_cast<int>(kind)];
-            // 5.5
-            if (cols == 0) {
-                output += noCells;
+        // 5. The header count is read at the first data row; an empty one
+        // becomes "1", and nothing else changes it during the run.
+        int h = 0;
+        if (rows >= 1) {
+            if (in.eZahlavi.empty()) {
+                result.eZahlaviWrittenBack = true;
+                h = 1;
             } else {
-                if (s.chbTdDoRady) {
-                    output += cellIndent;
-                }
-                for (int b = 1; b <= cols;) {
-                    const int span =
-                        s.chbSlucovatBunky ? MergeSpan(in.grid, true, j, b, cols) : 0;
-                    renderer.RenderCell(in.grid, j, b, kind, span, output);
-                    b += span >= 1 ? span : 1;
-                }
-                if (s.chbTdDoRady) {
-                    output += lineBreak;
-                }
+                h = StrToInt(in.eZahlavi);
             }
-            // 5.6
-            output += rowClose;
-            result.eVAlignMaxWrittenBack = renderer.eVAlignMaxWrittenBack();
-            flush();
+            const bool parallel = sink != nullptr && threads > 1 && rows > 2 * kBlockRows &&
+                                  GeneratorNumbersValid(in);
+            if (parallel) {
+                sink->write(output);
+                output.clear();
+                writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
+                // Blocks render with renderers of their own; the write-back is
+                // the one the first body cell would make.
+                result.eVAlignMaxWrittenBack = s.chbValignTop &&
+                                               (s.chbVAlignBR || s.chbVAlignMax) &&
+                                               s.eVAlignMax.empty() && rows > std::max(h, 0) &&
+                                               in.grid.ColCount() > 1;
+            } else {
+                CellRenderer renderer = makeRenderer(in, frame);
+                RowStyleCounter styles(groupSize);
+                writeRows(in, frame, h, 1, rows + 1, styles, renderer, output, [&] {
+                    result.eVAlignMaxWrittenBack = renderer.eVAlignMaxWrittenBack();
+                    flush();
+                });
+            }
         }
 
-        // 6.
-        if (s.chbTHeadBody) {
-            if (headOpened) {
-                output += headClose;
-            } else if (bodyOpened) {
-                output += bodyClose;
+        // 6. The section still open after the last row, if any: the head when
+        // every row is a header row, the body when there are body rows after
+        // a header count of 0 or more.
+        if (s.chbTHeadBody && rows >= 1) {
+            if (h >= 1 && rows <= h) {
+                output += frame.headClose;
+            } else if (h >= 0 && rows >= h + 1) {
+                output += frame.bodyClose;
             }
         }
         // 7., 8.
         if (s.chbTable) {
-            output += line({}, TagCase(s, "</table>"));
+            output += frame.tableClose;
         }
         if (s.chbCentrovat) {
-            output += line({}, TagCase(s, "</center>"));
+            output += frame.centerClose;
         }
         if (sink != nullptr && !output.empty()) {
             sink->write(output);

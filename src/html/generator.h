@@ -44,9 +44,11 @@ public:
 // Generates the table markup: each line followed by CR LF, or the whole output
 // as one line with no line break in the one-line mode. `output` is replaced.
 // With a sink, the output is handed over in pieces of about a megabyte as it
-// grows and `output` holds only the last piece not yet handed over.
+// grows and `output` holds only the last piece not yet handed over. With a
+// sink and more than one thread, a large table whose numbers are all valid is
+// rendered in blocks of rows on that many threads, handed over in order.
 GeneratorResult GenerateTable(const GeneratorInput& input, std::string& output,
-                              OutputSink* sink = nullptr);
+                              OutputSink* sink = nullptr, int threads = 1);
 
 // Whether every number text the generator may read is a whole number (or
 // empty), so that a run cannot stop on one.
