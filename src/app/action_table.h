@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <span>
+
+class TformHlavni;
+
+namespace kalupa {
+
+// Where an item of the main menu stands.
+enum class MenuPlace {
+    MenuBar,   // directly on the menu bar
+    Soubor,    // in the drop-down menu "Soubor"
+    Bunky,     // in the drop-down menu "Buňky"
+    Napoveda,  // in the drop-down menu "Nápověda"
+};
+
+// One item of the main menu, in menu order: the menu bar from left to right,
+// each drop-down menu's items top to bottom right after it.
+struct MenuItemSpec {
+    const char* name;     // object name of the QAction (or QMenu)
+    MenuPlace place;
+    const char* caption;  // UTF-8; nullptr for a separator
+    QKeyCombination key;  // the shortcut; an empty combination for none
+    void (TformHlavni::*slot)();  // the window's event method; nullptr for a menu
+    MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one
+};
+
+std::span<const MenuItemSpec> MainMenuItems();
+
+}  // namespace kalupa

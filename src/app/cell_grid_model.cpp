@@ -1,0 +1,85 @@
+#include "app/cell_grid_model.h"
+
+#include "commands/qt_text.h"
+
+namespace kalupa {
+
+CellGridModel::CellGridModel(JCellGrid& grid, QObject* parent)
+    : QAbstractTableModel(parent),
+      grid_(grid),
+      rows_(grid.RowCount() - 1),
+      cols_(grid.ColCount() - 1) {}
+
+int CellGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int CellGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
+
+QVariant CellGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        return {};
+    }
+    return toQString(grid_.Cells(gridColumn(index), gridRow(index)));
+}
+
+bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) {
+        return false;
+    }
+    grid_.SetCells(gridColumn(index), gridRow(index), fromQString(value.toString()));
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    emit cellEdited(gridColumn(index), gridRow(index));
+    return true;
+}
+
+QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Horizontal) {
+        return toQString(grid_.Cells(section + 1, 0));
+    }
+    return toQString(grid_.Cells(0, section + 1));
+}
+
+Qt::ItemFlags CellGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void CellGridModel::sync() {
+    const int rows = grid_.RowCount() - 1;
+    const int cols = grid_.ColCount() - 1;
+    if (rows < rows_) {
+        beginRemoveRows({}, rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (rows > rows_) {
+        beginInsertRows({}, rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (cols < cols_) {
+        beginRemoveColumns({}, cols, cols_ - 1);
+        cols_ = cols;
+        endRemoveColumns();
+    } else if (cols > cols_) {
+        beginInsertColumns({}, cols_, cols - 1);
+        cols_ = cols;
+        endInsertColumns();
+    }
+    if (rows_ > 0 && cols_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole, Qt::EditRole});
+    }
+    if (cols_ > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    }
+    if (rows_ > 0) {
+        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    }
+}
+
+}  // namespace kalupa

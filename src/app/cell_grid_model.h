@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "cells/jcell_grid.h"
+
+namespace kalupa {
+
+// A table model over a JCellGrid: the grid's fixed header row and header column
+// are the view's header sections (arrows and row labels, or titles and row
+// numbers), and its data cells are the model's cells, editable in place. The
+// grid belongs to the core; operations change it directly and then call sync().
+class CellGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CellGridModel(JCellGrid& grid, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Brings the model in line with the grid after an operation changed it:
+    // rows and columns added or removed to match the counts, then every cell
+    // and header reported changed (the view repaints only what it shows).
+    void sync();
+
+    // Grid column and row of a model index, and back.
+    static int gridColumn(const QModelIndex& index) { return index.column() + 1; }
+    static int gridRow(const QModelIndex& index) { return index.row() + 1; }
+
+signals:
+    // The user edited the data cell at this grid column and row.
+    void cellEdited(int col, int row);
+
+private:
+    JCellGrid& grid_;
+    int rows_;
+    int cols_;
+};
+
+}  // namespace kalupa

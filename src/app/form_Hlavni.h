@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cells/cell_table.h"
+#include "html/column_table.h"
+#include "html/jsettings.h"
+#include "state/japp_state.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+
+namespace Ui {
+class TformHlavni;
+}
+
+namespace kalupa {
+class CellGridModel;
+class LinesView;
+class WidgetParamTarget;
+}  // namespace kalupa
+
+// The main window: seven tabs (input, cells, parameters, test texts, styles,
+// columns, output) under the main menu. Its event methods carry the names of
+// the controls and menu items that start them; the Qt-free core (CellTable,
+// ColumnTable, GenerateTable, the parameter file) does the work.
+//
+// The window's code is split by concern: form_Hlavni.cpp (creation, start-up,
+// closing, menus, tabs, key filter), form_Hlavni_cells.cpp (the Cells and
+// Columns tabs), form_Hlavni_commands.cpp (clipboard, files, generator, test
+// page, help, parameter commands).
+class TformHlavni : public QMainWindow, private kalupa::CellTableListener {
+    Q_OBJECT
+public:
+    // `programDir` is the folder of the parameter file (the program's own
+    // folder in production), `arguments` the command line after the program's
+    // name. FormCreate runs before the constructor returns.
+    TformHlavni(const QString& programDir, const QStringList& arguments, QWidget* parent = nullptr);
+    ~TformHlavni() override;
+
+    kalupa::JAppState& appState() { return state_; }
+    kalupa::CellTable& cellTable() { return cells_; }
+    kalupa::ColumnTable& columnTable() { return columns_; }
+
+    // The settings as the controls hold them now.
+    kalupa::JSettings settingsFromWidgets() const;
+    // The input text (memoVstup) as Windows-1250 with CR LF line breaks.
+    std::string inputBytes() const;
+    void setInputBytes(std::string_view bytes);
+    // The output text exactly as the generator wrote it.
+    const std::string& outputBytes() const;
+    // The caption of the window as designed.
+    static QString designedCaption();
+
+    QMenu* cellsMenu() const { return meBunky_; }
+
+    // Window events.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // Menu commands.
+    void meVlozitClick();
+    void meKonDoBunekClick();
+    void meKonDoTableClick();
+    void meTestClick();
+    void meKopirovatClick();
+    void mmSouOtevritClick();
+    void mmSouUlozitJakoClick();
+    void mmSouNactiParametryClick();
+    void mmSouProvedVseClick();
+    void mmZavritBezUlozenParClick();
+    void mmZavritClick();
+    void mmBunRadkyClick();
+    void mmBunSloupceClick();
+    void mmBunSikmoClick();
+    void mmNapVerzovaniClick();
+    void mmNapNapovedaClick();
+    void mmNapOprogramuClick();
+
+    // Control events.
+    void pcKartyChange();
+    void pcKartyResize();
+    // The key filter of the numeric edits: `key` passes, or becomes the null
+    // character, which swallows it.
+    void KontrolaNaCisla(QObject* sender, QChar& key);
+    void sgBunkySelectCell(int col, int row);
+    void rbLClick(int tag);
+    void eRaChange();
+    void eSlChange();
+    void eZahlaviChange();
+    void ePocetSloupcuChange();
+
+    // The parameter file.
+    void LoadParams();
+    void SaveParams();
+
+    // The general error display: the error's text in a message box titled with
+    // the application's title.
+    void showError(const std::exception& error);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // CellTableListener: mirrors what the core's operations set.
+    void countTextSet(kalupa::CountField field, const std::string& text) override;
+    void alignmentButtonSet(int tag) override;
+    void showMessage(const std::string& text) override;
+
+    void buildMenus();
+    void SetUpColumnTable();
+    void pasteFromClipboard();
+    void convertToCells();
+    void copyToClipboard();
+    void setUpEdits();
+    void setUpCellsTab();
+    void setUpColumnsTab();
+    // Runs a command; a kalupa::Error it throws goes to the general error
+    // display, and the grid views are brought up to date either way.
+    bool guarded(const std::function<void()>& fn);
+    // Generates the markup; false when a number setting stopped it.
+    bool runGenerator();
+    // The do-all pipeline; false when a step failed and the rest was skipped.
+    bool doAll();
+    // Brings a tab to the front as a command does: the Cells menu keeps its state.
+    void showPage(QWidget* page);
+    void syncCellsView();
+    void syncColumnsView();
+    void userEditedCount(kalupa::CountField field, QLineEdit* edit);
+    void setCaption(const QString& caption);
+
+    std::unique_ptr<Ui::TformHlavni> ui;
+    kalupa::JAppState state_;
+    kalupa::CellTable cells_;
+    kalupa::ColumnTable columns_;
+    QString programDir_;
+    QStringList arguments_;
+    std::unique_ptr<kalupa::WidgetParamTarget> paramTarget_;
+    kalupa::CellGridModel* cellsModel_ = nullptr;
+    kalupa::CellGridModel* columnsModel_ = nullptr;
+    QMenu* meBunky_ = nullptr;
+    bool commandChangesPage_ = false;
+    bool syncingCurrentCell_ = false;
+    bool pressReported_ = false;
+    bool shown_ = false;
+    bool closing_ = false;
+    QWidget* columnsCorner_ = nullptr;
+};

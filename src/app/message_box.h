@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kalupa {
+
+// Modal messages of the program, titled with the application's title. Tests
+// install a recorder so that no box blocks them.
+class MessageBox {
+public:
+    // The title every message box carries; the window sets it to its caption.
+    static void setApplicationTitle(const QString& title);
+    static QString applicationTitle();
+
+    // A message with one OK button.
+    static void show(QWidget* parent, const QString& text);
+
+    // While set, show() hands the text to the recorder instead of opening a box.
+    static void setRecorder(std::function<void(const QString&)> recorder);
+};
+
+}  // namespace kalupa

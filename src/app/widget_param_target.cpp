@@ -1,0 +1,172 @@
+#include "app/widget_param_target.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <array>
+#include <utility>
+
+#include "commands/qt_text.h"
+
+namespace kalupa {
+namespace {
+
+bool countField(std::string_view name, CountField& field) {
+    static constexpr std::array<std::pair<std::string_view, CountField>, 4> kCounts = {{
+        {"eRa", CountField::eRa},
+        {"eSl", CountField::eSl},
+        {"eZahlavi", CountField::eZahlavi},
+        {"eSkupina", CountField::eSkupina},
+    }};
+    for (const auto& [n, f] : kCounts) {
+        if (n == name) {
+            field = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+T* child(const QWidget& window, std::string_view name) {
+    return window.findChild<T*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+}  // namespace
+
+std::string MemoBytes(const QString& plainText) {
+    std::string bytes = fromQString(plainText);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (const char c : bytes) {
+        if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+QString MemoText(std::string_view bytes) {
+    std::string lf;
+    lf.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            lf.push_back('\n');
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            lf.push_back(c);
+        }
+    }
+    return toQString(lf);
+}
+
+WidgetParamTarget::WidgetParamTarget(QWidget& window, CellTable& cells, ColumnTable& columns,
+                                     std::function<void()> afterColumnCount)
+    : window_(window), cells_(cells), columns_(columns), afterColumnCount_(std::move(afterColumnCount)) {}
+
+int WidgetParamTarget::bound(Bound which) const {
+    switch (which) {
+        case Bound::Top:
+            return window_.pos().y();
+        case Bound::Left:
+            return window_.pos().x();
+        case Bound::Width:
+            return window_.width();
+        case Bound::Height:
+            break;
+    }
+    return window_.height();
+}
+
+void WidgetParamTarget::setBound(Bound which, int value) {
+    switch (which) {
+        case Bound::Top:
+            window_.move(window_.pos().x(), value);
+            break;
+        case Bound::Left:
+            window_.move(value, window_.pos().y());
+            break;
+        case Bound::Width:
+            window_.resize(value, window_.height());
+            break;
+        case Bound::Height:
+            window_.resize(window_.width(), value);
+            break;
+    }
+}
+
+std::string WidgetParamTarget::text(std::string_view name) const {
+    CountField field{};
+    if (countField(name, field)) {
+        return cells_.text(field);
+    }
+    if (name == "ePocetSloupcu") {
+        return columns_.ePocetSloupcu();
+    }
+    if (const auto* edit = child<QLineEdit>(window_, name)) {
+        return fromQString(edit->text());
+    }
+    return {};
+}
+
+void WidgetParamTarget::setText(std::string_view name, std::string value) {
+    CountField field{};
+    if (countField(name, field)) {
+        cells_.setText(field, std::move(value));  // the window mirrors it
+    } else if (name == "ePocetSloupcu") {
+        columns_.setEPocetSloupcu(std::move(value));
+        afterColumnCount_();
+    } else if (auto* edit = child<QLineEdit>(window_, name)) {
+        edit->setText(toQString(value));
+    }
+}
+
+bool WidgetParamTarget::checked(std::string_view name) const {
+    const auto* button = child<QAbstractButton>(window_, name);
+    return button != nullptr && button->isChecked();
+}
+
+void WidgetParamTarget::setChecked(std::string_view name, bool on) {
+    auto* button = child<QAbstractButton>(window_, name);
+    if (button == nullptr) {
+        return;
+    }
+    QButtonGroup* group = button->group();
+    if (on || group == nullptr || !group->exclusive()) {
+        button->setChecked(on);
+        return;
+    }
+    // A load may leave both buttons of a pair off, which an exclusive group
+    // does not allow.
+    group->setExclusive(false);
+    button->setChecked(false);
+    group->setExclusive(true);
+}
+
+std::string WidgetParamTarget::columnCell(int col, int row) const {
+    return std::string(columns_.sgSloupce.Cells(col, row));
+}
+
+void WidgetParamTarget::setColumnCell(int col, int row, std::string value) {
+    columns_.sgSloupce.SetCells(col, row, value);
+}
+
+std::string WidgetParamTarget::memo(std::string_view name) const {
+    const auto* edit = child<QPlainTextEdit>(window_, name);
+    return edit != nullptr ? MemoBytes(edit->toPlainText()) : std::string();
+}
+
+void WidgetParamTarget::setMemo(std::string_view name, std::string value) {
+    if (auto* edit = child<QPlainTextEdit>(window_, name)) {
+        edit->setPlainText(MemoText(value));
+    }
+}
+
+}  // namespace kalupa
