@@ -1,0 +1,191 @@
+// Fuzz target: text to cells and the table generator, on arbitrary bytes with
+// arbitrary settings.
+//
+// Input layout:
+//   bytes 0-3   one bit per check box and radio button, in SettingsFlagFields order
+//   byte 4      eZahlavi (low 4 bits) and eSkupina (high 4 bits), from kNumbers
+//   byte 5      ePocetSloupcu (low 4 bits) from kNumbers, eMezeraPocet (high 4
+//               bits) from kIndents
+//   byte 6      eVAlignMax (low 4 bits) from kNumbers
+//   then three sections separated by 0x1D:
+//     texts     separated by 0x1E: the settings' one-line texts in
+//               SettingsTextFields order (number texts skipped), then column
+//               table cells, columns 1-8 of row 1, then of row 2, ...
+//     codes     alignment codes of data columns 1, 2, ... (any byte)
+//     table     the tab-separated text given to "Konverze do buněk"
+//
+// Checked after every run:
+//   - when every number text is valid the generator reports no error;
+//   - in the one-line mode the output has no CR and no LF;
+//   - otherwise every LF follows a CR and a non-empty output ends with CR LF;
+//   - the output handed to a sink in pieces equals the output made in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cells/cell_table.h"
+#include "fuzz_support.h"
+#include "html/column_table.h"
+#include "html/generator.h"
+#include "html/jsettings.h"
+#include "platform/error.h"
+
+namespace {
+
+using namespace kalupa;
+
+constexpr std::string_view kNumbers[16] = {"",   "0",  "1",  "2",   "3",  "5",  "-1",     "x",
+                                           "1x", " 2", "+3", "10", "07", "-0", "100000", "4"};
+// The indent unit is repeated on every line: no huge counts here.
+constexpr std::string_view kIndents[16] = {"",   "0",  "1",  "2", "3",  "4",  "-1", "-3",
+                                           "1x", " 2", "+3", "8", "07", "-0", "x",  "2147483648"};
+
+constexpr char kSectionSep = '\x1D';
+constexpr char kTextSep = '\x1E';
+constexpr std::size_t kHeader = 7;
+
+std::vector<std::string_view> Split(std::string_view s, char sep, std::size_t maxParts) {
+    std::vector<std::string_view> parts;
+    while (parts.size() + 1 < maxParts) {
+        const std::size_t at = s.find(sep);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        parts.push_back(s.substr(0, at));
+        s.remove_prefix(at + 1);
+    }
+    parts.push_back(s);
+    return parts;
+}
+
+// Settings texts hold no line breaks: the window's one-line edits cannot.
+std::string OneLine(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        if (c != '\r' && c != '\n') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+class Collect : public OutputSink {
+public:
+    void write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < kHeader || size > (1 << 16)) {
+        return -1;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    JSettings settings;
+    CellTable cells;
+    ColumnTable columns;
+    columns.SetUpColumnTable();
+
+    const std::uint32_t flags = static_cast<std::uint32_t>(data[0]) |
+                                static_cast<std::uint32_t>(data[1]) << 8 |
+                                static_cast<std::uint32_t>(data[2]) << 16 |
+                                static_cast<std::uint32_t>(data[3]) << 24;
+    unsigned bit = 0;
+    for (const SettingsFlagField& f : SettingsFlagFields()) {
+        settings.*f.member = ((flags >> bit++) & 1U) != 0;
+    }
+    settings.eMezeraPocet = std::string(kIndents[data[5] >> 4]);
+    settings.eVAlignMax = std::string(kNumbers[data[6] & 15]);
+
+    const std::vector<std::string_view> sections = Split(bytes.substr(kHeader), kSectionSep, 3);
+    const std::string_view table = sections.back();
+    const std::string_view codes = sections.size() == 3 ? sections[1] : std::string_view();
+    std::vector<std::string_view> texts;
+    if (sections.size() > 1) {
+        texts = Split(sections[0], kTextSep, 4096);
+    }
+    std::size_t next = 0;
+    for (const SettingsTextField& f : SettingsTextFields()) {
+        if (f.name == "eMezeraPocet" || f.name == "eVAlignMax") {
+            continue;
+        }
+        if (next < texts.size()) {
+            settings.*f.member = OneLine(texts[next++]);
+        }
+    }
+
+    try {
+        cells.setText(CountField::eZahlavi, std::string(kNumbers[data[4] & 15]));
+    } catch (const Error&) {
+    }
+    try {
+        cells.setText(CountField::eSkupina, std::string(kNumbers[data[4] >> 4]));
+    } catch (const Error&) {
+    }
+    try {
+        columns.setEPocetSloupcu(std::string(kNumbers[data[5] & 15]));
+    } catch (const Error&) {
+    }
+    for (int cell = 0; next < texts.size(); ++next, ++cell) {
+        columns.sgSloupce.SetCells(1 + cell % 8, 1 + cell / 8, OneLine(texts[next]));
+    }
+    columns.NumberColumnRows();
+
+    try {
+        cells.meKonDoBunekClick(std::string(table));
+    } catch (const Error&) {
+        // The conversion stops; what it did stays, and the generator runs on it.
+    }
+    for (std::size_t i = 0; i < codes.size() && i < cells.columnAlignment.size(); ++i) {
+        cells.columnAlignment[i] = codes[i];
+    }
+
+    const GeneratorInput in{cells.sgBunky,
+                            cells.columnAlignment,
+                            settings,
+                            cells.text(CountField::eZahlavi),
+                            cells.text(CountField::eSkupina),
+                            columns.sgSloupce};
+    const bool valid = GeneratorNumbersValid(in);
+    std::string output = "previous output";
+    GeneratorResult result;
+    try {
+        result = GenerateTable(in, output);
+    } catch (const Error&) {
+        fuzz::Fail("the generator threw instead of reporting");
+    }
+    if (valid && result.error) {
+        fuzz::Fail("an error although every number text is valid");
+    }
+    if (result.error) {
+        return 0;
+    }
+    if (settings.chbVseDoJedneRadky) {
+        if (output.find_first_of("\r\n") != std::string::npos) {
+            fuzz::Fail("a line break in the one-line mode");
+        }
+    } else {
+        for (std::size_t at = output.find('\n'); at != std::string::npos;
+             at = output.find('\n', at + 1)) {
+            if (at == 0 || output[at - 1] != '\r') {
+                fuzz::Fail("a line break other than CR LF");
+            }
+        }
+        if (!output.empty() && !output.ends_with("\r\n")) {
+            fuzz::Fail("the last line has no CR LF");
+        }
+    }
+
+    Collect sink;
+    std::string rest;
+    const GeneratorResult streamed = GenerateTable(in, rest, &sink);
+    if (streamed.error || sink.text + rest != output) {
+        fuzz::Fail("the streamed output differs from the output made in memory");
+    }
+    return 0;
+}
