@@ -515,6 +515,42 @@ TEST_F(CellTableTest, TransposingStopsOnAnInvalidGroupCount) {
     EXPECT_EQ(table.sgBunky.Cells(1, 2), "") << "the transposed cells were not copied back";
 }
 
+TEST_F(CellTableTest, LargeConversionKeepsEveryCell) {
+    std::string text;
+    const int lines = 30000;
+    for (int r = 1; r <= lines; ++r) {
+        const int fields = 1 + r % 4;
+        for (int c = 1; c <= fields; ++c) {
+            if (c > 1) {
+                text += '\t';
+            }
+            if ((r + c) % 9 != 0) {
+                text += std::to_string(r) + ":" + std::to_string(c);
+            }
+        }
+        text += r % 3 == 0 ? "\n" : "\r\n";
+    }
+    table.meKonDoBunekClick(text);
+    ASSERT_EQ(dataRows(), lines);
+    ASSERT_EQ(dataCols(), 4);
+    for (int r = 1; r <= lines; ++r) {
+        const int fields = 1 + r % 4;
+        for (int c = 1; c <= 4; ++c) {
+            const std::string expected = c <= fields && (r + c) % 9 != 0
+                                             ? std::to_string(r) + ":" + std::to_string(c)
+                                             : std::string();
+            ASSERT_EQ(table.sgBunky.Cells(c, r), expected) << "column " << c << " row " << r;
+        }
+    }
+    // A smaller conversion afterwards blanks the visible cells it does not fill.
+    table.meKonDoBunekClick("a\r\nb\tc\td\te");
+    EXPECT_EQ(row(1), (Strings{"a", "", "", ""}));
+    EXPECT_EQ(row(2), (Strings{"b", "c", "d", "e"}));
+    table.mmBunSikmoClick();
+    EXPECT_EQ(column(1), (Strings{"a", "", "", ""}));
+    EXPECT_EQ(column(2), (Strings{"b", "c", "d", "e"}));
+}
+
 TEST(RowStyleCounter, AlternatesByGroup) {
     struct Case {
         int group;

@@ -739,3 +739,82 @@ TEST(ColumnTable, ColumnOverrideRule) {
 
 }  // namespace
 }  // namespace kalupa
+
+namespace kalupa {
+namespace {
+
+class CollectingSink : public OutputSink {
+public:
+    void write(std::string_view bytes) override { collected.append(bytes); }
+    std::string collected;
+};
+
+// A table taller than the pieces the generator works in: the output handed to
+// a sink must equal the output built in memory, and row styles must run on
+// across every piece boundary.
+class LargeTableTest : public GeneratorTest,
+                       public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(LargeTableTest, SinkOutputEqualsMemoryOutput) {
+    const auto [oneLinePerRow, merging] = GetParam();
+    const int rows = 3 * 8192 + 17;
+    const int headerRows = 9000;
+    const int group = 3;
+    grid.SetRowCount(rows + 1);
+    grid.SetColCount(4);
+    alignment = "LSP";
+    for (int j = 1; j <= rows; ++j) {
+        grid.SetCells(1, j, j % 7 == 0 ? std::string() : "r" + std::to_string(j));
+        grid.SetCells(2, j, j % 5 == 0 ? "~" : "x");
+        grid.SetCells(3, j, j % 11 == 0 ? "end~" : "");
+    }
+    eZahlavi = std::to_string(headerRows);
+    eSkupina = std::to_string(group);
+    s.eTRTH = "h";
+    s.eTRTD1 = "s1";
+    s.eTRTD2 = "s2";
+    s.eTRPosRadku = "last";
+    s.chbPosRadek = true;
+    s.chbOdskoky = true;
+    s.chbTdDoRady = oneLinePerRow;
+    s.chbSlucovatBunky = merging;
+    s.chbValignTop = true;
+    s.chbVAlignMax = true;  // eVAlignMax empty: written back
+
+    const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.sgSloupce};
+    std::string memory;
+    const GeneratorResult a = GenerateTable(in, memory);
+    CollectingSink sink;
+    std::string rest;
+    const GeneratorResult b = GenerateTable(in, rest, &sink);
+    ASSERT_FALSE(a.error);
+    ASSERT_FALSE(b.error);
+    EXPECT_TRUE(a.eVAlignMaxWrittenBack);
+    EXPECT_TRUE(b.eVAlignMaxWrittenBack);
+    EXPECT_EQ(sink.collected + rest, memory);
+
+    output = memory;
+    Strings tags;
+    for (const std::string& line : Lines()) {
+        const std::size_t at = line.find("<tr");
+        if (at != std::string::npos && line.find("</") == std::string::npos) {
+            tags.push_back(line.substr(at));
+        }
+    }
+    ASSERT_EQ(tags.size(), static_cast<std::size_t>(rows));
+    for (int j = 1; j <= rows; ++j) {
+        std::string expected = "<tr h>";
+        if (j == rows) {
+            expected = "<tr last>";
+        } else if (j > headerRows) {
+            expected = ((j - headerRows - 1) / group) % 2 == 0 ? "<tr s1>" : "<tr s2>";
+        }
+        ASSERT_EQ(tags[static_cast<std::size_t>(j - 1)], expected) << "row " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LargeTableTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+}  // namespace
+}  // namespace kalupa
