@@ -1,0 +1,140 @@
+// Large tables are split into cells and rendered on several threads; the
+// result must be the one a single thread gives, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cells/cell_table.h"
+#include "html/column_table.h"
+#include "html/generator.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::W;
+
+// Rows of varying width with Czech letters, merge markers and empty cells, CR
+// LF, lone LF and lone CR line ends: about 12 MB.
+std::string largeTable() {
+    const std::string words[] = {W("Hruška"), "12", "", "a~", "~", W("Žluť"), "x<BR>y", "0,5"};
+    std::string text;
+    for (int r = 0; r < 200000; ++r) {
+        const int cells = 6 + r % 5;
+        for (int c = 0; c < cells; ++c) {
+            if (c > 0) {
+                text += '\t';
+            }
+            text += words[static_cast<std::size_t>((r * 7 + c * 3) % 8)];
+            text += std::to_string(r % 97);
+        }
+        text += r % 50 == 0 ? "\n" : r % 77 == 0 ? "\r" : "\r\n";
+    }
+    return text;
+}
+
+class CollectingSink : public OutputSink {
+public:
+    void write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+};
+
+struct Converted {
+    CellTable cells;
+    ColumnTable columns;
+};
+
+void convert(Converted& c, const std::string& text, int threads) {
+    c.cells.threads = threads;
+    c.columns.SetUpColumnTable();
+    c.columns.NumberColumnRows();
+    c.columns.sgSloupce.SetCells(kColTD1, 2, "class=second");
+    c.cells.meKonDoBunekClick(text);
+    c.cells.columnAlignment[0] = 'P';
+    c.cells.columnAlignment[2] = 'S';
+}
+
+TEST(ParallelConversion, GivesTheCellsOfASingleThread) {
+    const std::string text = largeTable();
+    Converted one;
+    Converted many;
+    convert(one, text, 1);
+    convert(many, text, 4);
+    const JCellGrid& a = one.cells.sgBunky;
+    const JCellGrid& b = many.cells.sgBunky;
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    ASSERT_EQ(a.ColCount(), b.ColCount());
+    EXPECT_EQ(a.RowCount(), 200001);
+    for (int r = 0; r < a.RowCount(); ++r) {
+        for (int c = 0; c < a.ColCount(); ++c) {
+            ASSERT_EQ(a.Cells(c, r), b.Cells(c, r)) << "column " << c << ", row " << r;
+        }
+    }
+}
+
+struct Variant {
+    const char* name;
+    void (*apply)(JSettings&, CellTable&);
+};
+
+TEST(ParallelGeneration, GivesTheOutputOfASingleThread) {
+    const Variant variants[] = {
+        {"defaults", [](JSettings&, CellTable&) {}},
+        {"groups and last row",
+         [](JSettings& s, CellTable& c) {
+             c.setText(CountField::eZahlavi, "5");
+             c.setText(CountField::eSkupina, "3");
+             s.chbPosRadek = true;
+             s.chbOdskoky = true;
+             s.chbValignTop = true;
+             s.chbVAlignBR = true;  // with eVAlignMax empty: written back
+         }},
+        {"merging, valign, letter case, one line",
+         [](JSettings& s, CellTable&) {
+             s.chbSlucovatBunky = true;
+             s.chbValignTop = true;
+             s.chbVAlignBR = true;
+             s.chbVAlignMax = true;
+             s.eVAlignMax = "6";
+             s.chbKonTD2 = true;
+             s.chbTagyVelky = true;
+             s.chbVseDoJedneRadky = true;
+         }},
+        {"negative header count, rows on one line",
+         [](JSettings& s, CellTable& c) {
+             c.setText(CountField::eZahlavi, "-3");
+             s.chbTdDoRady = true;
+             s.chbTHeadBody = false;
+         }},
+        {"every row a header row",
+         [](JSettings&, CellTable& c) { c.setText(CountField::eZahlavi, "300000"); }},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        JSettings s;
+        Converted fresh;
+        convert(fresh, largeTable(), 1);
+        v.apply(s, fresh.cells);
+        const GeneratorInput in{fresh.cells.sgBunky,
+                                fresh.cells.columnAlignment,
+                                s,
+                                fresh.cells.text(CountField::eZahlavi),
+                                fresh.cells.text(CountField::eSkupina),
+                                fresh.columns.sgSloupce};
+        std::string whole;
+        const GeneratorResult single = GenerateTable(in, whole);
+        CollectingSink sink;
+        std::string rest;
+        const GeneratorResult parallel = GenerateTable(in, rest, &sink, 4);
+        EXPECT_TRUE(rest.empty());
+        EXPECT_FALSE(parallel.error.has_value());
+        EXPECT_EQ(single.eZahlaviWrittenBack, parallel.eZahlaviWrittenBack);
+        EXPECT_EQ(single.eVAlignMaxWrittenBack, parallel.eVAlignMaxWrittenBack);
+        ASSERT_EQ(whole.size(), sink.text.size());
+        EXPECT_TRUE(whole == sink.text);
+    }
+}
+
+}  // namespace
+}  // namespace kalupa
