@@ -248,6 +248,31 @@ TEST_F(CellTableTest, LoweredRowsComeBackWithTheirTexts) {
     EXPECT_EQ(column(1), (Strings{"r1", "r2", "r3", "r4", "r5"}));
 }
 
+// Cells hidden by a lowered count still point into the text of an earlier
+// conversion; a later conversion must not reuse that text's storage.
+TEST_F(CellTableTest, HiddenCellsSurviveLaterConversions) {
+    table.meKonDoBunekClick("a1\tb1\r\na2\tb2\r\na3\tb3\r\na4\tb4\r\na5\tb5");
+    table.setText(CountField::eRa, "2");
+    table.setText(CountField::eSl, "1");
+    for (int round = 0; round < 3; ++round) {
+        table.meKonDoBunekClick("n" + std::to_string(round) + "\r\nm");
+    }
+    table.setText(CountField::eRa, "5");
+    table.setText(CountField::eSl, "2");
+    EXPECT_EQ(column(1), (Strings{"n2", "m", "a3", "a4", "a5"}));
+    EXPECT_EQ(column(2), (Strings{"b1", "b2", "b3", "b4", "b5"}));
+}
+
+TEST_F(CellTableTest, EditingOneOfManyEqualCellsChangesOnlyThatCell) {
+    table.meKonDoBunekClick("x\tx\tx\r\nx\tx\tx");
+    for (int c = 1; c <= 3; ++c) {
+        table.sgBunky.SetCells(c, 1, "same");
+    }
+    table.sgBunky.SetCells(2, 1, "other");
+    EXPECT_EQ(row(1), (Strings{"same", "other", "same"}));
+    EXPECT_EQ(row(2), (Strings{"x", "x", "x"}));
+}
+
 TEST_F(CellTableTest, WiderConversionAddsLeftCodesAndArrows) {
     std::string line = "c1";
     for (int c = 2; c <= 200; ++c) {

@@ -65,6 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                                {std::string(200000, 'x'), "end", ""}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST(JSoubor, SizeIsFixedWhenOpened) {
+    TempDir dir;
+    WriteBytes(dir.file("f"), "a\r\n");
+    JSoubor file;
+    ASSERT_TRUE(file.Open(dir.file("f"), "r"));
+    WriteBytes(dir.file("f"), "a\r\nappended\r\n");
+    EXPECT_EQ(file.ReadLine(), "a");
+    EXPECT_EQ(file.ReadLine(), "");
+    file.Close();
+}
+
 TEST(JSoubor, WriteLineAddsCrLf) {
     TempDir dir;
     JSoubor file;
@@ -325,6 +336,25 @@ TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
         EXPECT_EQ(p.settings.e1L, c.line > 13 ? "class=new" : "class=rs");
         // The file was closed: it can be replaced at once.
         EXPECT_TRUE(SaveParams(path, p.target, "1.3"));
+    }
+}
+
+TEST_F(ParamFileTest, CountsThatTheTablesRefuseStopTheLoad) {
+    struct Case {
+        int line;
+        const char* text;
+    };
+    for (const Case& c : {Case{71, "x"}, Case{71, "100000"}, Case{6, "16777215"}}) {
+        Strings lines = DefaultFileLines();
+        lines[static_cast<std::size_t>(c.line - 1)] = c.text;
+        WriteBytes(path, CrLfLines(lines));
+        Params p;
+        try {
+            Load(p);
+            ADD_FAILURE() << c.text << " loaded";
+        } catch (const ParamFileError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text;
+        }
     }
 }
 
