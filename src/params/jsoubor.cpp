@@ -1,5 +1,7 @@
 #include "params/Jsoubor.h"
 
+#include <sys/stat.h>
+
 #include "platform/file_handle.h"
 
 namespace kalupa {
@@ -11,6 +13,12 @@ bool JSoubor::Open(const std::string& name, const std::string& mode) {
     }
     if (mode == "r") {
         handle = FileOpenRead(name);
+        struct stat st {};
+        if (handle != -1 && ::fstat(handle, &st) == 0 && S_ISDIR(st.st_mode)) {
+            // A folder opens for reading on POSIX, but it is no file to read.
+            FileClose(handle);
+            handle = -1;
+        }
         if (handle != -1) {
             fileSize = FileSeek(handle, 0, SeekOrigin::End);
             FileSeek(handle, 0, SeekOrigin::Begin);

@@ -313,6 +313,20 @@ TEST_F(CellTableTest, ChangeOperationsRunOnlyWhenTheTextChanges) {
     EXPECT_EQ(recorder.counts[1].second, "1");
 }
 
+TEST_F(CellTableTest, CountsBeyondTheGridAreRefusedBeforeAnyChange) {
+    table.meKonDoBunekClick("a\tb");
+    EXPECT_THROW(table.setText(CountField::eRa, "16777215"), Error);
+    EXPECT_EQ(dataRows(), 1);
+    EXPECT_THROW(table.setText(CountField::eSl, "2147483647"), Error);
+    EXPECT_EQ(dataCols(), 2);
+    EXPECT_EQ(table.columnAlignment, "LL");
+    try {
+        table.setText(CountField::eSl, "99999999");
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), W("Tabulka je příliš velká."));
+    }
+}
+
 TEST_F(CellTableTest, NegativeCountsMeanNoDataRowsOrColumns) {
     table.setText(CountField::eRa, "-3");
     table.setText(CountField::eSl, "-1");

@@ -489,6 +489,18 @@ TEST_F(RenderCellTest, TextsBeforeAndAfterFromTheColumnTable) {
     EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rs><t</td>");
 }
 
+TEST_F(RenderCellTest, OverriddenColumnKeepsItsOwnAlignmentForTheRest) {
+    alignment = "LP";
+    columns.sgSloupce.SetCells(kColTextBefore, 2, "#");
+    EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rsr>#t</td>");
+    EXPECT_EQ(Render(RowKind::Style2, "t", 2), "<td class=rtr>#t</td>");
+    EXPECT_EQ(Render(RowKind::LastRow, "t", 2), "<td class=rtr>t</td>");
+    alignment = "LS";
+    s.e1SZ = "!";
+    EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rsc>#t!</td>");
+    EXPECT_EQ(Render(RowKind::Style1, "t", 1), "<td class=rs>t</td>");
+}
+
 TEST_F(RenderCellTest, HiddenColumnTableRowsStillApply) {
     columns.setEPocetSloupcu("3");
     columns.sgSloupce.SetCells(kColTD1, 2, "class=first");

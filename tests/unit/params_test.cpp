@@ -109,6 +109,14 @@ TEST(JSoubor, OpenRules) {
     file.Close();
 }
 
+TEST(JSoubor, AFolderIsNoFileToRead) {
+    TempDir dir;
+    JSoubor file;
+    EXPECT_FALSE(file.Open(dir.path(), "r"));
+    EXPECT_EQ(file.handle, -1);
+    EXPECT_FALSE(file.Open(dir.path(), "w"));
+}
+
 TEST(JSoubor, EveryModeButExactlyLowerRCreatesAndEmpties) {
     TempDir dir;
     for (const char* mode : {"w", "R", "rb", ""}) {
