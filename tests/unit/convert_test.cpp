@@ -136,6 +136,22 @@ TEST(Convert, SettingsFromAParameterFile) {
     EXPECT_EQ(ReadBytes(dir.file("p.dat")), CrLfLines(lines)) << "never written";
 }
 
+TEST(Convert, OneLineModeEndsWithoutABreak) {
+    TempDir dir;
+    Strings lines = DefaultParamLines();
+    lines[47] = "A";  // chbVseDoJedneRadky
+    WriteBytes(dir.file("p.dat"), CrLfLines(lines));
+    const Outcome run = Convert({"--params", dir.file("p.dat"), "--align", "LP"}, kExample1Input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected = Example1Output();
+    std::string joinedLines;
+    for (std::size_t at = 0, end; (end = expected.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+        joinedLines += expected.substr(at, end - at);
+    }
+    EXPECT_EQ(run.out, joinedLines);
+}
+
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
         {"--align", "LX"}, {"--align"}, {"--params"}, {"--output"}, {"--bogus"}, {"a", "b"},

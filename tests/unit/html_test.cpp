@@ -633,15 +633,26 @@ TEST_P(MergeCases, SpansAndCoveredCells) {
     eZahlavi = "0";
     s.chbTdDoRady = true;
     s.chbSlucovatBunky = true;
-    std::string expected;
+    Strings cells;
     for (const auto& [content, span] : c.cells) {
-        expected += "<td class=rs";
+        std::string cell = "<td class=rs";
         if (span > 0) {
-            expected += " colspan=\"" + std::to_string(span) + "\"";
+            cell += " colspan=\"" + std::to_string(span) + "\"";
         }
-        expected += ">" + (content.empty() ? std::string("&nbsp;") : content) + "</td>";
+        cells.push_back(cell + ">" + (content.empty() ? std::string("&nbsp;") : content) +
+                        "</td>");
     }
-    EXPECT_EQ(Generate(), (Strings{"<tr>", expected, "</tr>"}));
+    std::string joinedCells;
+    for (const std::string& cell : cells) {
+        joinedCells += cell;
+    }
+    EXPECT_EQ(Generate(), (Strings{"<tr>", joinedCells, "</tr>"}));
+    // One line per cell.
+    s.chbTdDoRady = false;
+    Strings lines = {"<tr>"};
+    lines.insert(lines.end(), cells.begin(), cells.end());
+    lines.push_back("</tr>");
+    EXPECT_EQ(Generate(), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
