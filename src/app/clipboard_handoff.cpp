@@ -1,34 +1,33 @@
 #include "app/clipboard_handoff.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
 constexpr const char* kServerVariable = "KALUPA_CLIPBOARD_SERVER";
 
-// How long the ending program waits for the server to take the clipboard over
-// before it gives up and ends anyway.
+// How long the ending program waits at most for the server to report that it
+// owns the clipboard; a server that fails ends at once, which ends the wait.
 constexpr int kTakeOverWaitMs = 5000;
 
-bool PlatformKeepsClipboardInOwner() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-}
+constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
 bool ReadAndRemove(const std::string& path, std::string& content) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -87,6 +86,74 @@ std::string WritePrivateFile(const QByteArray& content) {
     return path;
 }
 
+// Starts the executable again as a clipboard server, detached: in a session of
+// its own, its parent already gone, standard streams on /dev/null. Returns once
+// the server owns the clipboard or has ended; false when it could not start.
+bool StartServer(const std::string& file, bool forceXcb) {
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        return false;
+    }
+    // Everything the child needs is made before fork: after it only
+    // async-signal-safe calls run.
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with(std::string(kServerVariable) + "=") ||
+            entry.starts_with(std::string(kReadyVariable) + "=") ||
+            (forceXcb && entry.starts_with("QT_QPA_PLATFORM="))) {
+            continue;
+        }
+        env.emplace_back(entry);
+    }
+    env.push_back(std::string(kServerVariable) + "=" + file);
+    env.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
+    if (forceXcb) {
+        env.emplace_back("QT_QPA_PLATFORM=xcb");
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<char> path(program.begin(), program.end());
+    path.push_back('\0');
+    char* argv[] = {path.data(), nullptr};
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0) {
+            ::_exit(0);  // the server is adopted and never waited for here
+        }
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::chdir("/");
+        ::fcntl(ready[1], F_SETFD, 0);  // the report pipe survives exec
+        ::execve(path.data(), argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    pollfd wait{ready[0], POLLIN, 0};
+    while (::poll(&wait, 1, kTakeOverWaitMs) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    return true;
+}
+
 }  // namespace
 
 int RunClipboardServerIfAsked(int argc, char** argv) {
@@ -95,7 +162,16 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         return -1;
     }
     const std::string path(variable);
-    ::unsetenv(kServerVariable);  // programs started from here are no servers
+    int readyFd = -1;
+    if (const char* ready = std::getenv(kReadyVariable)) {
+        readyFd = std::atoi(ready);
+    }
+    // Programs started from here are no servers.
+    ::unsetenv(kServerVariable);
+    ::unsetenv(kReadyVariable);
+    if (readyFd > 2) {
+        ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
+    }
 
     std::string utf8;
     if (!ReadAndRemove(path, utf8)) {
@@ -105,7 +181,11 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     if (!clipboard->ownsClipboard()) {
-        return 0;
+        return 0;  // ending closes the pipe: the waiting program goes on
+    }
+    if (readyFd > 2) {
+        static_cast<void>(::write(readyFd, "1", 1));
+        ::close(readyFd);
     }
     QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
@@ -116,8 +196,14 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
 }
 
 void HandOffClipboardIfOwned() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr ||
-        !PlatformKeepsClipboardInOwner()) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
+    // A Wayland client cannot take the clipboard without a focused window; the
+    // server then serves the X clipboard, which the compositor passes on.
+    const QString platform = QGuiApplication::platformName();
+    const bool wayland = platform.startsWith(QLatin1String("wayland"));
+    if (platform != QLatin1String("xcb") && !(wayland && !qEnvironmentVariableIsEmpty("DISPLAY"))) {
         return;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -128,33 +214,7 @@ void HandOffClipboardIfOwned() {
     if (file.empty()) {
         return;
     }
-
-    QProcess server;
-    server.setProgram(QCoreApplication::applicationFilePath());
-    server.setArguments({});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kServerVariable), QString::fromStdString(file));
-    server.setProcessEnvironment(environment);
-    server.setStandardInputFile(QProcess::nullDevice());
-    server.setStandardOutputFile(QProcess::nullDevice());
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.setWorkingDirectory(QStringLiteral("/"));
-
-    QEventLoop loop;
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(clipboard, &QClipboard::changed, &loop, [&loop, clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
-            loop.quit();
-        }
-    });
-    if (!server.startDetached()) {
+    if (!StartServer(file, wayland)) {
         ::unlink(file.c_str());
-        return;
-    }
-    giveUp.start(kTakeOverWaitMs);
-    if (clipboard->ownsClipboard()) {
-        loop.exec();
     }
 }
