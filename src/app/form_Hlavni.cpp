@@ -67,6 +67,7 @@ void paintHeaderCorner(QWidget* corner, const QString& title) {
     option.rect = corner->rect();
     option.text = title;
     option.position = QStyleOptionHeader::OnlyOneSection;
+    option.state |= QStyle::State_Enabled | QStyle::State_Raised;
     corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
 }
 
@@ -102,7 +103,15 @@ TformHlavni::TformHlavni(const QString& programDir, const QStringList& arguments
     FormCreate();
 }
 
-TformHlavni::~TformHlavni() { cells_.setListener(nullptr); }
+TformHlavni::~TformHlavni() {
+    // The views and models go before the grids they show, which are members.
+    cells_.setListener(nullptr);
+    ui->sgBunky->setModel(nullptr);
+    ui->sgSloupce->setModel(nullptr);
+    delete cellsModel_;
+    delete columnsModel_;
+    delete ui->centralwidget;
+}
 
 void TformHlavni::buildMenus() {
     std::map<MenuPlace, QMenu*> menus;

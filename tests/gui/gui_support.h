@@ -1,0 +1,103 @@
+#pragma once
+
+// What every GUI test needs: a fresh window over a fresh temporary folder,
+// message boxes and shell opens recorded instead of shown, and typing that
+// sends any character.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "app/file_dialog.h"
+#include "app/form_Hlavni.h"
+#include "app/message_box.h"
+#include "commands/qt_text.h"
+#include "commands/shell_open.h"
+
+inline QString u8(const char* text) { return QString::fromUtf8(text); }
+
+// Windows-1250 bytes of a UTF-8 literal.
+inline std::string cp(const char* text) { return kalupa::fromQString(QString::fromUtf8(text)); }
+
+class WindowFixture {
+public:
+    WindowFixture() {
+        kalupa::MessageBox::setRecorder([this](const QString& text) { messages << text; });
+        kalupa::SetShellOpenRecorder([this](const QUrl& url) { opened << url; });
+    }
+    ~WindowFixture() {
+        window.reset();
+        kalupa::MessageBox::setRecorder({});
+        kalupa::SetShellOpenRecorder({});
+    }
+
+    // A new window over `dir` with these arguments; parameters are read from
+    // and written to the temporary folder.
+    TformHlavni& start(const QStringList& args = {}) {
+        window = std::make_unique<TformHlavni>(dir.path() + QStringLiteral("/"), args);
+        return *window;
+    }
+    void showActive() {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    // Closes the window the normal way (FormClose runs).
+    void close() {
+        window->close();
+        window.reset();
+    }
+
+    template <typename T>
+    T* child(const char* name) const {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
+    QAbstractButton* button(const char* name) const { return child<QAbstractButton>(name); }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+
+    QString path(const QString& name) const { return dir.path() + QStringLiteral("/") + name; }
+    QString paramPath() const { return path(QStringLiteral("data_kalupa.dat")); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TformHlavni> window;
+    QStringList messages;
+    QList<QUrl> opened;
+};
+
+// Types `text` into `target` one character at a time, each as a key event
+// carrying the character (QTest::keyClicks refuses letters beyond Latin-1).
+inline void typeText(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+inline QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+inline void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
