@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cells/cell_table.h"
+#include "html/column_table.h"
+#include "html/generator.h"
+#include "html/jsettings.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -150,6 +154,46 @@ TEST(Convert, OneLineModeEndsWithoutABreak) {
         joinedLines += expected.substr(at, end - at);
     }
     EXPECT_EQ(run.out, joinedLines);
+}
+
+// A large table goes through the converter's streaming path; its bytes must
+// be those of the same conversion made in memory.
+TEST(Convert, LargeTableEqualsTheConversionInMemory) {
+    std::string input;
+    for (int r = 1; r <= 60000; ++r) {
+        input += "r" + std::to_string(r) + "\t" + (r % 3 == 0 ? "" : "x~") + "\t" +
+                 std::to_string(r * 7) + "\r\n";
+    }
+    TempDir dir;
+    Strings lines = DefaultParamLines();
+    lines[7] = "100";            // eZahlavi
+    lines[8] = "4";              // eSkupina
+    lines[48] = "A";             // chbPosRadek
+    lines[49] = "A";             // chbSlucovatBunky
+    lines[33] = "A";             // chbOdskoky
+    lines[55] = "even";          // eTRTD1
+    WriteBytes(dir.file("p.dat"), CrLfLines(lines));
+    const Outcome run = Convert({"--params", dir.file("p.dat"), "--align", "SLP"}, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    CellTable cells;
+    cells.setText(CountField::eZahlavi, "100");
+    cells.setText(CountField::eSkupina, "4");
+    cells.meKonDoBunekClick(input);
+    cells.columnAlignment = "SLP";
+    JSettings settings;
+    settings.chbPosRadek = true;
+    settings.chbSlucovatBunky = true;
+    settings.chbOdskoky = true;
+    settings.eTRTD1 = "even";
+    ColumnTable columns;
+    const GeneratorInput in{cells.sgBunky, cells.columnAlignment, settings,
+                            cells.text(CountField::eZahlavi), cells.text(CountField::eSkupina),
+                            columns.sgSloupce};
+    std::string expected;
+    ASSERT_FALSE(GenerateTable(in, expected).error);
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
 }
 
 TEST(Convert, UsageErrors) {
