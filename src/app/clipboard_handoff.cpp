@@ -29,12 +29,27 @@ constexpr int kTakeOverWaitMs = 5000;
 
 constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
+constexpr std::string_view kFilePrefix = "kalupa-clipboard-";
+
+// Reads the handed-over text and removes its file; only a file that looks like
+// one this program wrote: a regular file of this user's that nobody else can
+// read, named with the prefix.
 bool ReadAndRemove(const std::string& path, std::string& content) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!name.starts_with(kFilePrefix)) {
+        return false;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    ::unlink(path.c_str());
     if (fd < 0) {
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::unlink(path.c_str());
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -56,7 +71,7 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
 
 // A new file readable by this user only, holding `content`; "" on failure.
 std::string WritePrivateFile(const QByteArray& content) {
-    std::string pattern = QDir::tempPath().toStdString() + "/kalupa-clipboard-XXXXXX";
+    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/" + std::string(kFilePrefix) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600

@@ -48,6 +48,19 @@ def main():
         checks.check(wait_until(lambda: not processes_of(probe, display.name)),
                      "the background server ends once it lost the clipboard")
 
+        # The server takes only a file of the kind the program writes: another
+        # file named by the variable is neither served nor removed.
+        for name, mode in (("notes.txt", 0o600), ("kalupa-clipboard-open", 0o644)):
+            victim = os.path.join(tmp, name)
+            with open(victim, "w") as f:
+                f.write("keep me")
+            os.chmod(victim, mode)
+            run = subprocess.run([probe], env=dict(display.env, KALUPA_CLIPBOARD_SERVER=victim),
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+            checks.check(run.returncode != 0, f"a server asked to take {name} ({mode:o}) refuses")
+            checks.check(os.path.exists(victim), f"{name} is left in place")
+            checks.equal(display.get_clipboard(), "jiný program", "the clipboard is left alone")
+
         # Nothing owned at the end: no server is started.
         run = subprocess.run([probe], env=dict(display.env, QT_QPA_PLATFORM="offscreen"),
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
