@@ -16,9 +16,11 @@
 int RunClipboardServerIfAsked(int argc, char** argv);
 
 // When the application still owns the clipboard's text, starts the background
-// server with it and waits (briefly) until the server has taken the clipboard
-// over, so the text stays pasteable without a gap. Does nothing where the
-// clipboard outlives its owner (offscreen and other platforms). Call after the
-// event loop has returned and the main window is gone, while the
+// server with it and waits until the server reports that it owns the clipboard
+// (or has ended; at most a few seconds), so the text stays pasteable without a
+// gap. Under Wayland the server serves the X clipboard (XWayland), which the
+// compositor passes on; without X it does nothing. Does nothing either where
+// the clipboard outlives its owner (offscreen and other platforms). Call after
+// the event loop has returned and the main window is gone, while the
 // QGuiApplication still exists.
 void HandOffClipboardIfOwned();

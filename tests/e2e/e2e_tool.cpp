@@ -1,4 +1,4 @@
-// Helper of the end-to-end drivers.
+// The end-to-end drivers' tool.
 //
 //   e2e_tool params FILE [NAME=VALUE...]
 //       writes a parameter file with the default settings, except that each
