@@ -116,7 +116,8 @@ TEST(TextLines, LineBreaksAndFinalBreak) {
     for (const Case& c : cases) {
         const std::string text = c.text;
         Strings got;
-        ForEachLine(text, [&](std::size_t b, std::size_t e) { got.push_back(text.substr(b, e - b)); });
+        ForEachLine(text,
+                    [&](std::size_t b, std::size_t e) { got.push_back(text.substr(b, e - b)); });
         EXPECT_EQ(got, c.lines) << '"' << c.text << '"';
     }
     EXPECT_EQ(NormalizeLineBreaks("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");
@@ -171,8 +172,8 @@ TEST_F(CellTableTest, StartsWithOneEmptyDataCellAndNoLabels) {
     EXPECT_EQ(table.columnAlignment, "L");
     EXPECT_EQ(table.selectedColumn, -1);
     EXPECT_EQ(table.checkedAlignmentButton(), 0);
-    for (CountField f : {CountField::eRa, CountField::eSl, CountField::eZahlavi,
-                         CountField::eSkupina}) {
+    for (CountField f :
+         {CountField::eRa, CountField::eSl, CountField::eZahlavi, CountField::eSkupina}) {
         EXPECT_EQ(table.text(f), "1");
     }
     EXPECT_EQ(labels(), Strings{""});
@@ -595,8 +596,8 @@ TEST(RowStyleCounter, AlternatesByGroup) {
         int group;
         std::vector<int> styles;
     };
-    for (const Case& c : {Case{2, {1, 1, 2, 2, 1, 1}}, Case{1, {1, 2, 1, 2}},
-                          Case{0, {1, 2, 1}}, Case{-3, {1, 2, 1}}, Case{3, {1, 1, 1, 2}}}) {
+    for (const Case& c : {Case{2, {1, 1, 2, 2, 1, 1}}, Case{1, {1, 2, 1, 2}}, Case{0, {1, 2, 1}},
+                          Case{-3, {1, 2, 1}}, Case{3, {1, 1, 1, 2}}}) {
         RowStyleCounter counter(c.group);
         std::vector<int> got;
         for (std::size_t i = 0; i < c.styles.size(); ++i) {

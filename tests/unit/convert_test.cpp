@@ -67,21 +67,37 @@ Outcome Convert(const Strings& args, const std::string& input = "") {
 const std::string kExample1Input = W("Název\tCena\r\nJablko\t12\r\nHruška\t");
 
 std::string Example1Output() {
-    return CrLfLines({"<center>", "<table>", "<thead>", "<tr>", W("<th>Název</th>"),
-                      "<th>Cena</th>", "</tr>", "</thead>", "<tbody>", "<tr>",
-                      "<td class=rs>Jablko</td>", "<td class=rsr>12</td>", "</tr>", "<tr>",
-                      W("<td class=rt>Hruška</td>"), "<td class=rtr>&nbsp;</td>", "</tr>",
-                      "</tbody>", "</table>", "</center>"});
+    return CrLfLines({"<center>",
+                      "<table>",
+                      "<thead>",
+                      "<tr>",
+                      W("<th>Název</th>"),
+                      "<th>Cena</th>",
+                      "</tr>",
+                      "</thead>",
+                      "<tbody>",
+                      "<tr>",
+                      "<td class=rs>Jablko</td>",
+                      "<td class=rsr>12</td>",
+                      "</tr>",
+                      "<tr>",
+                      W("<td class=rt>Hruška</td>"),
+                      "<td class=rtr>&nbsp;</td>",
+                      "</tr>",
+                      "</tbody>",
+                      "</table>",
+                      "</center>"});
 }
 
 // The lines of a parameter file with every field at its default.
 Strings DefaultParamLines() {
-    Strings lines = {"Verze 1.3", "0", "0", "0", "0", "1", "1", "1", "1", "", "", "",
-                     "class=rs", "class=rsc", "class=rsr", "class=rt", "class=rtc",
-                     "class=rtr", "class=rt", "class=rtc", "class=rtr"};
+    Strings lines = {"Verze 1.3", "0",         "0",         "0",        "0",         "1",
+                     "1",         "1",         "1",         "",         "",          "",
+                     "class=rs",  "class=rsc", "class=rsr", "class=rt", "class=rtc", "class=rtr",
+                     "class=rt",  "class=rtc", "class=rtr"};
     lines.insert(lines.end(), 12, "");
-    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N", "A", "N", "2",
-                          "A", "N", "N", "N", "N", "N", ""}) {
+    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N",
+                          "A", "N", "2", "A", "N", "N", "N",    "N", "N", ""}) {
         lines.push_back(l);
     }
     lines.insert(lines.end(), 5, "");
@@ -105,8 +121,8 @@ TEST(Convert, WorkedExampleFromStandardInput) {
 TEST(Convert, InputFileAndOutputFile) {
     TempDir dir;
     WriteBytes(dir.file("in.txt"), kExample1Input);
-    const Outcome run = Convert({"--output", dir.file("out.html"), "--align", "LPSSS",
-                             dir.file("in.txt")});
+    const Outcome run =
+        Convert({"--output", dir.file("out.html"), "--align", "LPSSS", dir.file("in.txt")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadBytes(dir.file("out.html")), Example1Output()) << "extra codes are ignored";
@@ -129,9 +145,9 @@ TEST(Convert, LineEndsAllCutRows) {
 TEST(Convert, SettingsFromAParameterFile) {
     TempDir dir;
     Strings lines = DefaultParamLines();
-    lines[40] = "N";          // chbCentrovat
-    lines[53] = "border=1";   // eTable
-    lines[7] = "0";           // eZahlavi
+    lines[40] = "N";         // chbCentrovat
+    lines[53] = "border=1";  // eTable
+    lines[7] = "0";          // eZahlavi
     WriteBytes(dir.file("p.dat"), CrLfLines(lines));
     const Outcome run = Convert({"--params", dir.file("p.dat")}, "x");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -166,12 +182,12 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     }
     TempDir dir;
     Strings lines = DefaultParamLines();
-    lines[7] = "100";            // eZahlavi
-    lines[8] = "4";              // eSkupina
-    lines[48] = "A";             // chbPosRadek
-    lines[49] = "A";             // chbSlucovatBunky
-    lines[33] = "A";             // chbOdskoky
-    lines[55] = "even";          // eTRTD1
+    lines[7] = "100";    // eZahlavi
+    lines[8] = "4";      // eSkupina
+    lines[48] = "A";     // chbPosRadek
+    lines[49] = "A";     // chbSlucovatBunky
+    lines[33] = "A";     // chbOdskoky
+    lines[55] = "even";  // eTRTD1
     WriteBytes(dir.file("p.dat"), CrLfLines(lines));
     const Outcome run = Convert({"--params", dir.file("p.dat"), "--align", "SLP"}, input);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -187,8 +203,11 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     settings.chbOdskoky = true;
     settings.eTRTD1 = "even";
     ColumnTable columns;
-    const GeneratorInput in{cells.sgBunky, cells.columnAlignment, settings,
-                            cells.text(CountField::eZahlavi), cells.text(CountField::eSkupina),
+    const GeneratorInput in{cells.sgBunky,
+                            cells.columnAlignment,
+                            settings,
+                            cells.text(CountField::eZahlavi),
+                            cells.text(CountField::eSkupina),
                             columns.sgSloupce};
     std::string expected;
     ASSERT_FALSE(GenerateTable(in, expected).error);
@@ -213,15 +232,13 @@ TEST(Convert, ParameterFilesThatCannotBeLoadedWhole) {
     const std::string output = dir.file("out.html");
     struct Case {
         const char* name;
-        int line;            // 0: the file is missing
-        const char* text;    // the text of that line
-        const char* message; // part of the message
+        int line;             // 0: the file is missing
+        const char* text;     // the text of that line
+        const char* message;  // part of the message
     };
     const Case cases[] = {
-        {"missing.dat", 0, "", "missing.dat"},
-        {"old.dat", 1, "Verze 1.2", "line 1"},
-        {"header.dat", 8, "x", "line 8"},
-        {"group.dat", 9, "2x", "line 9"},
+        {"missing.dat", 0, "", "missing.dat"}, {"old.dat", 1, "Verze 1.2", "line 1"},
+        {"header.dat", 8, "x", "line 8"},      {"group.dat", 9, "2x", "line 9"},
         {"bounds.dat", 3, "?", "line 3"},
     };
     for (const Case& c : cases) {

@@ -97,11 +97,25 @@ TEST_F(GeneratorTest, WorkedExampleWithDefaults) {
     EXPECT_FALSE(result.error);
     EXPECT_FALSE(result.eZahlaviWrittenBack);
     EXPECT_FALSE(result.eVAlignMaxWrittenBack);
-    EXPECT_EQ(output, CrLfLines({"<center>", "<table>", "<thead>", "<tr>", W("<th>Název</th>"),
-                                 "<th>Cena</th>", "</tr>", "</thead>", "<tbody>", "<tr>",
-                                 "<td class=rs>Jablko</td>", "<td class=rsr>12</td>", "</tr>",
-                                 "<tr>", W("<td class=rt>Hruška</td>"),
-                                 "<td class=rtr>&nbsp;</td>", "</tr>", "</tbody>", "</table>",
+    EXPECT_EQ(output, CrLfLines({"<center>",
+                                 "<table>",
+                                 "<thead>",
+                                 "<tr>",
+                                 W("<th>Název</th>"),
+                                 "<th>Cena</th>",
+                                 "</tr>",
+                                 "</thead>",
+                                 "<tbody>",
+                                 "<tr>",
+                                 "<td class=rs>Jablko</td>",
+                                 "<td class=rsr>12</td>",
+                                 "</tr>",
+                                 "<tr>",
+                                 W("<td class=rt>Hruška</td>"),
+                                 "<td class=rtr>&nbsp;</td>",
+                                 "</tr>",
+                                 "</tbody>",
+                                 "</table>",
                                  "</center>"}));
 }
 
@@ -117,16 +131,16 @@ TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {
     s.chbValignTop = true;
     s.chbTdDoRady = true;
     SetGrid({{"Souhrn~", "", ""}, {"a", "b", "~"}, {"c", "", "d"}});
-    EXPECT_EQ(Generate(),
-              (Strings{"<TABLE BORDER=1>", "  <THEAD>", "    <TR>",
-                       "      <TH colspan=\"3\">Souhrn</TH>", "    </TR>", "  </THEAD>",
-                       "  <TBODY>", "    <TR>",
-                       "      <TD class=rs valign=\"top\">a</TD><TD class=rs valign=\"top\" "
-                       "colspan=\"2\">b</TD>",
-                       "    </TR>", "    <TR>",
-                       "      <TD class=rt valign=\"top\">c</TD><TD class=rt "
-                       "valign=\"top\">&nbsp;</TD><TD class=rt valign=\"top\">d</TD>",
-                       "    </TR>", "  </TBODY>", "</TABLE>"}));
+    EXPECT_EQ(
+        Generate(),
+        (Strings{"<TABLE BORDER=1>", "  <THEAD>", "    <TR>", "      <TH colspan=\"3\">Souhrn</TH>",
+                 "    </TR>", "  </THEAD>", "  <TBODY>", "    <TR>",
+                 "      <TD class=rs valign=\"top\">a</TD><TD class=rs valign=\"top\" "
+                 "colspan=\"2\">b</TD>",
+                 "    </TR>", "    <TR>",
+                 "      <TD class=rt valign=\"top\">c</TD><TD class=rt "
+                 "valign=\"top\">&nbsp;</TD><TD class=rt valign=\"top\">d</TD>",
+                 "    </TR>", "  </TBODY>", "</TABLE>"}));
     EXPECT_EQ(output.size(), output.rfind("\r\n") + 2);
 }
 
@@ -141,9 +155,9 @@ TEST_F(GeneratorTest, HeaderCountAtOrAboveRowsMakesEveryRowAHeaderRow) {
     s.chbPosRadek = true;
     for (const char* h : {"2", "5"}) {
         eZahlavi = h;
-        EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "<thead>", "<tr>", "<th>a</th>",
-                                       "</tr>", "<tr>", "<th>b</th>", "</tr>", "</thead>",
-                                       "</table>", "</center>"}))
+        EXPECT_EQ(Generate(),
+                  (Strings{"<center>", "<table>", "<thead>", "<tr>", "<th>a</th>", "</tr>", "<tr>",
+                           "<th>b</th>", "</tr>", "</thead>", "</table>", "</center>"}))
             << "H " << h;
     }
 }
@@ -155,9 +169,9 @@ TEST_F(GeneratorTest, ZeroAndNegativeHeaderCounts) {
                                    "</tr>", "<tr>", "<td class=rt>b</td>", "</tr>", "</tbody>",
                                    "</table>", "</center>"}));
     eZahlavi = "-1";  // every row a body row, and no section at all
-    EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "<tr>", "<td class=rs>a</td>", "</tr>",
-                                   "<tr>", "<td class=rt>b</td>", "</tr>", "</table>",
-                                   "</center>"}));
+    EXPECT_EQ(Generate(),
+              (Strings{"<center>", "<table>", "<tr>", "<td class=rs>a</td>", "</tr>", "<tr>",
+                       "<td class=rt>b</td>", "</tr>", "</table>", "</center>"}));
 }
 
 TEST_F(GeneratorTest, EmptyHeaderCountCountsAsOneAndIsWrittenBack) {
@@ -174,9 +188,9 @@ TEST_F(GeneratorTest, WithoutSectionsRowsTakeOneIndentAndCellsTwo) {
     SetGrid({{"h"}, {"a"}});
     s.chbTHeadBody = false;
     s.chbOdskoky = true;  // rbTab: the unit is one tab
-    EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "\t<tr>", "\t\t<th>h</th>", "\t</tr>",
-                                   "\t<tr>", "\t\t<td class=rs>a</td>", "\t</tr>", "</table>",
-                                   "</center>"}));
+    EXPECT_EQ(Generate(),
+              (Strings{"<center>", "<table>", "\t<tr>", "\t\t<th>h</th>", "\t</tr>", "\t<tr>",
+                       "\t\t<td class=rs>a</td>", "\t</tr>", "</table>", "</center>"}));
 }
 
 TEST_F(GeneratorTest, TabIndentsWithSections) {
@@ -221,8 +235,8 @@ TEST_F(GeneratorTest, RowStylesAlternateByGroupAndTheLastRowCanDiffer) {
     eSkupina = "2";
     EXPECT_EQ(RowTags().size(), 0u) << "no run yet";
     Run();
-    EXPECT_EQ(RowTags(), (Strings{"<tr th>", "<tr s1>", "<tr s1>", "<tr s2>", "<tr s2>",
-                                  "<tr s1>", "<tr s1>"}));
+    EXPECT_EQ(RowTags(), (Strings{"<tr th>", "<tr s1>", "<tr s1>", "<tr s2>", "<tr s2>", "<tr s1>",
+                                  "<tr s1>"}));
     EXPECT_NE(output.find("<td class=rt>3</td>"), std::string::npos) << "cells follow the rows";
     s.chbPosRadek = true;
     Run();
@@ -281,8 +295,7 @@ TEST_F(GeneratorTest, OneLinePerRowWithASpanningFirstCell) {
     s.chbOdskoky = true;
     const Strings lines = Generate();
     EXPECT_EQ(lines[4], "\t\t\t<th colspan=\"3\">A</th>");
-    EXPECT_EQ(lines[9],
-              "\t\t\t<td class=rs>x</td><td class=rs>y</td><td class=rs>z</td>");
+    EXPECT_EQ(lines[9], "\t\t\t<td class=rs>x</td><td class=rs>y</td><td class=rs>z</td>");
 }
 
 TEST_F(GeneratorTest, NoDataColumnsGiveAnEmptyLinePerRow) {
@@ -355,8 +368,8 @@ TEST_F(GeneratorTest, InvalidVAlignMaxStopsAtTheFirstBodyCell) {
     s.chbValignTop = true;
     s.chbVAlignMax = true;
     s.eVAlignMax = "x";
-    const Strings before = {"<center>", "<table>", "<thead>", "<tr>", "<th>h1</th>",
-                            "<th>h2</th>", "</tr>", "</thead>", "<tbody>", "<tr>"};
+    const Strings before = {"<center>",    "<table>", "<thead>",  "<tr>",    "<th>h1</th>",
+                            "<th>h2</th>", "</tr>",   "</thead>", "<tbody>", "<tr>"};
     for (const bool oneLinePerRow : {false, true}) {
         for (const bool oneLine : {false, true}) {
             s.chbTdDoRady = oneLinePerRow;
@@ -639,8 +652,7 @@ TEST_P(MergeCases, SpansAndCoveredCells) {
         if (span > 0) {
             cell += " colspan=\"" + std::to_string(span) + "\"";
         }
-        cells.push_back(cell + ">" + (content.empty() ? std::string("&nbsp;") : content) +
-                        "</td>");
+        cells.push_back(cell + ">" + (content.empty() ? std::string("&nbsp;") : content) + "</td>");
     }
     std::string joinedCells;
     for (const std::string& cell : cells) {
@@ -660,7 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MergeCase{"TrailingMarker", {"A~", "", "", "B"}, {{"A", 3}, {"B", 0}}},
         MergeCase{"MarkerCells", {"A", "~", "~", "B"}, {{"A", 3}, {"B", 0}}},
-        MergeCase{"TrailingMarkerSpanOne", {"A~", "B", "", ""}, {{"A", 1}, {"B", 0}, {"", 0}, {"", 0}}},
+        MergeCase{
+            "TrailingMarkerSpanOne", {"A~", "B", "", ""}, {{"A", 1}, {"B", 0}, {"", 0}, {"", 0}}},
         MergeCase{"LoneMarkerSpans", {"", "~", "", ""}, {{"", 0}, {"", 3}}},
         MergeCase{"LastMarkerStripped", {"A", "~", "", "~"}, {{"A", 2}, {"", 0}, {"", 0}}},
         MergeCase{"DoubleMarker", {"A~~", "", "x", ""}, {{"A~", 2}, {"x", 0}, {"", 0}}},
@@ -705,9 +718,9 @@ TEST(Merge, StripMergeMarker) {
 TEST(ColumnTable, SetUpAndNumbering) {
     ColumnTable table;
     table.SetUpColumnTable();
-    const Strings titles = {W("Pořadí"),        W("Název sloupce"), "Parametry TH",
-                            "Parametry TD1",    "Parametry TD2",    W("Par. pos. řádku"),
-                            W("Text před"),     "Text za",          "Kon. (VM)"};
+    const Strings titles = {W("Pořadí"),     W("Název sloupce"), "Parametry TH",
+                            "Parametry TD1", "Parametry TD2",    W("Par. pos. řádku"),
+                            W("Text před"),  "Text za",          "Kon. (VM)"};
     for (int c = 0; c < ColumnTable::kColumns; ++c) {
         EXPECT_EQ(table.sgSloupce.Cells(c, 0), titles[static_cast<std::size_t>(c)]);
     }
@@ -742,8 +755,7 @@ TEST(ColumnTable, StoredRowCount) {
         int rows;
     };
     for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"007", 7}, Case{"0", 0}, Case{"", 0},
-                          Case{"-2", 0}, Case{"x", 0}, Case{"99999", 99999},
-                          Case{"100000", 0}}) {
+                          Case{"-2", 0}, Case{"x", 0}, Case{"99999", 99999}, Case{"100000", 0}}) {
         EXPECT_EQ(ColumnTable::StoredRowCount(c.text), c.rows) << c.text;
     }
 }

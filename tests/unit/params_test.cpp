@@ -52,18 +52,19 @@ TEST_P(JSouborReadCases, ReadsLines) {
     EXPECT_TRUE(file.Close());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, JSouborReadCases,
-    ::testing::Values(ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b", "", "", ""}},
-                      ReadCase{"NoFinalBreak", "a\nb", {"a", "b", "", ""}},
-                      ReadCase{"LoneCrJoins", "a\rb\r\n", {"ab", ""}},
-                      ReadCase{"EmptyLines", "\r\n\r\nx", {"", "", "x", ""}},
-                      ReadCase{"EmptyFile", "", {"", ""}},
-                      ReadCase{"NulDropped", std::string("a\0b\xE8\xFF\x80\n", 7),
-                               {"ab\xE8\xFF\x80", ""}},
-                      ReadCase{"LongLine", std::string(200000, 'x') + "\nend",
-                               {std::string(200000, 'x'), "end", ""}}),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, JSouborReadCases,
+                         ::testing::Values(ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b", "", "", ""}},
+                                           ReadCase{"NoFinalBreak", "a\nb", {"a", "b", "", ""}},
+                                           ReadCase{"LoneCrJoins", "a\rb\r\n", {"ab", ""}},
+                                           ReadCase{"EmptyLines", "\r\n\r\nx", {"", "", "x", ""}},
+                                           ReadCase{"EmptyFile", "", {"", ""}},
+                                           ReadCase{"NulDropped",
+                                                    std::string("a\0b\xE8\xFF\x80\n", 7),
+                                                    {"ab\xE8\xFF\x80", ""}},
+                                           ReadCase{"LongLine",
+                                                    std::string(200000, 'x') + "\nend",
+                                                    {std::string(200000, 'x'), "end", ""}}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(JSoubor, SizeIsFixedWhenOpened) {
     TempDir dir;
@@ -144,12 +145,13 @@ struct Params {
 };
 
 Strings DefaultFileLines() {
-    Strings lines = {"Verze 1.3", "85", "243", "696", "499", "1", "1", "1", "1", "", "", "",
-                     "class=rs", "class=rsc", "class=rsr", "class=rt", "class=rtc",
-                     "class=rtr", "class=rt", "class=rtc", "class=rtr"};
+    Strings lines = {"Verze 1.3", "85",        "243",       "696",      "499",       "1",
+                     "1",         "1",         "1",         "",         "",          "",
+                     "class=rs",  "class=rsc", "class=rsr", "class=rt", "class=rtc", "class=rtr",
+                     "class=rt",  "class=rtc", "class=rtr"};
     lines.insert(lines.end(), 12, "");
-    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N", "A", "N", "2",
-                          "A", "N", "N", "N", "N", "N", ""}) {
+    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N",
+                          "A", "N", "2", "A", "N", "N", "N",    "N", "N", ""}) {
         lines.push_back(l);
     }
     lines.insert(lines.end(), 5, "");
@@ -318,8 +320,8 @@ TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
         int line;  // from 1
         const char* text;
     };
-    for (const Case& c : {Case{3, "x"}, Case{8, "1 "}, Case{46, "two"}, Case{80, "?"},
-                          Case{81, "99999999999"}}) {
+    for (const Case& c :
+         {Case{3, "x"}, Case{8, "1 "}, Case{46, "two"}, Case{80, "?"}, Case{81, "99999999999"}}) {
         Strings lines = DefaultFileLines();
         lines[1] = "11";
         lines[2] = "22";

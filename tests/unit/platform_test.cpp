@@ -16,7 +16,9 @@ namespace {
 
 using test::W;
 
-bool IsUnassigned(int b) { return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98; }
+bool IsUnassigned(int b) {
+    return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+}
 
 TEST(Cp1250, EveryByteRoundTripsThroughUnicodeAndUtf8) {
     for (int b = 1; b < 256; ++b) {
@@ -56,10 +58,10 @@ TEST(Cp1250, AssignedBytesAgreeWithIconv) {
 }
 
 TEST(Cp1250, Utf8WithoutWindows1250FormBecomesReplacement) {
-    EXPECT_EQ(cp1250::fromUtf8("\xE2\x82\xAC"), "\x80");         // euro sign
-    EXPECT_EQ(cp1250::fromUtf8("a\xE4\xB8\xADz"), "a?z");          // a CJK character
-    EXPECT_EQ(cp1250::fromUtf8("\xF0\x9F\x98\x80", '#'), "#");     // outside the BMP
-    EXPECT_EQ(cp1250::fromUtf8("\xC3"), "?");                      // truncated sequence
+    EXPECT_EQ(cp1250::fromUtf8("\xE2\x82\xAC"), "\x80");        // euro sign
+    EXPECT_EQ(cp1250::fromUtf8("a\xE4\xB8\xADz"), "a?z");       // a CJK character
+    EXPECT_EQ(cp1250::fromUtf8("\xF0\x9F\x98\x80", '#'), "#");  // outside the BMP
+    EXPECT_EQ(cp1250::fromUtf8("\xC3"), "?");                   // truncated sequence
     EXPECT_EQ(cp1250::fromUnicode(0x4E2D), -1);
 }
 
@@ -115,20 +117,21 @@ TEST_P(StrToIntCases, ParsesOrRejects) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StrToIntCases,
-    ::testing::Values(NumberCase{"0", true, 0}, NumberCase{"007", true, 7},
-                      NumberCase{"  12", true, 12}, NumberCase{"-5", true, -5},
-                      NumberCase{"+5", true, 5}, NumberCase{" -0", true, 0},
-                      NumberCase{"2147483647", true, INT_MAX},
-                      NumberCase{"-2147483648", true, INT_MIN},
-                      NumberCase{"2147483648", false, 0}, NumberCase{"-2147483649", false, 0},
-                      NumberCase{"99999999999999999999", false, 0}, NumberCase{"", false, 0},
-                      NumberCase{" ", false, 0}, NumberCase{"1 ", false, 0},
-                      NumberCase{"0x1", false, 0}, NumberCase{"+", false, 0},
-                      NumberCase{"-", false, 0}, NumberCase{"1a", false, 0},
-                      NumberCase{"--1", false, 0}, NumberCase{"- 1", false, 0},
-                      NumberCase{"1.0", false, 0}, NumberCase{"\t1", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntCases,
+                         ::testing::Values(NumberCase{"0", true, 0}, NumberCase{"007", true, 7},
+                                           NumberCase{"  12", true, 12}, NumberCase{"-5", true, -5},
+                                           NumberCase{"+5", true, 5}, NumberCase{" -0", true, 0},
+                                           NumberCase{"2147483647", true, INT_MAX},
+                                           NumberCase{"-2147483648", true, INT_MIN},
+                                           NumberCase{"2147483648", false, 0},
+                                           NumberCase{"-2147483649", false, 0},
+                                           NumberCase{"99999999999999999999", false, 0},
+                                           NumberCase{"", false, 0}, NumberCase{" ", false, 0},
+                                           NumberCase{"1 ", false, 0}, NumberCase{"0x1", false, 0},
+                                           NumberCase{"+", false, 0}, NumberCase{"-", false, 0},
+                                           NumberCase{"1a", false, 0}, NumberCase{"--1", false, 0},
+                                           NumberCase{"- 1", false, 0}, NumberCase{"1.0", false, 0},
+                                           NumberCase{"\t1", false, 0}));
 
 TEST(StrToInt, ErrorMessageNamesTheText) {
     try {

@@ -41,10 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"WTakesAnOption", {"-w", "-n"}, false, true, "data_kalupa.dat"},
         CommandLineCase{"WLast", {"-n", "-w"}, false, false, "data_kalupa.dat"},
         CommandLineCase{"SecondNameWins", {"-d", "a.dat", "-d", "b.dat"}, false, true, "b.dat"},
-        CommandLineCase{"UpperCaseIgnored", {"-A", "-N", "-D", "x"}, false, true,
-                        "data_kalupa.dat"},
-        CommandLineCase{"OthersIgnored", {"file.txt", "--a", "-an", "a", "-"}, false, true,
-                        "data_kalupa.dat"},
+        CommandLineCase{
+            "UpperCaseIgnored", {"-A", "-N", "-D", "x"}, false, true, "data_kalupa.dat"},
+        CommandLineCase{
+            "OthersIgnored", {"file.txt", "--a", "-an", "a", "-"}, false, true, "data_kalupa.dat"},
         CommandLineCase{"SubFolder", {"-d", "sub/p.dat", "-a"}, true, true, "sub/p.dat"},
         CommandLineCase{"EmptyValue", {"-d", "", "-n"}, false, false, ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });

@@ -17,7 +17,9 @@
 namespace kalupa::test {
 
 // Windows-1250 bytes of a UTF-8 literal, so that tests can spell Czech texts.
-inline std::string W(std::string_view utf8) { return cp1250::fromUtf8(utf8); }
+inline std::string W(std::string_view utf8) {
+    return cp1250::fromUtf8(utf8);
+}
 
 // Lines joined, each followed by CR LF.
 inline std::string CrLfLines(const std::vector<std::string>& lines) {
