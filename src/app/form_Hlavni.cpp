@@ -276,7 +276,9 @@ bool TformHlavni::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) != nullptr) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const QString text = keyEvent->text();
-        if (!text.isEmpty()) {
+        // Ctrl combinations are control characters (Ctrl+V is code 22), even
+        // where the platform reports the letter.
+        if (!text.isEmpty() && !(keyEvent->modifiers() & Qt::ControlModifier)) {
             for (QChar c : text) {
                 KontrolaNaCisla(watched, c);
                 if (c.isNull()) {

@@ -5,12 +5,18 @@
 namespace kalupa {
 
 LengthValidator::LengthValidator(QLineEdit* edit, int limit)
-    : QValidator(edit), limit_(limit), acceptedLength_(edit->text().size()) {
+    : QValidator(edit), edit_(edit), limit_(limit), acceptedLength_(edit->text().size()) {
     connect(edit, &QLineEdit::textChanged, this,
             [this](const QString& text) { acceptedLength_ = text.size(); });
 }
 
 QValidator::State LengthValidator::validate(QString& input, int& /*pos*/) const {
+    // setText() validates too, with the edit not modified: a text an operation
+    // sets is always taken. (Refusing it would also make QLineEdit stop
+    // refusing the user's next edits, as it undoes only from a valid text.)
+    if (!edit_->isModified()) {
+        return Acceptable;
+    }
     if (input.size() > limit_ && input.size() > acceptedLength_) {
         return Invalid;
     }

@@ -18,6 +18,7 @@ public:
     State validate(QString& input, int& pos) const override;
 
 private:
+    QLineEdit* edit_;
     int limit_;
     qsizetype acceptedLength_;  // length of the text the edit holds now
 };
