@@ -24,32 +24,60 @@ std::string WithoutTrailingSlashes(std::string path) {
     return path;
 }
 
-// A real directory (lstat: no link), owned by this user, writable by nobody
-// else. With `exactMode`, also exactly mode 0700.
-bool IsPrivateDirectory(const std::string& path, bool exactMode, std::string& reason) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        reason = "není to adresář";
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        reason = "adresář patří jinému uživateli";
-        return false;
-    }
-    if (exactMode ? (st.st_mode & 07777) != 0700 : (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        reason = "do adresáře mohou zapisovat i jiní uživatelé";
-        return false;
-    }
-    return true;
-}
-
 Error DirectoryError(const std::string& path, const std::string& reason) {
     return Error(cp1250::fromUtf8("Adresář pro testovací stránku „" + path + "“ nelze použít: " + reason + "."));
 }
+
+// Opens `path` as a directory without following a link at its last component
+// and checks the opened directory itself (so nothing can be swapped in between):
+// owned by this user, writable by nobody else; with `exactMode`, exactly mode
+// 0700. Returns the descriptor, or -1 with `reason` set.
+int OpenPrivateDirectory(const std::string& path, bool exactMode, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errno == ENOTDIR || errno == ELOOP ? "není to adresář" : std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISDIR(st.st_mode)) {
+        reason = "není to adresář";
+    } else if (st.st_uid != ::geteuid()) {
+        reason = "adresář patří jinému uživateli";
+    } else if (exactMode ? (st.st_mode & 07777) != 0700 : (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        reason = "do adresáře mohou zapisovat i jiní uživatelé";
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// The page's directory, opened and checked; `dir` receives its path.
+int OpenTestPageDirectory(std::string& dir) {
+    std::string reason;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+        dir = WithoutTrailingSlashes(runtime);
+        if (const int fd = OpenPrivateDirectory(dir, true, reason); fd >= 0) {
+            return fd;
+        }
+    }
+    std::string tmp = "/tmp";
+    if (const char* env = std::getenv("TMPDIR"); env != nullptr && env[0] == '/') {
+        tmp = WithoutTrailingSlashes(env);
+    }
+    dir = (tmp == "/" ? std::string() : tmp) + "/kalupa-" + std::to_string(::geteuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw DirectoryError(dir, std::strerror(errno));
+    }
+    const int fd = OpenPrivateDirectory(dir, false, reason);
+    if (fd < 0) {
+        throw DirectoryError(dir, reason);
+    }
+    return fd;
+}
+
 
 std::string RandomSuffix() {
     static std::random_device device;
@@ -73,35 +101,15 @@ std::string TestPageText(std::string_view before, std::string_view output, std::
 }
 
 std::string TestPageDirectory() {
-    std::string reason;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        const std::string dir = WithoutTrailingSlashes(runtime);
-        if (IsPrivateDirectory(dir, true, reason)) {
-            return dir;
-        }
-    }
-    std::string tmp = "/tmp";
-    if (const char* env = std::getenv("TMPDIR"); env != nullptr && env[0] == '/') {
-        tmp = WithoutTrailingSlashes(env);
-    }
-    const std::string dir = (tmp == "/" ? std::string() : tmp) + "/kalupa-" + std::to_string(::geteuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw DirectoryError(dir, std::strerror(errno));
-    }
-    if (!IsPrivateDirectory(dir, false, reason)) {
-        throw DirectoryError(dir, reason);
-    }
+    std::string dir;
+    ::close(OpenTestPageDirectory(dir));
     return dir;
 }
 
 std::string WriteTestPage(std::string_view pageBytes) {
-    const std::string dir = TestPageDirectory();
+    std::string dir;
+    const int dirFd = OpenTestPageDirectory(dir);
     const std::string page = dir + "/" + kTestPageName;
-
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) {
-        throw DirectoryError(dir, std::strerror(errno));
-    }
     // A fresh name beside the page: O_EXCL | O_NOFOLLOW refuse anything that
     // already stands there, a planted link included.
     std::string tmpName;
