@@ -1,0 +1,4 @@
+#pragma once
+
+// The about window under the name of its form.
+#include "commands/about_window.h"
