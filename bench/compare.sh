@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Times kalupa-convert against the plain converter of bench/simple_convert.cpp
+# (and pandas and pandoc, when installed, on a tenth of the table) with
+# /usr/bin/time -v: wall time and peak memory (max RSS).
+#
+#   bench/compare.sh [ROWS]     ROWS defaults to 1000000 (10 columns, about 66 MB)
+#
+# Builds into build-bench/ (Release, -O2) and works in build-bench/compare/.
+# Default settings; each measurement is the best of KALUPA_BENCH_RUNS (3) runs.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+rows="${1:-1000000}"
+runs="${KALUPA_BENCH_RUNS:-3}"
+build=build-bench
+work="$build/compare"
+
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 2; }
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DKALUPA_BUILD_BENCH=ON -DKALUPA_BUILD_GUI=OFF -DKALUPA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target kalupa-convert simple_convert make_table kalupa_bench >/dev/null
+convert="$build/src/cli/kalupa-convert"
+simple="$build/bench/simple_convert"
+mkdir -p "$work"
+
+table() {  # table ROWS: path of a generated table of ROWS x 10
+    local f="$work/table-$1.txt"
+    [ -f "$f" ] || "$build/bench/make_table" "$1" 10 "$f"
+    echo "$f"
+}
+
+# measure NAME OUTPUT COMMAND...: best wall time (s) and its max RSS (MB) of
+# $runs runs; sets m_wall, m_rss, m_out (output bytes)
+measure() {
+    local name="$1" out="$2" best_wall="" best_rss="" i wall rss
+    shift 2
+    for ((i = 0; i < runs; i++)); do
+        rm -f "$out"
+        /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+            echo "$name failed:" >&2; cat "$work/stderr.txt" >&2; return 1; }
+        wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
+            n = split($2, p, ":"); s = 0; for (j = 1; j <= n; j++) s = s * 60 + p[j]; print s }' \
+            "$work/time.txt")
+        rss=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/time.txt")
+        if [ -z "$best_wall" ] || awk "BEGIN { exit !($wall < $best_wall) }"; then
+            best_wall=$wall
+            best_rss=$rss
+        fi
+    done
+    m_wall=$best_wall
+    m_rss=$best_rss
+    m_out=$(stat -c %s "$out")
+}
+
+mb() { awk "BEGIN { printf \"%.1f\", $1 / 1e6 }"; }
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "best of $runs runs; wall time in s, max RSS in MB; default settings"
+echo
+printf '%-9s %-9s %8s %8s %8s %8s %8s %10s %10s\n' rows input_MB out_MB kal_s kal_MB simple_s simple_MB time_ratio mem/(in+out)
+sizes=()
+for r in $((rows / 4)) $((rows / 2)) "$rows"; do sizes+=("$r"); done
+for r in "${sizes[@]}"; do
+    in=$(table "$r")
+    insize=$(stat -c %s "$in")
+    measure kalupa-convert "$work/kalupa.html" "$convert" --output "$work/kalupa.html" "$in"
+    k_wall=$m_wall k_rss=$m_rss k_out=$m_out
+    measure simple_convert "$work/simple.html" "$simple" "$in" "$work/simple.html"
+    s_wall=$m_wall s_rss=$m_rss
+    printf '%-9s %-9s %8s %8s %8s %8s %8s %10s %10s\n' "$r" "$(mb "$insize")" "$(mb "$k_out")" \
+        "$k_wall" "$k_rss" "$s_wall" "$s_rss" "$(ratio "$k_wall" "$s_wall")" \
+        "$(awk "BEGIN { printf \"%.2f\", $k_rss * 1048576 / ($insize + $k_out) }")"
+done
+echo "time_ratio = kalupa-convert / simple_convert; mem/(in+out) = kalupa-convert's max RSS / (input + output bytes)"
+
+# A tenth of the table through general tools, when installed.
+tenth=$((rows / 10))
+in=$(table "$tenth")
+echo
+echo "$tenth rows (a tenth):"
+measure kalupa-convert "$work/kalupa.html" "$convert" --output "$work/kalupa.html" "$in"
+k_wall=$m_wall
+printf '  %-16s %8s s %8s MB\n' kalupa-convert "$m_wall" "$m_rss"
+measure simple_convert "$work/simple.html" "$simple" "$in" "$work/simple.html"
+printf '  %-16s %8s s %8s MB   (%s x kalupa-convert time)\n' simple_convert "$m_wall" "$m_rss" "$(ratio "$m_wall" "$k_wall")"
+py=""
+for p in /usr/bin/python3 python3; do
+    if "$p" -c 'import pandas' 2>/dev/null; then py=$p; break; fi
+done
+if [ -n "$py" ]; then
+    measure pandas "$work/pandas.html" "$py" -c '
+import sys, csv, pandas as pd
+df = pd.read_csv(sys.argv[1], sep="\t", header=None, dtype=str, keep_default_na=False,
+                 encoding="cp1250", quoting=csv.QUOTE_NONE)
+df.to_html(sys.argv[2], index=False, header=False, encoding="cp1250")' "$in" "$work/pandas.html"
+    printf '  %-16s %8s s %8s MB   (%s x kalupa-convert time)\n' pandas "$m_wall" "$m_rss" "$(ratio "$m_wall" "$k_wall")"
+else
+    echo "  pandas: not installed (Debian package python3-pandas)"
+fi
+if command -v pandoc >/dev/null 2>&1; then
+    # pandoc reads UTF-8 only; the conversion is part of its run. Older
+    # pandoc has no TSV reader: the cells hold no commas or quotes, so
+    # commas for tabs make the same table in CSV.
+    if pandoc --list-input-formats | grep -qx tsv; then
+        pipeline='iconv -f CP1250 -t UTF-8 "$1" | pandoc -f tsv -t html -o "$2"'
+    else
+        pipeline='iconv -f CP1250 -t UTF-8 "$1" | tr "\t" , | pandoc -f csv -t html -o "$2"'
+    fi
+    measure pandoc "$work/pandoc.html" sh -c "$pipeline" sh "$in" "$work/pandoc.html"
+    printf '  %-16s %8s s %8s MB   (%s x kalupa-convert time)\n' pandoc "$m_wall" "$m_rss" "$(ratio "$m_wall" "$k_wall")"
+else
+    echo "  pandoc: not installed (Debian package pandoc)"
+fi
+rm -f "$work"/*.html

@@ -1,0 +1,46 @@
+# Shared by the scripts: the repository root and package installation.
+# Sourced, not run.
+
+KALUPA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export KALUPA_ROOT
+
+log() { printf '\n==> %s\n' "$*"; }
+
+# ensure_packages PKG...: installs the Debian packages that are not installed
+# yet; runs apt-get update once, and only when something is missing. Uses sudo
+# unless run as root.
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if ! dpkg -s "$pkg" >/dev/null 2>&1 ||
+            ! dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "error: missing packages ${missing[*]}, and apt-get is not available" >&2
+        return 1
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    log "Installing ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null || return 1
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        --no-install-recommends "${missing[@]}" </dev/null || return 1
+}
+
+# What building the program needs.
+KALUPA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config)
+# What the window program needs to build and run.
+KALUPA_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-dejavu-core xclip)
+# What the tests, the sanitizer build, the fuzzers and the benchmarks add.
+KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+                      python3 xvfb xauth x11-utils chromium time)
+
+# Cores to build with.
+jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds Kalupa and runs every test.
+#
+#   scripts/test.sh [--clean]
+#
+#   1. build-ci/:       everything (window, converter, tests, benchmarks) with
+#                       warnings as errors; ctest.
+#   2. build-ci-asan/:  the same with AddressSanitizer and
+#                       UndefinedBehaviorSanitizer; ctest.
+#   3. build-ci-fuzz/:  the libFuzzer targets (clang); each runs for
+#                       KALUPA_FUZZ_SECONDS (60) on a copy of its seed inputs.
+#
+# Installs what it needs with apt-get when it is missing; safe to run again
+# (--clean starts the three builds afresh). Exits non-zero when any step fails.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$KALUPA_ROOT"
+
+fuzz_seconds="${KALUPA_FUZZ_SECONDS:-60}"
+clean=0
+for arg in "$@"; do
+    case "$arg" in
+        --clean) clean=1 ;;
+        -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "unknown argument: $arg (see --help)" >&2; exit 2 ;;
+    esac
+done
+
+start=$(date +%s)
+failed=()
+passed=()
+step() {  # step NAME COMMAND...: runs a step, records how it went
+    local name="$1" t0=$SECONDS
+    shift
+    log "$name"
+    if "$@"; then
+        passed+=("$name")
+        echo "--- $name: ok ($((SECONDS - t0)) s)"
+    else
+        failed+=("$name")
+        echo "--- $name: FAILED ($((SECONDS - t0)) s)"
+    fi
+}
+
+ensure_packages "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_GUI_PACKAGES[@]}" \
+    "${KALUPA_TEST_PACKAGES[@]}" || { echo "test.sh: FAILED: installing packages"; exit 1; }
+
+if [ "$clean" = 1 ]; then
+    rm -rf build-ci build-ci-asan build-ci-fuzz
+fi
+
+# Tests without a display or a terminal.
+unset DISPLAY WAYLAND_DISPLAY
+n="$(jobs)"
+
+configure_and_build() {  # configure_and_build DIR CMAKE-ARGS...
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$n"
+}
+
+run_ctest() {  # run_ctest DIR
+    ctest --test-dir "$1" --output-on-failure --timeout 600 -j "$n"
+}
+
+# 1. The build as it ships, warnings as errors.
+step "build (warnings as errors)" configure_and_build build-ci \
+    -DKALUPA_WERROR=ON -DKALUPA_BUILD_BENCH=ON
+if [[ " ${failed[*]-} " != *" build (warnings as errors) "* ]]; then
+    step "ctest" run_ctest build-ci
+fi
+
+# 2. AddressSanitizer and UndefinedBehaviorSanitizer on the core, the converter
+#    and their tests (the window is left out: Qt's own allocations would be
+#    reported by the leak checker).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+step "build (sanitizers)" configure_and_build build-ci-asan \
+    -DKALUPA_SANITIZE=ON -DKALUPA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [[ " ${failed[*]-} " != *" build (sanitizers) "* ]]; then
+    step "ctest (sanitizers)" run_ctest build-ci-asan
+fi
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+# 3. Fuzzers, with clang.
+fuzz_build() {
+    CC=clang-14 CXX=clang++-14 configure_and_build build-ci-fuzz \
+        -DKALUPA_FUZZ=ON -DKALUPA_BUILD_GUI=OFF -DKALUPA_BUILD_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+fuzz_run() {  # fuzz_run TARGET
+    local target="$1" work="build-ci-fuzz/run/$1"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    cp -r "fuzz/corpus/$target/." "$work/corpus/"
+    "build-ci-fuzz/fuzz/${target}_fuzz" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+        -timeout=20 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" </dev/null 2>"$work/log" || {
+        tail -n 60 "$work/log"
+        echo "crash input kept in $work/artifacts/"
+        return 1
+    }
+    grep -E '^(stat::number_of_executed_units|Done )' "$work/log" || true
+}
+step "build (fuzzers)" fuzz_build
+if [[ " ${failed[*]-} " != *" build (fuzzers) "* ]]; then
+    for target in param_load convert; do
+        step "fuzz $target (${fuzz_seconds} s)" fuzz_run "$target"
+    done
+fi
+
+elapsed=$(($(date +%s) - start))
+if [ "${#failed[@]}" -eq 0 ]; then
+    echo "test.sh: all ${#passed[@]} steps passed in ${elapsed} s"
+    exit 0
+fi
+echo "test.sh: FAILED ${#failed[@]} of $((${#passed[@]} + ${#failed[@]})) steps in ${elapsed} s: $(IFS=,; echo "${failed[*]}")"
+exit 1
