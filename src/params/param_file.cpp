@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "cells/text_lines.h"
@@ -218,8 +219,15 @@ std::vector<std::string> paramFileContent(const ParamTarget& target,
 
 }  // namespace
 
-bool SaveParams(const std::string& path, const ParamTarget& target,
+bool SaveParams(const std::string& givenPath, const ParamTarget& target,
                 const std::string& versionText) {
+    // A parameter file reached through a link is saved where the link points,
+    // so that the link stays a link.
+    std::string path = givenPath;
+    if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     // A read-only parameter file stays as it is. The permission bits decide

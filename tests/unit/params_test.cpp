@@ -516,5 +516,17 @@ TEST_F(ParamFileTest, SaveKeepsTheFilePermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(ParamFileTest, SaveThroughALinkKeepsTheLink) {
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string target = dir.file("real/p.dat");
+    WriteBytes(target, "old");
+    std::filesystem::create_symlink(target, path);
+    Params p;
+    const std::string saved = Save(p);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(target), saved);
+    EXPECT_NE(saved, "old");
+}
+
 }  // namespace
 }  // namespace kalupa
