@@ -1,0 +1,227 @@
+// The Cells tab in the window: the view over the grid, selection and the
+// alignment buttons, the count fields, the reversals and the transposition.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QTableView>
+
+#include "platform/error.h"
+#include "gui_support.h"
+
+class CellsTabTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    QTableView* view() const { return f->child<QTableView>("sgBunky"); }
+    QAbstractItemModel* model() const { return view()->model(); }
+    // The cell in grid column `col` and row `row` as the view shows it.
+    QString shown(int col, int row) const { return model()->index(row - 1, col - 1).data().toString(); }
+    QString arrow(int col) const { return model()->headerData(col - 1, Qt::Horizontal).toString(); }
+    QString label(int row) const { return model()->headerData(row - 1, Qt::Vertical).toString(); }
+    void clickCell(int col, int row) {
+        view()->scrollTo(model()->index(row - 1, col - 1));
+        const QRect rect = view()->visualRect(model()->index(row - 1, col - 1));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void convert(const char* text) {
+        f->window->setInputBytes(text);
+        f->window->meKonDoBunekClick();
+    }
+    // Sets a count field as an operation does; its change operation may fail.
+    void setCount(kalupa::CountField field, const char* text) {
+        try {
+            f->window->cellTable().setText(field, text);
+        } catch (const kalupa::Error&) {
+        }
+    }
+    QString column(int col) const {
+        QStringList out;
+        for (int r = 1; r <= model()->rowCount(); ++r) {
+            out << shown(col, r);
+        }
+        return out.join(QLatin1Char(','));
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<WindowFixture>();
+        f->start({QStringLiteral("-n")});
+        f->showActive();
+    }
+    void cleanup() { f.reset(); }
+
+    void conversionFillsTheView() {
+        convert("a\tb\tc\r\nd\r\n");
+        QCOMPARE(model()->rowCount(), 2);
+        QCOMPARE(model()->columnCount(), 3);
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("2"));
+        QCOMPARE(f->edit("eSl")->text(), QStringLiteral("3"));
+        QCOMPARE(shown(1, 2), QStringLiteral("d"));
+        QCOMPARE(shown(3, 2), QString());
+        QCOMPARE(arrow(3), QStringLiteral("<--"));
+        QCOMPARE(label(1), u8("Záhlaví"));
+        QCOMPARE(label(2), u8("Řádek 1"));
+    }
+
+    void editingACellReachesTheGrid() {
+        convert("a\tb\r\n");
+        model()->setData(model()->index(0, 1), u8("ž"));
+        QCOMPARE(std::string(f->window->cellTable().sgBunky.Cells(2, 1)), cp("ž"));
+    }
+
+    void countEditsByTheUser_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::newRow("rows") << "eRa" << "4" << 4 << 1;
+        QTest::newRow("columns") << "eSl" << "3" << 1 << 3;
+        QTest::newRow("no rows") << "eRa" << "0" << 0 << 1;
+    }
+    void countEditsByTheUser() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QLineEdit* edit = f->window->findChild<QLineEdit*>(field);
+        edit->setFocus();
+        edit->selectAll();
+        typeText(edit, typed);
+        QCOMPARE(model()->rowCount(), rows);
+        QCOMPARE(model()->columnCount(), cols);
+    }
+
+    void headerCountRelabels() {
+        convert("a\r\nb\r\nc\r\nd\r\n");
+        QLineEdit* edit = f->edit("eZahlavi");
+        edit->setFocus();
+        edit->selectAll();
+        typeText(edit, QStringLiteral("2"));
+        QCOMPARE(label(2), u8("Záhlaví"));
+        QCOMPARE(label(3), u8("Řádek 1"));
+        QCOMPARE(label(4), u8("Řádek 2"));
+    }
+
+    void invalidCountShowsTheError() {
+        setCount(kalupa::CountField::eZahlavi, "x");
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("x"));
+        convert("a\r\nb\r\n");
+        QCOMPARE(f->messages.size(), 1);
+        // The conversion stopped before its last steps: the page stays.
+        QCOMPARE(f->window->findChild<QWidget*>("pcKarty")->findChild<QWidget*>("tsBunky")->isVisible(), false);
+    }
+
+    void alignmentBeforeAnySelection() {
+        convert("a\tb\r\n");
+        f->button("rbP")->click();
+        QCOMPARE(f->messages, QStringList{u8("Nejdřív musíš vybrat sloupec.")});
+        QVERIFY(f->button("rbP")->isChecked());
+        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LL"));
+    }
+
+    void alignmentOfTheSelectedColumn() {
+        convert("a\tb\r\n");
+        clickCell(2, 1);
+        QCOMPARE(f->window->cellTable().selectedColumn, 2);
+        QVERIFY(f->button("rbL")->isChecked());
+        QCOMPARE(arrow(2), QStringLiteral("<--"));
+        f->button("rbP")->click();
+        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LP"));
+        QCOMPARE(arrow(2), QStringLiteral("-->"));
+        QVERIFY(f->messages.isEmpty());
+    }
+
+    void selectingAColumnShowsItsCode() {
+        convert("a\tb\tc\r\n");
+        clickCell(2, 1);
+        f->button("rbS")->click();
+        clickCell(3, 1);
+        f->button("rbS")->click();
+        // A new column count resets every arrow, codes stay.
+        convert("a\tb\tc\td\r\n");
+        QCOMPARE(arrow(2), QStringLiteral("<--"));
+        clickCell(1, 1);
+        QVERIFY(f->button("rbL")->isChecked());
+        clickCell(2, 1);
+        QVERIFY(f->button("rbS")->isChecked());
+        QCOMPARE(arrow(2), QStringLiteral("--><--"));
+        // rbS was checked already: column 3 keeps its arrow.
+        clickCell(3, 1);
+        QCOMPARE(arrow(3), QStringLiteral("<--"));
+    }
+
+    void clickOnTheCurrentCellIsReported() {
+        convert("a\tb\r\n");
+        clickCell(1, 1);  // the current cell at start, not yet reported
+        QCOMPARE(f->window->cellTable().selectedColumn, 1);
+    }
+
+    void keyboardMovesTheSelection() {
+        convert("a\tb\tc\r\n");
+        clickCell(1, 1);
+        QTest::keyClick(view(), Qt::Key_Right);
+        QCOMPARE(f->window->cellTable().selectedColumn, 2);
+    }
+
+    void loweringTheColumnCountMovesTheSelection() {
+        convert("a\tb\tc\r\n");
+        clickCell(3, 1);
+        setCount(kalupa::CountField::eSl, "2");
+        QCOMPARE(f->window->cellTable().selectedColumn, 2);
+        f->window->meKonDoTableClick();  // views brought up to date by a command
+        QCOMPARE(view()->currentIndex().column(), 1);
+    }
+
+    void reverseRows() {
+        convert("a\r\nb\r\nc\r\n");
+        f->action("mmBunRadky")->trigger();
+        QCOMPARE(column(1), QStringLiteral("c,b,a"));
+        QCOMPARE(label(1), u8("Záhlaví"));
+        f->action("mmBunRadky")->trigger();
+        QCOMPARE(column(1), QStringLiteral("a,b,c"));
+    }
+
+    void reverseColumns() {
+        convert("1\t2\t3\r\n");
+        for (int c = 1; c <= 3; ++c) {
+            clickCell(c, 1);
+            f->button(c == 1 ? "rbL" : c == 2 ? "rbS" : "rbP")->click();
+        }
+        f->action("mmBunSloupce")->trigger();
+        QCOMPARE(f->window->cellTable().columnAlignment, std::string("PSL"));
+        QCOMPARE(arrow(1), QStringLiteral("-->"));
+        QCOMPARE(arrow(3), QStringLiteral("<--"));
+        QCOMPARE(shown(1, 1), QStringLiteral("3"));
+    }
+
+    void transpose() {
+        convert("a\tb\tc\r\nd\te\tf\r\n");
+        for (int c = 1; c <= 3; ++c) {
+            clickCell(c, 1);
+            f->button(c == 1 ? "rbL" : c == 2 ? "rbS" : "rbP")->click();
+        }
+        f->action("mmBunSikmo")->trigger();
+        QCOMPARE(model()->rowCount(), 3);
+        QCOMPARE(model()->columnCount(), 2);
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
+        QCOMPARE(f->edit("eSl")->text(), QStringLiteral("2"));
+        QCOMPARE(shown(1, 3), QStringLiteral("c"));
+        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LS"));
+        QCOMPARE(arrow(1), QStringLiteral("<--"));
+        QCOMPARE(arrow(2), QStringLiteral("<--"));
+        f->action("mmBunSikmo")->trigger();
+        QCOMPARE(column(3), QStringLiteral("c,f"));
+        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LSL"));
+    }
+
+    void transposeStopsAtAnInvalidCount() {
+        convert("a\tb\tc\r\n");
+        setCount(kalupa::CountField::eSkupina, "x");
+        f->messages.clear();
+        f->action("mmBunSikmo")->trigger();
+        QCOMPARE(f->messages.size(), 1);
+        QCOMPARE(model()->rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(CellsTabTest)
+#include "cells_tab_test.moc"
