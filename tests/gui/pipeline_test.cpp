@@ -1,0 +1,158 @@
+// The clipboard commands, the generator in the window and the do-all pipeline,
+// with the in-process clipboard of the offscreen platform.
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include "gui_support.h"
+
+namespace {
+
+// Worked example 1 of the generator, with the default settings.
+const char* const kExampleInput = "Název\tCena\r\nJablko\t12\r\nHruška\t\r\n";
+const char* const kExampleOutput =
+    "<center>\r\n<table>\r\n<thead>\r\n<tr>\r\n<th>Název</th>\r\n<th>Cena</th>\r\n</tr>\r\n"
+    "</thead>\r\n<tbody>\r\n<tr>\r\n<td class=rs>Jablko</td>\r\n<td class=rs>12</td>\r\n</tr>\r\n"
+    "<tr>\r\n<td class=rt>Hruška</td>\r\n<td class=rt>&nbsp;</td>\r\n</tr>\r\n</tbody>\r\n"
+    "</table>\r\n</center>\r\n";
+
+}  // namespace
+
+class PipelineTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    QString page() const { return f->child<QTabWidget>("pcKarty")->currentWidget()->objectName(); }
+    QClipboard* clipboard() const { return QApplication::clipboard(); }
+
+private slots:
+    void init() {
+        f = std::make_unique<WindowFixture>();
+        f->start({QStringLiteral("-n")});
+        f->showActive();
+    }
+    void cleanup() { f.reset(); }
+
+    void pasteReplacesTheInput() {
+        f->window->setInputBytes("old");
+        f->child<QTabWidget>("pcKarty")->setCurrentIndex(4);
+        clipboard()->setText(u8("a\tb\r\nč\td\r\n"));
+        f->action("meVlozit")->trigger();
+        QCOMPARE(page(), QStringLiteral("tsVstupText"));
+        QCOMPARE(f->window->inputBytes(), cp("a\tb\r\nč\td\r\n"));
+        QCOMPARE(QApplication::focusWidget(), f->child<QWidget>("memoVstup"));
+    }
+
+    void pasteOfCharactersBeyondWindows1250() {
+        clipboard()->setText(u8("a€b\u4e2d"));
+        f->window->meVlozitClick();
+        QCOMPARE(f->window->inputBytes(), std::string("a\x80" "b?"));
+    }
+
+    void pasteWithoutText() {
+        f->window->setInputBytes("old");
+        clipboard()->clear();
+        f->window->meVlozitClick();
+        QCOMPARE(f->window->inputBytes(), std::string());
+        QVERIFY(f->messages.isEmpty());
+    }
+
+    void generatorWritesTheExample() {
+        f->window->setInputBytes(cp(kExampleInput));
+        f->window->meKonDoBunekClick();
+        f->window->meKonDoTableClick();
+        QCOMPARE(f->window->outputBytes(), cp(kExampleOutput));
+        QCOMPARE(page(), QStringLiteral("tsVystupText"));
+    }
+
+    void writeBacks() {
+        f->window->setInputBytes("a\r\nb\r\n");
+        f->window->meKonDoBunekClick();
+        f->edit("eZahlavi")->clear();
+        f->window->cellTable().setText(kalupa::CountField::eZahlavi, "");
+        f->button("chbValignTop")->setChecked(true);
+        f->button("chbVAlignMax")->setChecked(true);
+        f->window->meKonDoTableClick();
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
+        QCOMPARE(f->edit("eVAlignMax")->text(), QStringLiteral("1"));
+        QCOMPARE(f->child<QAbstractItemView>("sgBunky")->model()->headerData(0, Qt::Vertical).toString(),
+                 u8("Záhlaví"));
+    }
+
+    void generatorErrorKeepsThePage_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("outputKept");
+        QTest::newRow("eSkupina before the output") << "eSkupina" << true;
+        QTest::newRow("eZahlavi at the first row") << "eZahlavi" << false;
+    }
+    void generatorErrorKeepsThePage() {
+        QFETCH(QString, field);
+        QFETCH(bool, outputKept);
+        f->window->setInputBytes("a\r\n");
+        f->window->meKonDoBunekClick();
+        f->window->meKonDoTableClick();
+        const std::string before = f->window->outputBytes();
+        f->child<QTabWidget>("pcKarty")->setCurrentIndex(0);
+        QLineEdit* edit = f->window->findChild<QLineEdit*>(field);
+        edit->setFocus();
+        edit->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        edit->paste();
+        f->messages.clear();
+        f->window->meKonDoTableClick();
+        QCOMPARE(f->messages.size(), 1);
+        QCOMPARE(page(), QStringLiteral("tsVstupText"));
+        QCOMPARE(f->window->outputBytes() == before, outputKept);
+    }
+
+    void copyPutsTheWholeOutput() {
+        f->window->setInputBytes(cp(kExampleInput));
+        f->window->meKonDoBunekClick();
+        f->window->meKonDoTableClick();
+        clipboard()->setText(QStringLiteral("before"));
+        f->child<QTabWidget>("pcKarty")->setCurrentIndex(0);
+        f->action("meKopirovat")->trigger();
+        QCOMPARE(clipboard()->text(), u8(kExampleOutput));
+        QCOMPARE(page(), QStringLiteral("tsVystupText"));
+    }
+
+    void copyOfAnEmptyOutput() {
+        clipboard()->setText(QStringLiteral("kept"));
+        f->window->meKopirovatClick();
+        QCOMPARE(clipboard()->text(), QStringLiteral("kept"));
+        QCOMPARE(page(), QStringLiteral("tsVystupText"));
+    }
+
+    void doAll_data() {
+        QTest::addColumn<QString>("clipboardText");
+        QTest::addColumn<QString>("markup");
+        QTest::newRow("example") << u8(kExampleInput) << u8(kExampleOutput);
+        QTest::newRow("lines ended by LF") << u8("Název\tCena\nJablko\t12\nHruška\t\n") << u8(kExampleOutput);
+        // An empty input gives a table without data rows.
+        QTest::newRow("empty") << QString() << u8("<center>\r\n<table>\r\n</table>\r\n</center>\r\n");
+    }
+    void doAll() {
+        QFETCH(QString, clipboardText);
+        QFETCH(QString, markup);
+        clipboard()->setText(clipboardText);
+        QTest::keyClick(f->window.get(), Qt::Key_F12);
+        QCOMPARE(clipboard()->text(), markup);
+        QCOMPARE(page(), QStringLiteral("tsVystupText"));
+        QVERIFY(f->messages.isEmpty());
+    }
+
+    void doAllStopsAtAnError() {
+        QLineEdit* edit = f->edit("eMezeraPocet");
+        edit->setText(QStringLiteral("x"));
+        f->button("chbOdskoky")->setChecked(true);
+        clipboard()->setText(QStringLiteral("a\tb"));
+        f->window->mmSouProvedVseClick();
+        QCOMPARE(f->messages.size(), 1);
+        QCOMPARE(clipboard()->text(), QStringLiteral("a\tb"));
+        QCOMPARE(page(), QStringLiteral("tsBunky"));
+    }
+};
+
+QTEST_MAIN(PipelineTest)
+#include "pipeline_test.moc"
