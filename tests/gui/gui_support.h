@@ -101,3 +101,36 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
+
+// The lines of a parameter file, without their CR LF.
+inline QList<QByteArray> paramLines(const QString& path) {
+    QByteArray bytes = readAll(path);
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
+    return lines;
+}
+
+inline void writeParamLines(const QString& path, const QList<QByteArray>& lines) {
+    QByteArray bytes;
+    for (const QByteArray& line : lines) {
+        bytes += line + "\r\n";
+    }
+    writeAll(path, bytes);
+}
+
+// A parameter file with every field at its default, as a window saves it.
+inline QList<QByteArray> defaultParamLines() {
+    QTemporaryDir dir;
+    {
+        TformHlavni window(dir.path() + QStringLiteral("/"), {});
+        window.close();
+    }
+    return paramLines(dir.path() + QStringLiteral("/data_kalupa.dat"));
+}
