@@ -1,0 +1,182 @@
+// The parameter file written from and read into the window's controls, and the
+// menu command that loads another file.
+#include <QDir>
+#include <QPlainTextEdit>
+
+#include "gui_support.h"
+
+namespace {
+
+// Lines 6 to 81 of a file written with every field at its default.
+const QList<QByteArray> kDefaultTail = {
+    "1", "1", "1", "1", "", "", "", "class=rs", "class=rsc", "class=rsr", "class=rt", "class=rtc",
+    "class=rtr", "class=rt", "class=rtc", "class=rtr", "", "", "", "", "", "", "", "", "", "", "", "",
+    "N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N", "A", "N", "2", "A", "N", "N", "N", "N", "N",
+    "", "", "", "", "", "", "N", "N", "N", "N", "A", "N", "A", "N", "A", "N", "A", "N", "1",
+    "", "", "", "", "", "", "", "", "0", "0"};
+
+}  // namespace
+
+class ParamsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    QPlainTextEdit* memo(const char* name) const { return f->child<QPlainTextEdit>(name); }
+
+private slots:
+    void init() { f = std::make_unique<WindowFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void defaultsFile() {
+        f->start();
+        f->close();
+        const QList<QByteArray> lines = paramLines(f->paramPath());
+        QCOMPARE(lines.size(), 81);
+        QCOMPARE(lines[0], QByteArray("Verze 1.3"));
+        QCOMPARE(lines.mid(5), kDefaultTail);
+    }
+
+    void boundsAreApplied() {
+        QList<QByteArray> lines = defaultParamLines();
+        lines[1] = "30";
+        lines[2] = "40";
+        lines[3] = "600";
+        lines[4] = "450";
+        writeParamLines(f->paramPath(), lines);
+        TformHlavni& w = f->start({"-n"});
+        QCOMPARE(w.pos(), QPoint(40, 30));
+        QCOMPARE(w.size(), QSize(600, 450));
+    }
+
+    void roundTripThroughTheControls() {
+        TformHlavni& w = f->start();
+        f->button("chbTdDoRady")->setChecked(true);
+        f->button("rbMezery")->setChecked(true);
+        f->edit("e1LP")->setText(u8("před"));
+        f->edit("eVAlignMax")->setText(QStringLiteral("007"));
+        memo("memoTestPred")->setPlainText(QStringLiteral("a\n\nb "));
+        w.columnTable().sgSloupce.SetCells(2, 1, "class=x");
+        f->close();
+        const QList<QByteArray> lines = paramLines(f->paramPath());
+        QCOMPARE(lines[34], QByteArray("A"));            // chbTdDoRady
+        QCOMPARE(lines[43], QByteArray("N"));            // rbTab
+        QCOMPARE(lines[44], QByteArray("A"));            // rbMezery
+        QCOMPARE(lines[21], QByteArray("p\xF8" "ed"));   // e1LP
+        QCOMPARE(lines[72], QByteArray("class=x"));      // row 1, "Parametry TH"
+        QCOMPARE(lines.mid(79), QList<QByteArray>({"3", "a*", "*", "b *", "0"}));
+
+        f->start();
+        QVERIFY(f->button("chbTdDoRady")->isChecked());
+        QVERIFY(!f->button("rbTab")->isChecked());
+        QVERIFY(f->button("rbMezery")->isChecked());
+        QCOMPARE(f->edit("e1LP")->text(), u8("před"));
+        QCOMPARE(f->edit("eVAlignMax")->text(), QStringLiteral("7"));
+        QCOMPARE(memo("memoTestPred")->toPlainText(), QStringLiteral("a\n\nb \n"));
+        QCOMPARE(std::string(f->window->columnTable().sgSloupce.Cells(2, 1)), std::string("class=x"));
+    }
+
+    void radioAndCheckLines_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("firstOn");
+        QTest::addColumn<bool>("secondOn");
+        QTest::newRow("A N") << QByteArray("A") << QByteArray("N") << true << false;
+        QTest::newRow("N A") << QByteArray("N") << QByteArray("A") << false << true;
+        QTest::newRow("N N leaves both off") << QByteArray("N") << QByteArray("N") << false << false;
+        QTest::newRow("A A leaves the second on") << QByteArray("A") << QByteArray("A") << false << true;
+        QTest::newRow("lower case a") << QByteArray("a") << QByteArray("") << false << false;
+        QTest::newRow("A and a blank") << QByteArray("A ") << QByteArray("N") << false << false;
+    }
+    void radioAndCheckLines() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, firstOn);
+        QFETCH(bool, secondOn);
+        QList<QByteArray> lines = defaultParamLines();
+        lines[37] = first;    // rbNbsp
+        lines[38] = second;   // rbJine
+        lines[35] = first;    // chbTable
+        writeParamLines(f->paramPath(), lines);
+        f->start({"-n"});
+        QCOMPARE(f->button("rbNbsp")->isChecked(), firstOn);
+        QCOMPARE(f->button("rbJine")->isChecked(), secondOn);
+        QCOMPARE(f->button("chbTable")->isChecked(), first == "A");
+        // The user's clicks still exclude each other afterwards.
+        f->button("rbNbsp")->click();
+        QVERIFY(f->button("rbNbsp")->isChecked());
+        QVERIFY(!f->button("rbJine")->isChecked());
+    }
+
+    void longTextsLoadWhole() {
+        QList<QByteArray> lines = defaultParamLines();
+        lines[21] = QByteArray(300, 'x');  // e1LP, limit 200
+        lines[45] = "123456789";           // eMezeraPocet, limit 5
+        writeParamLines(f->paramPath(), lines);
+        f->start({"-n"});
+        QCOMPARE(f->edit("e1LP")->text().size(), 300);
+        QCOMPARE(f->edit("eMezeraPocet")->text(), QStringLiteral("123456789"));
+    }
+
+    void loadAnotherFile() {
+        QList<QByteArray> lines = defaultParamLines();
+        lines[5] = "5";
+        QDir(f->dir.path()).mkdir(QStringLiteral("other"));
+        const QString other = f->path(QStringLiteral("other/p.dat"));
+        writeParamLines(other, lines);
+        f->start();
+        kalupa::FileDialog::setNextFileName(other);
+        f->window->findChild<QAction*>("mmSouNactiParametry")->trigger();
+        // The current settings were saved first.
+        QCOMPARE(paramLines(f->paramPath()).size(), 81);
+        QCOMPARE(kalupa::FileDialog::lastSpec()->title, u8("Načíst parametry"));
+        QCOMPARE(kalupa::FileDialog::lastSpec()->initialDir, f->dir.path() + QStringLiteral("/"));
+        QCOMPARE(kalupa::FileDialog::lastSpec()->proposedFile, QStringLiteral("data_kalupa.dat"));
+        QCOMPARE(kalupa::toQString(f->window->appState().paramDir), f->path(QStringLiteral("other/")));
+        QCOMPARE(f->window->appState().paramFileName, std::string("p.dat"));
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("5"));
+        f->edit("eRa")->setText(QStringLiteral("6"));
+        f->window->cellTable().setText(kalupa::CountField::eRa, "6");
+        f->close();
+        QCOMPARE(paramLines(other)[5], QByteArray("6"));
+    }
+
+    void loadCancelledHasSaved() {
+        f->start();
+        kalupa::FileDialog::setNextFileName(QString());
+        f->window->mmSouNactiParametryClick();
+        QCOMPARE(paramLines(f->paramPath()).size(), 81);
+        QCOMPARE(f->window->appState().paramFileName, std::string("data_kalupa.dat"));
+    }
+
+    void loadOfAMissingFileThenCloseCreatesIt() {
+        f->start();
+        const QString missing = f->path(QStringLiteral("new.dat"));
+        kalupa::FileDialog::setNextFileName(missing);
+        f->window->mmSouNactiParametryClick();
+        QVERIFY(f->messages.isEmpty());
+        QVERIFY(!QFile::exists(missing));
+        f->close();
+        QCOMPARE(paramLines(missing).size(), 81);
+    }
+
+    void loadWithSavingDisabledWritesNothing() {
+        f->start({"-n"});
+        kalupa::FileDialog::setNextFileName(f->path(QStringLiteral("new.dat")));
+        f->window->mmSouNactiParametryClick();
+        f->close();
+        QVERIFY(QDir(f->dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void versionMismatchFromTheMenu() {
+        const QString other = f->path(QStringLiteral("old.dat"));
+        writeParamLines(other, {"verze 1.3", "0", "0", "0", "0", "9"});
+        f->start({"-n"});
+        kalupa::FileDialog::setNextFileName(other);
+        f->window->mmSouNactiParametryClick();
+        QCOMPARE(f->messages, QStringList{u8("Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten.")});
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(ParamsTest)
+#include "params_test.moc"
