@@ -1,0 +1,78 @@
+// The window's speed with a large table: 100,000 rows of 10 columns pasted,
+// converted to cells and to markup, copied, and both views scrolled. Run by
+// hand (QT_QPA_PLATFORM=offscreen window_bench [rows]); prints milliseconds.
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "app/form_Hlavni.h"
+#include "app/lines_view.h"
+#include "app/message_box.h"
+
+namespace {
+
+double timed(const char* what, const std::function<void()>& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::printf("%-34s %9.1f ms\n", what, ms);
+    return ms;
+}
+
+// Scrolls a view a page at a time, repainting each step.
+void scroll(QAbstractScrollArea* area, int steps) {
+    QScrollBar* bar = area->verticalScrollBar();
+    for (int i = 0; i < steps; ++i) {
+        bar->setValue(bar->value() + bar->pageStep());
+        area->viewport()->repaint();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    constexpr int kColumns = 10;
+    kalupa::MessageBox::setRecorder([](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
+
+    QString table;
+    table.reserve(rows * 72);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            table += QStringLiteral("Buňka %1/%2").arg(r).arg(c);
+            table += c + 1 < kColumns ? QLatin1Char('\t') : QLatin1Char('\n');
+        }
+    }
+    std::printf("table: %d rows x %d columns, %lld characters\n", rows, kColumns,
+                static_cast<long long>(table.size()));
+    QApplication::clipboard()->setText(table);
+
+    QTemporaryDir dir;
+    TformHlavni window(dir.path() + QStringLiteral("/"), {QStringLiteral("-n")});
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+
+    timed("paste (Vlozit)", [&] { window.meVlozitClick(); });
+    timed("Konverze do bunek", [&] { window.meKonDoBunekClick(); });
+    auto* cells = window.findChild<QTableView*>(QStringLiteral("sgBunky"));
+    timed("scroll cells, 200 pages", [&] { scroll(cells, 200); });
+    timed("Konverze do TABLE", [&] { window.meKonDoTableClick(); });
+    std::printf("markup: %zu bytes\n", window.outputBytes().size());
+    auto* output = window.findChild<kalupa::LinesView*>(QStringLiteral("memoVystup"));
+    std::printf("markup lines: %lld\n", static_cast<long long>(output->lineCount()));
+    timed("scroll output, 200 pages", [&] { scroll(output, 200); });
+    timed("Kopirovat", [&] { window.meKopirovatClick(); });
+    timed("Konverze do bunek again", [&] { window.meKonDoBunekClick(); });
+    timed("Prevratit sikmo", [&] { window.mmBunSikmoClick(); });
+    return 0;
+}
