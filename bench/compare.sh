@@ -5,17 +5,20 @@
 #
 #   bench/compare.sh [ROWS]     ROWS defaults to 1000000 (10 columns, about 66 MB)
 #
-# Builds into build-bench/ (Release, -O2) and works in build-bench/compare/.
+# Installs what it needs with apt-get when it is missing (not pandas or
+# pandoc: python3-pandas, pandoc), builds into build-bench/ (Release, -O2) and
+# works in build-bench/compare/.
 # Default settings; each measurement is the best of KALUPA_BENCH_RUNS (3) runs.
+# KALUPA_BENCH_CPUS=0,1 runs every measured command on those cores only
+# (taskset), to see a smaller machine.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+cd "$KALUPA_ROOT"
+ensure_packages "${KALUPA_BUILD_PACKAGES[@]}" libbenchmark-dev time
 rows="${1:-1000000}"
 runs="${KALUPA_BENCH_RUNS:-3}"
 build=build-bench
 work="$build/compare"
-
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 2; }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DKALUPA_BUILD_BENCH=ON -DKALUPA_BUILD_GUI=OFF -DKALUPA_BUILD_TESTS=OFF >/dev/null
@@ -23,6 +26,10 @@ cmake --build "$build" --target kalupa-convert simple_convert make_table kalupa_
 convert="$build/src/cli/kalupa-convert"
 simple="$build/bench/simple_convert"
 mkdir -p "$work"
+pin=()
+if [ -n "${KALUPA_BENCH_CPUS:-}" ]; then
+    pin=(taskset -c "$KALUPA_BENCH_CPUS")
+fi
 
 table() {  # table ROWS: path of a generated table of ROWS x 10
     local f="$work/table-$1.txt"
@@ -37,7 +44,7 @@ measure() {
     shift 2
     for ((i = 0; i < runs; i++)); do
         rm -f "$out"
-        /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
+        "${pin[@]}" /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || {
             echo "$name failed:" >&2; cat "$work/stderr.txt" >&2; return 1; }
         wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
             n = split($2, p, ":"); s = 0; for (j = 1; j <= n; j++) s = s * 60 + p[j]; print s }' \
@@ -57,9 +64,10 @@ mb() { awk "BEGIN { printf \"%.1f\", $1 / 1e6 }"; }
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+[ -z "${KALUPA_BENCH_CPUS:-}" ] || echo "pinned to cores $KALUPA_BENCH_CPUS"
 echo "best of $runs runs; wall time in s, max RSS in MB; default settings"
 echo
-printf '%-9s %-9s %8s %8s %8s %8s %8s %10s %10s\n' rows input_MB out_MB kal_s kal_MB simple_s simple_MB time_ratio mem/(in+out)
+printf '%-9s %-9s %8s %8s %8s %8s %8s %10s %10s\n' rows input_MB out_MB kal_s kal_MB simple_s simple_MB time_ratio 'mem/(in+out)'
 sizes=()
 for r in $((rows / 4)) $((rows / 2)) "$rows"; do sizes+=("$r"); done
 for r in "${sizes[@]}"; do

@@ -39,9 +39,7 @@ void BM_TextToCells(benchmark::State& state) {
         cells.meKonDoBunekClick(std::move(copy));
         benchmark::DoNotOptimize(cells.sgBunky.RowCount());
         state.PauseTiming();
-        {
-            CellTable gone = std::move(cells);
-        }
+        { CellTable gone = std::move(cells); }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -84,8 +82,12 @@ void Generate(benchmark::State& state, bool streamed) {
     state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
 }
 
-void BM_GenerateTable(benchmark::State& state) { Generate(state, false); }
-void BM_GenerateTableStreamed(benchmark::State& state) { Generate(state, true); }
+void BM_GenerateTable(benchmark::State& state) {
+    Generate(state, false);
+}
+void BM_GenerateTableStreamed(benchmark::State& state) {
+    Generate(state, true);
+}
 
 }  // namespace
 

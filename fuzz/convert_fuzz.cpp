@@ -37,7 +37,7 @@ namespace {
 
 using namespace kalupa;
 
-constexpr std::string_view kNumbers[16] = {"",   "0",  "1",  "2",   "3",  "5",  "-1",     "x",
+constexpr std::string_view kNumbers[16] = {"",   "0",  "1",  "2",  "3",  "5",  "-1",     "x",
                                            "1x", " 2", "+3", "10", "07", "-0", "100000", "4"};
 // The indent unit is repeated on every line: no huge counts here.
 constexpr std::string_view kIndents[16] = {"",   "0",  "1",  "2", "3",  "4",  "-1", "-3",
@@ -91,10 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ColumnTable columns;
     columns.SetUpColumnTable();
 
-    const std::uint32_t flags = static_cast<std::uint32_t>(data[0]) |
-                                static_cast<std::uint32_t>(data[1]) << 8 |
-                                static_cast<std::uint32_t>(data[2]) << 16 |
-                                static_cast<std::uint32_t>(data[3]) << 24;
+    const std::uint32_t flags =
+        static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+        static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     unsigned bit = 0;
     for (const SettingsFlagField& f : SettingsFlagFields()) {
         settings.*f.member = ((flags >> bit++) & 1U) != 0;

@@ -135,8 +135,8 @@ void ExpectSame(const std::string& expected, const std::string& actual, const ch
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
         ++at;
     }
-    const auto line = std::count(expected.begin(),
-                                 expected.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const auto line =
+        std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(at), '\n');
     std::fprintf(stderr, "first difference at byte %zu, line %ld\n", at,
                  static_cast<long>(line) + 1);
     fuzz::Fail(what);
@@ -176,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the same.
     const std::string again = LoadAndSaveAgain(first, second, firstStop);
     ExpectSame(NormaliseNumberLines(saved), again, "a saved file changed on loading and saving");
-    ExpectSame(again, LoadAndSaveAgain(second, third, firstStop), "saving is not stable after a load");
+    ExpectSame(again, LoadAndSaveAgain(second, third, firstStop),
+               "saving is not stable after a load");
     return 0;
 }
