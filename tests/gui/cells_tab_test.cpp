@@ -1,6 +1,7 @@
 // The Cells tab in the window: the view over the grid, selection and the
 // alignment buttons, the count fields, the reversals and the transposition.
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QTableView>
 
@@ -48,6 +49,15 @@ private slots:
         f->showActive();
     }
     void cleanup() { f.reset(); }
+
+    void modelContract() {
+        QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        convert("a\tb\tc\r\nd\r\n");
+        convert("");
+        convert("x\r\ny\r\nz\r\n");
+        f->window->mmBunSikmoClick();
+        model()->setData(model()->index(0, 0), QStringLiteral("q"));
+    }
 
     void conversionFillsTheView() {
         convert("a\tb\tc\r\nd\r\n");

@@ -198,6 +198,39 @@ private slots:
         QVERIFY(f->child<QWidget>("memoPomocne")->isHidden());
     }
 
+    // The grids keep their top edge and fill the rest of their tabs; the test
+    // texts follow the width at their designed heights.
+    void resizeFitsGridsAndMemos_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << QSize(1000, 800);
+        QTest::newRow("smaller") << QSize(500, 350);
+    }
+    void resizeFitsGridsAndMemos() {
+        QFETCH(QSize, size);
+        f->window->show();
+        auto* pc = f->child<QTabWidget>("pcKarty");
+        pc->setCurrentWidget(f->child<QWidget>("tsBunky"));
+        QApplication::processEvents();
+        const QPoint labelBefore = f->child<QWidget>("Label3")->pos();
+        f->window->resize(size);
+        for (const char* page : {"tsBunky", "tsSloupce", "tsTest"}) {
+            pc->setCurrentWidget(f->child<QWidget>(page));
+            QApplication::processEvents();
+        }
+        for (const auto& [grid, page] : {std::pair{"sgBunky", "tsBunky"}, std::pair{"sgSloupce", "tsSloupce"}}) {
+            const QWidget* g = f->child<QWidget>(grid);
+            const QWidget* p = f->child<QWidget>(page);
+            QCOMPARE(g->y(), 32);
+            QCOMPARE(g->width(), p->width());
+            QCOMPARE(g->y() + g->height(), p->height());
+        }
+        for (const auto& [memo, height] : {std::pair{"memoTestPred", 106}, std::pair{"memoTestZa", 111}}) {
+            QCOMPARE(f->child<QWidget>(memo)->width(), f->child<QWidget>("tsTest")->width());
+            QCOMPARE(f->child<QWidget>(memo)->height(), height);
+        }
+        QCOMPARE(f->child<QWidget>("Label3")->pos(), labelBefore);
+    }
+
     void menu() {
         struct Expected {
             const char* name;
