@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -146,6 +148,14 @@ void LinesView::keyPressEvent(QKeyEvent* event) {
 void LinesView::mousePressEvent(QMouseEvent* event) {
     clearSelection();
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void LinesView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(QString::fromUtf8("Kopírovat"), this, &LinesView::copy);
+    copyAction->setEnabled(allSelected_ && !bytes_.empty());
+    menu.addAction(QString::fromUtf8("Vybrat vše"), this, &LinesView::selectAll);
+    menu.exec(event->globalPos());
 }
 
 }  // namespace kalupa
