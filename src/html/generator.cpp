@@ -145,10 +145,15 @@ void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
     int written = 0;
     std::exception_ptr failure;
 
+    // Written blocks give their buffers back, so that the output is not
+    // rendered into fresh memory again and again.
+    std::vector<std::string> spare;
+
     auto worker = [&] {
         CellRenderer renderer = makeRenderer(in, frame);
         for (;;) {
             int block = 0;
+            std::string text;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] {
@@ -158,10 +163,14 @@ void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
                     return;
                 }
                 block = nextBlock++;
+                if (!spare.empty()) {
+                    text = std::move(spare.back());
+                    spare.pop_back();
+                }
             }
             const int first = 1 + block * kBlockRows;
             const int last = std::min(rows + 1, first + kBlockRows);
-            std::string text;
+            text.clear();
             try {
                 const long long bodyBefore = std::max(0, first - 1 - std::max(h, 0));
                 RowStyleCounter styles = RowStyleCounter::After(groupSize, bodyBefore);
@@ -198,6 +207,8 @@ void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
             changed.notify_all();
         }
         sink.write(text);
+        std::lock_guard lock(mutex);
+        spare.push_back(std::move(text));
     }
     for (std::thread& t : pool) {
         t.join();
