@@ -74,5 +74,15 @@ int main(int argc, char** argv) {
     timed("Kopirovat", [&] { window.meKopirovatClick(); });
     timed("Konverze do bunek again", [&] { window.meKonDoBunekClick(); });
     timed("Prevratit sikmo", [&] { window.mmBunSikmoClick(); });
+
+    // One line of a million characters: 100,000 cells in one row.
+    QString line;
+    for (int c = 0; c < 100000; ++c) {
+        line += QStringLiteral("cell%1\t").arg(c % 1000, 3, 10, QLatin1Char('0'));
+    }
+    QApplication::clipboard()->setText(line);
+    timed("paste one line of 800,000 chars", [&] { window.meVlozitClick(); });
+    timed("Konverze do bunek, one row", [&] { window.meKonDoBunekClick(); });
+    timed("Konverze do TABLE, one row", [&] { window.meKonDoTableClick(); });
     return 0;
 }
