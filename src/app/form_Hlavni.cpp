@@ -133,7 +133,7 @@ void TformHlavni::buildMenus() {
         }
         auto* action = new QAction(caption, this);
         action->setObjectName(name);
-        if (item.key.key() != Qt::Key_unknown && item.key.toCombined() != 0) {
+        if (item.key.key() != Qt::Key_unknown) {
             action->setShortcut(QKeySequence(item.key));
             // The shortcut acts wherever the focus is in the window.
             action->setShortcutContext(Qt::WindowShortcut);
