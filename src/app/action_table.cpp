@@ -6,33 +6,33 @@
 
 namespace kalupa {
 
-std::span<const MenuItemSpec> MainMenuItems() {
+std::span<const MenuItem> MainMenuItems() {
     using P = MenuPlace;
     using W = TformHlavni;
     static const std::array kItems = {
-        MenuItemSpec{"meSoubor", P::MenuBar, "Soubor", {}, nullptr, P::Soubor},
-        MenuItemSpec{"mmSouOtevrit", P::Soubor, "Otevřít (txt)...", Qt::CTRL | Qt::Key_O, &W::mmSouOtevritClick},
-        MenuItemSpec{"mmSouUlozitJako", P::Soubor, "Uložit jako (HTML)...", Qt::CTRL | Qt::Key_S, &W::mmSouUlozitJakoClick},
-        MenuItemSpec{"mmSouNactiParametry", P::Soubor, "Načti parametry...", {}, &W::mmSouNactiParametryClick},
-        MenuItemSpec{"N3", P::Soubor, nullptr, {}, nullptr},
-        MenuItemSpec{"mmSouProvedVse", P::Soubor, "Proveď vše", QKeyCombination(Qt::Key_F12), &W::mmSouProvedVseClick},
-        MenuItemSpec{"N1", P::Soubor, nullptr, {}, nullptr},
-        MenuItemSpec{"mmZavritBezUlozenPar", P::Soubor, "Zavřít bez uložení par.", {}, &W::mmZavritBezUlozenParClick},
-        MenuItemSpec{"mmZavrit", P::Soubor, "Zavřít", {}, &W::mmZavritClick},
-        MenuItemSpec{"meVlozit", P::MenuBar, "Vložit", QKeyCombination(Qt::Key_F5), &W::meVlozitClick},
-        MenuItemSpec{"meKonDoBunek", P::MenuBar, "Konverze do buněk", QKeyCombination(Qt::Key_F6), &W::meKonDoBunekClick},
-        MenuItemSpec{"meBunky", P::MenuBar, "Buňky", {}, nullptr, P::Bunky},
-        MenuItemSpec{"mmBunRadky", P::Bunky, "Převrátit řádky", {}, &W::mmBunRadkyClick},
-        MenuItemSpec{"mmBunSloupce", P::Bunky, "Převrátit sloupce", {}, &W::mmBunSloupceClick},
-        MenuItemSpec{"mmBunSikmo", P::Bunky, "Převrátit šikmo", {}, &W::mmBunSikmoClick},
-        MenuItemSpec{"meKonDoTable", P::MenuBar, "Konverze do TABLE", QKeyCombination(Qt::Key_F7), &W::meKonDoTableClick},
-        MenuItemSpec{"meTest", P::MenuBar, "Test", QKeyCombination(Qt::Key_F9), &W::meTestClick},
-        MenuItemSpec{"meKopirovat", P::MenuBar, "Kopírovat", QKeyCombination(Qt::Key_F8), &W::meKopirovatClick},
-        MenuItemSpec{"meNapoveda", P::MenuBar, "Nápověda", {}, nullptr, P::Napoveda},
-        MenuItemSpec{"mmNapVerzovani", P::Napoveda, "Verzování", {}, &W::mmNapVerzovaniClick},
-        MenuItemSpec{"mmNapNapoveda", P::Napoveda, "Nápověda", {}, &W::mmNapNapovedaClick},
-        MenuItemSpec{"N2", P::Napoveda, nullptr, {}, nullptr},
-        MenuItemSpec{"mmNapOprogramu", P::Napoveda, "O programu...", {}, &W::mmNapOprogramuClick},
+        MenuItem{"meSoubor", P::MenuBar, "Soubor", {}, nullptr, P::Soubor},
+        MenuItem{"mmSouOtevrit", P::Soubor, "Otevřít (txt)...", Qt::CTRL | Qt::Key_O, &W::mmSouOtevritClick},
+        MenuItem{"mmSouUlozitJako", P::Soubor, "Uložit jako (HTML)...", Qt::CTRL | Qt::Key_S, &W::mmSouUlozitJakoClick},
+        MenuItem{"mmSouNactiParametry", P::Soubor, "Načti parametry...", {}, &W::mmSouNactiParametryClick},
+        MenuItem{"N3", P::Soubor, nullptr, {}, nullptr},
+        MenuItem{"mmSouProvedVse", P::Soubor, "Proveď vše", QKeyCombination(Qt::Key_F12), &W::mmSouProvedVseClick},
+        MenuItem{"N1", P::Soubor, nullptr, {}, nullptr},
+        MenuItem{"mmZavritBezUlozenPar", P::Soubor, "Zavřít bez uložení par.", {}, &W::mmZavritBezUlozenParClick},
+        MenuItem{"mmZavrit", P::Soubor, "Zavřít", {}, &W::mmZavritClick},
+        MenuItem{"meVlozit", P::MenuBar, "Vložit", QKeyCombination(Qt::Key_F5), &W::meVlozitClick},
+        MenuItem{"meKonDoBunek", P::MenuBar, "Konverze do buněk", QKeyCombination(Qt::Key_F6), &W::meKonDoBunekClick},
+        MenuItem{"meBunky", P::MenuBar, "Buňky", {}, nullptr, P::Bunky},
+        MenuItem{"mmBunRadky", P::Bunky, "Převrátit řádky", {}, &W::mmBunRadkyClick},
+        MenuItem{"mmBunSloupce", P::Bunky, "Převrátit sloupce", {}, &W::mmBunSloupceClick},
+        MenuItem{"mmBunSikmo", P::Bunky, "Převrátit šikmo", {}, &W::mmBunSikmoClick},
+        MenuItem{"meKonDoTable", P::MenuBar, "Konverze do TABLE", QKeyCombination(Qt::Key_F7), &W::meKonDoTableClick},
+        MenuItem{"meTest", P::MenuBar, "Test", QKeyCombination(Qt::Key_F9), &W::meTestClick},
+        MenuItem{"meKopirovat", P::MenuBar, "Kopírovat", QKeyCombination(Qt::Key_F8), &W::meKopirovatClick},
+        MenuItem{"meNapoveda", P::MenuBar, "Nápověda", {}, nullptr, P::Napoveda},
+        MenuItem{"mmNapVerzovani", P::Napoveda, "Verzování", {}, &W::mmNapVerzovaniClick},
+        MenuItem{"mmNapNapoveda", P::Napoveda, "Nápověda", {}, &W::mmNapNapovedaClick},
+        MenuItem{"N2", P::Napoveda, nullptr, {}, nullptr},
+        MenuItem{"mmNapOprogramu", P::Napoveda, "O programu...", {}, &W::mmNapOprogramuClick},
     };
     return kItems;
 }

@@ -17,7 +17,7 @@ enum class MenuPlace {
 
 // One item of the main menu, in menu order: the menu bar from left to right,
 // each drop-down menu's items top to bottom right after it.
-struct MenuItemSpec {
+struct MenuItem {
     const char* name;     // object name of the QAction (or QMenu)
     MenuPlace place;
     const char* caption;  // UTF-8; nullptr for a separator
@@ -26,6 +26,6 @@ struct MenuItemSpec {
     MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one
 };
 
-std::span<const MenuItemSpec> MainMenuItems();
+std::span<const MenuItem> MainMenuItems();
 
 }  // namespace kalupa

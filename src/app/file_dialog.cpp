@@ -10,39 +10,39 @@ std::optional<QString>& nextName() {
     return value;
 }
 
-std::optional<FileDialogSpec>& last() {
-    static std::optional<FileDialogSpec> value;
+std::optional<FileDialogRequest>& last() {
+    static std::optional<FileDialogRequest> value;
     return value;
 }
 
 }  // namespace
 
-QString FileDialog::run(QWidget* parent, const FileDialogSpec& spec) {
-    last() = spec;
+QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
+    last() = request;
     if (nextName().has_value()) {
         QString answer = *nextName();
         nextName().reset();
         return answer;
     }
-    QFileDialog dialog(parent, spec.title, spec.initialDir);
-    dialog.setNameFilters(spec.filters);
-    if (!spec.filters.isEmpty()) {
-        dialog.selectNameFilter(spec.filters.first());
+    QFileDialog dialog(parent, request.title, request.initialDir);
+    dialog.setNameFilters(request.filters);
+    if (!request.filters.isEmpty()) {
+        dialog.selectNameFilter(request.filters.first());
     }
-    if (spec.save) {
+    if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         // Choosing an existing file replaces it without a question.
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(spec.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     }
-    if (!spec.defaultSuffix.isEmpty()) {
-        dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (!request.defaultSuffix.isEmpty()) {
+        dialog.setDefaultSuffix(request.defaultSuffix);
     }
-    if (!spec.proposedFile.isEmpty()) {
-        dialog.selectFile(spec.proposedFile);
+    if (!request.proposedFile.isEmpty()) {
+        dialog.selectFile(request.proposedFile);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
@@ -52,6 +52,6 @@ QString FileDialog::run(QWidget* parent, const FileDialogSpec& spec) {
 
 void FileDialog::setNextFileName(const QString& fileName) { nextName() = fileName; }
 
-std::optional<FileDialogSpec> FileDialog::lastSpec() { return last(); }
+std::optional<FileDialogRequest> FileDialog::lastRequest() { return last(); }
 
 }  // namespace kalupa

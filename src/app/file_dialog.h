@@ -9,7 +9,7 @@ class QWidget;
 namespace kalupa {
 
 // What a file dialog is asked to do.
-struct FileDialogSpec {
+struct FileDialogRequest {
     QString title;
     QStringList filters;  // "Textové soubory (*.txt)", ... the first is selected
     QString initialDir;
@@ -24,12 +24,12 @@ struct FileDialogSpec {
 class FileDialog {
 public:
     // The chosen full path, or an empty string when the user cancelled.
-    static QString run(QWidget* parent, const FileDialogSpec& spec);
+    static QString run(QWidget* parent, const FileDialogRequest& request);
 
     // The next run returns `fileName` (empty: cancel) without showing a dialog.
     static void setNextFileName(const QString& fileName);
-    // The spec of the last run, for tests.
-    static std::optional<FileDialogSpec> lastSpec();
+    // The request of the last run, for tests.
+    static std::optional<FileDialogRequest> lastRequest();
 };
 
 }  // namespace kalupa

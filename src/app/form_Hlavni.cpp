@@ -115,7 +115,7 @@ TformHlavni::~TformHlavni() {
 
 void TformHlavni::buildMenus() {
     std::map<MenuPlace, QMenu*> menus;
-    for (const MenuItemSpec& item : MainMenuItems()) {
+    for (const MenuItem& item : MainMenuItems()) {
         const QString name = QString::fromLatin1(item.name);
         if (item.caption == nullptr) {
             QAction* separator = menus.at(item.place)->addSeparator();

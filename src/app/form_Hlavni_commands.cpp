@@ -149,13 +149,13 @@ void TformHlavni::mmSouProvedVseClick() { doAll(); }
 
 void TformHlavni::mmSouOtevritClick() {
     guarded([this] {
-        FileDialogSpec spec;
-        spec.title = utf8("Otevřít TXT soubor");
-        spec.filters = {utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
-        spec.initialDir = toQString(state_.lastTextDir);
-        spec.proposedFile = toQString(state_.lastTextFile);
-        spec.fileMustExist = true;
-        const QString chosen = FileDialog::run(this, spec);
+        FileDialogRequest request;
+        request.title = utf8("Otevřít TXT soubor");
+        request.filters = {utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
+        request.initialDir = toQString(state_.lastTextDir);
+        request.proposedFile = toQString(state_.lastTextFile);
+        request.fileMustExist = true;
+        const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
         }
@@ -169,14 +169,14 @@ void TformHlavni::mmSouOtevritClick() {
 
 void TformHlavni::mmSouUlozitJakoClick() {
     guarded([this] {
-        FileDialogSpec spec;
-        spec.title = utf8("Uložit HTML tabulku");
-        spec.filters = {utf8("HTM (*.htm)"), utf8("HTML (*.html)"), utf8("Textové soubory (*.txt)"),
+        FileDialogRequest request;
+        request.title = utf8("Uložit HTML tabulku");
+        request.filters = {utf8("HTM (*.htm)"), utf8("HTML (*.html)"), utf8("Textové soubory (*.txt)"),
                         utf8("Všechny soubory (*)")};
-        spec.initialDir = toQString(state_.lastHtmlDir);
-        spec.proposedFile = toQString(state_.lastHtmlFile);
-        spec.save = true;
-        const QString chosen = FileDialog::run(this, spec);
+        request.initialDir = toQString(state_.lastHtmlDir);
+        request.proposedFile = toQString(state_.lastHtmlFile);
+        request.save = true;
+        const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
         }
@@ -232,13 +232,13 @@ void TformHlavni::SaveParams() {
 void TformHlavni::mmSouNactiParametryClick() {
     guarded([this] {
         SaveParams();
-        FileDialogSpec spec;
-        spec.title = utf8("Načíst parametry");
-        spec.filters = {utf8("Data soubory (*.dat)"), utf8("Všechny soubory (*)")};
-        spec.initialDir = toQString(state_.paramDir);
-        spec.proposedFile = toQString(state_.paramFileName);
-        spec.defaultSuffix = QStringLiteral("dat");
-        const QString chosen = FileDialog::run(this, spec);
+        FileDialogRequest request;
+        request.title = utf8("Načíst parametry");
+        request.filters = {utf8("Data soubory (*.dat)"), utf8("Všechny soubory (*)")};
+        request.initialDir = toQString(state_.paramDir);
+        request.proposedFile = toQString(state_.paramFileName);
+        request.defaultSuffix = QStringLiteral("dat");
+        const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
         }

@@ -273,7 +273,7 @@ private slots:
 
     void noTwoShortcutsCollide() {
         QSet<int> seen;
-        for (const kalupa::MenuItemSpec& item : kalupa::MainMenuItems()) {
+        for (const kalupa::MenuItem& item : kalupa::MainMenuItems()) {
             if (item.key.key() == Qt::Key_unknown) {
                 continue;
             }

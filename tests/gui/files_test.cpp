@@ -43,9 +43,9 @@ private slots:
     void dialogsStartAtHomeThenWhereTheLastFileWas() {
         kalupa::FileDialog::setNextFileName(QString());
         f->window->mmSouOtevritClick();
-        QCOMPARE(kalupa::FileDialog::lastSpec()->initialDir, QDir::homePath());
-        QCOMPARE(kalupa::FileDialog::lastSpec()->proposedFile, QString());
-        QCOMPARE(kalupa::FileDialog::lastSpec()->title, u8("Otevřít TXT soubor"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, QDir::homePath());
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, QString());
+        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít TXT soubor"));
 
         QDir(f->dir.path()).mkdir(QStringLiteral("data"));
         const QString first = f->path(QStringLiteral("data/a.txt"));
@@ -54,8 +54,8 @@ private slots:
         f->window->mmSouOtevritClick();
         kalupa::FileDialog::setNextFileName(QString());
         f->window->mmSouOtevritClick();
-        QCOMPARE(kalupa::FileDialog::lastSpec()->initialDir, f->path(QStringLiteral("data")));
-        QCOMPARE(kalupa::FileDialog::lastSpec()->proposedFile, first);
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, f->path(QStringLiteral("data")));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, first);
         // Each open builds the caption afresh.
         const QString second = f->path(QStringLiteral("b.txt"));
         writeAll(second, "y");
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray::fromStdString(f->window->outputBytes()));
         QVERIFY(readAll(path).endsWith("</center>\r\n"));
         QVERIFY(readAll(path).contains("\x9E"));  // "ž" in Windows-1250
-        QCOMPARE(kalupa::FileDialog::lastSpec()->filters.size(), 4);
+        QCOMPARE(kalupa::FileDialog::lastRequest()->filters.size(), 4);
     }
 
     void saveOfAnEmptyOutput() {

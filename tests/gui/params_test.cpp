@@ -128,9 +128,9 @@ private slots:
         f->window->findChild<QAction*>("mmSouNactiParametry")->trigger();
         // The current settings were saved first.
         QCOMPARE(paramLines(f->paramPath()).size(), 81);
-        QCOMPARE(kalupa::FileDialog::lastSpec()->title, u8("Načíst parametry"));
-        QCOMPARE(kalupa::FileDialog::lastSpec()->initialDir, f->dir.path() + QStringLiteral("/"));
-        QCOMPARE(kalupa::FileDialog::lastSpec()->proposedFile, QStringLiteral("data_kalupa.dat"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Načíst parametry"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, f->dir.path() + QStringLiteral("/"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, QStringLiteral("data_kalupa.dat"));
         QCOMPARE(kalupa::toQString(f->window->appState().paramDir), f->path(QStringLiteral("other/")));
         QCOMPARE(f->window->appState().paramFileName, std::string("p.dat"));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("5"));
