@@ -4,9 +4,11 @@
 #   scripts/test.sh [--clean]
 #
 #   1. build-ci/:       everything (window, converter, tests, benchmarks) with
-#                       warnings as errors; ctest.
-#   2. build-ci-asan/:  the same with AddressSanitizer and
-#                       UndefinedBehaviorSanitizer; ctest.
+#                       warnings as errors; ctest; one short run of the
+#                       benchmarks (nothing is judged by their figures).
+#   2. build-ci-asan/:  the core, the converter and their tests with
+#                       AddressSanitizer and UndefinedBehaviorSanitizer; ctest
+#                       (KALUPA_SANITIZE_GUI=1 adds the window and its tests).
 #   3. build-ci-fuzz/:  the libFuzzer targets (clang); each runs for
 #                       KALUPA_FUZZ_SECONDS (60) on a copy of its seed inputs.
 #
@@ -21,7 +23,7 @@ clean=0
 for arg in "$@"; do
     case "$arg" in
         --clean) clean=1 ;;
-        -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown argument: $arg (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -66,17 +68,27 @@ run_ctest() {  # run_ctest DIR
 # 1. The build as it ships, warnings as errors.
 step "build (warnings as errors)" configure_and_build build-ci \
     -DKALUPA_WERROR=ON -DKALUPA_BUILD_BENCH=ON
+bench_smoke() {  # the benchmarks run (figures are not judged here)
+    build-ci/bench/kalupa_bench --benchmark_filter='/10000$' --benchmark_min_time=0.01 &&
+        build-ci/bench/make_table 1000 10 build-ci/bench/smoke-table.txt &&
+        build-ci/bench/simple_convert build-ci/bench/smoke-table.txt build-ci/bench/smoke.html
+}
 if [[ " ${failed[*]-} " != *" build (warnings as errors) "* ]]; then
     step "ctest" run_ctest build-ci
+    step "benchmarks run" bench_smoke
 fi
 
 # 2. AddressSanitizer and UndefinedBehaviorSanitizer on the core, the converter
-#    and their tests (the window is left out: Qt's own allocations would be
-#    reported by the leak checker).
+#    and their tests. The window and its tests are left out unless
+#    KALUPA_SANITIZE_GUI=1.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+sanitize_gui=OFF
+if [ "${KALUPA_SANITIZE_GUI:-0}" = 1 ]; then
+    sanitize_gui=ON
+fi
 step "build (sanitizers)" configure_and_build build-ci-asan \
-    -DKALUPA_SANITIZE=ON -DKALUPA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DKALUPA_SANITIZE=ON -DKALUPA_BUILD_GUI="$sanitize_gui" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [[ " ${failed[*]-} " != *" build (sanitizers) "* ]]; then
     step "ctest (sanitizers)" run_ctest build-ci-asan
 fi
