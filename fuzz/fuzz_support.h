@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the fuzz targets: a private scratch folder per process and
+// Shared by the fuzz targets: a private scratch folder per process and
 // whole-file reads.
 
 #include <unistd.h>
