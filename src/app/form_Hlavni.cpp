@@ -104,6 +104,7 @@ TformHlavni::TformHlavni(const QString& programDir, const QStringList& arguments
 }
 
 TformHlavni::~TformHlavni() {
+    destroying_ = true;
     // The views and models go before the grids they show, which are members.
     cells_.setListener(nullptr);
     ui->sgBunky->setModel(nullptr);
@@ -268,6 +269,9 @@ void TformHlavni::KontrolaNaCisla(QObject* /*sender*/, QChar& key) {
 }
 
 bool TformHlavni::eventFilter(QObject* watched, QEvent* event) {
+    if (destroying_) {
+        return false;
+    }
     if (watched == ui->pcKarty && event->type() == QEvent::Resize) {
         const bool handled = QMainWindow::eventFilter(watched, event);
         pcKartyResize();
@@ -291,7 +295,7 @@ bool TformHlavni::eventFilter(QObject* watched, QEvent* event) {
         paintHeaderCorner(columnsCorner_, toQString(columns_.sgSloupce.Cells(0, 0)));
         return true;
     }
-    if (watched == ui->sgBunky->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == cellsViewport_ && event->type() == QEvent::MouseButtonPress) {
         pressReported_ = false;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -154,6 +154,10 @@ private:
     bool commandChangesPage_ = false;
     bool syncingCurrentCell_ = false;
     bool pressReported_ = false;
+    // Set while the window takes its widgets down: events of half-destroyed
+    // children are not looked at.
+    bool destroying_ = false;
+    QWidget* cellsViewport_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
     QWidget* columnsCorner_ = nullptr;

@@ -49,7 +49,8 @@ void TformHlavni::setUpCellsTab() {
     // A range of cells can be selected.
     ui->sgBunky->setSelectionMode(QAbstractItemView::ContiguousSelection);
     ui->sgBunky->setSelectionBehavior(QAbstractItemView::SelectItems);
-    ui->sgBunky->viewport()->installEventFilter(this);
+    cellsViewport_ = ui->sgBunky->viewport();
+    cellsViewport_->installEventFilter(this);
     syncCellsView();
 
     // A current cell chosen by the user is reported; one the window sets to

@@ -65,13 +65,15 @@ void JCellGrid::compactPoolIfWasteful() {
     if (deadPool_ < (std::size_t{1} << 16) || deadPool_ * 2 < pool_.size()) {
         return;
     }
-    std::vector<Ref> fresh;
-    fresh.reserve(pool_.size() - deadPool_);
+    // Only the cells in use are copied; the rest of each row's room stays
+    // uninitialised in the new pool too.
+    Pool fresh(pool_.size() - deadPool_);
+    std::size_t next = 0;
     for (RowSpan& span : rows_) {
-        const std::size_t start = fresh.size();
-        fresh.insert(fresh.end(), pool_.begin() + static_cast<std::ptrdiff_t>(span.start),
-                     pool_.begin() + static_cast<std::ptrdiff_t>(span.start + span.capacity));
-        span.start = start;
+        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    fresh.begin() + static_cast<std::ptrdiff_t>(next));
+        span.start = next;
+        next += span.capacity;
     }
     pool_ = std::move(fresh);
     deadPool_ = 0;
@@ -94,6 +96,8 @@ JCellGrid::Ref& JCellGrid::slot(int col, int row) {
     }
     RowSpan& grown = rows_[r];
     if (c >= grown.size) {
+        std::fill(pool_.begin() + static_cast<std::ptrdiff_t>(grown.start + grown.size),
+                  pool_.begin() + static_cast<std::ptrdiff_t>(grown.start + c + 1), Ref{});
         grown.size = c + 1;
     }
     return pool_[grown.start + c];
@@ -239,16 +243,34 @@ void JCellGrid::SetCellsFromBlock(int col, int row, BlockId block, std::size_t o
 
 int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end) {
     const char* data = blocks_[block].data();
-    const auto fields = static_cast<int>(std::count(data + begin, data + end, '\t')) + 1;
-    slot(fields, row);  // room for columns 0 to `fields`, in one step
+    const auto fields = static_cast<std::uint32_t>(std::count(data + begin, data + end, '\t')) + 1;
+    if (fields > static_cast<std::uint32_t>(kMaxCount) || row > kMaxCount) {
+        throwTooLarge();
+    }
+    if (static_cast<std::size_t>(row) >= rows_.size()) {
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    }
     RowSpan& span = rows_[static_cast<std::size_t>(row)];
-    Ref* cell = &pool_[span.start + 1];
+    if (span.capacity < fields + 1) {
+        moveRow(span, fields + 1);
+    }
+    // Cells the row had before are released; the ones past its old size are
+    // fresh pool entries and written without being read.
+    const std::uint32_t oldSize = span.size;
+    if (oldSize == 0) {
+        pool_[span.start] = Ref{};  // the header cell
+    }
+    span.size = std::max(oldSize, fields + 1);
+    Ref* const first = &pool_[span.start];
+    std::uint32_t col = 1;
     auto put = [&](std::size_t from, std::size_t to) {
-        if (cell->block == kEditBlock && cell->size != 0) {
-            liveEditBytes_ -= cell->size;
+        Ref& cell = first[col];
+        if (col < oldSize && cell.block == kEditBlock && cell.size != 0) {
+            liveEditBytes_ -= cell.size;
         }
-        *cell++ = Ref{to == from ? kEditBlock : block, static_cast<std::uint32_t>(from),
-                      static_cast<std::uint32_t>(to - from)};
+        cell = Ref{to == from ? kEditBlock : block, static_cast<std::uint32_t>(from),
+                   static_cast<std::uint32_t>(to - from)};
+        ++col;
     };
     // Fields are short: a plain scan beats a call per tab.
     std::size_t from = begin;
@@ -259,7 +281,7 @@ int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::si
         }
     }
     put(from, end);
-    return fields;
+    return static_cast<int>(fields);
 }
 
 void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,11 +68,32 @@ public:
     std::size_t BlockBytes() const;
 
 private:
+    // Ref{} is the empty cell. Pool entries past a row's size are left
+    // uninitialised, so that reserving a million rows costs no pass over them.
     struct Ref {
-        std::uint32_t block = 0;
-        std::uint32_t offset = 0;
-        std::uint32_t size = 0;
+        std::uint32_t block;
+        std::uint32_t offset;
+        std::uint32_t size;
     };
+    template <typename T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        UninitialisedAllocator() = default;
+        template <typename U>
+        UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using Pool = std::vector<Ref, UninitialisedAllocator<Ref>>;
     static constexpr BlockId kEditBlock = 0;
 
     // Where a row's cells stand in the pool.
@@ -92,7 +116,7 @@ private:
     int colCount_ = 1;
     int rowCount_ = 1;
     std::vector<RowSpan> rows_;
-    std::vector<Ref> pool_;
+    Pool pool_;
     std::size_t deadPool_ = 0;  // pool entries left behind by rows that moved
     std::vector<std::string> blocks_;
     std::size_t liveEditBytes_ = 0;  // text of the edit block that cells still show

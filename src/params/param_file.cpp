@@ -64,7 +64,6 @@ constexpr std::array kLines = {
 };
 static_assert(kLines.size() == 66, "lines 6 to 71");
 
-constexpr int kFirstFieldLine = 6;
 constexpr std::array kBounds = {ParamTarget::Bound::Top, ParamTarget::Bound::Left,
                                 ParamTarget::Bound::Width, ParamTarget::Bound::Height};
 constexpr std::array<std::string_view, 2> kMemos = {"memoTestPred", "memoTestZa"};
