@@ -178,6 +178,7 @@ void CellTable::meKonDoBunekClick(std::string text) {
     struct Line {
         std::size_t begin;
         std::size_t end;
+        std::size_t tabs;
     };
     constexpr std::size_t kPartBytes = std::size_t{1} << 22;
     const int parts = static_cast<int>(
@@ -198,11 +199,11 @@ void CellTable::meKonDoBunekClick(std::string text) {
         ReserveHuge(mine, static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1);
         std::size_t most = 0;
         ForEachLine(part, [&](std::size_t begin, std::size_t end) {
-            mine.push_back({starts[i] + begin, starts[i] + end});
             std::size_t tabs = 0;
             for (std::size_t k = begin; k < end; ++k) {
                 tabs += part[k] == '\t' ? 1 : 0;
             }
+            mine.push_back({starts[i] + begin, starts[i] + end, tabs});
             most = std::max(most, tabs);
         });
         partTabs[i] = most;
@@ -235,7 +236,8 @@ void CellTable::meKonDoBunekClick(std::string text) {
     RunInParts(parts, [&](int p) {
         int row = firstRow[static_cast<std::size_t>(p)];
         for (const Line& line : lines[static_cast<std::size_t>(p)]) {
-            sgBunky.SetRowFromTabs(row++, block, line.begin, line.end);
+            sgBunky.SetRowFromTabs(row++, block, line.begin, line.end,
+                                   static_cast<int>(line.tabs) + 1);
         }
     });
 }

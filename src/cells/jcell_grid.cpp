@@ -243,7 +243,15 @@ void JCellGrid::SetCellsFromBlock(int col, int row, BlockId block, std::size_t o
 
 int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end) {
     const char* data = blocks_[block].data();
-    const auto fields = static_cast<std::uint32_t>(std::count(data + begin, data + end, '\t')) + 1;
+    const auto fields = static_cast<int>(std::count(data + begin, data + end, '\t')) + 1;
+    SetRowFromTabs(row, block, begin, end, fields);
+    return fields;
+}
+
+void JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end,
+                               int fieldCount) {
+    const char* data = blocks_[block].data();
+    const auto fields = static_cast<std::uint32_t>(fieldCount);
     if (fields > static_cast<std::uint32_t>(kMaxCount) || row > kMaxCount) {
         throwTooLarge();
     }
@@ -281,7 +289,6 @@ int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::si
         }
     }
     put(from, end);
-    return static_cast<int>(fields);
 }
 
 void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {

@@ -55,6 +55,8 @@ public:
     // reserved with ReserveRows whose cells are blank can be filled this way
     // from several threads at once, each thread its own rows.
     int SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end);
+    // The same for a caller that has counted the fields already.
+    void SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end, int fields);
     // Makes room for `cols` cells in each of the rows [row0, row1), in one
     // allocation, so that filling them allocates nothing more.
     void ReserveRows(int row0, int row1, int cols);

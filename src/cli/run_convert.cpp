@@ -1,5 +1,6 @@
 #include "cli/run_convert.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +27,14 @@ constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
 
-// Threads for large tables: the machine's cores, within reason.
+// Threads for large tables: the cores this process may run on, within reason.
 int WorkerThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1U, 8U));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                    ? CPU_COUNT(&allowed)
+                    : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 8);
 }
 
 // Messages go to a terminal: program texts are Windows-1250, paths as given.
