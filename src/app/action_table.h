@@ -18,11 +18,11 @@ enum class MenuPlace {
 // One item of the main menu, in menu order: the menu bar from left to right,
 // each drop-down menu's items top to bottom right after it.
 struct MenuItem {
-    const char* name;     // object name of the QAction (or QMenu)
+    const char* name;  // object name of the QAction (or QMenu)
     MenuPlace place;
-    const char* caption;  // UTF-8; nullptr for a separator
-    QKeyCombination key;  // the shortcut; an empty combination for none
-    void (TformHlavni::*slot)();  // the window's event method; nullptr for a menu
+    const char* caption;                   // UTF-8; nullptr for a separator
+    QKeyCombination key;                   // the shortcut; an empty combination for none
+    void (TformHlavni::*slot)();           // the window's event method; nullptr for a menu
     MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one
 };
 

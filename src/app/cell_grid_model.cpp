@@ -10,7 +10,9 @@ CellGridModel::CellGridModel(JCellGrid& grid, QObject* parent)
       rows_(grid.RowCount() - 1),
       cols_(grid.ColCount() - 1) {}
 
-int CellGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int CellGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int CellGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : cols_;

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QClipboard>
@@ -36,7 +36,8 @@ constexpr std::string_view kFilePrefix = "kalupa-clipboard-";
 // read, named with the prefix.
 bool ReadAndRemove(const std::string& path, std::string& content) {
     const std::size_t slash = path.rfind('/');
-    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view name =
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (!name.starts_with(kFilePrefix)) {
         return false;
     }
@@ -45,7 +46,8 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
         ::close(fd);
         return false;
     }
@@ -71,7 +73,8 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
 
 // A new file readable by this user only, holding `content`; "" on failure.
 std::string WritePrivateFile(const QByteArray& content) {
-    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/" + std::string(kFilePrefix) + "XXXXXX";
+    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/" +
+                          std::string(kFilePrefix) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600

@@ -36,7 +36,8 @@ QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile
+                                                 : QFileDialog::AnyFile);
     }
     if (!request.defaultSuffix.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultSuffix);
@@ -50,8 +51,12 @@ QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
     return dialog.selectedFiles().first();
 }
 
-void FileDialog::setNextFileName(const QString& fileName) { nextName() = fileName; }
+void FileDialog::setNextFileName(const QString& fileName) {
+    nextName() = fileName;
+}
 
-std::optional<FileDialogRequest> FileDialog::lastRequest() { return last(); }
+std::optional<FileDialogRequest> FileDialog::lastRequest() {
+    return last();
+}
 
 }  // namespace kalupa

@@ -40,24 +40,24 @@ struct EditLimit {
 };
 
 constexpr std::array kEditLimits = {
-    EditLimit{"eRa", 5}, EditLimit{"eSl", 5}, EditLimit{"eZahlavi", 5}, EditLimit{"eSkupina", 5},
-    EditLimit{"e1LP", 200}, EditLimit{"e1SP", 200}, EditLimit{"e1PP", 200},
-    EditLimit{"e1LZ", 200}, EditLimit{"e1SZ", 200}, EditLimit{"e1PZ", 200},
-    EditLimit{"e2LP", 200}, EditLimit{"e2SP", 200}, EditLimit{"e2PP", 200},
-    EditLimit{"e2LZ", 200}, EditLimit{"e2SZ", 200}, EditLimit{"e2PZ", 200},
-    EditLimit{"eJine", 50}, EditLimit{"eVAlignMax", 5}, EditLimit{"eMezeraPocet", 5},
-    EditLimit{"eTable", 100}, EditLimit{"eTRTH", 100}, EditLimit{"eTRTD1", 100},
-    EditLimit{"eTRTD2", 100}, EditLimit{"eTRPosRadku", 100},
-    EditLimit{"eZL", 100}, EditLimit{"eZS", 100}, EditLimit{"eZP", 100},
-    EditLimit{"e1L", 100}, EditLimit{"e1S", 100}, EditLimit{"e1P", 100},
-    EditLimit{"e2L", 100}, EditLimit{"e2S", 100}, EditLimit{"e2P", 100},
-    EditLimit{"ePosL", 100}, EditLimit{"ePosS", 100}, EditLimit{"ePosP", 100},
+    EditLimit{"eRa", 5},           EditLimit{"eSl", 5},      EditLimit{"eZahlavi", 5},
+    EditLimit{"eSkupina", 5},      EditLimit{"e1LP", 200},   EditLimit{"e1SP", 200},
+    EditLimit{"e1PP", 200},        EditLimit{"e1LZ", 200},   EditLimit{"e1SZ", 200},
+    EditLimit{"e1PZ", 200},        EditLimit{"e2LP", 200},   EditLimit{"e2SP", 200},
+    EditLimit{"e2PP", 200},        EditLimit{"e2LZ", 200},   EditLimit{"e2SZ", 200},
+    EditLimit{"e2PZ", 200},        EditLimit{"eJine", 50},   EditLimit{"eVAlignMax", 5},
+    EditLimit{"eMezeraPocet", 5},  EditLimit{"eTable", 100}, EditLimit{"eTRTH", 100},
+    EditLimit{"eTRTD1", 100},      EditLimit{"eTRTD2", 100}, EditLimit{"eTRPosRadku", 100},
+    EditLimit{"eZL", 100},         EditLimit{"eZS", 100},    EditLimit{"eZP", 100},
+    EditLimit{"e1L", 100},         EditLimit{"e1S", 100},    EditLimit{"e1P", 100},
+    EditLimit{"e2L", 100},         EditLimit{"e2S", 100},    EditLimit{"e2P", 100},
+    EditLimit{"ePosL", 100},       EditLimit{"ePosS", 100},  EditLimit{"ePosP", 100},
     EditLimit{"ePocetSloupcu", 5},
 };
 
 // The edits whose typed characters pass the key filter KontrolaNaCisla.
-constexpr std::array kNumericEdits = {"eRa", "eSl", "eZahlavi", "eSkupina", "eMezeraPocet",
-                                      "ePocetSloupcu"};
+constexpr std::array kNumericEdits = {"eRa",      "eSl",          "eZahlavi",
+                                      "eSkupina", "eMezeraPocet", "ePocetSloupcu"};
 
 // The corner of the column table shows the title of the row numbers.
 void paintHeaderCorner(QWidget* corner, const QString& title) {
@@ -74,8 +74,8 @@ void paintHeaderCorner(QWidget* corner, const QString& title) {
 }  // namespace
 
 QString TformHlavni::designedCaption() {
-    return QString::fromUtf8(kProductName) + QStringLiteral(" (") + QString::fromUtf8(kContactEmail) +
-           QStringLiteral(")");
+    return QString::fromUtf8(kProductName) + QStringLiteral(" (") +
+           QString::fromUtf8(kContactEmail) + QStringLiteral(")");
 }
 
 TformHlavni::TformHlavni(const QString& programDir, const QStringList& arguments, QWidget* parent)
@@ -225,7 +225,9 @@ void TformHlavni::FormClose() {
     }
 }
 
-void TformHlavni::mmZavritClick() { close(); }
+void TformHlavni::mmZavritClick() {
+    close();
+}
 
 void TformHlavni::mmZavritBezUlozenParClick() {
     state_.saveParamsOnClose = false;
@@ -320,4 +322,6 @@ void TformHlavni::showError(const std::exception& error) {
     MessageBox::show(this, toQString(error.what()));
 }
 
-void TformHlavni::showMessage(const std::string& text) { MessageBox::show(this, toQString(text)); }
+void TformHlavni::showMessage(const std::string& text) {
+    MessageBox::show(this, toQString(text));
+}

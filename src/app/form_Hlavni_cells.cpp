@@ -61,7 +61,8 @@ void TformHlavni::setUpCellsTab() {
                     return;
                 }
                 pressReported_ = true;
-                sgBunkySelectCell(CellGridModel::gridColumn(current), CellGridModel::gridRow(current));
+                sgBunkySelectCell(CellGridModel::gridColumn(current),
+                                  CellGridModel::gridRow(current));
             });
     // A click on the cell that is already current is reported too.
     connect(ui->sgBunky, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
@@ -117,7 +118,8 @@ void TformHlavni::SetUpColumnTable() {
     const auto& widths = ColumnTable::Widths();
     ui->sgSloupce->verticalHeader()->setFixedWidth(widths[0]);
     for (int c = 1; c < ColumnTable::kColumns; ++c) {
-        ui->sgSloupce->horizontalHeader()->resizeSection(c - 1, widths[static_cast<std::size_t>(c)]);
+        ui->sgSloupce->horizontalHeader()->resizeSection(c - 1,
+                                                         widths[static_cast<std::size_t>(c)]);
     }
 }
 

@@ -35,28 +35,35 @@ std::string systemPath(const std::string& path) {
 }
 
 // A path the system gave, as the program holds it.
-std::string programPath(const QString& path) { return fromQString(path); }
+std::string programPath(const QString& path) {
+    return fromQString(path);
+}
 
-QString utf8(const char* text) { return QString::fromUtf8(text); }
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 }  // namespace
 
 JSettings TformHlavni::settingsFromWidgets() const {
     JSettings settings;
     for (const SettingsTextField& field : SettingsTextFields()) {
-        const QString name = QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
+        const QString name =
+            QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
         if (const auto* edit = findChild<QLineEdit*>(name)) {
             settings.*field.member = fromQString(edit->text());
         }
     }
     for (const SettingsFlagField& field : SettingsFlagFields()) {
-        const QString name = QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
+        const QString name =
+            QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
         if (const auto* button = findChild<QAbstractButton*>(name)) {
             settings.*field.member = button->isChecked();
         }
     }
     for (const SettingsTextField& field : SettingsMemoFields()) {
-        const QString name = QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
+        const QString name =
+            QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
         if (const auto* memo = findChild<QPlainTextEdit*>(name)) {
             settings.*field.member = MemoBytes(memo->toPlainText());
         }
@@ -64,11 +71,17 @@ JSettings TformHlavni::settingsFromWidgets() const {
     return settings;
 }
 
-std::string TformHlavni::inputBytes() const { return MemoBytes(ui->memoVstup->toPlainText()); }
+std::string TformHlavni::inputBytes() const {
+    return MemoBytes(ui->memoVstup->toPlainText());
+}
 
-void TformHlavni::setInputBytes(std::string_view bytes) { ui->memoVstup->setPlainText(MemoText(bytes)); }
+void TformHlavni::setInputBytes(std::string_view bytes) {
+    ui->memoVstup->setPlainText(MemoText(bytes));
+}
 
-const std::string& TformHlavni::outputBytes() const { return ui->memoVystup->bytes(); }
+const std::string& TformHlavni::outputBytes() const {
+    return ui->memoVystup->bytes();
+}
 
 // --- clipboard -------------------------------------------------------------
 
@@ -143,7 +156,9 @@ bool TformHlavni::doAll() {
            runGenerator() && guarded([this] { copyToClipboard(); });
 }
 
-void TformHlavni::mmSouProvedVseClick() { doAll(); }
+void TformHlavni::mmSouProvedVseClick() {
+    doAll();
+}
 
 // --- files -----------------------------------------------------------------
 
@@ -171,8 +186,8 @@ void TformHlavni::mmSouUlozitJakoClick() {
     guarded([this] {
         FileDialogRequest request;
         request.title = utf8("Uložit HTML tabulku");
-        request.filters = {utf8("HTM (*.htm)"), utf8("HTML (*.html)"), utf8("Textové soubory (*.txt)"),
-                        utf8("Všechny soubory (*)")};
+        request.filters = {utf8("HTM (*.htm)"), utf8("HTML (*.html)"),
+                           utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
         request.initialDir = toQString(state_.lastHtmlDir);
         request.proposedFile = toQString(state_.lastHtmlFile);
         request.save = true;
@@ -194,16 +209,21 @@ void TformHlavni::meTestClick() {
             MessageBox::show(this, utf8("Neprovedli jste \"Konverzi do TABLE\"."));
             return;
         }
-        const std::string page = TestPageText(MemoBytes(ui->memoTestPred->toPlainText()), outputBytes(),
-                                              MemoBytes(ui->memoTestZa->toPlainText()));
+        const std::string page =
+            TestPageText(MemoBytes(ui->memoTestPred->toPlainText()), outputBytes(),
+                         MemoBytes(ui->memoTestZa->toPlainText()));
         const std::string path = WriteTestPage(page);
         ShellOpen(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
     });
 }
 
-void TformHlavni::mmNapVerzovaniClick() { OpenHelpFile(QString::fromLatin1(kVersionHistoryFile)); }
+void TformHlavni::mmNapVerzovaniClick() {
+    OpenHelpFile(QString::fromLatin1(kVersionHistoryFile));
+}
 
-void TformHlavni::mmNapNapovedaClick() { OpenHelpFile(QString::fromLatin1(kHelpFile)); }
+void TformHlavni::mmNapNapovedaClick() {
+    OpenHelpFile(QString::fromLatin1(kHelpFile));
+}
 
 void TformHlavni::mmNapOprogramuClick() {
     auto* about = new Tform_Ovrel(this);

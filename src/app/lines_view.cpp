@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -51,7 +51,9 @@ void LinesView::setBytes(std::string bytes) {
     viewport()->update();
 }
 
-QString LinesView::text() const { return toQString(bytes_); }
+QString LinesView::text() const {
+    return toQString(bytes_);
+}
 
 std::string_view LinesView::line(qsizetype index) const {
     const auto i = static_cast<std::size_t>(index);
@@ -79,10 +81,12 @@ void LinesView::updateScrollBars() {
     const int lineHeight = std::max(1, fm.height());
     const int charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
     const int visibleLines = viewport()->height() / lineHeight;
-    verticalScrollBar()->setRange(0, static_cast<int>(std::clamp<qsizetype>(lineCount() - visibleLines, 0, 1 << 30)));
+    verticalScrollBar()->setRange(
+        0, static_cast<int>(std::clamp<qsizetype>(lineCount() - visibleLines, 0, 1 << 30)));
     verticalScrollBar()->setPageStep(std::max(1, visibleLines));
     verticalScrollBar()->setSingleStep(1);
-    const long long width = static_cast<long long>(longestLine_) * kTabWidth * charWidth / 2 + 2 * charWidth;
+    const long long width =
+        static_cast<long long>(longestLine_) * kTabWidth * charWidth / 2 + 2 * charWidth;
     const long long maxX = std::clamp<long long>(width - viewport()->width(), 0, 1 << 30);
     horizontalScrollBar()->setRange(0, static_cast<int>(maxX));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -116,7 +120,9 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
         if (bytes.size() <= kExpandLimit) {
             for (const char c : bytes) {
                 if (c == '\t') {
-                    shown.append(static_cast<std::size_t>(kTabWidth - static_cast<int>(shown.size() % kTabWidth)), ' ');
+                    shown.append(static_cast<std::size_t>(
+                                     kTabWidth - static_cast<int>(shown.size() % kTabWidth)),
+                                 ' ');
                 } else {
                     shown.push_back(c);
                 }
@@ -127,9 +133,11 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
         const std::string_view part = bytes.substr(from, static_cast<std::size_t>(columns));
         const QRect rect(-xShift, y, columns * charWidth, lineHeight);
         if (allSelected_) {
-            painter.fillRect(QRect(0, y, viewport()->width(), lineHeight), palette().color(QPalette::Highlight));
+            painter.fillRect(QRect(0, y, viewport()->width(), lineHeight),
+                             palette().color(QPalette::Highlight));
         }
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQString(part));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         toQString(part));
     }
 }
 

@@ -18,9 +18,13 @@ std::function<void(const QString&)>& recorder() {
 
 }  // namespace
 
-void MessageBox::setApplicationTitle(const QString& newTitle) { title() = newTitle; }
+void MessageBox::setApplicationTitle(const QString& newTitle) {
+    title() = newTitle;
+}
 
-QString MessageBox::applicationTitle() { return title(); }
+QString MessageBox::applicationTitle() {
+    return title();
+}
 
 void MessageBox::show(QWidget* parent, const QString& text) {
     if (recorder()) {

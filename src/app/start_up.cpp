@@ -21,8 +21,8 @@ int RunKalupa(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
-        auto window = std::make_unique<TformHlavni>(QCoreApplication::applicationDirPath() + QStringLiteral("/"),
-                                                    arguments);
+        auto window = std::make_unique<TformHlavni>(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/"), arguments);
         window->show();
         QApplication::exec();
     } catch (const std::exception& error) {

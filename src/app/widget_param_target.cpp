@@ -31,7 +31,8 @@ bool countField(std::string_view name, CountField& field) {
 
 template <typename T>
 T* child(const QWidget& window, std::string_view name) {
-    return window.findChild<T*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    return window.findChild<T*>(
+        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 }  // namespace
@@ -69,7 +70,10 @@ QString MemoText(std::string_view bytes) {
 
 WidgetParamTarget::WidgetParamTarget(QWidget& window, CellTable& cells, ColumnTable& columns,
                                      std::function<void()> afterColumnCount)
-    : window_(window), cells_(cells), columns_(columns), afterColumnCount_(std::move(afterColumnCount)) {}
+    : window_(window),
+      cells_(cells),
+      columns_(columns),
+      afterColumnCount_(std::move(afterColumnCount)) {}
 
 int WidgetParamTarget::bound(Bound which) const {
     switch (which) {

@@ -31,7 +31,9 @@ int checkedCount(int value) {
 
 // Data rows or columns for a count value: below 0 counts as 0, and the header
 // must still fit in an int.
-int gridCount(int dataCount) { return std::clamp(dataCount, 0, INT_MAX - 1) + 1; }
+int gridCount(int dataCount) {
+    return std::clamp(dataCount, 0, INT_MAX - 1) + 1;
+}
 
 std::string_view arrowOf(char code) {
     switch (code) {
@@ -157,7 +159,9 @@ void CellTable::eRaChange() {
     UpdateRowLabels();
 }
 
-void CellTable::eZahlaviChange() { UpdateRowLabels(); }
+void CellTable::eZahlaviChange() {
+    UpdateRowLabels();
+}
 
 void CellTable::UpdateRowLabels() {
     const int headerRows = countValue(eZahlavi_, 0);
@@ -181,11 +185,13 @@ void CellTable::meKonDoBunekClick(std::string text) {
         std::size_t tabs;
     };
     constexpr std::size_t kPartBytes = std::size_t{1} << 22;
-    const int parts = static_cast<int>(
-        std::clamp<std::size_t>(text.size() / kPartBytes, 1, static_cast<std::size_t>(std::max(threads, 1))));
+    const int parts = static_cast<int>(std::clamp<std::size_t>(
+        text.size() / kPartBytes, 1, static_cast<std::size_t>(std::max(threads, 1))));
     std::vector<std::size_t> starts{0};
     for (int p = 1; p < parts; ++p) {
-        const std::size_t guess = std::max(starts.back(), text.size() / static_cast<std::size_t>(parts) * static_cast<std::size_t>(p));
+        const std::size_t guess =
+            std::max(starts.back(),
+                     text.size() / static_cast<std::size_t>(parts) * static_cast<std::size_t>(p));
         const std::size_t lf = text.find('\n', guess);
         starts.push_back(lf == std::string::npos ? text.size() : lf + 1);
     }

@@ -23,8 +23,12 @@ JCellGrid::JCellGrid(int colCount, int rowCount) : blocks_(1) {
     SetRowCount(rowCount);
 }
 
-void JCellGrid::SetColCount(int count) { colCount_ = std::max(count, 1); }
-void JCellGrid::SetRowCount(int count) { rowCount_ = std::max(count, 1); }
+void JCellGrid::SetColCount(int count) {
+    colCount_ = std::max(count, 1);
+}
+void JCellGrid::SetRowCount(int count) {
+    rowCount_ = std::max(count, 1);
+}
 
 const JCellGrid::Ref* JCellGrid::refAt(int col, int row) const {
     if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {

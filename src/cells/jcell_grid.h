@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kalupa {

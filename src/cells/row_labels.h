@@ -6,9 +6,13 @@ namespace kalupa {
 
 // Labels of the header column and alignment arrows of the header row, in
 // Windows-1250.
-inline constexpr std::string_view kLabelHeader = "Z\xE1hlav\xED";       // "Záhlaví"
-inline constexpr std::string_view kLabelStyle1 = "\xD8\xE1" "dek 1";   // "Řádek 1"
-inline constexpr std::string_view kLabelStyle2 = "\xD8\xE1" "dek 2";   // "Řádek 2"
+inline constexpr std::string_view kLabelHeader = "Z\xE1hlav\xED";  // "Záhlaví"
+inline constexpr std::string_view kLabelStyle1 =
+    "\xD8\xE1"
+    "dek 1";  // "Řádek 1"
+inline constexpr std::string_view kLabelStyle2 =
+    "\xD8\xE1"
+    "dek 2";  // "Řádek 2"
 
 inline constexpr std::string_view kArrowLeft = "<--";
 inline constexpr std::string_view kArrowCentre = "--><--";

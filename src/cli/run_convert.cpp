@@ -3,12 +3,12 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
-#include <algorithm>
 
 #include "cells/cell_table.h"
 #include "cli/convert_options.h"
@@ -179,7 +179,8 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         fail(cp1250::toUtf8(e.what()));
         return kExitUsage;
     }
-    for (std::size_t i = 0; i < options->alignment.size() && i < cells.columnAlignment.size(); ++i) {
+    for (std::size_t i = 0; i < options->alignment.size() && i < cells.columnAlignment.size();
+         ++i) {
         cells.columnAlignment[i] = options->alignment[i];
     }
 

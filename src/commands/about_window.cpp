@@ -15,11 +15,15 @@
 
 // The logo lives in this static library's resources; outside any namespace,
 // as the resource's initialiser is declared there.
-static void InitLogoResource() { Q_INIT_RESOURCE(kalupa_logo); }
+static void InitLogoResource() {
+    Q_INIT_RESOURCE(kalupa_logo);
+}
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 QLabel* LinkLabel(QWidget* parent, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
@@ -96,18 +100,23 @@ Tform_Ovrel::Tform_Ovrel(QWidget* parent)
 }
 
 void Tform_Ovrel::lOvrelClick() {
-    const QString link = Utf8("mailto:") + kalupa::toQString(kalupa::kContactEmail) + Utf8("?subject=") +
-                         kalupa::toQString(kalupa::kProductName);
+    const QString link = Utf8("mailto:") + kalupa::toQString(kalupa::kContactEmail) +
+                         Utf8("?subject=") + kalupa::toQString(kalupa::kProductName);
     kalupa::ShellOpen(QUrl(link, QUrl::TolerantMode));
 }
 
 void Tform_Ovrel::lWWWClick() {
-    kalupa::ShellOpen(QUrl(Utf8("http://") + kalupa::toQString(kalupa::kWebHost), QUrl::TolerantMode));
+    kalupa::ShellOpen(
+        QUrl(Utf8("http://") + kalupa::toQString(kalupa::kWebHost), QUrl::TolerantMode));
 }
 
-void Tform_Ovrel::lOvrelMouseMove() { SetUnderlineOnly(lOvrel, true); }
+void Tform_Ovrel::lOvrelMouseMove() {
+    SetUnderlineOnly(lOvrel, true);
+}
 
-void Tform_Ovrel::Label2MouseMove() { SetUnderlineOnly(lWWW, true); }
+void Tform_Ovrel::Label2MouseMove() {
+    SetUnderlineOnly(lWWW, true);
+}
 
 void Tform_Ovrel::FormMouseMove() {
     SetUnderlineOnly(lOvrel, false);
@@ -125,7 +134,8 @@ bool Tform_Ovrel::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             auto* label = static_cast<QLabel*>(watched);
-            if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            if (mouse->button() == Qt::LeftButton &&
+                label->rect().contains(mouse->position().toPoint())) {
                 if (watched == lOvrel) {
                     lOvrelClick();
                 } else {

@@ -25,7 +25,8 @@ QString toQString(std::string_view cp1250) {
     QString out(static_cast<qsizetype>(cp1250.size()), Qt::Uninitialized);
     QChar* data = out.data();
     for (std::size_t i = 0; i < cp1250.size(); ++i) {
-        data[i] = QChar(static_cast<char16_t>(cp1250::toUnicode(static_cast<unsigned char>(cp1250[i]))));
+        data[i] =
+            QChar(static_cast<char16_t>(cp1250::toUnicode(static_cast<unsigned char>(cp1250[i]))));
     }
     return out;
 }

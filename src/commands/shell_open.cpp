@@ -23,6 +23,8 @@ void ShellOpen(const QUrl& url) {
     static_cast<void>(QDesktopServices::openUrl(url));
 }
 
-void SetShellOpenRecorder(std::function<void(const QUrl&)> recorder) { Recorder() = std::move(recorder); }
+void SetShellOpenRecorder(std::function<void(const QUrl&)> recorder) {
+    Recorder() = std::move(recorder);
+}
 
 }  // namespace kalupa

@@ -25,7 +25,8 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 Error DirectoryError(const std::string& path, const std::string& reason) {
-    return Error(cp1250::fromUtf8("Adresář pro testovací stránku „" + path + "“ nelze použít: " + reason + "."));
+    return Error(cp1250::fromUtf8("Adresář pro testovací stránku „" + path +
+                                  "“ nelze použít: " + reason + "."));
 }
 
 // Opens `path` as a directory without following a link at its last component
@@ -57,7 +58,8 @@ int OpenPrivateDirectory(const std::string& path, bool exactMode, std::string& r
 // The page's directory, opened and checked; `dir` receives its path.
 int OpenTestPageDirectory(std::string& dir) {
     std::string reason;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && runtime[0] == '/') {
         dir = WithoutTrailingSlashes(runtime);
         if (const int fd = OpenPrivateDirectory(dir, true, reason); fd >= 0) {
             return fd;
@@ -77,7 +79,6 @@ int OpenTestPageDirectory(std::string& dir) {
     }
     return fd;
 }
-
 
 std::string RandomSuffix() {
     static std::random_device device;
@@ -116,7 +117,8 @@ std::string WriteTestPage(std::string_view pageBytes) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmpName = std::string(".") + kTestPageName + "." + RandomSuffix();
-        fd = ::openat(dirFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(dirFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
         if (fd < 0 && errno != EEXIST && errno != EINTR) {
             break;
         }

@@ -11,13 +11,16 @@ ColumnTable::ColumnTable() = default;
 
 const std::array<std::string_view, ColumnTable::kColumns>& ColumnTable::Titles() {
     static constexpr std::array<std::string_view, kColumns> kTitles = {
-        "Po\xF8" "ad\xED",              // Pořadí
-        "N\xE1zev sloupce",             // Název sloupce
+        "Po\xF8"
+        "ad\xED",            // Pořadí
+        "N\xE1zev sloupce",  // Název sloupce
         "Parametry TH",
         "Parametry TD1",
         "Parametry TD2",
-        "Par. pos. \xF8\xE1" "dku",     // Par. pos. řádku
-        "Text p\xF8" "ed",              // Text před
+        "Par. pos. \xF8\xE1"
+        "dku",  // Par. pos. řádku
+        "Text p\xF8"
+        "ed",  // Text před
         "Text za",
         "Kon. (VM)",
     };

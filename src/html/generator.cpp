@@ -21,7 +21,9 @@ namespace {
 constexpr std::size_t kSinkPiece = std::size_t{1} << 20;
 constexpr int kBlockRows = 8192;
 
-int numberOr(std::string_view text, int empty) { return text.empty() ? empty : StrToInt(text); }
+int numberOr(std::string_view text, int empty) {
+    return text.empty() ? empty : StrToInt(text);
+}
 
 std::string joined(std::initializer_list<std::string_view> parts) {
     std::string out;
@@ -47,8 +49,8 @@ struct TableFrame {
         bodyClose = line(unit, tag("</tbody>"));
         const std::string* rowAttributes[4] = {&s.eTRTH, &s.eTRTD1, &s.eTRTD2, &s.eTRPosRadku};
         for (int kind = 0; kind < 4; ++kind) {
-            rowOpen[kind] = line(
-                rowIndent, tag(joined({"<tr", SpacedAttributes(*rowAttributes[kind]), ">"})));
+            rowOpen[kind] =
+                line(rowIndent, tag(joined({"<tr", SpacedAttributes(*rowAttributes[kind]), ">"})));
         }
         rowClose = line(rowIndent, tag("</tr>"));
         tableClose = line({}, tag("</table>"));
@@ -289,10 +291,9 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
                 writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
                 // Blocks render with renderers of their own; the write-back is
                 // the one the first body cell would make.
-                result.eVAlignMaxWrittenBack = s.chbValignTop &&
-                                               (s.chbVAlignBR || s.chbVAlignMax) &&
-                                               s.eVAlignMax.empty() && rows > std::max(h, 0) &&
-                                               in.grid.ColCount() > 1;
+                result.eVAlignMaxWrittenBack =
+                    s.chbValignTop && (s.chbVAlignBR || s.chbVAlignMax) && s.eVAlignMax.empty() &&
+                    rows > std::max(h, 0) && in.grid.ColCount() > 1;
             } else {
                 CellRenderer renderer = makeRenderer(in, frame);
                 RowStyleCounter styles(groupSize);
@@ -332,8 +333,8 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             // without the join stops at the same place.
             JSettings separate = s;
             separate.chbVseDoJedneRadky = false;
-            const GeneratorInput again{in.grid, in.columnAlignment, separate, in.eZahlavi,
-                                       in.eSkupina, in.columnTable};
+            const GeneratorInput again{in.grid,     in.columnAlignment, separate,
+                                       in.eZahlavi, in.eSkupina,        in.columnTable};
             return GenerateTable(again, output, nullptr);
         }
     }

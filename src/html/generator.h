@@ -12,12 +12,12 @@ namespace kalupa {
 
 // Everything "Konverze do TABLE" reads.
 struct GeneratorInput {
-    const JCellGrid& grid;              // sgBunky: data rows and columns from 1
-    std::string_view columnAlignment;   // one code per data column
+    const JCellGrid& grid;             // sgBunky: data rows and columns from 1
+    std::string_view columnAlignment;  // one code per data column
     const JSettings& settings;
-    std::string_view eZahlavi;          // number of header rows; empty counts as 1
-    std::string_view eSkupina;          // group size; empty counts as 1
-    const JCellGrid& columnTable;       // sgSloupce
+    std::string_view eZahlavi;     // number of header rows; empty counts as 1
+    std::string_view eSkupina;     // group size; empty counts as 1
+    const JCellGrid& columnTable;  // sgSloupce
 };
 
 // What a run did besides writing the output.

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kValignTop = " valign=\"top\"";
 
-int kindIndex(RowKind kind) { return static_cast<int>(kind); }
+int kindIndex(RowKind kind) {
+    return static_cast<int>(kind);
+}
 
 // "<BR>" in any letter case.
 bool containsBreak(std::string_view content) {
@@ -25,7 +27,9 @@ bool containsBreak(std::string_view content) {
 
 }  // namespace
 
-int AlignmentIndex(char code) { return code == 'S' ? 1 : code == 'P' ? 2 : 0; }
+int AlignmentIndex(char code) {
+    return code == 'S' ? 1 : code == 'P' ? 2 : 0;
+}
 
 CellRenderer::CellRenderer(const JSettings& settings, std::string_view columnAlignment,
                            const JCellGrid& columnTable, std::string_view linePrefix,
@@ -79,11 +83,26 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dat
     };
     const KindSettings settings[4] = {
         {"th", {&s_.eZL, &s_.eZS, &s_.eZP}, {}, {}, kColTH, s_.chbKonTH, s_.rbKonTHV},
-        {"td", {&s_.e1L, &s_.e1S, &s_.e1P}, {&s_.e1LP, &s_.e1SP, &s_.e1PP},
-         {&s_.e1LZ, &s_.e1SZ, &s_.e1PZ}, kColTD1, s_.chbKonTD1, s_.rbKonTD1V},
-        {"td", {&s_.e2L, &s_.e2S, &s_.e2P}, {&s_.e2LP, &s_.e2SP, &s_.e2PP},
-         {&s_.e2LZ, &s_.e2SZ, &s_.e2PZ}, kColTD2, s_.chbKonTD2, s_.rbKonTD2V},
-        {"td", {&s_.ePosL, &s_.ePosS, &s_.ePosP}, {}, {}, kColLastRow, s_.chbKonTDPos,
+        {"td",
+         {&s_.e1L, &s_.e1S, &s_.e1P},
+         {&s_.e1LP, &s_.e1SP, &s_.e1PP},
+         {&s_.e1LZ, &s_.e1SZ, &s_.e1PZ},
+         kColTD1,
+         s_.chbKonTD1,
+         s_.rbKonTD1V},
+        {"td",
+         {&s_.e2L, &s_.e2S, &s_.e2P},
+         {&s_.e2LP, &s_.e2SP, &s_.e2PP},
+         {&s_.e2LZ, &s_.e2SZ, &s_.e2PZ},
+         kColTD2,
+         s_.chbKonTD2,
+         s_.rbKonTD2V},
+        {"td",
+         {&s_.ePosL, &s_.ePosS, &s_.ePosP},
+         {},
+         {},
+         kColLastRow,
+         s_.chbKonTDPos,
          s_.rbKonTDPosV},
     };
     const KindSettings& k = settings[kindIndex(kind)];
@@ -155,8 +174,8 @@ bool CellRenderer::qualifiesForValign(std::string_view content) {
             vAlignMax_ = StrToInt(s_.eVAlignMax);
         }
     }
-    const bool byLength = s_.chbVAlignMax && vAlignMax_ &&
-                          static_cast<long long>(content.size()) < *vAlignMax_;
+    const bool byLength =
+        s_.chbVAlignMax && vAlignMax_ && static_cast<long long>(content.size()) < *vAlignMax_;
     return byBreak || byLength;
 }
 

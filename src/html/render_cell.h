@@ -49,9 +49,9 @@ private:
         // whose markup depends on nothing but its text: no letter case, no
         // valign restriction, no span. `plain` says whether they apply.
         bool plain = false;
-        std::string plainOpen;   // prefix, open tag, valign, ">", text before
-        std::string plainClose;  // text after, close tag, suffix
-        std::string plainFiller; // the whole framed cell of an empty text
+        std::string plainOpen;    // prefix, open tag, valign, ">", text before
+        std::string plainClose;   // text after, close tag, suffix
+        std::string plainFiller;  // the whole framed cell of an empty text
     };
     using KindStyles = std::array<Style, 4>;
 
@@ -66,9 +66,9 @@ private:
     std::string filler_;
     std::string linePrefix_;
     std::string lineSuffix_;
-    std::array<KindStyles, 3> byCode_;      // [code][kind]
+    std::array<KindStyles, 3> byCode_;                 // [code][kind]
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
-    std::string content_;                    // scratch for one cell's content
+    std::string content_;                              // scratch for one cell's content
     bool restricted_ = false;
     std::optional<int> vAlignMax_;
     bool eVAlignMaxWrittenBack_ = false;

@@ -18,7 +18,8 @@
 namespace kalupa {
 
 const std::string_view kMsgParamVersionMismatch =
-    "Verze tohoto datov\xE9ho souboru neodpov\xED" "d\xE1 verzi programu. Soubor nen\xED "
+    "Verze tohoto datov\xE9ho souboru neodpov\xED"
+    "d\xE1 verzi programu. Soubor nen\xED "
     "na\xE8ten.";
 
 namespace {
@@ -26,37 +27,68 @@ namespace {
 using K = ParamLineKind;
 
 constexpr std::array kLines = {
-    ParamLine{"eRa", K::Number, {}},          ParamLine{"eSl", K::Number, {}},
-    ParamLine{"eZahlavi", K::Number, {}},     ParamLine{"eSkupina", K::Number, {}},
-    ParamLine{"eZL", K::Text, {}},            ParamLine{"eZS", K::Text, {}},
-    ParamLine{"eZP", K::Text, {}},            ParamLine{"e1L", K::Text, {}},
-    ParamLine{"e1S", K::Text, {}},            ParamLine{"e1P", K::Text, {}},
-    ParamLine{"e2L", K::Text, {}},            ParamLine{"e2S", K::Text, {}},
-    ParamLine{"e2P", K::Text, {}},            ParamLine{"ePosL", K::Text, {}},
-    ParamLine{"ePosS", K::Text, {}},          ParamLine{"ePosP", K::Text, {}},
-    ParamLine{"e1LP", K::Text, {}},           ParamLine{"e1LZ", K::Text, {}},
-    ParamLine{"e1SP", K::Text, {}},           ParamLine{"e1SZ", K::Text, {}},
-    ParamLine{"e1PP", K::Text, {}},           ParamLine{"e1PZ", K::Text, {}},
-    ParamLine{"e2LP", K::Text, {}},           ParamLine{"e2LZ", K::Text, {}},
-    ParamLine{"e2SP", K::Text, {}},           ParamLine{"e2SZ", K::Text, {}},
-    ParamLine{"e2PP", K::Text, {}},           ParamLine{"e2PZ", K::Text, {}},
-    ParamLine{"chbOdskoky", K::Check, {}},    ParamLine{"chbTdDoRady", K::Check, {}},
-    ParamLine{"chbTable", K::Check, {}},      ParamLine{"chbVkladat", K::Check, {}},
-    ParamLine{"rbNbsp", K::Radio, "rbJine"},  ParamLine{"rbJine", K::Radio, "rbNbsp"},
-    ParamLine{"eJine", K::Text, {}},          ParamLine{"chbCentrovat", K::Check, {}},
-    ParamLine{"chbTagyVelky", K::Check, {}},  ParamLine{"chbValignTop", K::Check, {}},
-    ParamLine{"rbTab", K::Radio, "rbMezery"}, ParamLine{"rbMezery", K::Radio, "rbTab"},
-    ParamLine{"eMezeraPocet", K::Number, {}}, ParamLine{"chbTHeadBody", K::Check, {}},
-    ParamLine{"chbVseDoJedneRadky", K::Check, {}}, ParamLine{"chbPosRadek", K::Check, {}},
-    ParamLine{"chbSlucovatBunky", K::Check, {}}, ParamLine{"chbVAlignBR", K::Check, {}},
-    ParamLine{"chbVAlignMax", K::Check, {}},  ParamLine{"eVAlignMax", K::Number, {}},
-    ParamLine{"eTable", K::Text, {}},         ParamLine{"eTRTH", K::Text, {}},
-    ParamLine{"eTRTD1", K::Text, {}},         ParamLine{"eTRTD2", K::Text, {}},
-    ParamLine{"eTRPosRadku", K::Text, {}},    ParamLine{"chbKonTH", K::Check, {}},
-    ParamLine{"chbKonTD1", K::Check, {}},     ParamLine{"chbKonTD2", K::Check, {}},
-    ParamLine{"chbKonTDPos", K::Check, {}},   ParamLine{"rbKonTHV", K::Radio, "rbKonTHM"},
-    ParamLine{"rbKonTHM", K::Radio, "rbKonTHV"}, ParamLine{"rbKonTD1V", K::Radio, "rbKonTD1M"},
-    ParamLine{"rbKonTD1M", K::Radio, "rbKonTD1V"}, ParamLine{"rbKonTD2V", K::Radio, "rbKonTD2M"},
+    ParamLine{"eRa", K::Number, {}},
+    ParamLine{"eSl", K::Number, {}},
+    ParamLine{"eZahlavi", K::Number, {}},
+    ParamLine{"eSkupina", K::Number, {}},
+    ParamLine{"eZL", K::Text, {}},
+    ParamLine{"eZS", K::Text, {}},
+    ParamLine{"eZP", K::Text, {}},
+    ParamLine{"e1L", K::Text, {}},
+    ParamLine{"e1S", K::Text, {}},
+    ParamLine{"e1P", K::Text, {}},
+    ParamLine{"e2L", K::Text, {}},
+    ParamLine{"e2S", K::Text, {}},
+    ParamLine{"e2P", K::Text, {}},
+    ParamLine{"ePosL", K::Text, {}},
+    ParamLine{"ePosS", K::Text, {}},
+    ParamLine{"ePosP", K::Text, {}},
+    ParamLine{"e1LP", K::Text, {}},
+    ParamLine{"e1LZ", K::Text, {}},
+    ParamLine{"e1SP", K::Text, {}},
+    ParamLine{"e1SZ", K::Text, {}},
+    ParamLine{"e1PP", K::Text, {}},
+    ParamLine{"e1PZ", K::Text, {}},
+    ParamLine{"e2LP", K::Text, {}},
+    ParamLine{"e2LZ", K::Text, {}},
+    ParamLine{"e2SP", K::Text, {}},
+    ParamLine{"e2SZ", K::Text, {}},
+    ParamLine{"e2PP", K::Text, {}},
+    ParamLine{"e2PZ", K::Text, {}},
+    ParamLine{"chbOdskoky", K::Check, {}},
+    ParamLine{"chbTdDoRady", K::Check, {}},
+    ParamLine{"chbTable", K::Check, {}},
+    ParamLine{"chbVkladat", K::Check, {}},
+    ParamLine{"rbNbsp", K::Radio, "rbJine"},
+    ParamLine{"rbJine", K::Radio, "rbNbsp"},
+    ParamLine{"eJine", K::Text, {}},
+    ParamLine{"chbCentrovat", K::Check, {}},
+    ParamLine{"chbTagyVelky", K::Check, {}},
+    ParamLine{"chbValignTop", K::Check, {}},
+    ParamLine{"rbTab", K::Radio, "rbMezery"},
+    ParamLine{"rbMezery", K::Radio, "rbTab"},
+    ParamLine{"eMezeraPocet", K::Number, {}},
+    ParamLine{"chbTHeadBody", K::Check, {}},
+    ParamLine{"chbVseDoJedneRadky", K::Check, {}},
+    ParamLine{"chbPosRadek", K::Check, {}},
+    ParamLine{"chbSlucovatBunky", K::Check, {}},
+    ParamLine{"chbVAlignBR", K::Check, {}},
+    ParamLine{"chbVAlignMax", K::Check, {}},
+    ParamLine{"eVAlignMax", K::Number, {}},
+    ParamLine{"eTable", K::Text, {}},
+    ParamLine{"eTRTH", K::Text, {}},
+    ParamLine{"eTRTD1", K::Text, {}},
+    ParamLine{"eTRTD2", K::Text, {}},
+    ParamLine{"eTRPosRadku", K::Text, {}},
+    ParamLine{"chbKonTH", K::Check, {}},
+    ParamLine{"chbKonTD1", K::Check, {}},
+    ParamLine{"chbKonTD2", K::Check, {}},
+    ParamLine{"chbKonTDPos", K::Check, {}},
+    ParamLine{"rbKonTHV", K::Radio, "rbKonTHM"},
+    ParamLine{"rbKonTHM", K::Radio, "rbKonTHV"},
+    ParamLine{"rbKonTD1V", K::Radio, "rbKonTD1M"},
+    ParamLine{"rbKonTD1M", K::Radio, "rbKonTD1V"},
+    ParamLine{"rbKonTD2V", K::Radio, "rbKonTD2M"},
     ParamLine{"rbKonTD2M", K::Radio, "rbKonTD2V"},
     ParamLine{"rbKonTDPosV", K::Radio, "rbKonTDPosM"},
     ParamLine{"rbKonTDPosM", K::Radio, "rbKonTDPosV"},
@@ -94,9 +126,13 @@ void apply(int lineNumber, Fn&& fn) {
 
 }  // namespace
 
-std::span<const ParamLine> ParamFileLines() { return kLines; }
+std::span<const ParamLine> ParamFileLines() {
+    return kLines;
+}
 
-std::string ParamVersionLine(const std::string& versionText) { return "Verze " + versionText; }
+std::string ParamVersionLine(const std::string& versionText) {
+    return "Verze " + versionText;
+}
 
 LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
                        const std::string& versionText) {

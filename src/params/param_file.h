@@ -82,8 +82,7 @@ LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
 // replaces the old one, so a failure (a full disk, a missing folder) leaves the
 // old file whole. An existing file that is read-only is left untouched. Returns
 // whether the file was written; callers show nothing either way.
-bool SaveParams(const std::string& path, const ParamTarget& target,
-                const std::string& versionText);
+bool SaveParams(const std::string& path, const ParamTarget& target, const std::string& versionText);
 
 // "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten."
 extern const std::string_view kMsgParamVersionMismatch;

@@ -84,7 +84,9 @@ void SettingsTarget::setColumnCell(int col, int row, std::string value) {
     columns_.sgSloupce.SetCells(col, row, value);
 }
 
-std::string SettingsTarget::memo(std::string_view name) const { return text(name); }
+std::string SettingsTarget::memo(std::string_view name) const {
+    return text(name);
+}
 
 void SettingsTarget::setMemo(std::string_view name, std::string value) {
     setText(name, std::move(value));

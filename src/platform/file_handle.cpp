@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
 #include "platform/huge_pages.h"
@@ -72,9 +72,13 @@ bool FileWriteAll(int handle, const void* buffer, std::size_t count) {
     return true;
 }
 
-bool FileFlush(int handle) { return ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS; }
+bool FileFlush(int handle) {
+    return ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS;
+}
 
-bool FileClose(int handle) { return ::close(handle) == 0; }
+bool FileClose(int handle) {
+    return ::close(handle) == 0;
+}
 
 bool FileExists(const std::string& path) {
     struct stat st {};

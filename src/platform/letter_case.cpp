@@ -54,8 +54,12 @@ void mapInPlace(char* text, std::size_t size, const std::array<unsigned char, 25
 
 }  // namespace
 
-void AnsiUpperCaseInPlace(char* text, std::size_t size) { mapInPlace(text, size, kTables.upper); }
-void AnsiLowerCaseInPlace(char* text, std::size_t size) { mapInPlace(text, size, kTables.lower); }
+void AnsiUpperCaseInPlace(char* text, std::size_t size) {
+    mapInPlace(text, size, kTables.upper);
+}
+void AnsiLowerCaseInPlace(char* text, std::size_t size) {
+    mapInPlace(text, size, kTables.lower);
+}
 
 std::string AnsiUpperCase(std::string_view text) {
     std::string out(text);

@@ -158,20 +158,26 @@ TEST_P(TextFileErrors, NameTheFileAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFileErrors,
-    ::testing::Values(
-        FileErrorCase{"ReadMissing", false,
-                      [](const QTemporaryDir& d) { return d.filePath("missing.txt").toStdString(); },
-                      "nelze přečíst", "No such file"},
-        FileErrorCase{"ReadDirectory", false, [](const QTemporaryDir& d) { return d.path().toStdString(); },
-                      "nelze přečíst", "directory"},
-        FileErrorCase{"WriteIntoMissingFolder", true,
-                      [](const QTemporaryDir& d) { return d.filePath("no/such/folder.htm").toStdString(); },
-                      "nelze vytvořit", "No such file"},
-        FileErrorCase{"WriteOverDirectory", true, [](const QTemporaryDir& d) { return d.path().toStdString(); },
-                      "nelze vytvořit", "directory"},
-        // Opening succeeds, the write itself fails: every write is checked.
-        FileErrorCase{"WriteToFullDevice", true, [](const QTemporaryDir&) { return std::string("/dev/full"); },
-                      "nelze zapsat", "No space"}),
+    ::testing::Values(FileErrorCase{"ReadMissing", false,
+                                    [](const QTemporaryDir& d) {
+                                        return d.filePath("missing.txt").toStdString();
+                                    },
+                                    "nelze přečíst", "No such file"},
+                      FileErrorCase{"ReadDirectory", false,
+                                    [](const QTemporaryDir& d) { return d.path().toStdString(); },
+                                    "nelze přečíst", "directory"},
+                      FileErrorCase{"WriteIntoMissingFolder", true,
+                                    [](const QTemporaryDir& d) {
+                                        return d.filePath("no/such/folder.htm").toStdString();
+                                    },
+                                    "nelze vytvořit", "No such file"},
+                      FileErrorCase{"WriteOverDirectory", true,
+                                    [](const QTemporaryDir& d) { return d.path().toStdString(); },
+                                    "nelze vytvořit", "directory"},
+                      // Opening succeeds, the write itself fails: every write is checked.
+                      FileErrorCase{"WriteToFullDevice", true,
+                                    [](const QTemporaryDir&) { return std::string("/dev/full"); },
+                                    "nelze zapsat", "No space"}),
     [](const ::testing::TestParamInfo<FileErrorCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------- test page
@@ -191,20 +197,22 @@ TEST_P(TestPageTextCases, JoinsDirectlyAndMakesEveryBreakCrLf) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TestPageTextCases,
     ::testing::Values(
-        PageTextCase{"BothEmptyGiveTheOutputExactly", "", "<TABLE>\r\n</TABLE>\r\n", "", "<TABLE>\r\n</TABLE>\r\n"},
+        PageTextCase{"BothEmptyGiveTheOutputExactly", "", "<TABLE>\r\n</TABLE>\r\n", "",
+                     "<TABLE>\r\n</TABLE>\r\n"},
         PageTextCase{"BeforeWithFinalBreak", "<HTML>\r\n", "<TABLE>\r\n", "</HTML>\r\n",
                      "<HTML>\r\n<TABLE>\r\n</HTML>\r\n"},
         PageTextCase{"BeforeWithoutFinalBreakSharesTheLine", "<BODY>", "<TABLE>\r\n", "</BODY>",
                      "<BODY><TABLE>\r\n</BODY>"},
-        PageTextCase{"OneLineOutputAndAfterShareTheLine", "", "<TABLE><TR><TD>1</TD></TR></TABLE>", "</BODY>",
-                     "<TABLE><TR><TD>1</TD></TR></TABLE></BODY>"},
-        PageTextCase{"LoneLfAndCrBecomeCrLf", "a\nb\r", "c\n\rd", "e\r\n", "a\r\nb\r\nc\r\n\r\nde\r\n"},
+        PageTextCase{"OneLineOutputAndAfterShareTheLine", "", "<TABLE><TR><TD>1</TD></TR></TABLE>",
+                     "</BODY>", "<TABLE><TR><TD>1</TD></TR></TABLE></BODY>"},
+        PageTextCase{"LoneLfAndCrBecomeCrLf", "a\nb\r", "c\n\rd", "e\r\n",
+                     "a\r\nb\r\nc\r\n\r\nde\r\n"},
         PageTextCase{"CrAtTheEndOfOneTextAndLfAtTheStartOfTheNextAreOneBreak", "a\r", "\nb", "",
                      "a\r\nb"},
         PageTextCase{"BlanksAndBreaksOnlyStay", "", "  \n", "", "  \r\n"},
         PageTextCase{"NoBreakIsAddedAtTheEnd", "", "x", "", "x"},
-        PageTextCase{"CzechBytesUnchanged", fromUtf8("<P>Příliš žluťoučký kůň</P>\n"), fromUtf8("<TD>úpěl ďábelské ódy</TD>"),
-                     fromUtf8("\nŠŤŽ"),
+        PageTextCase{"CzechBytesUnchanged", fromUtf8("<P>Příliš žluťoučký kůň</P>\n"),
+                     fromUtf8("<TD>úpěl ďábelské ódy</TD>"), fromUtf8("\nŠŤŽ"),
                      fromUtf8("<P>Příliš žluťoučký kůň</P>\r\n<TD>úpěl ďábelské ódy</TD>\r\nŠŤŽ")}),
     [](const ::testing::TestParamInfo<PageTextCase>& p) { return std::string(p.param.name); });
 
@@ -260,7 +268,8 @@ TEST_F(TestPageFile, GoesIntoThePrivateRuntimeDirectory) {
     const std::string page = kalupa::WriteTestPage("<TABLE>\r\n");
     EXPECT_EQ(page, runtimePath() + "/kalupa.html");
     EXPECT_EQ(Slurp(page), "<TABLE>\r\n");
-    EXPECT_EQ(Entries(runtimePath()), std::vector<std::string>{"kalupa.html"});  // no scratch file left
+    EXPECT_EQ(Entries(runtimePath()),
+              std::vector<std::string>{"kalupa.html"});  // no scratch file left
 }
 
 TEST_F(TestPageFile, RuntimeDirectoryWithATrailingSlash) {
@@ -361,7 +370,8 @@ TEST_F(TestPageFile, MissingTemporaryDirectoryIsAnError) {
         kalupa::WriteTestPage("x");
         FAIL();
     } catch (const kalupa::Error& e) {
-        EXPECT_NE(std::string(e.what()).find(tmpPath() + "/gone/deeper/kalupa-"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(tmpPath() + "/gone/deeper/kalupa-"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -529,8 +539,9 @@ TEST_F(AboutWindow, HoverUnderlinesALinkAndTheBareSurfaceClearsBoth) {
     EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
 
     // Other controls change nothing.
-    for (QWidget* control : {static_cast<QWidget*>(window->Image1), static_cast<QWidget*>(window->lVerze),
-                             static_cast<QWidget*>(window->BitBtn1), static_cast<QWidget*>(window->Label1)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(window->Image1), static_cast<QWidget*>(window->lVerze),
+          static_cast<QWidget*>(window->BitBtn1), static_cast<QWidget*>(window->Label1)}) {
         moveTo(control);
         EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
         EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);

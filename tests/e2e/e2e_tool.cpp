@@ -72,8 +72,9 @@ int WriteParams(int argc, char** argv) {
 }
 
 int WritePage(char** argv) {
-    const std::string page = kalupa::TestPageText(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
-                                                  kalupa::ReadTextFile(argv[4]));
+    const std::string page =
+        kalupa::TestPageText(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
+                             kalupa::ReadTextFile(argv[4]));
     std::cout << kalupa::WriteTestPage(page) << "\n";
     return 0;
 }

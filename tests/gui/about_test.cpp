@@ -20,8 +20,10 @@ private slots:
     void helpFiles_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("file");
-        QTest::newRow("Verzování") << "mmNapVerzovani" << "verze.txt";
-        QTest::newRow("Nápověda") << "mmNapNapoveda" << "napoveda.txt";
+        QTest::newRow("Verzování") << "mmNapVerzovani"
+                                   << "verze.txt";
+        QTest::newRow("Nápověda") << "mmNapNapoveda"
+                                  << "napoveda.txt";
     }
     void helpFiles() {
         QFETCH(QString, action);

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QTableView>
 
-#include "platform/error.h"
 #include "gui_support.h"
+#include "platform/error.h"
 
 class CellsTabTest : public QObject {
     Q_OBJECT
@@ -15,7 +15,9 @@ class CellsTabTest : public QObject {
     QTableView* view() const { return f->child<QTableView>("sgBunky"); }
     QAbstractItemModel* model() const { return view()->model(); }
     // The cell in grid column `col` and row `row` as the view shows it.
-    QString shown(int col, int row) const { return model()->index(row - 1, col - 1).data().toString(); }
+    QString shown(int col, int row) const {
+        return model()->index(row - 1, col - 1).data().toString();
+    }
     QString arrow(int col) const { return model()->headerData(col - 1, Qt::Horizontal).toString(); }
     QString label(int row) const { return model()->headerData(row - 1, Qt::Vertical).toString(); }
     void clickCell(int col, int row) {
@@ -51,7 +53,8 @@ private slots:
     void cleanup() { f.reset(); }
 
     void modelContract() {
-        QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         convert("a\tb\tc\r\nd\r\n");
         convert("");
         convert("x\r\ny\r\nz\r\n");
@@ -83,9 +86,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("cols");
-        QTest::newRow("rows") << "eRa" << "4" << 4 << 1;
-        QTest::newRow("columns") << "eSl" << "3" << 1 << 3;
-        QTest::newRow("no rows") << "eRa" << "0" << 0 << 1;
+        QTest::newRow("rows") << "eRa"
+                              << "4" << 4 << 1;
+        QTest::newRow("columns") << "eSl"
+                                 << "3" << 1 << 3;
+        QTest::newRow("no rows") << "eRa"
+                                 << "0" << 0 << 1;
     }
     void countEditsByTheUser() {
         QFETCH(QString, field);
@@ -117,7 +123,9 @@ private slots:
         convert("a\r\nb\r\n");
         QCOMPARE(f->messages.size(), 1);
         // The conversion stopped before its last steps: the page stays.
-        QCOMPARE(f->window->findChild<QWidget*>("pcKarty")->findChild<QWidget*>("tsBunky")->isVisible(), false);
+        QCOMPARE(
+            f->window->findChild<QWidget*>("pcKarty")->findChild<QWidget*>("tsBunky")->isVisible(),
+            false);
     }
 
     void alignmentBeforeAnySelection() {

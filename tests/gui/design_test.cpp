@@ -36,9 +36,9 @@ private slots:
 
     void tabs() {
         auto* pc = f->child<QTabWidget>("pcKarty");
-        const QStringList names = {"tsVstupText", "tsBunky", "tsParametry", "tsTest",
-                                   "tsStyly", "tsSloupce", "tsVystupText"};
-        const QStringList captions = {u8("Vstup - text"), u8("Buňky"), u8("Parametry"),
+        const QStringList names = {"tsVstupText", "tsBunky",   "tsParametry", "tsTest",
+                                   "tsStyly",     "tsSloupce", "tsVystupText"};
+        const QStringList captions = {u8("Vstup - text"),       u8("Buňky"), u8("Parametry"),
                                       u8("Parametry pro Test"), u8("Styly"), u8("Sloupce"),
                                       u8("Výstup - table")};
         QCOMPARE(pc->count(), 7);
@@ -60,14 +60,15 @@ private slots:
         row("eSl", "1", 5);
         row("eZahlavi", "1", 5);
         row("eSkupina", "1", 5);
-        for (const char* name : {"e1LP", "e1SP", "e1PP", "e1LZ", "e1SZ", "e1PZ", "e2LP", "e2SP", "e2PP",
-                                 "e2LZ", "e2SZ", "e2PZ"}) {
+        for (const char* name : {"e1LP", "e1SP", "e1PP", "e1LZ", "e1SZ", "e1PZ", "e2LP", "e2SP",
+                                 "e2PP", "e2LZ", "e2SZ", "e2PZ"}) {
             row(name, "", 200);
         }
         row("eJine", "<BR>", 50);
         row("eVAlignMax", "", 5);
         row("eMezeraPocet", "2", 5);
-        for (const char* name : {"eTable", "eTRTH", "eTRTD1", "eTRTD2", "eTRPosRadku", "eZL", "eZS", "eZP"}) {
+        for (const char* name :
+             {"eTable", "eTRTH", "eTRTD1", "eTRTD2", "eTRPosRadku", "eZL", "eZS", "eZP"}) {
             row(name, "", 100);
         }
         row("e1L", "class=rs", 100);
@@ -217,14 +218,16 @@ private slots:
             pc->setCurrentWidget(f->child<QWidget>(page));
             QApplication::processEvents();
         }
-        for (const auto& [grid, page] : {std::pair{"sgBunky", "tsBunky"}, std::pair{"sgSloupce", "tsSloupce"}}) {
+        for (const auto& [grid, page] :
+             {std::pair{"sgBunky", "tsBunky"}, std::pair{"sgSloupce", "tsSloupce"}}) {
             const QWidget* g = f->child<QWidget>(grid);
             const QWidget* p = f->child<QWidget>(page);
             QCOMPARE(g->y(), 32);
             QCOMPARE(g->width(), p->width());
             QCOMPARE(g->y() + g->height(), p->height());
         }
-        for (const auto& [memo, height] : {std::pair{"memoTestPred", 106}, std::pair{"memoTestZa", 111}}) {
+        for (const auto& [memo, height] :
+             {std::pair{"memoTestPred", 106}, std::pair{"memoTestZa", 111}}) {
             QCOMPARE(f->child<QWidget>(memo)->width(), f->child<QWidget>("tsTest")->width());
             QCOMPARE(f->child<QWidget>(memo)->height(), height);
         }
@@ -238,17 +241,22 @@ private slots:
             const char* shortcut;
         };
         const Expected barItems[] = {
-            {"meSoubor", "Soubor", ""},          {"meVlozit", "Vložit", "F5"},
-            {"meKonDoBunek", "Konverze do buněk", "F6"}, {"meBunky", "Buňky", ""},
-            {"meKonDoTable", "Konverze do TABLE", "F7"}, {"meTest", "Test", "F9"},
-            {"meKopirovat", "Kopírovat", "F8"},    {"meNapoveda", "Nápověda", ""},
+            {"meSoubor", "Soubor", ""},
+            {"meVlozit", "Vložit", "F5"},
+            {"meKonDoBunek", "Konverze do buněk", "F6"},
+            {"meBunky", "Buňky", ""},
+            {"meKonDoTable", "Konverze do TABLE", "F7"},
+            {"meTest", "Test", "F9"},
+            {"meKopirovat", "Kopírovat", "F8"},
+            {"meNapoveda", "Nápověda", ""},
         };
         const QList<QAction*> bar = f->window->menuBar()->actions();
         QCOMPARE(bar.size(), 8);
         for (int i = 0; i < bar.size(); ++i) {
             QCOMPARE(bar[i]->text(), u8(barItems[i].caption));
             QCOMPARE(bar[i]->shortcut().toString(), QString::fromLatin1(barItems[i].shortcut));
-            const QString name = bar[i]->menu() != nullptr ? bar[i]->menu()->objectName() : bar[i]->objectName();
+            const QString name =
+                bar[i]->menu() != nullptr ? bar[i]->menu()->objectName() : bar[i]->objectName();
             QCOMPARE(name, QString::fromLatin1(barItems[i].name));
         }
         QVERIFY(!f->window->cellsMenu()->menuAction()->isEnabled());
@@ -287,11 +295,15 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QKeySequence>("key");
-        const char* tabs[] = {"input", "cells", "parameters", "test", "styles", "columns", "output"};
+        const char* tabs[] = {"input",  "cells",   "parameters", "test",
+                              "styles", "columns", "output"};
         const std::pair<const char*, QKeySequence> keys[] = {
-            {"meVlozit", QKeySequence(Qt::Key_F5)},          {"meKonDoBunek", QKeySequence(Qt::Key_F6)},
-            {"meKonDoTable", QKeySequence(Qt::Key_F7)},      {"meKopirovat", QKeySequence(Qt::Key_F8)},
-            {"meTest", QKeySequence(Qt::Key_F9)},            {"mmSouProvedVse", QKeySequence(Qt::Key_F12)},
+            {"meVlozit", QKeySequence(Qt::Key_F5)},
+            {"meKonDoBunek", QKeySequence(Qt::Key_F6)},
+            {"meKonDoTable", QKeySequence(Qt::Key_F7)},
+            {"meKopirovat", QKeySequence(Qt::Key_F8)},
+            {"meTest", QKeySequence(Qt::Key_F9)},
+            {"mmSouProvedVse", QKeySequence(Qt::Key_F12)},
             {"mmSouOtevrit", QKeySequence(Qt::CTRL | Qt::Key_O)},
             {"mmSouUlozitJako", QKeySequence(Qt::CTRL | Qt::Key_S)},
         };
@@ -320,7 +332,8 @@ private slots:
         QAction* target = f->window->findChild<QAction*>(action);
         QVERIFY(target != nullptr);
         QSignalSpy spy(target, &QAction::triggered);
-        QWidget* receiver = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : f->window.get();
+        QWidget* receiver =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : f->window.get();
         QTest::keySequence(receiver, key);
         QCOMPARE(spy.count(), 1);
     }

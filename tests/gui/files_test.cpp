@@ -25,7 +25,8 @@ private slots:
         QTest::newRow("LF") << QByteArray("a\tb\nc\n") << QByteArray("a\tb\r\nc\r\n");
         QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("a\r\nb");
         QTest::newRow("CR LF") << QByteArray("a\r\n\r\nb") << QByteArray("a\r\n\r\nb");
-        QTest::newRow("Windows-1250") << QByteArray("\x8A\xED\t\xE8") << QByteArray("\x8A\xED\t\xE8");
+        QTest::newRow("Windows-1250")
+            << QByteArray("\x8A\xED\t\xE8") << QByteArray("\x8A\xED\t\xE8");
     }
     void openNormalisesLineBreaks() {
         QFETCH(QByteArray, file);
@@ -85,7 +86,8 @@ private slots:
         QCOMPARE(f->window->inputBytes(), std::string("keep"));
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com)"));
         // The remembered name already holds the choice.
-        QCOMPARE(kalupa::toQString(f->window->appState().lastTextFile), f->path(QStringLiteral("missing.txt")));
+        QCOMPARE(kalupa::toQString(f->window->appState().lastTextFile),
+                 f->path(QStringLiteral("missing.txt")));
     }
 
     void saveWritesTheOutputBytes() {

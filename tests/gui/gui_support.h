@@ -22,10 +22,14 @@
 #include "commands/qt_text.h"
 #include "commands/shell_open.h"
 
-inline QString u8(const char* text) { return QString::fromUtf8(text); }
+inline QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Windows-1250 bytes of a UTF-8 literal.
-inline std::string cp(const char* text) { return kalupa::fromQString(QString::fromUtf8(text)); }
+inline std::string cp(const char* text) {
+    return kalupa::fromQString(QString::fromUtf8(text));
+}
 
 class WindowFixture {
 public:

@@ -20,18 +20,26 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        for (const char* name : {"eRa", "eSl", "eZahlavi", "eSkupina", "eMezeraPocet", "ePocetSloupcu"}) {
-            QTest::addRow("%s digit", name) << QString::fromLatin1(name) << "7" << "7";
-            QTest::addRow("%s letter", name) << QString::fromLatin1(name) << "a" << "";
-            QTest::addRow("%s blank", name) << QString::fromLatin1(name) << " " << "";
-            QTest::addRow("%s minus", name) << QString::fromLatin1(name) << "-" << "";
-            QTest::addRow("%s comma", name) << QString::fromLatin1(name) << "," << "";
+        for (const char* name :
+             {"eRa", "eSl", "eZahlavi", "eSkupina", "eMezeraPocet", "ePocetSloupcu"}) {
+            QTest::addRow("%s digit", name) << QString::fromLatin1(name) << "7"
+                                            << "7";
+            QTest::addRow("%s letter", name) << QString::fromLatin1(name) << "a"
+                                             << "";
+            QTest::addRow("%s blank", name) << QString::fromLatin1(name) << " "
+                                            << "";
+            QTest::addRow("%s minus", name) << QString::fromLatin1(name) << "-"
+                                            << "";
+            QTest::addRow("%s comma", name) << QString::fromLatin1(name) << ","
+                                            << "";
             QTest::addRow("%s diacritic", name) << QString::fromLatin1(name) << u8("ř") << "";
             QTest::addRow("%s mixed", name) << QString::fromLatin1(name) << u8("1x2 č3") << "123";
         }
         // No filter: any character, up to the limit.
         QTest::newRow("eVAlignMax letters") << "eVAlignMax" << u8("ab-ř") << u8("ab-ř");
-        QTest::newRow("eJine letters") << "eJine" << "x y" << "x y";
+        QTest::newRow("eJine letters") << "eJine"
+                                       << "x y"
+                                       << "x y";
     }
     void typing() {
         QFETCH(QString, edit);

@@ -9,11 +9,17 @@ namespace {
 
 // Lines 6 to 81 of a file written with every field at its default.
 const QList<QByteArray> kDefaultTail = {
-    "1", "1", "1", "1", "", "", "", "class=rs", "class=rsc", "class=rsr", "class=rt", "class=rtc",
-    "class=rtr", "class=rt", "class=rtc", "class=rtr", "", "", "", "", "", "", "", "", "", "", "", "",
-    "N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N", "A", "N", "2", "A", "N", "N", "N", "N", "N",
-    "", "", "", "", "", "", "N", "N", "N", "N", "A", "N", "A", "N", "A", "N", "A", "N", "1",
-    "", "", "", "", "", "", "", "", "0", "0"};
+    "1",         "1",         "1",         "1",        "",          "",          "",
+    "class=rs",  "class=rsc", "class=rsr", "class=rt", "class=rtc", "class=rtr", "class=rt",
+    "class=rtc", "class=rtr", "",          "",         "",          "",          "",
+    "",          "",          "",          "",         "",          "",          "",
+    "N",         "N",         "A",         "A",        "A",         "N",         "<BR>",
+    "A",         "N",         "N",         "A",        "N",         "2",         "A",
+    "N",         "N",         "N",         "N",        "N",         "",          "",
+    "",          "",          "",          "",         "N",         "N",         "N",
+    "N",         "A",         "N",         "A",        "N",         "A",         "N",
+    "A",         "N",         "1",         "",         "",          "",          "",
+    "",          "",          "",          "",         "0",         "0"};
 
 }  // namespace
 
@@ -58,11 +64,12 @@ private slots:
         w.columnTable().sgSloupce.SetCells(2, 1, "class=x");
         f->close();
         const QList<QByteArray> lines = paramLines(f->paramPath());
-        QCOMPARE(lines[34], QByteArray("A"));            // chbTdDoRady
-        QCOMPARE(lines[43], QByteArray("N"));            // rbTab
-        QCOMPARE(lines[44], QByteArray("A"));            // rbMezery
-        QCOMPARE(lines[21], QByteArray("p\xF8" "ed"));   // e1LP
-        QCOMPARE(lines[72], QByteArray("class=x"));      // row 1, "Parametry TH"
+        QCOMPARE(lines[34], QByteArray("A"));  // chbTdDoRady
+        QCOMPARE(lines[43], QByteArray("N"));  // rbTab
+        QCOMPARE(lines[44], QByteArray("A"));  // rbMezery
+        QCOMPARE(lines[21], QByteArray("p\xF8"
+                                       "ed"));       // e1LP
+        QCOMPARE(lines[72], QByteArray("class=x"));  // row 1, "Parametry TH"
         QCOMPARE(lines.mid(79), QList<QByteArray>({"3", "a*", "*", "b *", "0"}));
 
         f->start();
@@ -72,7 +79,8 @@ private slots:
         QCOMPARE(f->edit("e1LP")->text(), u8("před"));
         QCOMPARE(f->edit("eVAlignMax")->text(), QStringLiteral("7"));
         QCOMPARE(memo("memoTestPred")->toPlainText(), QStringLiteral("a\n\nb \n"));
-        QCOMPARE(std::string(f->window->columnTable().sgSloupce.Cells(2, 1)), std::string("class=x"));
+        QCOMPARE(std::string(f->window->columnTable().sgSloupce.Cells(2, 1)),
+                 std::string("class=x"));
     }
 
     void radioAndCheckLines_data() {
@@ -82,8 +90,10 @@ private slots:
         QTest::addColumn<bool>("secondOn");
         QTest::newRow("A N") << QByteArray("A") << QByteArray("N") << true << false;
         QTest::newRow("N A") << QByteArray("N") << QByteArray("A") << false << true;
-        QTest::newRow("N N leaves both off") << QByteArray("N") << QByteArray("N") << false << false;
-        QTest::newRow("A A leaves the second on") << QByteArray("A") << QByteArray("A") << false << true;
+        QTest::newRow("N N leaves both off")
+            << QByteArray("N") << QByteArray("N") << false << false;
+        QTest::newRow("A A leaves the second on")
+            << QByteArray("A") << QByteArray("A") << false << true;
         QTest::newRow("lower case a") << QByteArray("a") << QByteArray("") << false << false;
         QTest::newRow("A and a blank") << QByteArray("A ") << QByteArray("N") << false << false;
     }
@@ -93,9 +103,9 @@ private slots:
         QFETCH(bool, firstOn);
         QFETCH(bool, secondOn);
         QList<QByteArray> lines = defaultParamLines();
-        lines[37] = first;    // rbNbsp
-        lines[38] = second;   // rbJine
-        lines[35] = first;    // chbTable
+        lines[37] = first;   // rbNbsp
+        lines[38] = second;  // rbJine
+        lines[35] = first;   // chbTable
         writeParamLines(f->paramPath(), lines);
         f->start({"-n"});
         QCOMPARE(f->button("rbNbsp")->isChecked(), firstOn);
@@ -129,9 +139,12 @@ private slots:
         // The current settings were saved first.
         QCOMPARE(paramLines(f->paramPath()).size(), 81);
         QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Načíst parametry"));
-        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, f->dir.path() + QStringLiteral("/"));
-        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, QStringLiteral("data_kalupa.dat"));
-        QCOMPARE(kalupa::toQString(f->window->appState().paramDir), f->path(QStringLiteral("other/")));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir,
+                 f->dir.path() + QStringLiteral("/"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile,
+                 QStringLiteral("data_kalupa.dat"));
+        QCOMPARE(kalupa::toQString(f->window->appState().paramDir),
+                 f->path(QStringLiteral("other/")));
         QCOMPARE(f->window->appState().paramFileName, std::string("p.dat"));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("5"));
         f->edit("eRa")->setText(QStringLiteral("6"));
@@ -173,7 +186,10 @@ private slots:
         f->start({"-n"});
         kalupa::FileDialog::setNextFileName(other);
         f->window->mmSouNactiParametryClick();
-        QCOMPARE(f->messages, QStringList{u8("Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten.")});
+        QCOMPARE(
+            f->messages,
+            QStringList{u8(
+                "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten.")});
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
     }
 };

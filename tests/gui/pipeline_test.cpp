@@ -47,7 +47,8 @@ private slots:
     void pasteOfCharactersBeyondWindows1250() {
         clipboard()->setText(u8("a€b\u4e2d"));
         f->window->meVlozitClick();
-        QCOMPARE(f->window->inputBytes(), std::string("a\x80" "b?"));
+        QCOMPARE(f->window->inputBytes(), std::string("a\x80"
+                                                      "b?"));
     }
 
     void pasteWithoutText() {
@@ -76,8 +77,9 @@ private slots:
         f->window->meKonDoTableClick();
         QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
         QCOMPARE(f->edit("eVAlignMax")->text(), QStringLiteral("1"));
-        QCOMPARE(f->child<QAbstractItemView>("sgBunky")->model()->headerData(0, Qt::Vertical).toString(),
-                 u8("Záhlaví"));
+        QCOMPARE(
+            f->child<QAbstractItemView>("sgBunky")->model()->headerData(0, Qt::Vertical).toString(),
+            u8("Záhlaví"));
     }
 
     void generatorErrorKeepsThePage_data() {
@@ -128,9 +130,11 @@ private slots:
         QTest::addColumn<QString>("clipboardText");
         QTest::addColumn<QString>("markup");
         QTest::newRow("example") << u8(kExampleInput) << u8(kExampleOutput);
-        QTest::newRow("lines ended by LF") << u8("Název\tCena\nJablko\t12\nHruška\t\n") << u8(kExampleOutput);
+        QTest::newRow("lines ended by LF")
+            << u8("Název\tCena\nJablko\t12\nHruška\t\n") << u8(kExampleOutput);
         // An empty input gives a table without data rows.
-        QTest::newRow("empty") << QString() << u8("<center>\r\n<table>\r\n</table>\r\n</center>\r\n");
+        QTest::newRow("empty") << QString()
+                               << u8("<center>\r\n<table>\r\n</table>\r\n</center>\r\n");
     }
     void doAll() {
         QFETCH(QString, clipboardText);

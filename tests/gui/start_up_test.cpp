@@ -41,7 +41,8 @@ private slots:
         QTest::newRow("-d -a") << QStringList{"-d", "-a"} << "-a";
         QTest::newRow("-w -n") << QStringList{"-w", "-n"} << "data_kalupa.dat";
         QTest::newRow("two -d") << QStringList{"-d", "a.dat", "-d", "b.dat"} << "b.dat";
-        QTest::newRow("upper case and names") << QStringList{"-N", "-D", "file.txt"} << "data_kalupa.dat";
+        QTest::newRow("upper case and names")
+            << QStringList{"-N", "-D", "file.txt"} << "data_kalupa.dat";
     }
     void savedFileByArguments() {
         QFETCH(QStringList, args);
@@ -51,7 +52,9 @@ private slots:
         QVERIFY(!w.appState().doAllAndClose);
         f->close();
         QStringList files = QDir(f->dir.path()).entryList(QDir::Files);
-        files += QDir(f->path(QStringLiteral("sub"))).entryList(QDir::Files).replaceInStrings(QRegularExpression("^"), "sub/");
+        files += QDir(f->path(QStringLiteral("sub")))
+                     .entryList(QDir::Files)
+                     .replaceInStrings(QRegularExpression("^"), "sub/");
         QCOMPARE(files, saved.isEmpty() ? QStringList() : QStringList{saved});
         if (!saved.isEmpty()) {
             QCOMPARE(paramLines(f->path(saved)).size(), 81);
@@ -74,15 +77,17 @@ private slots:
 
     void loadAtStartRunsTheChangeOperations() {
         QList<QByteArray> lines = defaultParamLines();
-        lines[5] = "3";   // eRa
-        lines[6] = "2";   // eSl
-        lines[70] = "2";  // ePocetSloupcu
+        lines[5] = "3";            // eRa
+        lines[6] = "2";            // eSl
+        lines[70] = "2";           // ePocetSloupcu
         lines.insert(79, 8, "x");  // row 2 of the column table
         writeParamLines(f->paramPath(), lines);
         TformHlavni& w = f->start({"-n"});
         QCOMPARE(w.findChild<QTableView*>("sgBunky")->model()->rowCount(), 3);
         QCOMPARE(w.findChild<QTableView*>("sgBunky")->model()->columnCount(), 2);
-        QCOMPARE(w.findChild<QTableView*>("sgBunky")->model()->headerData(1, Qt::Vertical).toString(), u8("Řádek 1"));
+        QCOMPARE(
+            w.findChild<QTableView*>("sgBunky")->model()->headerData(1, Qt::Vertical).toString(),
+            u8("Řádek 1"));
         QCOMPARE(w.findChild<QLineEdit*>("ePocetSloupcu")->text(), QStringLiteral("2"));
         auto* columns = w.findChild<QTableView*>("sgSloupce")->model();
         QCOMPARE(columns->rowCount(), 2);
@@ -96,7 +101,10 @@ private slots:
         lines[5] = "7";
         writeParamLines(f->paramPath(), lines);
         TformHlavni& w = f->start();
-        QCOMPARE(f->messages, QStringList{u8("Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten.")});
+        QCOMPARE(
+            f->messages,
+            QStringList{u8(
+                "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten.")});
         QCOMPARE(w.findChild<QLineEdit*>("eRa")->text(), QStringLiteral("1"));
         f->close();
         QCOMPARE(paramLines(f->paramPath())[0], QByteArray("Verze 1.3"));
@@ -134,9 +142,10 @@ private slots:
         QVERIFY(w.appState().doAllAndClose);
         w.show();
         QTRY_VERIFY(!w.isVisible());
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("<center>\r\n<table>\r\n<thead>\r\n<tr>\r\n<th>a</th>\r\n<th>b</th>\r\n"
-                                "</tr>\r\n</thead>\r\n</table>\r\n</center>\r\n"));
+        QCOMPARE(
+            QApplication::clipboard()->text(),
+            QStringLiteral("<center>\r\n<table>\r\n<thead>\r\n<tr>\r\n<th>a</th>\r\n<th>b</th>\r\n"
+                           "</tr>\r\n</thead>\r\n</table>\r\n</center>\r\n"));
         QCOMPARE(readAll(f->paramPath()) != before, saves);
         QCOMPARE(paramLines(f->paramPath()).size(), 81);
     }

@@ -41,11 +41,11 @@ private slots:
         QTest::newRow("no texts") << QString() << QString() << QByteArray() << QByteArray();
         // The memo's last line without a line break shares a line with the
         // output's first.
-        QTest::newRow("before without line break") << u8("<p>Příklad") << QString()
-                                                  << QByteArray("<p>P\xF8\xEDklad") << QByteArray();
-        QTest::newRow("both with lines") << QStringLiteral("<html>\n<body>\n") << QStringLiteral("</body>\n</html>")
-                                         << QByteArray("<html>\r\n<body>\r\n")
-                                         << QByteArray("</body>\r\n</html>");
+        QTest::newRow("before without line break")
+            << u8("<p>Příklad") << QString() << QByteArray("<p>P\xF8\xEDklad") << QByteArray();
+        QTest::newRow("both with lines")
+            << QStringLiteral("<html>\n<body>\n") << QStringLiteral("</body>\n</html>")
+            << QByteArray("<html>\r\n<body>\r\n") << QByteArray("</body>\r\n</html>");
     }
     void pageBytes() {
         QFETCH(QString, before);
@@ -67,7 +67,8 @@ private slots:
         f->button("chbVseDoJedneRadky")->setChecked(true);
         generate("a\r\n");
         f->window->meTestClick();
-        QCOMPARE(openedPage(), QByteArray("<center><table><thead><tr><th>a</th></tr></thead></table></center>"));
+        QCOMPARE(openedPage(),
+                 QByteArray("<center><table><thead><tr><th>a</th></tr></thead></table></center>"));
     }
 
     void secondRunReplacesThePage() {

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     constexpr int kColumns = 10;
-    kalupa::MessageBox::setRecorder([](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
+    kalupa::MessageBox::setRecorder(
+        [](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
 
     QString table;
     table.reserve(rows * 72);
