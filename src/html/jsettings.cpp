@@ -4,14 +4,10 @@
 
 namespace kalupa {
 
-#define KALUPA_FIELD(name)      \
-    SettingsTextField {         \
-#name, &JSettings::name \
-    }
-#define KALUPA_FLAG(name)       \
-    SettingsFlagField {         \
-#name, &JSettings::name \
-    }
+// clang-format off
+#define KALUPA_FIELD(name) SettingsTextField{#name, &JSettings::name}
+#define KALUPA_FLAG(name) SettingsFlagField{#name, &JSettings::name}
+// clang-format on
 
 std::span<const SettingsTextField> SettingsTextFields() {
     static constexpr std::array kFields = {
