@@ -13,22 +13,6 @@
 namespace kalupa {
 namespace {
 
-bool countField(std::string_view name, CountField& field) {
-    static constexpr std::array<std::pair<std::string_view, CountField>, 4> kCounts = {{
-        {"eRa", CountField::eRa},
-        {"eSl", CountField::eSl},
-        {"eZahlavi", CountField::eZahlavi},
-        {"eSkupina", CountField::eSkupina},
-    }};
-    for (const auto& [n, f] : kCounts) {
-        if (n == name) {
-            field = f;
-            return true;
-        }
-    }
-    return false;
-}
-
 template <typename T>
 T* child(const QWidget& window, std::string_view name) {
     return window.findChild<T*>(
@@ -107,9 +91,8 @@ void WidgetParamTarget::setBound(Bound which, int value) {
 }
 
 std::string WidgetParamTarget::text(std::string_view name) const {
-    CountField field{};
-    if (countField(name, field)) {
-        return cells_.text(field);
+    if (const std::optional<CountField> field = CountFieldNamed(name)) {
+        return cells_.text(*field);
     }
     if (name == "ePocetSloupcu") {
         return columns_.ePocetSloupcu();
@@ -121,9 +104,8 @@ std::string WidgetParamTarget::text(std::string_view name) const {
 }
 
 void WidgetParamTarget::setText(std::string_view name, std::string value) {
-    CountField field{};
-    if (countField(name, field)) {
-        cells_.setText(field, std::move(value));  // the window mirrors it
+    if (const std::optional<CountField> field = CountFieldNamed(name)) {
+        cells_.setText(*field, std::move(value));  // the window mirrors it
     } else if (name == "ePocetSloupcu") {
         columns_.setEPocetSloupcu(std::move(value));
         afterColumnCount_();

@@ -1,6 +1,7 @@
 #include "cells/cell_table.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -60,6 +61,21 @@ int tagOf(char code) {
 }
 
 }  // namespace
+
+std::optional<CountField> CountFieldNamed(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, CountField>, 4> kCounts = {{
+        {"eRa", CountField::eRa},
+        {"eSl", CountField::eSl},
+        {"eZahlavi", CountField::eZahlavi},
+        {"eSkupina", CountField::eSkupina},
+    }};
+    for (const auto& [n, f] : kCounts) {
+        if (n == name) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
 
 CellTable::CellTable() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace kalupa {
 
 // The four count fields above the cell grid.
 enum class CountField { eRa, eSl, eZahlavi, eSkupina };
+
+// The count field of a control name ("eRa", ...), if it is one.
+std::optional<CountField> CountFieldNamed(std::string_view name);
 
 // What the Cells tab tells its view. Every call happens inside the operation
 // that caused it, before that operation goes on.

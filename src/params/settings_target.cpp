@@ -1,25 +1,6 @@
 #include "params/settings_target.h"
 
 namespace kalupa {
-namespace {
-
-bool countField(std::string_view name, CountField& field) {
-    static constexpr std::array<std::pair<std::string_view, CountField>, 4> kCounts = {{
-        {"eRa", CountField::eRa},
-        {"eSl", CountField::eSl},
-        {"eZahlavi", CountField::eZahlavi},
-        {"eSkupina", CountField::eSkupina},
-    }};
-    for (const auto& [n, f] : kCounts) {
-        if (n == name) {
-            field = f;
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string* SettingsTarget::settingsText(std::string_view name) const {
     for (const SettingsTextField& f : SettingsTextFields()) {
@@ -36,9 +17,8 @@ std::string* SettingsTarget::settingsText(std::string_view name) const {
 }
 
 std::string SettingsTarget::text(std::string_view name) const {
-    CountField field{};
-    if (countField(name, field)) {
-        return cells_.text(field);
+    if (const std::optional<CountField> field = CountFieldNamed(name)) {
+        return cells_.text(*field);
     }
     if (name == "ePocetSloupcu") {
         return columns_.ePocetSloupcu();
@@ -48,9 +28,8 @@ std::string SettingsTarget::text(std::string_view name) const {
 }
 
 void SettingsTarget::setText(std::string_view name, std::string value) {
-    CountField field{};
-    if (countField(name, field)) {
-        cells_.setText(field, std::move(value));
+    if (const std::optional<CountField> field = CountFieldNamed(name)) {
+        cells_.setText(*field, std::move(value));
     } else if (name == "ePocetSloupcu") {
         columns_.setEPocetSloupcu(std::move(value));
     } else if (std::string* target = settingsText(name)) {
