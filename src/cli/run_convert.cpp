@@ -70,19 +70,11 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
         }
         return true;
     }
-    bytes.clear();
-    char buffer[1 << 16];
-    for (;;) {
-        const std::int64_t n = FileRead(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0) {
-            fail(std::string("cannot read standard input: ") + std::strerror(errno));
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!ReadAll(STDIN_FILENO, bytes, error)) {
+        fail("cannot read standard input: " + error);
+        return false;
     }
+    return true;
 }
 
 // Loads the settings; false after a message when the file cannot be loaded whole.

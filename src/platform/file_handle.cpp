@@ -85,32 +85,29 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
-    const int fd = FileOpenRead(path);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+bool ReadAll(int handle, std::string& content, std::string& error) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(handle, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         error = std::strerror(EISDIR);
-        FileClose(fd);
         return false;
     }
     // A regular file is read straight into a string of its size; whatever
     // else comes (a pipe, a file that grew meanwhile) is appended in pieces.
     content.clear();
-    std::size_t size = 0;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    auto failed = [&] {
+        error = std::strerror(errno);
+        content.clear();
+        return false;
+    };
+    if (known && S_ISREG(st.st_mode) && st.st_size > 0) {
         ReserveHuge(content, static_cast<std::size_t>(st.st_size));
         content.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t size = 0;
         while (size < content.size()) {
-            const std::int64_t n = FileRead(fd, content.data() + size, content.size() - size);
+            const std::int64_t n = FileRead(handle, content.data() + size, content.size() - size);
             if (n < 0) {
-                error = std::strerror(errno);
-                FileClose(fd);
-                content.clear();
-                return false;
+                return failed();
             }
             if (n == 0) {
                 break;
@@ -121,20 +118,26 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
     }
     char buffer[1 << 16];
     for (;;) {
-        const std::int64_t n = FileRead(fd, buffer, sizeof buffer);
+        const std::int64_t n = FileRead(handle, buffer, sizeof buffer);
         if (n < 0) {
-            error = std::strerror(errno);
-            FileClose(fd);
-            content.clear();
-            return false;
+            return failed();
         }
         if (n == 0) {
-            break;
+            return true;
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+    const int fd = FileOpenRead(path);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const bool ok = ReadAll(fd, content, error);
     FileClose(fd);
-    return true;
+    return ok;
 }
 
 }  // namespace kalupa

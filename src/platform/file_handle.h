@@ -28,6 +28,10 @@ bool FileFlush(int handle);
 // A regular file (or a link to one) exists at the path.
 bool FileExists(const std::string& path);
 
+// Reads everything that is left to read from a handle; false (and `error` set
+// to the system's reason) on failure.
+bool ReadAll(int handle, std::string& content, std::string& error);
+
 // Reads a whole file; false (and `error` set to the system's reason) on failure.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
 
