@@ -17,6 +17,7 @@ namespace kalupa {
 namespace {
 
 using test::CrLfLines;
+using test::Example1Output;
 using test::ReadBytes;
 using test::TempDir;
 using test::W;
@@ -66,48 +67,9 @@ Outcome Convert(const Strings& args, const std::string& input = "") {
 
 const std::string kExample1Input = W("Název\tCena\r\nJablko\t12\r\nHruška\t");
 
-std::string Example1Output() {
-    return CrLfLines({"<center>",
-                      "<table>",
-                      "<thead>",
-                      "<tr>",
-                      W("<th>Název</th>"),
-                      "<th>Cena</th>",
-                      "</tr>",
-                      "</thead>",
-                      "<tbody>",
-                      "<tr>",
-                      "<td class=rs>Jablko</td>",
-                      "<td class=rsr>12</td>",
-                      "</tr>",
-                      "<tr>",
-                      W("<td class=rt>Hruška</td>"),
-                      "<td class=rtr>&nbsp;</td>",
-                      "</tr>",
-                      "</tbody>",
-                      "</table>",
-                      "</center>"});
-}
-
 // The lines of a parameter file with every field at its default.
 Strings DefaultParamLines() {
-    Strings lines = {"Verze 1.3", "0",         "0",         "0",        "0",         "1",
-                     "1",         "1",         "1",         "",         "",          "",
-                     "class=rs",  "class=rsc", "class=rsr", "class=rt", "class=rtc", "class=rtr",
-                     "class=rt",  "class=rtc", "class=rtr"};
-    lines.insert(lines.end(), 12, "");
-    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N",
-                          "A", "N", "2", "A", "N", "N", "N",    "N", "N", ""}) {
-        lines.push_back(l);
-    }
-    lines.insert(lines.end(), 5, "");
-    for (const char* l : {"N", "N", "N", "N", "A", "N", "A", "N", "A", "N", "A", "N", "1"}) {
-        lines.push_back(l);
-    }
-    lines.insert(lines.end(), 8, "");
-    lines.push_back("0");
-    lines.push_back("0");
-    return lines;
+    return test::DefaultParamFileLines("0", "0", "0", "0");
 }
 
 TEST(Convert, WorkedExampleFromStandardInput) {

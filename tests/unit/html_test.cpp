@@ -97,26 +97,7 @@ TEST_F(GeneratorTest, WorkedExampleWithDefaults) {
     EXPECT_FALSE(result.error);
     EXPECT_FALSE(result.eZahlaviWrittenBack);
     EXPECT_FALSE(result.eVAlignMaxWrittenBack);
-    EXPECT_EQ(output, CrLfLines({"<center>",
-                                 "<table>",
-                                 "<thead>",
-                                 "<tr>",
-                                 W("<th>Název</th>"),
-                                 "<th>Cena</th>",
-                                 "</tr>",
-                                 "</thead>",
-                                 "<tbody>",
-                                 "<tr>",
-                                 "<td class=rs>Jablko</td>",
-                                 "<td class=rsr>12</td>",
-                                 "</tr>",
-                                 "<tr>",
-                                 W("<td class=rt>Hruška</td>"),
-                                 "<td class=rtr>&nbsp;</td>",
-                                 "</tr>",
-                                 "</tbody>",
-                                 "</table>",
-                                 "</center>"}));
+    EXPECT_EQ(output, test::Example1Output());
 }
 
 TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {

@@ -145,23 +145,7 @@ struct Params {
 };
 
 Strings DefaultFileLines() {
-    Strings lines = {"Verze 1.3", "85",        "243",       "696",      "499",       "1",
-                     "1",         "1",         "1",         "",         "",          "",
-                     "class=rs",  "class=rsc", "class=rsr", "class=rt", "class=rtc", "class=rtr",
-                     "class=rt",  "class=rtc", "class=rtr"};
-    lines.insert(lines.end(), 12, "");
-    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N",
-                          "A", "N", "2", "A", "N", "N", "N",    "N", "N", ""}) {
-        lines.push_back(l);
-    }
-    lines.insert(lines.end(), 5, "");
-    for (const char* l : {"N", "N", "N", "N", "A", "N", "A", "N", "A", "N", "A", "N", "1"}) {
-        lines.push_back(l);
-    }
-    lines.insert(lines.end(), 8, "");
-    lines.push_back("0");
-    lines.push_back("0");
-    return lines;
+    return test::DefaultParamFileLines("85", "243", "696", "499");
 }
 
 void SetBounds(ParamTarget& target, int top, int left, int width, int height) {

@@ -31,6 +31,54 @@ inline std::string CrLfLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The lines of a parameter file with every field at its default and the
+// given window bounds.
+inline std::vector<std::string> DefaultParamFileLines(const char* top, const char* left,
+                                                      const char* width, const char* height) {
+    std::vector<std::string> lines = {
+        "Verze 1.3", top,        left,        width,       height,     "1",         "1",
+        "1",         "1",        "",          "",          "",         "class=rs",  "class=rsc",
+        "class=rsr", "class=rt", "class=rtc", "class=rtr", "class=rt", "class=rtc", "class=rtr"};
+    lines.insert(lines.end(), 12, "");
+    for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N",
+                          "A", "N", "2", "A", "N", "N", "N",    "N", "N", ""}) {
+        lines.push_back(l);
+    }
+    lines.insert(lines.end(), 5, "");
+    for (const char* l : {"N", "N", "N", "N", "A", "N", "A", "N", "A", "N", "A", "N", "1"}) {
+        lines.push_back(l);
+    }
+    lines.insert(lines.end(), 8, "");
+    lines.push_back("0");
+    lines.push_back("0");
+    return lines;
+}
+
+// The markup of the first worked example: 3 rows (one header row), codes L and
+// P, every setting at its default.
+inline std::string Example1Output() {
+    return CrLfLines({"<center>",
+                      "<table>",
+                      "<thead>",
+                      "<tr>",
+                      W("<th>Název</th>"),
+                      "<th>Cena</th>",
+                      "</tr>",
+                      "</thead>",
+                      "<tbody>",
+                      "<tr>",
+                      "<td class=rs>Jablko</td>",
+                      "<td class=rsr>12</td>",
+                      "</tr>",
+                      "<tr>",
+                      W("<td class=rt>Hruška</td>"),
+                      "<td class=rtr>&nbsp;</td>",
+                      "</tr>",
+                      "</tbody>",
+                      "</table>",
+                      "</center>"});
+}
+
 // A fresh folder that is removed with the object.
 class TempDir {
 public:
