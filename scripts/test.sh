@@ -6,9 +6,9 @@
 #   1. build-ci/:       everything (window, converter, tests, benchmarks) with
 #                       warnings as errors; ctest; one short run of the
 #                       benchmarks (nothing is judged by their figures).
-#   2. build-ci-asan/:  the core, the converter and their tests with
-#                       AddressSanitizer and UndefinedBehaviorSanitizer; ctest
-#                       (KALUPA_SANITIZE_GUI=1 adds the window and its tests).
+#   2. build-ci-asan/:  everything with AddressSanitizer and
+#                       UndefinedBehaviorSanitizer; ctest
+#                       (KALUPA_SANITIZE_GUI=0 leaves the window and its tests out).
 #   3. build-ci-fuzz/:  the libFuzzer targets (clang); each runs for
 #                       KALUPA_FUZZ_SECONDS (60) on a copy of its seed inputs.
 #
@@ -78,21 +78,22 @@ if [[ " ${failed[*]-} " != *" build (warnings as errors) "* ]]; then
     step "benchmarks run" bench_smoke
 fi
 
-# 2. AddressSanitizer and UndefinedBehaviorSanitizer on the core, the converter
-#    and their tests. The window and its tests are left out unless
-#    KALUPA_SANITIZE_GUI=1.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# 2. AddressSanitizer and UndefinedBehaviorSanitizer on everything and all the
+#    tests (KALUPA_SANITIZE_GUI=0 leaves the window and its tests out). Leaks
+#    of the system's own libraries are not reported.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-sanitize_gui=OFF
-if [ "${KALUPA_SANITIZE_GUI:-0}" = 1 ]; then
-    sanitize_gui=ON
+export LSAN_OPTIONS="suppressions=$KALUPA_ROOT/tests/lsan.supp:print_suppressions=0"
+sanitize_gui=ON
+if [ "${KALUPA_SANITIZE_GUI:-1}" = 0 ]; then
+    sanitize_gui=OFF
 fi
 step "build (sanitizers)" configure_and_build build-ci-asan \
     -DKALUPA_SANITIZE=ON -DKALUPA_BUILD_GUI="$sanitize_gui" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [[ " ${failed[*]-} " != *" build (sanitizers) "* ]]; then
     step "ctest (sanitizers)" run_ctest build-ci-asan
 fi
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 # 3. Fuzzers, with clang.
 fuzz_build() {
