@@ -91,6 +91,22 @@ class TableDom(html.parser.HTMLParser):
             self.paragraphs[self.in_p] += data
 
 
+def dump_dom(chromium, page, work):
+    """Headless Chromium loads the page from a fresh profile in `work` and
+    prints the DOM it built; --no-sandbox only when running as root."""
+    profile = os.path.join(work, "profile")
+    os.mkdir(profile)
+    command = [chromium, "--headless", "--disable-gpu", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               f"--user-data-dir={profile}", "--dump-dom", "file://" + page]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    browser_env = dict(os.environ, HOME=work)
+    browser_env.pop("DISPLAY", None)
+    return subprocess.run(command, env=browser_env, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=120)
+
+
 def main():
     tool, converter = sys.argv[1:3]
     chromium = sys.argv[3] if len(sys.argv) > 3 else (shutil.which("chromium") or "/usr/bin/chromium")
@@ -119,17 +135,7 @@ def main():
         checks.equal(page, os.path.join(work, f"kalupa-{os.geteuid()}", "kalupa.html"),
                      "the page is written into the user's private directory")
 
-        profile = os.path.join(work, "profile")
-        os.mkdir(profile)
-        command = [chromium, "--headless", "--disable-gpu", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   f"--user-data-dir={profile}", "--dump-dom", "file://" + page]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")
-        browser_env = dict(os.environ, HOME=work)
-        browser_env.pop("DISPLAY", None)
-        dom = subprocess.run(command, env=browser_env, stdin=subprocess.DEVNULL, capture_output=True,
-                             timeout=120)
+        dom = dump_dom(chromium, page, work)
         checks.equal(dom.returncode, 0, "Chromium loads the page")
         parser = TableDom()
         parser.feed(dom.stdout.decode("utf-8"))

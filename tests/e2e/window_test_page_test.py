@@ -17,7 +17,7 @@ import tempfile
 import urllib.parse
 import uuid
 
-from browser_page_test import AFTER, BEFORE, GRID, TableDom, expected_rows
+from browser_page_test import AFTER, BEFORE, GRID, TableDom, dump_dom, expected_rows
 from xsession import SKIP, Checks, Display, need, wait_until
 
 
@@ -77,17 +77,7 @@ def main():
             checks.check(urls[:1] == ["file://" + page], "the URL is a file URL")
 
         if os.path.isfile(page):
-            profile = os.path.join(work, "profile")
-            os.mkdir(profile)
-            command = [chromium, "--headless", "--disable-gpu", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                       f"--user-data-dir={profile}", "--dump-dom", "file://" + page]
-            if os.geteuid() == 0:
-                command.insert(1, "--no-sandbox")
-            browser_env = dict(os.environ, HOME=work)
-            browser_env.pop("DISPLAY", None)
-            dom = subprocess.run(command, env=browser_env, stdin=subprocess.DEVNULL, capture_output=True,
-                                 timeout=120)
+            dom = dump_dom(chromium, page, work)
             parser = TableDom()
             parser.feed(dom.stdout.decode("utf-8"))
             checks.equal(parser.tables, 1, "the DOM holds one table")
