@@ -238,20 +238,6 @@ JCellGrid::BlockId JCellGrid::AdoptBlock(std::string text) {
     return static_cast<BlockId>(blocks_.size() - 1);
 }
 
-void JCellGrid::SetCellsFromBlock(int col, int row, BlockId block, std::size_t offset,
-                                  std::size_t size) {
-    setRef(col, row,
-           Ref{size == 0 ? kEditBlock : block, static_cast<std::uint32_t>(offset),
-               static_cast<std::uint32_t>(size)});
-}
-
-int JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end) {
-    const char* data = blocks_[block].data();
-    const auto fields = static_cast<int>(std::count(data + begin, data + end, '\t')) + 1;
-    SetRowFromTabs(row, block, begin, end, fields);
-    return fields;
-}
-
 void JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end,
                                int fieldCount) {
     const char* data = blocks_[block].data();
@@ -308,14 +294,6 @@ void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {
             ref = Ref{};
         }
     }
-}
-
-std::size_t JCellGrid::BlockBytes() const {
-    std::size_t total = 0;
-    for (const std::string& block : blocks_) {
-        total += block.size();
-    }
-    return total;
 }
 
 void JCellGrid::compactIfWasteful() {

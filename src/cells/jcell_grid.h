@@ -45,17 +45,14 @@ public:
     void SwapCells(int colA, int rowA, int colB, int rowB);
 
     // Bulk filling for the text-to-cells conversion: `text` becomes a block of
-    // the grid; SetCellsFromBlock then points a cell at a part of it.
+    // the grid; SetRowFromTabs then points a row's cells at parts of it.
     using BlockId = std::uint32_t;
     BlockId AdoptBlock(std::string text);
     const std::string& Block(BlockId block) const { return blocks_[block]; }
-    void SetCellsFromBlock(int col, int row, BlockId block, std::size_t offset, std::size_t size);
-    // Points the cells of row `row` from column 1 on at the tab-separated
-    // fields of block bytes [begin, end); returns the number of fields. Rows
-    // reserved with ReserveRows whose cells are blank can be filled this way
-    // from several threads at once, each thread its own rows.
-    int SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end);
-    // The same for a caller that has counted the fields already.
+    // Points the cells of row `row` from column 1 on at the `fields`
+    // tab-separated fields of block bytes [begin, end) (the caller has counted
+    // them). Rows reserved with ReserveRows whose cells are blank can be filled
+    // this way from several threads at once, each thread its own rows.
     void SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end, int fields);
     // Makes room for `cols` cells in each of the rows [row0, row1), in one
     // allocation, so that filling them allocates nothing more.
@@ -65,9 +62,6 @@ public:
 
     // Rows from 0 that hold any written cell, visible or not.
     int WrittenRowCount() const { return static_cast<int>(rows_.size()); }
-
-    // Bytes of text the blocks hold, live or not; for tests and benchmarks.
-    std::size_t BlockBytes() const;
 
 private:
     // Ref{} is the empty cell. Pool entries past a row's size are left

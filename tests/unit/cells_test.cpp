@@ -66,13 +66,12 @@ TEST(JCellGrid, OverwriteSwapAndClear) {
 TEST(JCellGrid, CellsFromAnAdoptedBlock) {
     JCellGrid grid(3, 2);
     const JCellGrid::BlockId block = grid.AdoptBlock("abc\tdef");
-    grid.SetCellsFromBlock(1, 1, block, 0, 3);
-    grid.SetCellsFromBlock(2, 1, block, 4, 3);
+    grid.SetRowFromTabs(1, block, 0, 7, 2);
     EXPECT_EQ(grid.Cells(1, 1), "abc");
     EXPECT_EQ(grid.Cells(2, 1), "def");
     // A second block must not disturb the cells that still point into the first.
     const JCellGrid::BlockId second = grid.AdoptBlock("xyz");
-    grid.SetCellsFromBlock(1, 2, second, 0, 3);
+    grid.SetRowFromTabs(2, second, 0, 3, 1);
     EXPECT_EQ(grid.Cells(1, 1), "abc");
     EXPECT_EQ(grid.Cells(1, 2), "xyz");
     // Editing a block cell and swapping keep every text.
