@@ -5,6 +5,7 @@
 #include <exception>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -133,26 +134,25 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
 
 // Renders the rows in blocks on several threads and hands the blocks to the
 // sink in order. Only for runs whose numbers are all valid, so that no block
-// can stop on one.
-void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
+// can stop on one. Returns whether a renderer wrote "1" into eVAlignMax.
+bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
                        int threads, OutputSink& sink) {
     const int rows = in.grid.RowCount() - 1;
     const int blocks = (rows + kBlockRows - 1) / kBlockRows;
     const int window = 2 * threads;  // blocks rendered ahead of the writer at most
-    std::vector<std::string> ready(static_cast<std::size_t>(window));
-    std::vector<bool> isReady(static_cast<std::size_t>(window), false);
+    std::vector<std::optional<std::string>> ready(static_cast<std::size_t>(window));
     std::mutex mutex;
     std::condition_variable changed;
     int nextBlock = 0;
     int written = 0;
     std::exception_ptr failure;
+    bool vAlignMaxWrittenBack = false;
 
     // Written blocks give their buffers back, so that the output is not
     // rendered into fresh memory again and again.
     std::vector<std::string> spare;
 
-    auto worker = [&] {
-        CellRenderer renderer = makeRenderer(in, frame);
+    auto renderBlocks = [&](CellRenderer& renderer) {
         for (;;) {
             int block = 0;
             std::string text;
@@ -185,9 +185,14 @@ void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
             }
             std::lock_guard lock(mutex);
             ready[static_cast<std::size_t>(block % window)] = std::move(text);
-            isReady[static_cast<std::size_t>(block % window)] = true;
             changed.notify_all();
         }
+    };
+    auto worker = [&] {
+        CellRenderer renderer = makeRenderer(in, frame);
+        renderBlocks(renderer);
+        std::lock_guard lock(mutex);
+        vAlignMaxWrittenBack = vAlignMaxWrittenBack || renderer.eVAlignMaxWrittenBack();
     };
 
     std::vector<std::thread> pool;
@@ -199,12 +204,12 @@ void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
         {
             std::unique_lock lock(mutex);
             const auto slot = static_cast<std::size_t>(block % window);
-            changed.wait(lock, [&] { return isReady[slot] || failure; });
+            changed.wait(lock, [&] { return ready[slot].has_value() || failure; });
             if (failure) {
                 break;
             }
-            text = std::move(ready[slot]);
-            isReady[slot] = false;
+            text = std::move(*ready[slot]);
+            ready[slot].reset();
             written = block + 1;
             changed.notify_all();
         }
@@ -218,6 +223,7 @@ void writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
     if (failure) {
         std::rethrow_exception(failure);
     }
+    return vAlignMaxWrittenBack;
 }
 
 }  // namespace
@@ -288,12 +294,8 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             if (parallel) {
                 sink->write(output);
                 output.clear();
-                writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
-                // Blocks render with renderers of their own; the write-back is
-                // the one the first body cell would make.
                 result.eVAlignMaxWrittenBack =
-                    s.chbValignTop && (s.chbVAlignBR || s.chbVAlignMax) && s.eVAlignMax.empty() &&
-                    rows > std::max(h, 0) && in.grid.ColCount() > 1;
+                    writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
             } else {
                 CellRenderer renderer = makeRenderer(in, frame);
                 RowStyleCounter styles(groupSize);
