@@ -13,6 +13,7 @@
 #include "params/Jsoubor.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
+#include "platform/replace_file.h"
 #include "platform/str_to_int.h"
 
 namespace kalupa {
@@ -254,50 +255,24 @@ std::vector<std::string> paramFileContent(const ParamTarget& target,
 
 }  // namespace
 
-bool SaveParams(const std::string& givenPath, const ParamTarget& target,
+bool SaveParams(const std::string& path, const ParamTarget& target,
                 const std::string& versionText) {
-    // A parameter file reached through a link is saved where the link points,
-    // so that the link stays a link.
-    std::string path = givenPath;
-    if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
     // A read-only parameter file stays as it is. The permission bits decide
     // too, since access() grants every write to the superuser.
+    struct stat existing {};
     constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-    if (exists && (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & kAnyWrite) == 0)) {
+    if (::stat(path.c_str(), &existing) == 0 &&
+        (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & kAnyWrite) == 0)) {
         return false;
     }
-    const std::vector<std::string> lines = paramFileContent(target, versionText);
-
-    JSoubor file;
-    std::string tempPath;
-    if (!file.OpenUnique(path + ".", tempPath)) {
-        return false;
+    // One buffer, one write: the file is replaced whole or not at all.
+    std::string content;
+    for (const std::string& line : paramFileContent(target, versionText)) {
+        content += line;
+        content += "\r\n";
     }
-    bool ok = true;
-    for (const std::string& line : lines) {
-        ok = ok && file.WriteLine(line);
-    }
-    // The new file takes the old one's permissions, or the usual ones for a
-    // new file.
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ok = ok && ::fchmod(file.handle, mode) == 0;
-    ok = ok && FileFlush(file.handle);
-    ok = file.Close() && ok;
-    ok = ok && std::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tempPath.c_str());
-    }
-    return ok;
+    std::string error;
+    return ReplaceFileContent(path, content, error);
 }
 
 }  // namespace kalupa

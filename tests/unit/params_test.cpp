@@ -11,6 +11,7 @@
 #include "html/column_table.h"
 #include "html/jsettings.h"
 #include "params/Jsoubor.h"
+#include "params/own_settings.h"
 #include "params/param_file.h"
 #include "params/settings_target.h"
 #include "test_support.h"
@@ -510,6 +511,41 @@ TEST_F(ParamFileTest, SaveThroughALinkKeepsTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(ReadBytes(target), saved);
     EXPECT_NE(saved, "old");
+}
+
+// The program's own settings file: values with any bytes come back as they
+// were set, lines it cannot read leave their keys at the defaults, and keys it
+// does not know survive a save.
+TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
+    TempDir dir;
+    const std::string path = OwnSettings::PathBeside(dir.file("data_kalupa.dat"));
+    EXPECT_EQ(path, dir.file("kalupa_nastaveni.ini"));
+
+    OwnSettings missing;
+    EXPECT_FALSE(missing.Load(path));
+    EXPECT_EQ(missing.text("caption", "x"), "x");
+    EXPECT_TRUE(missing.flag("escape", true));
+
+    OwnSettings saved;
+    const std::string awkward = W("řádek 1\nřádek 2\t\\n\r") + "\x81\xFF=";
+    saved.setText("caption", awkward);
+    saved.setFlag("escape", true);
+    std::string error;
+    ASSERT_TRUE(saved.Save(path, error)) << error;
+    OwnSettings loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.text("caption"), awkward);
+    EXPECT_TRUE(loaded.flag("escape", false));
+
+    WriteBytes(path, "no equals sign\r\n=empty key\nescape=maybe\nfuture=kept \\ value\n\xFF");
+    OwnSettings damaged;
+    ASSERT_TRUE(damaged.Load(path));
+    EXPECT_FALSE(damaged.flag("escape", false));
+    EXPECT_EQ(damaged.text("caption", "default"), "default");
+    ASSERT_TRUE(damaged.Save(path, error)) << error;
+    OwnSettings again;
+    ASSERT_TRUE(again.Load(path));
+    EXPECT_EQ(again.text("future"), "kept \\ value");
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "params/own_settings.h"
+
+#include "platform/file_handle.h"
+#include "platform/replace_file.h"
+
+namespace kalupa {
+namespace {
+
+std::string escaped(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:  // not an escape of ours: kept as it stands
+                out += '\\';
+                out += value[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string OwnSettings::PathBeside(const std::string& paramFilePath) {
+    const std::size_t slash = paramFilePath.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : paramFilePath.substr(0, slash + 1);
+    return folder + std::string(kFileName);
+}
+
+bool OwnSettings::Load(const std::string& path) {
+    values_.clear();
+    std::string content;
+    std::string error;
+    if (!ReadWholeFile(path, content, error)) {
+        return false;
+    }
+    Parse(content);
+    return true;
+}
+
+bool OwnSettings::Save(const std::string& path, std::string& error) const {
+    return ReplaceFileContent(path, Serialize(), error);
+}
+
+void OwnSettings::Parse(std::string_view content) {
+    values_.clear();
+    std::size_t begin = 0;
+    while (begin < content.size()) {
+        std::size_t end = content.find('\n', begin);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        std::string_view line = content.substr(begin, end - begin);
+        begin = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line.front() == '#' || equals == std::string_view::npos ||
+            equals == 0) {
+            continue;
+        }
+        values_[std::string(line.substr(0, equals))] = unescaped(line.substr(equals + 1));
+    }
+}
+
+std::string OwnSettings::Serialize() const {
+    std::string out = "# Kalupa\n";
+    for (const auto& [key, value] : values_) {
+        out += key;
+        out += '=';
+        out += escaped(value);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string OwnSettings::text(std::string_view key, std::string_view fallback) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? std::string(fallback) : found->second;
+}
+
+bool OwnSettings::flag(std::string_view key, bool fallback) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        return fallback;
+    }
+    if (found->second == "1") {
+        return true;
+    }
+    if (found->second == "0") {
+        return false;
+    }
+    return fallback;
+}
+
+void OwnSettings::setText(std::string_view key, std::string_view value) {
+    values_[std::string(key)] = std::string(value);
+}
+
+void OwnSettings::setFlag(std::string_view key, bool on) {
+    values_[std::string(key)] = on ? "1" : "0";
+}
+
+}  // namespace kalupa

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kalupa {
+
+// The program's own settings that the parameter file has no line for (the
+// designed data_kalupa.dat keeps exactly its lines), kept in a small file of
+// their own beside it: one "key=value" line each, values as Windows-1250
+// bytes with "\\", "\n", "\r" and "\t" written escaped. A missing file, an
+// unreadable one or a line that is no "key=value" gives the defaults for
+// what it could not tell; unknown keys are kept and written back.
+class OwnSettings {
+public:
+    static constexpr std::string_view kFileName = "kalupa_nastaveni.ini";
+
+    // The settings file in the folder of the parameter file at `paramFilePath`.
+    static std::string PathBeside(const std::string& paramFilePath);
+
+    // Replaces the values with the file's; false when the file could not be
+    // read (the values are then empty, so every getter gives its default).
+    bool Load(const std::string& path);
+    // Writes every value; the old file is replaced whole or left as it was.
+    bool Save(const std::string& path, std::string& error) const;
+
+    std::string text(std::string_view key, std::string_view fallback = {}) const;
+    bool flag(std::string_view key, bool fallback) const;
+    void setText(std::string_view key, std::string_view value);
+    void setFlag(std::string_view key, bool on);
+
+    // The file's content for the current values.
+    std::string Serialize() const;
+    // Takes the values from a file's content (as Load does).
+    void Parse(std::string_view content);
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace kalupa
