@@ -11,6 +11,7 @@
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/jsettings.h"
+#include "params/own_settings.h"
 #include "state/japp_state.h"
 
 class QAbstractButton;
@@ -50,6 +51,9 @@ public:
     kalupa::JAppState& appState() { return state_; }
     kalupa::CellTable& cellTable() { return cells_; }
     kalupa::ColumnTable& columnTable() { return columns_; }
+    // The options that the parameter file has no line for; read and written
+    // with it, from the file beside it.
+    kalupa::OwnSettings& ownSettings() { return ownSettings_; }
 
     // The settings as the controls hold them now.
     kalupa::JSettings settingsFromWidgets() const;
@@ -145,6 +149,7 @@ private:
     kalupa::JAppState state_;
     kalupa::CellTable cells_;
     kalupa::ColumnTable columns_;
+    kalupa::OwnSettings ownSettings_;
     QString programDir_;
     QStringList arguments_;
     std::unique_ptr<kalupa::WidgetParamTarget> paramTarget_;

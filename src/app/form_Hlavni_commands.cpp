@@ -22,6 +22,7 @@
 #include "commands/text_files.h"
 #include "html/generator.h"
 #include "params/param_file.h"
+#include "platform/file_handle.h"
 #include "platform/path.h"
 #include "ui_form_Hlavni.h"
 
@@ -235,8 +236,9 @@ void TformHlavni::mmNapOprogramuClick() {
 // --- parameter file ----------------------------------------------------------
 
 void TformHlavni::LoadParams() {
-    const LoadOutcome outcome =
-        kalupa::LoadParams(systemPath(state_.ParamFilePath()), *paramTarget_, state_.versionText);
+    const std::string path = systemPath(state_.ParamFilePath());
+    ownSettings_.Load(OwnSettings::PathBeside(path));
+    const LoadOutcome outcome = kalupa::LoadParams(path, *paramTarget_, state_.versionText);
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
@@ -246,7 +248,14 @@ void TformHlavni::SaveParams() {
     if (!state_.saveParamsEnabled) {
         return;
     }
-    kalupa::SaveParams(systemPath(state_.ParamFilePath()), *paramTarget_, state_.versionText);
+    const std::string path = systemPath(state_.ParamFilePath());
+    kalupa::SaveParams(path, *paramTarget_, state_.versionText);
+    // The own settings file appears only once there is something to keep.
+    const std::string ownPath = OwnSettings::PathBeside(path);
+    std::string error;
+    if (!ownSettings_.empty() || FileExists(ownPath)) {
+        ownSettings_.Save(ownPath, error);
+    }
 }
 
 void TformHlavni::mmSouNactiParametryClick() {

@@ -29,6 +29,8 @@ public:
     bool flag(std::string_view key, bool fallback) const;
     void setText(std::string_view key, std::string_view value);
     void setFlag(std::string_view key, bool on);
+    // No value was read or set: nothing to keep.
+    bool empty() const { return values_.empty(); }
 
     // The file's content for the current values.
     std::string Serialize() const;
