@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
@@ -23,6 +26,7 @@
 #include "html/generator.h"
 #include "params/param_file.h"
 #include "platform/path.h"
+#include "state/settings_location.h"
 #include "ui_form_Hlavni.h"
 
 using namespace kalupa;
@@ -246,7 +250,26 @@ void TformHlavni::SaveParams() {
     if (!state_.saveParamsEnabled) {
         return;
     }
-    kalupa::SaveParams(systemPath(state_.ParamFilePath()), *paramTarget_, state_.versionText);
+    const std::string path = systemPath(state_.ParamFilePath());
+    // The settings folder is made on the first save (mode 0700); a name given
+    // as an absolute path needs no folder of ours.
+    int error = 0;
+    if (!state_.paramDir.empty() && state_.ParamFilePath() != state_.paramFileName) {
+        error = MakeSettingsDir(systemPath(state_.paramDir));
+    }
+    bool saved = error == 0;
+    if (saved) {
+        errno = 0;
+        saved = kalupa::SaveParams(path, *paramTarget_, state_.versionText);
+        error = saved ? 0 : errno;
+    }
+    // The window stays silent, as it always has; a terminal learns why.
+    if (!saved) {
+        const std::string warning = "kalupa: the settings were not saved to " + path + ": " +
+                                    (error != 0 ? std::strerror(error) : "the file is read-only") +
+                                    "\n";
+        std::fputs(warning.c_str(), stderr);
+    }
 }
 
 void TformHlavni::mmSouNactiParametryClick() {

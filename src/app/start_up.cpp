@@ -1,18 +1,30 @@
 #include "app/start_up.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/clipboard_handoff.h"
 #include "app/form_Hlavni.h"
 #include "app/message_box.h"
 #include "commands/qt_text.h"
+#include "state/command_line.h"
+#include "state/settings_location.h"
 
 namespace kalupa {
 
 int RunKalupa(int argc, char** argv) {
+    // --help and --version answer on the terminal, before anything else starts.
+    if (const char* info =
+            CommandLineInfo(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+        std::fputs(info, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const int served = RunClipboardServerIfAsked(argc, argv);
     if (served >= 0) {
         return served;
@@ -21,8 +33,13 @@ int RunKalupa(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
-        auto window = std::make_unique<TformHlavni>(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/"), arguments);
+        // The window reads and writes its parameter file in the settings
+        // folder: its own folder for a portable copy, else the user's.
+        const QByteArray programDir =
+            QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/"));
+        const QString settingsDir =
+            QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
+        auto window = std::make_unique<TformHlavni>(settingsDir, arguments);
         window->show();
         QApplication::exec();
     } catch (const std::exception& error) {
