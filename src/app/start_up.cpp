@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,20 @@
 #include "state/settings_location.h"
 
 namespace kalupa {
+namespace {
+
+// The application icon of the desktop entry, also on every window; the
+// theme's copy wins where one is installed.
+void SetApplicationIcon() {
+    QIcon own;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        own.addFile(QStringLiteral(":/kalupa/icons/%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalupa"), own));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.kalupa"));
+}
+
+}  // namespace
 
 int RunKalupa(int argc, char** argv) {
     // --help and --version answer on the terminal, before anything else starts.
@@ -30,6 +45,7 @@ int RunKalupa(int argc, char** argv) {
         return served;
     }
     QApplication app(argc, argv);
+    SetApplicationIcon();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {
