@@ -59,7 +59,7 @@ def lines_of(data):
 
 def main():
     cmake, build, tool = sys.argv[1:4]
-    for program in ("desktop-file-validate", "appstreamcli", "xdotool"):
+    for program in ("desktop-file-validate", "appstreamcli", "xdotool", "xprop"):
         need(program)
     checks = Checks()
     work = tempfile.mkdtemp(prefix="kalupa-installed-")
@@ -192,6 +192,11 @@ def main():
             checks.check(bool(ids), "the installed window appears")
             urls = []
             if ids:
+                props = subprocess.run(["xprop", "-id", ids[0], "_NET_WM_ICON", "WM_CLASS"], env=xenv,
+                                       capture_output=True, text=True, timeout=30).stdout
+                checks.check("Icon (48 x 48)" in props, "the window carries the application icon")
+                checks.check('WM_CLASS(STRING) = "kalupa", "kalupa"' in props,
+                             "its WM_CLASS is the desktop entry's StartupWMClass")
                 subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], env=xenv, timeout=30)
                 # The menu bar from the keyboard: Alt, the last menu (Nápověda),
                 # then its first or second item.
