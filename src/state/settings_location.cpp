@@ -41,11 +41,11 @@ std::string PasswordHome() {
 }  // namespace
 
 SettingsEnvironment CurrentSettingsEnvironment() {
-    static const std::string passwordHome = PasswordHome();
     SettingsEnvironment env;
     env.xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
     env.home = std::getenv("HOME");
     if (env.home == nullptr || env.home[0] == '\0') {
+        static const std::string passwordHome = PasswordHome();
         env.home = passwordHome.c_str();
     }
     return env;
