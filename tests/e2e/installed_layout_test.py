@@ -10,6 +10,7 @@ executable, reads and writes that file and leaves the XDG folder alone.
 usage: installed_layout_test.py CMAKE BUILD_DIR E2E_TOOL
 """
 
+import gzip
 import os
 import shutil
 import stat
@@ -88,6 +89,9 @@ def main():
             print(metainfo.stdout, metainfo.stderr)
         checks.check(f'release version="{VERSION}"' in open(os.path.join(prefix, f"share/metainfo/{APP_ID}.metainfo.xml")).read(),
                      f"the metainfo names the release {VERSION}")
+        for page in ("kalupa.1.gz", "kalupa-convert.1.gz"):
+            with gzip.open(os.path.join(prefix, "share/man/man1", page), "rt", encoding="utf-8") as f:
+                checks.check(f'"Kalupa {VERSION}"' in f.readline(), f"{page} carries the version {VERSION}")
         installed = tree(stage)
 
         kalupa = os.path.join(prefix, "bin/kalupa")
