@@ -26,6 +26,8 @@ cmake --build "$build" --target kalupa-convert simple_convert make_table kalupa_
 convert="$build/src/cli/kalupa-convert"
 simple="$build/bench/simple_convert"
 mkdir -p "$work"
+# The default settings, whatever the user's kalupa has saved.
+export XDG_CONFIG_HOME="$PWD/$work/config"
 pin=()
 if [ -n "${KALUPA_BENCH_CPUS:-}" ]; then
     pin=(taskset -c "$KALUPA_BENCH_CPUS")

@@ -40,7 +40,8 @@ KALUPA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config)
 KALUPA_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev fonts-dejavu-core xclip)
 # What the tests, the sanitizer build, the fuzzers and the benchmarks add.
 KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-                      python3 xvfb xauth x11-utils xdotool chromium time)
+                      python3 xvfb xauth x11-utils xdotool chromium time
+                      desktop-file-utils appstream lintian dpkg-dev file)
 
 # Cores to build with.
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -42,8 +42,8 @@ class WidgetParamTarget;
 class TformHlavni : public QMainWindow, private kalupa::CellTableListener {
     Q_OBJECT
 public:
-    // `programDir` is the folder of the parameter file (the program's own
-    // folder in production), `arguments` the command line after the program's
+    // `programDir` is the folder of the parameter file (SettingsDir in
+    // production), `arguments` the command line after the program's
     // name. FormCreate runs before the constructor returns.
     TformHlavni(const QString& programDir, const QStringList& arguments, QWidget* parent = nullptr);
     ~TformHlavni() override;

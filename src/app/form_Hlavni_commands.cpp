@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
@@ -24,6 +27,7 @@
 #include "params/param_file.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
+#include "state/settings_location.h"
 #include "ui_form_Hlavni.h"
 
 using namespace kalupa;
@@ -249,12 +253,30 @@ void TformHlavni::SaveParams() {
         return;
     }
     const std::string path = systemPath(state_.ParamFilePath());
-    kalupa::SaveParams(path, *paramTarget_, state_.versionText);
+    // The settings folder is made on the first save (mode 0700); a name given
+    // as an absolute path needs no folder of ours.
+    int error = 0;
+    if (!state_.paramDir.empty() && state_.ParamFilePath() != state_.paramFileName) {
+        error = MakeSettingsDir(systemPath(state_.paramDir));
+    }
+    bool saved = error == 0;
+    if (saved) {
+        errno = 0;
+        saved = kalupa::SaveParams(path, *paramTarget_, state_.versionText);
+        error = saved ? 0 : errno;
+    }
+    // The window stays silent, as it always has; a terminal learns why.
+    if (!saved) {
+        const std::string warning = "kalupa: the settings were not saved to " + path + ": " +
+                                    (error != 0 ? std::strerror(error) : "the file is read-only") +
+                                    "\n";
+        std::fputs(warning.c_str(), stderr);
+    }
     // The own settings file appears only once there is something to keep.
     const std::string ownPath = OwnSettings::PathBeside(path);
-    std::string error;
-    if (!ownSettings_.empty() || FileExists(ownPath)) {
-        ownSettings_.Save(ownPath, error);
+    std::string ownError;
+    if (saved && (!ownSettings_.empty() || FileExists(ownPath))) {
+        ownSettings_.Save(ownPath, ownError);
     }
 }
 

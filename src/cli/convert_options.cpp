@@ -1,5 +1,7 @@
 #include "cli/convert_options.h"
 
+#include "state/version.h"
+
 namespace kalupa {
 
 const char* const kConvertUsage =
@@ -14,6 +16,8 @@ const char* const kConvertUsage =
     "                  Standard input when absent or \"-\".\n"
     "  --params FILE   the settings: a Kalupa parameter file (data_kalupa.dat).\n"
     "                  Without it, data_kalupa.dat beside this program when it\n"
+    "                  exists, else the one the window saves in\n"
+    "                  $XDG_CONFIG_HOME/kalupa/ (~/.config/kalupa/) when it\n"
     "                  exists, else the default settings. Never written.\n"
     "  --align CODES   alignment of data columns 1, 2, ...: one letter each,\n"
     "                  L left, S centre, P right; missing codes are L, extra\n"
@@ -21,7 +25,8 @@ const char* const kConvertUsage =
     "  --output FILE   write the markup to FILE (created or replaced) instead\n"
     "                  of standard output.\n"
     "  --help          this text.\n"
-    "  --version       the version, 1.3.\n"
+    "  --version       the version, " KALUPA_VERSION
+    ".\n"
     "\n"
     "The markup is written byte for byte: each line followed by CR LF, or a\n"
     "single line without a line break when \"V\xC5\xA1"

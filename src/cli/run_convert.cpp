@@ -19,6 +19,7 @@
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
 #include "state/japp_state.h"
+#include "state/settings_location.h"
 
 namespace kalupa {
 namespace {
@@ -80,7 +81,8 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
 // Loads the settings; false after a message when the file cannot be loaded whole.
 bool loadSettings(const std::optional<std::string>& paramsFile, const std::string& programDir,
                   ParamTarget& target) {
-    const std::string path = paramsFile ? *paramsFile : programDir + kDefaultParamFileName;
+    const std::string path =
+        paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
     if (!paramsFile && !FileExists(path)) {
         return true;  // no parameter file of its own: the default settings
     }

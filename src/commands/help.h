@@ -8,9 +8,16 @@ namespace kalupa {
 inline constexpr const char* kVersionHistoryFile = "verze.txt";
 inline constexpr const char* kHelpFile = "napoveda.txt";
 
-// Hands the file `bareName` (no folder: "verze.txt" or "napoveda.txt") in the
-// process's current directory at the time of the call to ShellOpen as a file
-// URL. Whether the file exists or a program opens it is not checked.
+// Where the help file `bareName` ("verze.txt" or "napoveda.txt") is: the
+// process's current directory at the time of the call, else `programDir`, the
+// executable's folder (a build tree), else the installed data folder
+// (share/kalupa reached from `programDir` as from the installed bin folder,
+// then the configured one). When none holds it, the current directory's
+// path, which opens nothing.
+QString HelpFilePath(const QString& bareName, const QString& programDir);
+
+// Hands HelpFilePath(bareName, the executable's folder) to ShellOpen as a
+// file URL. Whether a program opens it is not checked.
 void OpenHelpFile(const QString& bareName);
 
 }  // namespace kalupa

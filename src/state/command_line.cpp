@@ -2,6 +2,45 @@
 
 namespace kalupa {
 
+const char* const kKalupaUsage =
+    "Usage: kalupa [-a] [-d NAME] [-n]\n"
+    "       kalupa --help | --version\n"
+    "\n"
+    "Turns a tab-separated table into HTML table markup, in a window.\n"
+    "\n"
+    "  -a         batch mode: converts the table on the clipboard, puts the\n"
+    "             markup on the clipboard and closes.\n"
+    "  -d NAME    the parameter file (data_kalupa.dat when NAME is empty); a\n"
+    "             relative NAME lies in the settings folder, an absolute one\n"
+    "             is used as it stands.\n"
+    "  -n         never write the parameter file.\n"
+    "  --help     this text.\n"
+    "  --version  the version, " KALUPA_VERSION
+    ".\n"
+    "\n"
+    "The settings folder is the program's own when data_kalupa.dat stands\n"
+    "beside it (a portable copy), else $XDG_CONFIG_HOME/kalupa/\n"
+    "(~/.config/kalupa/ when the variable is unset). The parameter file is\n"
+    "read at start and written when the window closes.\n";
+
+namespace {
+const char* const kVersionLine = KALUPA_VERSION "\n";
+}  // namespace
+
+const char* CommandLineInfo(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-w" || a == "-d") {
+            ++i;
+        } else if (a == "--help") {
+            return kKalupaUsage;
+        } else if (a == "--version") {
+            return kVersionLine;
+        }
+    }
+    return nullptr;
+}
+
 void ReadCommandLine(const std::vector<std::string>& args, JAppState& state) {
     auto value = [&args](std::size_t& i) {
         ++i;

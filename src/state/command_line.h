@@ -14,4 +14,13 @@ namespace kalupa {
 // skipped; a repeated option acts again.
 void ReadCommandLine(const std::vector<std::string>& args, JAppState& state);
 
+// The text that `--help` or `--version` asks for (the first of them wins), or
+// null when the arguments ask for neither and the window is to start. Values
+// of -w and -d are skipped as ReadCommandLine takes them, so `-d --help` still
+// names a parameter file.
+const char* CommandLineInfo(const std::vector<std::string>& args);
+
+// The window program's usage, printed by `kalupa --help`.
+extern const char* const kKalupaUsage;
+
 }  // namespace kalupa

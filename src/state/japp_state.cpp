@@ -18,6 +18,9 @@ void JAppState::Reset(const std::string& programDir, const std::string& homeDir,
 }
 
 std::string JAppState::ParamFilePath() const {
+    if (!paramFileName.empty() && paramFileName.front() == '/') {
+        return paramFileName;
+    }
     return paramDir + (paramFileName.empty() ? std::string(kDefaultParamFileName) : paramFileName);
 }
 

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "state/version.h"
+
 namespace kalupa {
 
-inline constexpr const char* kVersionText = "1.3";
+inline constexpr const char* kVersionText = KALUPA_VERSION;
 inline constexpr const char* kDefaultParamFileName = "data_kalupa.dat";
 
 // The main window's state besides its controls. The selection and the alignment
@@ -27,7 +29,8 @@ struct JAppState {
     void Reset(const std::string& programDir, const std::string& homeDir,
                const std::string& caption);
 
-    // paramDir followed by paramFileName, or by the default name when that is empty.
+    // paramDir followed by paramFileName, or by the default name when that is
+    // empty; an absolute paramFileName stands for itself.
     std::string ParamFilePath() const;
 };
 

@@ -59,11 +59,12 @@ def main():
 
         with Display() as display:
             display.env["TMPDIR"] = work
+            display.env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
 
             # 1. No parameter file yet: the defaults convert, the file is saved.
             fresh = os.path.join(sub_dir, "fresh.dat")
             display.put_clipboard(TABLE)
-            run = run_batch(kalupa, display, ["-a", "-d", f"{sub}/fresh.dat"])
+            run = run_batch(kalupa, display, ["-a", "-d", fresh])
             checks.equal(run.returncode, 0, "-a: exit code 0")
             want = convert(converter, defaults, TABLE)
             checks.check(want.startswith("<center>") and "Žluťoučký kůň" in want, "the designed markup is a table")
@@ -77,7 +78,7 @@ def main():
             before = read_bytes(merge)
             identity = file_identity(merge)
             display.put_clipboard(MERGED)
-            run = run_batch(kalupa, display, ["-a", "-n", "-d", f"{sub}/merge.dat"])
+            run = run_batch(kalupa, display, ["-a", "-n", "-d", merge])
             checks.equal(run.returncode, 0, "-a -n: exit code 0")
             want = convert(converter, merge, MERGED)
             checks.check('colspan="3"' in want and 'colspan="2"' in want, "the designed markup merges cells")
@@ -87,11 +88,14 @@ def main():
 
             # 3. Without -n the same file is written anew and still loads.
             display.put_clipboard(MERGED)
-            run = run_batch(kalupa, display, ["-a", "-d", f"{sub}/merge.dat"])
+            run = run_batch(kalupa, display, ["-a", "-d", merge])
             checks.equal(run.returncode, 0, "-a again: exit code 0")
             checks.equal(display.get_clipboard(), want, "-a again: the same markup")
             checks.check(file_identity(merge) != identity, "-a again: the parameter file was saved")
             checks.equal(convert(converter, merge, MERGED), want, "the saved file gives the same markup")
+
+            checks.check(not os.path.exists(os.path.join(work, "config")),
+                         "-d with an absolute name makes no settings folder")
 
             # The program that holds the markup ends when another takes the clipboard.
             display.put_clipboard("jiný obsah")
@@ -101,7 +105,8 @@ def main():
         # 4. A clipboard without text: the pipeline still runs on an empty input.
         with Display() as display:
             display.env["TMPDIR"] = work
-            run = run_batch(kalupa, display, ["-a", "-n", "-d", f"{sub}/merge.dat"])
+            display.env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+            run = run_batch(kalupa, display, ["-a", "-n", "-d", merge])
             checks.equal(run.returncode, 0, "-a with an empty clipboard: exit code 0")
             checks.equal(display.get_clipboard(), convert(converter, merge, ""),
                          "-a with an empty clipboard: the markup of a table without data rows")

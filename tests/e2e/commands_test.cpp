@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -413,6 +414,39 @@ TEST(HelpFiles, MissingFileIsHandedOnWithoutAnError) {
     EXPECT_NO_THROW(kalupa::OpenHelpFile(QStringLiteral("verze.txt")));
     QDir::setCurrent(old);
     EXPECT_EQ(recorder.urls.size(), 1u);
+}
+
+TEST(HelpFiles, CurrentFolderThenBesideTheProgramThenTheInstalledDataFolder) {
+    struct Case {
+        const char* name;
+        bool inCurrent, besideProgram, inData;
+        int expectedFolder;  // 0 the current folder, 1 the program's, 2 the data folder
+    };
+    const Case cases[] = {
+        {"everywhere", true, true, true, 0},  {"current only", true, false, false, 0},
+        {"build tree", false, true, true, 1}, {"installed", false, false, true, 2},
+        {"nowhere", false, false, false, 0},
+    };
+    const QString old = QDir::currentPath();
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const QString folders[] = {root.filePath("cwd"), root.filePath("prefix/bin"),
+                                   root.filePath("prefix/share/kalupa")};
+        const bool present[] = {c.inCurrent, c.besideProgram, c.inData};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(QDir().mkpath(folders[i]));
+            if (present[i]) {
+                QFile file(folders[i] + "/napoveda.txt");
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+        }
+        const QString expected = folders[c.expectedFolder];
+        ASSERT_TRUE(QDir::setCurrent(folders[0]));
+        EXPECT_EQ(kalupa::HelpFilePath(QStringLiteral("napoveda.txt"), folders[1]),
+                  expected + "/napoveda.txt")
+            << c.name;
+        QDir::setCurrent(old);
+    }
 }
 
 // ---------------------------------------------------------------- about window

@@ -53,11 +53,12 @@ def main():
 
         with Display() as display:
             env = dict(display.env, XDG_RUNTIME_DIR=runtime, TMPDIR=work,
+                       XDG_CONFIG_HOME=os.path.join(work, "config"),
                        PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
             for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"):
                 env.pop(name, None)
             display.put_clipboard("".join("\t".join(row) + "\r\n" for row in GRID))
-            window = subprocess.Popen([kalupa, "-n", "-d", f"{sub}/window.dat"], env=env,
+            window = subprocess.Popen([kalupa, "-n", "-d", params], env=env,
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL)
             found = subprocess.run([xdotool, "search", "--sync", "--onlyvisible", "--pid", str(window.pid)],

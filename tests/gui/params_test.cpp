@@ -1,6 +1,9 @@
 // The parameter file written from and read into the window's controls, and the
 // menu command that loads another file.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 #include "gui_support.h"
@@ -178,6 +181,33 @@ private slots:
         f->window->mmSouNactiParametryClick();
         f->close();
         QVERIFY(QDir(f->dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A settings folder that does not exist yet is made, private, by the
+    // first save; -n makes none, and a save that cannot succeed stays silent.
+    void firstSaveMakesTheSettingsFolder() {
+        const QString folder = f->path(QStringLiteral("config/kalupa/"));
+        {
+            TformHlavni window(folder, {QStringLiteral("-n")});
+            window.close();
+        }
+        QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("config"))));
+        {
+            TformHlavni window(folder, {});
+            window.close();
+        }
+        QCOMPARE(paramLines(folder + QStringLiteral("data_kalupa.dat")).size(), 81);
+        for (const QString& made : {f->path(QStringLiteral("config")), folder}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, 0700u);
+        }
+        writeAll(f->path(QStringLiteral("blocked")), "x");
+        {
+            TformHlavni window(f->path(QStringLiteral("blocked/kalupa/")), {});
+            window.close();
+        }
+        QVERIFY(f->messages.isEmpty());
     }
 
     void versionMismatchFromTheMenu() {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +31,13 @@ struct Outcome {
     std::string err;
 };
 
-// Runs kalupa-convert with `args` and `input` on its standard input.
-Outcome Convert(const Strings& args, const std::string& input = "") {
+// Runs kalupa-convert with `args` and `input` on its standard input, with
+// XDG_CONFIG_HOME at `configHome` (by default an empty place, so that no
+// settings of this machine's user reach the run).
+Outcome Convert(const Strings& args, const std::string& input = "",
+                const std::string& configHome = "") {
     TempDir dir;
+    const std::string config = configHome.empty() ? dir.file("config") : configHome;
     const std::string in = dir.file("stdin");
     const std::string out = dir.file("stdout");
     const std::string err = dir.file("stderr");
@@ -45,6 +50,7 @@ Outcome Convert(const Strings& args, const std::string& input = "") {
         ::dup2(fdIn, STDIN_FILENO);
         ::dup2(fdOut, STDOUT_FILENO);
         ::dup2(fdErr, STDERR_FILENO);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         std::vector<char*> argv;
         std::string program = KALUPA_CONVERT_PATH;
         argv.push_back(program.data());
@@ -116,6 +122,28 @@ TEST(Convert, SettingsFromAParameterFile) {
     EXPECT_EQ(run.out, CrLfLines({"<table border=1>", "<tbody>", "<tr>", "<td class=rs>x</td>",
                                   "</tr>", "</tbody>", "</table>"}));
     EXPECT_EQ(ReadBytes(dir.file("p.dat")), CrLfLines(lines)) << "never written";
+}
+
+TEST(Convert, SettingsTheWindowSavedInTheConfigFolder) {
+    TempDir dir;
+    Strings lines = DefaultParamLines();
+    lines[40] = "N";         // chbCentrovat
+    lines[53] = "border=1";  // eTable
+    lines[7] = "0";          // eZahlavi
+    ASSERT_EQ(::mkdir(dir.file("kalupa").c_str(), 0700), 0);
+    WriteBytes(dir.file("kalupa/data_kalupa.dat"), CrLfLines(lines));
+    const Outcome run = Convert({}, "x", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, CrLfLines({"<table border=1>", "<tbody>", "<tr>", "<td class=rs>x</td>",
+                                  "</tr>", "</tbody>", "</table>"}));
+    WriteBytes(dir.file("defaults.dat"), CrLfLines(DefaultParamLines()));
+    EXPECT_EQ(Convert({}, "x").out, Convert({"--params", dir.file("defaults.dat")}, "x").out)
+        << "without a file in the config folder: the default settings";
+    lines[0] = "Verze 0.9";
+    WriteBytes(dir.file("kalupa/data_kalupa.dat"), CrLfLines(lines));
+    const Outcome stale = Convert({}, "x", dir.path());
+    EXPECT_EQ(stale.status, 2);
+    EXPECT_NE(stale.err.find(dir.file("kalupa/data_kalupa.dat")), std::string::npos) << stale.err;
 }
 
 TEST(Convert, OneLineModeEndsWithoutABreak) {

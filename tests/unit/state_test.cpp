@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "state/command_line.h"
 #include "state/japp_state.h"
+#include "state/settings_location.h"
+#include "test_support.h"
 
 namespace kalupa {
 namespace {
@@ -74,6 +79,141 @@ TEST(JAppState, ResetAndParamFilePath) {
     EXPECT_EQ(state.paramFileName, "") << "the default applies to the path only";
     state.paramFileName = "sub/p.dat";
     EXPECT_EQ(state.ParamFilePath(), "/opt/kalupa/sub/p.dat");
+}
+
+TEST(JAppState, AbsoluteParamFileNameStandsForItself) {
+    JAppState state;
+    state.Reset("/home/user/.config/kalupa/", "/home/user/", "Kalupa");
+    state.paramFileName = "/home/user/x.dat";
+    EXPECT_EQ(state.ParamFilePath(), "/home/user/x.dat");
+    state.paramFileName = "x.dat";
+    EXPECT_EQ(state.ParamFilePath(), "/home/user/.config/kalupa/x.dat");
+    state.paramFileName = "../x.dat";
+    EXPECT_EQ(state.ParamFilePath(), "/home/user/.config/kalupa/../x.dat");
+}
+
+struct InfoCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> printed;  // nothing: the window starts
+};
+
+class CommandLineInfoCases : public ::testing::TestWithParam<InfoCase> {};
+
+TEST_P(CommandLineInfoCases, AnswersHelpAndVersionOnly) {
+    const InfoCase& c = GetParam();
+    const char* info = CommandLineInfo(c.args);
+    if (!c.printed) {
+        EXPECT_EQ(info, nullptr);
+        return;
+    }
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::string(info), *c.printed);
+}
+
+const std::string kUsage = kKalupaUsage;
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineInfoCases,
+    ::testing::Values(InfoCase{"None", {}, std::nullopt}, InfoCase{"Help", {"--help"}, kUsage},
+                      InfoCase{"Version", {"--version"}, std::string("1.3\n")},
+                      InfoCase{"AfterOptions", {"-a", "-n", "--help"}, kUsage},
+                      InfoCase{"FirstWins", {"--version", "--help"}, std::string("1.3\n")},
+                      InfoCase{"ValueOfD", {"-d", "--help"}, std::nullopt},
+                      InfoCase{"ValueOfW", {"-w", "--version"}, std::nullopt},
+                      InfoCase{"CaseMatters", {"--HELP", "-h", "--Version", "-v"}, std::nullopt},
+                      InfoCase{"DesignedOptionsOnly", {"-a", "-d", "x.dat", "-n"}, std::nullopt}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(CommandLineInfo, UsageNamesEveryOptionAndTheVersion) {
+    for (const char* word : {"-a", "-d NAME", "-n", "--help", "--version", "1.3", "XDG_CONFIG_HOME",
+                             "data_kalupa.dat"}) {
+        EXPECT_NE(kUsage.find(word), std::string::npos) << word;
+    }
+}
+
+// ------------------------------------------------------- settings location
+
+struct LocationCase {
+    const char* name;
+    bool portableFile;  // a data_kalupa.dat beside the executable
+    const char* xdgConfigHome;
+    const char* home;
+    const char* expected;  // "" stands for the program's folder
+};
+
+class SettingsLocationCases : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(SettingsLocationCases, ChoosesTheFolder) {
+    const LocationCase& c = GetParam();
+    test::TempDir dir;
+    const std::string programDir = dir.path() + "/bin/";
+    ASSERT_EQ(::mkdir(programDir.c_str(), 0755), 0);
+    if (c.portableFile) {
+        test::WriteBytes(programDir + "data_kalupa.dat", "Verze 1.3\r\n");
+    } else if (std::string(c.name) == "FolderOfTheNameIsNoPortableCopy") {
+        ASSERT_EQ(::mkdir((programDir + "data_kalupa.dat").c_str(), 0755), 0);
+    }
+    const SettingsEnvironment env{c.xdgConfigHome, c.home};
+    const std::string expected = *c.expected == '\0' ? programDir : std::string(c.expected);
+    EXPECT_EQ(SettingsDir(programDir, env), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, SettingsLocationCases,
+    ::testing::Values(
+        LocationCase{"PortableCopyWins", true, "/x/cfg", "/home/u", ""},
+        LocationCase{"PortableWithoutHome", true, nullptr, nullptr, ""},
+        LocationCase{"XdgConfigHome", false, "/x/cfg", "/home/u", "/x/cfg/kalupa/"},
+        LocationCase{"XdgWithTrailingSlash", false, "/x/cfg/", "/home/u", "/x/cfg/kalupa/"},
+        LocationCase{"XdgRoot", false, "/", "/home/u", "/kalupa/"},
+        LocationCase{"XdgUnset", false, nullptr, "/home/u", "/home/u/.config/kalupa/"},
+        LocationCase{"XdgEmpty", false, "", "/home/u", "/home/u/.config/kalupa/"},
+        LocationCase{"XdgRelativeIsIgnored", false, "cfg", "/home/u", "/home/u/.config/kalupa/"},
+        LocationCase{"HomeWithTrailingSlash", false, nullptr, "/home/u/",
+                     "/home/u/.config/kalupa/"},
+        LocationCase{"NoHomeAtAll", false, nullptr, nullptr, ""},
+        LocationCase{"RelativeHome", false, "", "home", ""},
+        LocationCase{"FolderOfTheNameIsNoPortableCopy", false, "/x/cfg", "/home/u",
+                     "/x/cfg/kalupa/"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(SettingsLocation, CurrentEnvironmentReadsTheVariables) {
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedXdg = oldXdg != nullptr ? oldXdg : "";
+    ::setenv("XDG_CONFIG_HOME", "/from/env", 1);
+    EXPECT_EQ(SettingsDir("/nonexistent-kalupa-bin/"), "/from/env/kalupa/");
+    ::unsetenv("XDG_CONFIG_HOME");
+    const SettingsEnvironment env = CurrentSettingsEnvironment();
+    EXPECT_EQ(env.xdgConfigHome, nullptr);
+    ASSERT_NE(env.home, nullptr);
+    EXPECT_EQ(env.home[0], '/') << "HOME, else the password database's home folder";
+    if (oldXdg != nullptr) {
+        ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    }
+}
+
+TEST(SettingsLocation, MakeSettingsDirMakesPrivateFoldersAndKeepsExistingOnes) {
+    test::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string config = dir.path() + "/home/.config/";
+    const std::string target = config + "kalupa/";
+    EXPECT_EQ(MakeSettingsDir(target), 0);
+    for (const std::string& made : {dir.path() + "/home", config, target}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    }
+    struct stat top {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &top), 0);
+    EXPECT_EQ(top.st_mode & 07777, 0755u) << "an existing folder keeps its mode";
+    EXPECT_EQ(MakeSettingsDir(target), 0) << "a second save finds it made";
+    EXPECT_EQ(MakeSettingsDir(config + "kalupa"), 0) << "without its trailing separator";
+
+    test::WriteBytes(dir.path() + "/file", "x");
+    EXPECT_NE(MakeSettingsDir(dir.path() + "/file/"), 0) << "a file in the way";
+    EXPECT_EQ(MakeSettingsDir(dir.path() + "/file/kalupa/"), ENOTDIR);
 }
 
 }  // namespace
