@@ -13,6 +13,7 @@
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
+#include "app/table_options_dialog.h"
 #include "app/widget_param_target.h"
 #include "commands/about_window.h"
 #include "commands/help.h"
@@ -22,6 +23,7 @@
 #include "commands/text_files.h"
 #include "html/generator.h"
 #include "params/param_file.h"
+#include "params/table_options.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "ui_form_Hlavni.h"
@@ -124,7 +126,8 @@ bool TformHlavni::runGenerator() {
                                    settings,
                                    cells_.text(CountField::eZahlavi),
                                    cells_.text(CountField::eSkupina),
-                                   columns_.sgSloupce};
+                                   columns_.sgSloupce,
+                                   TableOptionsFrom(ownSettings_).markup()};
         result = GenerateTable(input, output);
     }
     bool ok = true;
@@ -255,6 +258,13 @@ void TformHlavni::SaveParams() {
     std::string error;
     if (!ownSettings_.empty() || FileExists(ownPath)) {
         ownSettings_.Save(ownPath, error);
+    }
+}
+
+void TformHlavni::mmSouMoznostiClick() {
+    TableOptionsDialog dialog(TableOptionsFrom(ownSettings_), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        StoreTableOptions(dialog.options(), ownSettings_);
     }
 }
 

@@ -191,7 +191,13 @@ void CellTable::UpdateRowLabels() {
     }
 }
 
-void CellTable::meKonDoBunekClick(std::string text) {
+void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) {
+    // Only a cell that starts with a quote reads differently as a spreadsheet
+    // cell; a text without one takes the designed way, threads included.
+    if (reading.spreadsheetCells && HasQuotedCell(text)) {
+        convertSpreadsheetCells(std::move(text), reading);
+        return;
+    }
     // 1. The lines and the largest number of tabs in one of them. A large text
     // is scanned in parts that each start after a line feed, so that no line
     // break is split between two of them.
@@ -262,6 +268,41 @@ void CellTable::meKonDoBunekClick(std::string text) {
                                    static_cast<int>(line.tabs) + 1);
         }
     });
+}
+
+void CellTable::convertSpreadsheetCells(std::string text, const CellReading& reading) {
+    // A quoted cell may span line breaks, so the rows are found in one pass
+    // from the start; an unclosed quote stops here, before anything changed.
+    const std::vector<SpreadsheetRow> rows = ScanSpreadsheetRows(text);
+    std::size_t maxCells = 1;
+    for (const SpreadsheetRow& row : rows) {
+        maxCells = std::max(maxCells, row.cells);
+    }
+    if (maxCells * std::max<std::size_t>(rows.size(), 1) > kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    sgBunky.ReserveRows(1, static_cast<int>(rows.size()) + 1, static_cast<int>(maxCells) + 1);
+    setText(CountField::eSl, IntToStr(static_cast<long long>(maxCells)));
+    setText(CountField::eRa, IntToStr(static_cast<long long>(rows.size())));
+    sgBunky.ClearRange(1, sgBunky.ColCount(), 1, sgBunky.RowCount());
+    if (rows.empty()) {
+        return;
+    }
+    // Rows without a quoted cell point into the adopted text as designed; the
+    // cells of the others differ from their bytes and are written one by one.
+    const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
+    const std::string_view adopted = sgBunky.Block(block);
+    int r = 1;
+    for (const SpreadsheetRow& row : rows) {
+        if (!row.quoted) {
+            sgBunky.SetRowFromTabs(r, block, row.begin, row.end, static_cast<int>(row.cells));
+        } else {
+            int c = 1;
+            ForEachSpreadsheetCell(adopted, row.begin, reading.cellBreak,
+                                   [&](std::string_view cell) { sgBunky.SetCells(c++, r, cell); });
+        }
+        ++r;
+    }
 }
 
 void CellTable::sgBunkySelectCell(int col, int row) {
