@@ -288,20 +288,32 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
     if (rows.empty()) {
         return;
     }
-    // Rows without a quoted cell point into the adopted text as designed; the
-    // cells of the others differ from their bytes and are written one by one.
+    // Rows without a quoted cell point into the adopted text as designed, on
+    // the threads, each its own rows; the cells of the others differ from
+    // their bytes and are written one by one afterwards, on this thread.
     const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
     const std::string_view adopted = sgBunky.Block(block);
-    int r = 1;
-    for (const SpreadsheetRow& row : rows) {
-        if (!row.quoted) {
-            sgBunky.SetRowFromTabs(r, block, row.begin, row.end, static_cast<int>(row.cells));
-        } else {
+    constexpr std::size_t kPartRows = std::size_t{1} << 16;
+    const int parts = static_cast<int>(std::clamp<std::size_t>(
+        rows.size() / kPartRows, 1, static_cast<std::size_t>(std::max(threads, 1))));
+    RunInParts(parts, [&](int p) {
+        const std::size_t first = rows.size() * static_cast<std::size_t>(p) / parts;
+        const std::size_t last = rows.size() * (static_cast<std::size_t>(p) + 1) / parts;
+        for (std::size_t i = first; i < last; ++i) {
+            const SpreadsheetRow& row = rows[i];
+            if (!row.quoted) {
+                sgBunky.SetRowFromTabs(static_cast<int>(i) + 1, block, row.begin, row.end,
+                                       static_cast<int>(row.cells));
+            }
+        }
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].quoted) {
+            const int r = static_cast<int>(i) + 1;
             int c = 1;
-            ForEachSpreadsheetCell(adopted, row.begin, reading.cellBreak,
+            ForEachSpreadsheetCell(adopted, rows[i].begin, reading.cellBreak,
                                    [&](std::string_view cell) { sgBunky.SetCells(c++, r, cell); });
         }
-        ++r;
     }
 }
 

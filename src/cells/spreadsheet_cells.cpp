@@ -1,5 +1,6 @@
 #include "cells/spreadsheet_cells.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/error.h"
@@ -88,11 +89,52 @@ bool HasQuotedCell(std::string_view text) {
     return false;
 }
 
+namespace {
+
+// Whether a cell of the line [begin, end) starts with a double quote.
+bool lineHasQuotedCell(const char* data, std::size_t begin, std::size_t end) {
+    for (std::size_t from = begin; from < end;) {
+        const void* hit = std::memchr(data + from, '"', end - from);
+        if (hit == nullptr) {
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (at == begin || data[at - 1] == '\t') {
+            return true;
+        }
+        from = at + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
     using spreadsheet_detail::CellEnd;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::vector<SpreadsheetRow> rows;
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < size) {
+        // A line without a quoted cell is a row as designed: found and
+        // counted with memchr and count, as fast as the designed cutting.
+        const void* lf = std::memchr(data + pos, '\n', size - pos);
+        const std::size_t lfAt =
+            lf == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+        const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
+        const std::size_t lineEnd =
+            cr == nullptr ? lfAt : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+        if (!lineHasQuotedCell(data, pos, lineEnd)) {
+            const auto tabs =
+                static_cast<std::size_t>(std::count(data + pos, data + lineEnd, '\t'));
+            rows.push_back({pos, lineEnd, tabs + 1, false});
+            pos = lineEnd == size ? size
+                                  : lineEnd + (data[lineEnd] == '\r' && lineEnd + 1 < size &&
+                                                       data[lineEnd + 1] == '\n'
+                                                   ? 2
+                                                   : 1);
+            continue;
+        }
         SpreadsheetRow row{pos, pos, 0, false};
         for (;;) {
             const spreadsheet_detail::CellScan scan =
