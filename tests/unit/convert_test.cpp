@@ -285,7 +285,10 @@ TEST(Convert, VersionAndHelp) {
     EXPECT_EQ(version.out, "1.3\n");
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--params"), std::string::npos);
+    for (const char* option : {"--params", "--spreadsheet", "--cell-break TEXT", "--escape",
+                               "--caption TEXT"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
 }
 
 TEST(Convert, EmptyInputGivesTheFrame) {
