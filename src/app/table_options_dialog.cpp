@@ -45,7 +45,8 @@ TableOptionsDialog::TableOptionsDialog(const TableOptions& options, QWidget* par
     eCellBreak_->setEnabled(options.reading.spreadsheetCells);
     connect(chbSpreadsheet_, &QCheckBox::toggled, eCellBreak_, &QWidget::setEnabled);
 
-    chbEscape_ = new QCheckBox(utf8("Převést < > & na entity"), this);
+    // "&&": a single "&" would mark the next letter as the shortcut.
+    chbEscape_ = new QCheckBox(utf8("Převést < > && na entity"), this);
     chbEscape_->setObjectName(QStringLiteral("chbEntity"));
     chbEscape_->setToolTip(
         plainTip("V textu buněk se & zapíše jako &amp;, < jako &lt; a > jako &gt;, takže je "
@@ -56,6 +57,7 @@ TableOptionsDialog::TableOptionsDialog(const TableOptions& options, QWidget* par
     eCaption_ = new QLineEdit(toQString(options.caption), this);
     eCaption_->setObjectName(QStringLiteral("eTitulek"));
     eCaption_->setMaxLength(200);
+    eCaption_->setMinimumWidth(260);
     eCaption_->setToolTip(
         plainTip("Když není prázdný, zapíše se jako <caption> hned za značku <table>."));
 

@@ -85,6 +85,11 @@ private slots:
         QVERIFY(tips[3].contains(QStringLiteral("&lt;caption&gt;")));
         QCOMPARE(tips[4], QStringLiteral("break disabled"));
         QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("Možnosti tabulky..."));
+        kalupa::TableOptionsDialog dialog({});
+        QCOMPARE(dialog.findChild<QCheckBox*>("chbEntity")->text(), u8("Převést < > && na entity"));
+        QCOMPARE(dialog.findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru")->text(),
+                 u8("Buňky z tabulkového procesoru"));
+        QCOMPARE(dialog.windowTitle(), u8("Možnosti tabulky"));
     }
 
     void calcTableWithSpreadsheetCells() {
