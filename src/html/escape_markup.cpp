@@ -1,5 +1,7 @@
 #include "html/escape_markup.h"
 
+#include <array>
+
 namespace kalupa {
 namespace {
 
@@ -35,6 +37,21 @@ std::size_t numericReferenceLength(std::string_view text) {
 }  // namespace
 
 void AppendEscapedMarkup(std::string_view text, std::string_view kept, std::string& out) {
+    // Most cells hold none of the three characters: one scan without
+    // branches tells, as a branch per byte costs more than the byte.
+    static constexpr std::array<unsigned char, 256> kSpecial = [] {
+        std::array<unsigned char, 256> table{};
+        table['&'] = table['<'] = table['>'] = 1;
+        return table;
+    }();
+    unsigned char any = 0;
+    for (const char c : text) {
+        any |= kSpecial[static_cast<unsigned char>(c)];
+    }
+    if (any == 0) {
+        out += text;
+        return;
+    }
     std::size_t plain = 0;  // start of the bytes not yet appended
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
