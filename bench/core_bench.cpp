@@ -69,12 +69,14 @@ const std::string& QuotedTable(std::size_t rows) {
     return it->second;
 }
 
-// Spreadsheet cells on 4 threads: range(1) 0 reads a table without quotes
-// (which takes the designed way), 1 the table with quoted cells.
+// Text to cells on 4 threads: range(1) 0 the designed reading of the table
+// without quotes, 1 the same table read as spreadsheet cells (which takes
+// the designed way after a scan for quotes), 2 the table with quoted cells
+// read as spreadsheet cells.
 void BM_TextToCellsSpreadsheet(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));
-    const std::string& text = state.range(1) == 0 ? Table(rows) : QuotedTable(rows);
-    const CellReading reading{true, "<br>"};
+    const std::string& text = state.range(1) < 2 ? Table(rows) : QuotedTable(rows);
+    const CellReading reading{state.range(1) != 0, "<br>"};
     for (auto _ : state) {
         state.PauseTiming();
         CellTable cells;
@@ -147,10 +149,7 @@ void BM_GenerateTableEscaped(benchmark::State& state) {
 
 BENCHMARK(BM_TextToCells)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCellsSpreadsheet)
-    ->Args({100'000, 0})
-    ->Args({1'000'000, 0})
-    ->Args({100'000, 1})
-    ->Args({1'000'000, 1})
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTable)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableStreamed)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
