@@ -285,8 +285,8 @@ TEST(Convert, VersionAndHelp) {
     EXPECT_EQ(version.out, "1.3\n");
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--params", "--spreadsheet", "--cell-break TEXT", "--escape",
-                               "--caption TEXT"}) {
+    for (const char* option :
+         {"--params", "--spreadsheet", "--cell-break TEXT", "--escape", "--caption TEXT"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
