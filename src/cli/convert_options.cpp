@@ -1,5 +1,6 @@
 #include "cli/convert_options.h"
 
+#include "params/table_options.h"
 #include "platform/cp1250.h"
 
 namespace kalupa {
@@ -98,7 +99,8 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
             if (!text) {
                 return std::nullopt;
             }
-            (a == "--caption" ? options.caption : options.cellBreak) = cp1250::fromUtf8(*text);
+            (a == "--caption" ? options.caption : options.cellBreak) =
+                OneLineText(cp1250::fromUtf8(*text));
         } else if (!onlyFiles && a == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {

@@ -1,5 +1,7 @@
 #include "params/table_options.h"
 
+#include <algorithm>
+
 namespace kalupa {
 
 MarkupOptions TableOptions::markup() const {
@@ -12,12 +14,20 @@ MarkupOptions TableOptions::markup() const {
     return options;
 }
 
+std::string OneLineText(std::string_view text) {
+    std::string out(text);
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return out;
+}
+
 TableOptions TableOptionsFrom(const OwnSettings& settings) {
     TableOptions options;
     options.reading.spreadsheetCells = settings.flag(own_keys::kSpreadsheetCells, false);
-    options.reading.cellBreak = settings.text(own_keys::kCellBreak, options.reading.cellBreak);
+    options.reading.cellBreak =
+        OneLineText(settings.text(own_keys::kCellBreak, options.reading.cellBreak));
     options.escapeMarkup = settings.flag(own_keys::kEscapeMarkup, false);
-    options.caption = settings.text(own_keys::kCaption);
+    options.caption = OneLineText(settings.text(own_keys::kCaption));
     return options;
 }
 

@@ -26,6 +26,11 @@ inline constexpr std::string_view kEscapeMarkup = "escapeMarkup";
 inline constexpr std::string_view kCaption = "caption";
 }  // namespace own_keys
 
+// The texts are one-line texts, as the window's edits hold them: a CR or LF
+// in one (from a hand-edited file or the command line) becomes a blank, so
+// that the markup keeps its line ends.
+std::string OneLineText(std::string_view text);
+
 TableOptions TableOptionsFrom(const OwnSettings& settings);
 void StoreTableOptions(const TableOptions& options, OwnSettings& settings);
 

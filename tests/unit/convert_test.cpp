@@ -191,6 +191,9 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
                                   "<td class=rs>a &lt; b</td>", "<td class=rsr>R&amp;D</td>",
                                   "</tr>", "</tbody>", "</table>", "</center>"}));
 
+    // Texts are one-line texts: a line break in one becomes a blank.
+    const Outcome oneLine = Convert({"--caption", "a\r\nb"}, "x");
+    EXPECT_NE(oneLine.out.find("<caption>a  b</caption>\r\n"), std::string::npos) << oneLine.out;
     const Outcome breaks = Convert({"--spreadsheet", "--cell-break", " / "}, kSpreadsheetInput);
     EXPECT_NE(breaks.out.find(W("<th>řádek 1 / řádek 2 \"x\"</th>")), std::string::npos)
         << breaks.out;
