@@ -45,13 +45,60 @@ void BM_TextToCells(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The same table with a quoted cell of two lines and a doubled quote in front
+// of every tenth row, as a spreadsheet copies it.
+const std::string& QuotedTable(std::size_t rows) {
+    static std::map<std::size_t, std::string> tables;
+    auto it = tables.find(rows);
+    if (it == tables.end()) {
+        const std::string& plain = Table(rows);
+        std::string text;
+        text.reserve(plain.size() + plain.size() / 8);
+        std::size_t line = 0;
+        for (std::size_t begin = 0; begin < plain.size();) {
+            std::size_t end = plain.find('\n', begin);
+            end = end == std::string::npos ? plain.size() : end + 1;
+            if (line++ % 10 == 0) {
+                text += "\"first\nsecond \"\"q\"\"\"\t";
+            }
+            text.append(plain, begin, end - begin);
+            begin = end;
+        }
+        it = tables.emplace(rows, std::move(text)).first;
+    }
+    return it->second;
+}
+
+// Text to cells on 4 threads: range(1) 0 the designed reading of the table
+// without quotes, 1 the same table read as spreadsheet cells (which takes
+// the designed way after a scan for quotes), 2 the table with quoted cells
+// read as spreadsheet cells.
+void BM_TextToCellsSpreadsheet(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const std::string& text = state.range(1) < 2 ? Table(rows) : QuotedTable(rows);
+    const CellReading reading{state.range(1) != 0, "<br>"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable cells;
+        cells.threads = 4;
+        std::string copy = text;
+        state.ResumeTiming();
+        cells.meKonDoBunekClick(std::move(copy), reading);
+        benchmark::DoNotOptimize(cells.sgBunky.RowCount());
+        state.PauseTiming();
+        { CellTable gone = std::move(cells); }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 class Discard : public OutputSink {
 public:
     void write(std::string_view bytes) override { size += bytes.size(); }
     std::size_t size = 0;
 };
 
-void Generate(benchmark::State& state, bool streamed) {
+void Generate(benchmark::State& state, bool streamed, const MarkupOptions& options = {}) {
     const std::string& text = Table(static_cast<std::size_t>(state.range(0)));
     CellTable cells;
     cells.meKonDoBunekClick(text);
@@ -64,7 +111,8 @@ void Generate(benchmark::State& state, bool streamed) {
                             settings,
                             cells.text(CountField::eZahlavi),
                             cells.text(CountField::eSkupina),
-                            columns.sgSloupce};
+                            columns.sgSloupce,
+                            options};
     std::size_t outputBytes = 0;
     for (auto _ : state) {
         std::string output;
@@ -88,11 +136,23 @@ void BM_GenerateTable(benchmark::State& state) {
 void BM_GenerateTableStreamed(benchmark::State& state) {
     Generate(state, true);
 }
+// With & < > escaped in the cell texts and a caption.
+void BM_GenerateTableEscaped(benchmark::State& state) {
+    MarkupOptions options;
+    options.escapeMarkup = true;
+    options.keptMarkup = "<br>";
+    options.caption = "Tabulka";
+    Generate(state, true, options);
+}
 
 }  // namespace
 
 BENCHMARK(BM_TextToCells)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToCellsSpreadsheet)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTable)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableStreamed)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTableEscaped)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,7 +6,8 @@
 //   byte 4      eZahlavi (low 4 bits) and eSkupina (high 4 bits), from kNumbers
 //   byte 5      ePocetSloupcu (low 4 bits) from kNumbers, eMezeraPocet (high 4
 //               bits) from kIndents
-//   byte 6      eVAlignMax (low 4 bits) from kNumbers
+//   byte 6      eVAlignMax (low 4 bits) from kNumbers; the table options:
+//               bit 4 spreadsheet cells, bit 5 escaping, bit 6 a caption
 //   then three sections separated by 0x1D:
 //     texts     separated by 0x1E: the settings' one-line texts in
 //               SettingsTextFields order (number texts skipped), then column
@@ -18,7 +19,8 @@
 //   - when every number text is valid the generator reports no error;
 //   - in the one-line mode the output has no CR and no LF;
 //   - otherwise every LF follows a CR and a non-empty output ends with CR LF;
-//   - the output handed to a sink in pieces equals the output made in memory.
+//   - the output handed to a sink in pieces equals the output made in memory;
+//   - a spreadsheet reading that stops on an unclosed quote changed no count.
 
 #include <cstddef>
 #include <cstdint>
@@ -135,10 +137,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     columns.NumberColumnRows();
 
+    const CellReading reading{(data[6] & 0x10) != 0, "<br>"};
+    MarkupOptions options;
+    options.escapeMarkup = (data[6] & 0x20) != 0;
+    options.keptMarkup = reading.spreadsheetCells ? reading.cellBreak : std::string();
+    options.caption = (data[6] & 0x40) != 0 ? "T<&>" : "";
+    const std::string rowsBefore = cells.text(CountField::eRa);
+    const std::string colsBefore = cells.text(CountField::eSl);
     try {
-        cells.meKonDoBunekClick(std::string(table));
-    } catch (const Error&) {
+        cells.meKonDoBunekClick(std::string(table), reading);
+    } catch (const Error& e) {
         // The conversion stops; what it did stays, and the generator runs on it.
+        if (reading.spreadsheetCells && std::string_view(e.what()).starts_with("Bu\xF2ka") &&
+            (cells.text(CountField::eRa) != rowsBefore ||
+             cells.text(CountField::eSl) != colsBefore)) {
+            fuzz::Fail("an unclosed quote changed the counts");
+        }
     }
     for (std::size_t i = 0; i < codes.size() && i < cells.columnAlignment.size(); ++i) {
         cells.columnAlignment[i] = codes[i];
@@ -149,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             settings,
                             cells.text(CountField::eZahlavi),
                             cells.text(CountField::eSkupina),
-                            columns.sgSloupce};
+                            columns.sgSloupce,
+                            options};
     const bool valid = GeneratorNumbersValid(in);
     std::string output = "previous output";
     GeneratorResult result;

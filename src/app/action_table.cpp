@@ -20,6 +20,7 @@ std::span<const MenuItem> MainMenuItems() {
                  "Načti parametry...",
                  {},
                  &W::mmSouNactiParametryClick},
+        MenuItem{"mmSouMoznosti", P::Soubor, "Možnosti tabulky...", {}, &W::mmSouMoznostiClick},
         MenuItem{"N3", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmSouProvedVse", P::Soubor, "Proveď vše", QKeyCombination(Qt::Key_F12),
                  &W::mmSouProvedVseClick},

@@ -81,6 +81,8 @@ public:
     void mmSouOtevritClick();
     void mmSouUlozitJakoClick();
     void mmSouNactiParametryClick();
+    // "Možnosti tabulky...": the table options of the own settings file.
+    void mmSouMoznostiClick();
     void mmSouProvedVseClick();
     void mmZavritBezUlozenParClick();
     void mmZavritClick();

@@ -11,6 +11,7 @@
 #include "app/cell_grid_model.h"
 #include "app/form_Hlavni.h"
 #include "commands/qt_text.h"
+#include "params/table_options.h"
 #include "ui_form_Hlavni.h"
 
 using namespace kalupa;
@@ -223,7 +224,8 @@ void TformHlavni::mmBunSikmoClick() {
 }
 
 void TformHlavni::convertToCells() {
-    cells_.meKonDoBunekClick(fromQString(ui->memoVstup->toPlainText()));
+    cells_.meKonDoBunekClick(fromQString(ui->memoVstup->toPlainText()),
+                             TableOptionsFrom(ownSettings_).reading);
     showPage(ui->tsBunky);
 }
 

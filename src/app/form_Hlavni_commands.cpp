@@ -16,6 +16,7 @@
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
+#include "app/table_options_dialog.h"
 #include "app/widget_param_target.h"
 #include "commands/about_window.h"
 #include "commands/help.h"
@@ -25,6 +26,7 @@
 #include "commands/text_files.h"
 #include "html/generator.h"
 #include "params/param_file.h"
+#include "params/table_options.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "state/settings_location.h"
@@ -128,7 +130,8 @@ bool TformHlavni::runGenerator() {
                                    settings,
                                    cells_.text(CountField::eZahlavi),
                                    cells_.text(CountField::eSkupina),
-                                   columns_.sgSloupce};
+                                   columns_.sgSloupce,
+                                   TableOptionsFrom(ownSettings_).markup()};
         result = GenerateTable(input, output);
     }
     bool ok = true;
@@ -277,6 +280,13 @@ void TformHlavni::SaveParams() {
     std::string ownError;
     if (saved && (!ownSettings_.empty() || FileExists(ownPath))) {
         ownSettings_.Save(ownPath, ownError);
+    }
+}
+
+void TformHlavni::mmSouMoznostiClick() {
+    TableOptionsDialog dialog(TableOptionsFrom(ownSettings_), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        StoreTableOptions(dialog.options(), ownSettings_);
     }
 }
 

@@ -191,7 +191,13 @@ void CellTable::UpdateRowLabels() {
     }
 }
 
-void CellTable::meKonDoBunekClick(std::string text) {
+void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) {
+    // Only a cell that starts with a quote reads differently as a spreadsheet
+    // cell; a text without one takes the designed way, threads included.
+    if (reading.spreadsheetCells && HasQuotedCell(text)) {
+        convertSpreadsheetCells(std::move(text), reading);
+        return;
+    }
     // 1. The lines and the largest number of tabs in one of them. A large text
     // is scanned in parts that each start after a line feed, so that no line
     // break is split between two of them.
@@ -262,6 +268,53 @@ void CellTable::meKonDoBunekClick(std::string text) {
                                    static_cast<int>(line.tabs) + 1);
         }
     });
+}
+
+void CellTable::convertSpreadsheetCells(std::string text, const CellReading& reading) {
+    // A quoted cell may span line breaks, so the rows are found in one pass
+    // from the start; an unclosed quote stops here, before anything changed.
+    const std::vector<SpreadsheetRow> rows = ScanSpreadsheetRows(text);
+    std::size_t maxCells = 1;
+    for (const SpreadsheetRow& row : rows) {
+        maxCells = std::max(maxCells, row.cells);
+    }
+    if (maxCells * std::max<std::size_t>(rows.size(), 1) > kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    sgBunky.ReserveRows(1, static_cast<int>(rows.size()) + 1, static_cast<int>(maxCells) + 1);
+    setText(CountField::eSl, IntToStr(static_cast<long long>(maxCells)));
+    setText(CountField::eRa, IntToStr(static_cast<long long>(rows.size())));
+    sgBunky.ClearRange(1, sgBunky.ColCount(), 1, sgBunky.RowCount());
+    if (rows.empty()) {
+        return;
+    }
+    // Rows without a quoted cell point into the adopted text as designed, on
+    // the threads, each its own rows; the cells of the others differ from
+    // their bytes and are written one by one afterwards, on this thread.
+    const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
+    const std::string_view adopted = sgBunky.Block(block);
+    constexpr std::size_t kPartRows = std::size_t{1} << 16;
+    const int parts = static_cast<int>(std::clamp<std::size_t>(
+        rows.size() / kPartRows, 1, static_cast<std::size_t>(std::max(threads, 1))));
+    RunInParts(parts, [&](int p) {
+        const std::size_t first = rows.size() * static_cast<std::size_t>(p) / parts;
+        const std::size_t last = rows.size() * (static_cast<std::size_t>(p) + 1) / parts;
+        for (std::size_t i = first; i < last; ++i) {
+            const SpreadsheetRow& row = rows[i];
+            if (!row.quoted) {
+                sgBunky.SetRowFromTabs(static_cast<int>(i) + 1, block, row.begin, row.end,
+                                       static_cast<int>(row.cells));
+            }
+        }
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].quoted) {
+            const int r = static_cast<int>(i) + 1;
+            int c = 1;
+            ForEachSpreadsheetCell(adopted, rows[i].begin, reading.cellBreak,
+                                   [&](std::string_view cell) { sgBunky.SetCells(c++, r, cell); });
+        }
+    }
 }
 
 void CellTable::sgBunkySelectCell(int col, int row) {

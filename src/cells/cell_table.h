@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cells/jcell_grid.h"
+#include "cells/spreadsheet_cells.h"
 
 namespace kalupa {
 
@@ -62,8 +63,9 @@ public:
     void UpdateRowLabels();
 
     // "Konverze do buněk": lines of `text` (cut at CR LF, CR or LF) split at
-    // tabs into the data cells.
-    void meKonDoBunekClick(std::string text);
+    // tabs into the data cells; with spreadsheet cells, quoted cells are read
+    // whole (CellReading).
+    void meKonDoBunekClick(std::string text, const CellReading& reading = {});
 
     // The current cell, the data cell that has the focus; (0, 0) while the grid
     // has no data cell.
@@ -87,6 +89,7 @@ private:
     void setGridColCount(int count);
     void setGridRowCount(int count);
     void message(const std::string& text);
+    void convertSpreadsheetCells(std::string text, const CellReading& reading);
 
     std::string eRa_ = "1";
     std::string eSl_ = "1";

@@ -1,11 +1,15 @@
 #include "cli/convert_options.h"
 
+#include "params/table_options.h"
+#include "platform/cp1250.h"
 #include "state/version.h"
 
 namespace kalupa {
 
 const char* const kConvertUsage =
-    "Usage: kalupa-convert [--params FILE] [--align CODES] [--output FILE] [FILE]\n"
+    "Usage: kalupa-convert [--params FILE] [--align CODES] [--output FILE]\n"
+    "                      [--spreadsheet] [--cell-break TEXT] [--escape]\n"
+    "                      [--caption TEXT] [FILE]\n"
     "       kalupa-convert --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, exactly as Kalupa's\n"
@@ -24,9 +28,22 @@ const char* const kConvertUsage =
     "                  codes are ignored.\n"
     "  --output FILE   write the markup to FILE (created or replaced) instead\n"
     "                  of standard output.\n"
+    "  --spreadsheet   read cells as spreadsheets copy them: a cell in double\n"
+    "                  quotes runs to its closing quote, across tabs and line\n"
+    "                  breaks, and \"\" in it is one quote (--no-spreadsheet: off).\n"
+    "  --cell-break TEXT\n"
+    "                  what a line break inside such a cell becomes; <br>\n"
+    "                  unless set.\n"
+    "  --escape        write & < > of cell texts as &amp; &lt; &gt; (numeric\n"
+    "                  references such as &#8594; stay); --no-escape: off.\n"
+    "  --caption TEXT  a <caption> after the table tag; \"\" for none.\n"
     "  --help          this text.\n"
     "  --version       the version, " KALUPA_VERSION
     ".\n"
+    "\n"
+    "The four table options default to the window's, kept in\n"
+    "kalupa_nastaveni.ini beside the parameter file, else off. TEXT is taken\n"
+    "as UTF-8, as a terminal gives it.\n"
     "\n"
     "The markup is written byte for byte: each line followed by CR LF, or a\n"
     "single line without a line break when \"V\xC5\xA1"
@@ -34,8 +51,9 @@ const char* const kConvertUsage =
     "dky\" is on.\n"
     "\n"
     "Exit status: 0 success; 1 the conversion stopped on a number setting that\n"
-    "is no whole number (nothing written); 2 a usage error, an unreadable input,\n"
-    "or a parameter file that cannot be loaded whole (nothing written).\n";
+    "is no whole number (nothing written); 2 a usage error, an unreadable input\n"
+    "(such as a quote never closed with --spreadsheet), or a parameter file\n"
+    "that cannot be loaded whole (nothing written).\n";
 
 std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
@@ -76,6 +94,17 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
                 }
             }
             options.alignment = *codes;
+        } else if (!onlyFiles && (a == "--spreadsheet" || a == "--no-spreadsheet")) {
+            options.spreadsheet = a == "--spreadsheet";
+        } else if (!onlyFiles && (a == "--escape" || a == "--no-escape")) {
+            options.escape = a == "--escape";
+        } else if (!onlyFiles && (a == "--cell-break" || a == "--caption")) {
+            const std::optional<std::string> text = value(a.c_str());
+            if (!text) {
+                return std::nullopt;
+            }
+            (a == "--caption" ? options.caption : options.cellBreak) =
+                OneLineText(cp1250::fromUtf8(*text));
         } else if (!onlyFiles && a == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {

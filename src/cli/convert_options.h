@@ -12,6 +12,12 @@ struct ConvertOptions {
     std::string alignment;  // codes of data columns 1, 2, ...: L, S or P
     std::optional<std::string> outputFile;
     std::optional<std::string> inputFile;  // absent or "-": standard input
+    // The table options; absent ones come from the own settings file beside
+    // the parameter file. Texts are Windows-1250.
+    std::optional<bool> spreadsheet;
+    std::optional<std::string> cellBreak;
+    std::optional<bool> escape;
+    std::optional<std::string> caption;
     bool help = false;
     bool version = false;
 };

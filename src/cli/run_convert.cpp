@@ -14,8 +14,10 @@
 #include "cli/convert_options.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "params/own_settings.h"
 #include "params/param_file.h"
 #include "params/settings_target.h"
+#include "params/table_options.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
 #include "state/japp_state.h"
@@ -79,10 +81,27 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
 }
 
 // Loads the settings; false after a message when the file cannot be loaded whole.
+std::string paramFilePath(const std::optional<std::string>& paramsFile,
+                          const std::string& programDir) {
+    return paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
+}
+
+// The window's table options from the own settings file beside the parameter
+// file, each replaced by the command line's when given.
+TableOptions tableOptions(const ConvertOptions& options, const std::string& paramPath) {
+    OwnSettings own;
+    own.Load(OwnSettings::PathBeside(paramPath));
+    TableOptions table = TableOptionsFrom(own);
+    table.reading.spreadsheetCells = options.spreadsheet.value_or(table.reading.spreadsheetCells);
+    table.reading.cellBreak = options.cellBreak.value_or(table.reading.cellBreak);
+    table.escapeMarkup = options.escape.value_or(table.escapeMarkup);
+    table.caption = options.caption.value_or(table.caption);
+    return table;
+}
+
 bool loadSettings(const std::optional<std::string>& paramsFile, const std::string& programDir,
                   ParamTarget& target) {
-    const std::string path =
-        paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
+    const std::string path = paramFilePath(paramsFile, programDir);
     if (!paramsFile && !FileExists(path)) {
         return true;  // no parameter file of its own: the default settings
     }
@@ -158,6 +177,8 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         return kExitUsage;
     }
     columns.NumberColumnRows();
+    const TableOptions table =
+        tableOptions(*options, paramFilePath(options->paramsFile, programDir));
 
     cells.threads = WorkerThreads();
     std::string input;
@@ -165,7 +186,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         return kExitUsage;
     }
     try {
-        cells.meKonDoBunekClick(std::move(input));
+        cells.meKonDoBunekClick(std::move(input), table.reading);
     } catch (const EConvertError& e) {
         fail(cp1250::toUtf8(e.what()));
         return kExitConversion;
@@ -183,7 +204,8 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
                             settings,
                             cells.text(CountField::eZahlavi),
                             cells.text(CountField::eSkupina),
-                            columns.sgSloupce};
+                            columns.sgSloupce,
+                            table.markup()};
     std::string output;
     if (!GeneratorNumbersValid(in)) {
         // A run that may stop on a number is made in memory, so that nothing

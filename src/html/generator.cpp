@@ -36,7 +36,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 
 // The fixed lines and indents of one run.
 struct TableFrame {
-    TableFrame(const JSettings& s, std::string indentUnit)
+    TableFrame(const JSettings& s, std::string indentUnit, std::string_view caption)
         : lineBreak(s.chbVseDoJedneRadky ? "" : "\r\n"),
           unit(std::move(indentUnit)),
           rowIndent((s.chbTHeadBody ? unit : std::string()) + unit),
@@ -44,6 +44,10 @@ struct TableFrame {
         auto tag = [&s](std::string_view text) { return TagCase(s, text); };
         centerOpen = line({}, tag("<center>"));
         tableOpen = line({}, tag(joined({"<table", SpacedAttributes(s.eTable), ">"})));
+        // The caption's text is shown to the reader and keeps its letters.
+        if (!caption.empty()) {
+            captionLine = line(unit, joined({tag("<caption>"), caption, tag("</caption>")}));
+        }
         headOpen = line(unit, tag("<thead>"));
         headClose = line(unit, tag("</thead>"));
         bodyOpen = line(unit, tag("<tbody>"));
@@ -68,7 +72,7 @@ struct TableFrame {
     std::string unit;        // I
     std::string rowIndent;   // S + I
     std::string cellIndent;  // S + I + I
-    std::string centerOpen, tableOpen, headOpen, headClose, bodyOpen, bodyClose;
+    std::string centerOpen, tableOpen, captionLine, headOpen, headClose, bodyOpen, bodyClose;
     std::string rowOpen[4];
     std::string rowClose, tableClose, centerClose;
 };
@@ -127,9 +131,13 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
     // With one line per cell, each cell carries its indent and line break;
     // with a row on one line, the row line does.
     const bool ownLines = !in.settings.chbTdDoRady;
-    return CellRenderer(in.settings, in.columnAlignment, in.columnTable,
-                        ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
-                        ownLines ? std::string_view(frame.lineBreak) : std::string_view());
+    CellRenderer renderer(in.settings, in.columnAlignment, in.columnTable,
+                          ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
+                          ownLines ? std::string_view(frame.lineBreak) : std::string_view());
+    if (in.options.escapeMarkup) {
+        renderer.EscapeContent(in.options.keptMarkup);
+    }
+    return renderer;
 }
 
 // Renders the rows in blocks on several threads and hands the blocks to the
@@ -267,7 +275,7 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             unit = s.rbTab ? std::string("\t")
                            : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
         }
-        const TableFrame frame(s, std::move(unit));
+        const TableFrame frame(s, std::move(unit), in.options.caption);
 
         // 3., 4.
         output.clear();
@@ -278,6 +286,7 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
         if (s.chbTable) {
             output += frame.tableOpen;
         }
+        output += frame.captionLine;
 
         // 5. The header count is read at the first data row; an empty one
         // becomes "1", and nothing else changes it during the run.
@@ -335,8 +344,8 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             // without the join stops at the same place.
             JSettings separate = s;
             separate.chbVseDoJedneRadky = false;
-            const GeneratorInput again{in.grid,     in.columnAlignment, separate,
-                                       in.eZahlavi, in.eSkupina,        in.columnTable};
+            const GeneratorInput again{in.grid,     in.columnAlignment, separate,  in.eZahlavi,
+                                       in.eSkupina, in.columnTable,     in.options};
             return GenerateTable(again, output, nullptr);
         }
     }

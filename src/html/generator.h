@@ -10,6 +10,20 @@
 
 namespace kalupa {
 
+// Options of the markup beyond the tabs' settings; each is off by default, and
+// then the markup is the designed one byte for byte.
+struct MarkupOptions {
+    // In cell contents, & < > become &amp; &lt; &gt;. A numeric character
+    // reference and `keptMarkup` (the line break text of spreadsheet cells)
+    // stay as they are; attribute texts, fillers and the texts before and
+    // after a cell's content are the user's markup and are never escaped.
+    bool escapeMarkup = false;
+    std::string keptMarkup;
+    // When not empty, written as <caption>...</caption> right after the table
+    // tag (where it would stand when the tag is off), like a section line.
+    std::string caption;
+};
+
 // Everything "Konverze do TABLE" reads.
 struct GeneratorInput {
     const JCellGrid& grid;             // sgBunky: data rows and columns from 1
@@ -18,6 +32,7 @@ struct GeneratorInput {
     std::string_view eZahlavi;     // number of header rows; empty counts as 1
     std::string_view eSkupina;     // group size; empty counts as 1
     const JCellGrid& columnTable;  // sgSloupce
+    MarkupOptions options{};
 };
 
 // What a run did besides writing the output.

@@ -1,6 +1,7 @@
 #include "html/render_cell.h"
 
 #include "html/column_table.h"
+#include "html/escape_markup.h"
 #include "html/merge.h"
 #include "platform/letter_case.h"
 #include "platform/str_to_int.h"
@@ -148,6 +149,19 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dat
     return style;
 }
 
+void CellRenderer::EscapeContent(std::string_view kept) {
+    escape_ = true;
+    kept_ = kept;
+}
+
+void CellRenderer::appendText(std::string_view text, std::string& out) const {
+    if (escape_) {
+        AppendEscapedMarkup(text, kept_, out);
+    } else {
+        out += text;
+    }
+}
+
 const CellRenderer::Style& CellRenderer::styleFor(RowKind kind, int col) const {
     const auto kind_ = static_cast<std::size_t>(kindIndex(kind));
     if (static_cast<std::size_t>(col) < byColumn_.size()) {
@@ -188,7 +202,7 @@ void CellRenderer::RenderCell(const JCellGrid& grid, int row, int col, RowKind k
             out += style.plainFiller;
         } else {
             out += style.plainOpen;
-            out += text;
+            appendText(text, out);
             out += style.plainClose;
         }
         return;
@@ -202,8 +216,10 @@ void CellRenderer::renderGeneral(const Style& style, std::string_view text, int 
     if (text.empty() && s_.chbVkladat) {
         content_ = filler_;
     } else {
+        // The letter case converts the entities' names too; HTML knows
+        // "&AMP;", "&LT;" and "&GT;" as well.
         content_ += style.before;
-        content_ += text;
+        appendText(text, content_);
         content_ += style.after;
         if (style.convert) {
             (style.upper ? AnsiUpperCaseInPlace : AnsiLowerCaseInPlace)(content_.data(),

@@ -33,6 +33,10 @@ public:
     void RenderCell(const JCellGrid& grid, int row, int col, RowKind kind, int span,
                     std::string& out);
 
+    // From now on & < > in cell texts are written as entities; `kept` (and a
+    // numeric character reference) stays as it is.
+    void EscapeContent(std::string_view kept);
+
     // Whether rendering found eVAlignMax empty and wrote "1" into it.
     bool eVAlignMaxWrittenBack() const { return eVAlignMaxWrittenBack_; }
 
@@ -57,6 +61,8 @@ private:
 
     Style makeStyle(RowKind kind, int codeIndex, int dataColumn) const;
     void renderGeneral(const Style& style, std::string_view text, int span, std::string& out);
+    // Appends a cell's text, escaped when EscapeContent was called.
+    void appendText(std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);
 
@@ -70,6 +76,8 @@ private:
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
     std::string content_;                              // scratch for one cell's content
     bool restricted_ = false;
+    bool escape_ = false;
+    std::string kept_;
     std::optional<int> vAlignMax_;
     bool eVAlignMaxWrittenBack_ = false;
 };

@@ -271,8 +271,9 @@ private slots:
         };
         QCOMPARE(items("meSoubor"),
                  QStringList({u8("Otevřít (txt)...|Ctrl+O"), u8("Uložit jako (HTML)...|Ctrl+S"),
-                              u8("Načti parametry...|"), "-", u8("Proveď vše|F12"), "-",
-                              u8("Zavřít bez uložení par.|"), u8("Zavřít|")}));
+                              u8("Načti parametry...|"), u8("Možnosti tabulky...|"), "-",
+                              u8("Proveď vše|F12"), "-", u8("Zavřít bez uložení par.|"),
+                              u8("Zavřít|")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řádky|"), u8("Převrátit sloupce|"),
                                                 u8("Převrátit šikmo|")}));
         QCOMPARE(items("meNapoveda"),

@@ -6,6 +6,7 @@
 #include "cells/cell_table.h"
 #include "cells/jcell_grid.h"
 #include "cells/row_labels.h"
+#include "cells/spreadsheet_cells.h"
 #include "cells/text_lines.h"
 #include "platform/error.h"
 #include "test_support.h"
@@ -214,6 +215,106 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"LfAndCr", "a\nb\rc", 3, 1, {{"a"}, {"b"}, {"c"}}},
         ConversionCase{"Empty", "", 0, 1, {}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Cells as spreadsheets put them on the clipboard: quoted where they hold a
+// line break, a tab or a leading quote, with inner quotes doubled.
+class SpreadsheetCases : public CellTableTest,
+                         public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(SpreadsheetCases, ReadQuotedCellsWhole) {
+    const ConversionCase& c = GetParam();
+    table.meKonDoBunekClick(W(c.input), CellReading{true, "<br>"});
+    EXPECT_EQ(dataRows(), c.rows);
+    EXPECT_EQ(dataCols(), c.cols);
+    EXPECT_EQ(table.text(CountField::eRa), std::to_string(c.rows));
+    EXPECT_EQ(table.text(CountField::eSl), std::to_string(c.cols));
+    for (int r = 0; r < c.rows; ++r) {
+        Strings expected;
+        for (const std::string& cell : c.cells[static_cast<std::size_t>(r)]) {
+            expected.push_back(W(cell));
+        }
+        EXPECT_EQ(row(r + 1), expected) << "row " << r + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SpreadsheetCases,
+    ::testing::Values(
+        ConversionCase{"PlainTable", "a\tb\r\nc", 2, 2, {{"a", "b"}, {"c", ""}}},
+        ConversionCase{"MultiLineCellFromCalc",
+                       "Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\nKáva\t2",
+                       2,
+                       2,
+                       {{"Čaj", "řádek 1<br>řádek 2 \"x\""}, {"Káva", "2"}}},
+        ConversionCase{"DoubledQuotes", "\"\"\"a\"\" b\"\tc", 1, 2, {{"\"a\" b", "c"}}},
+        ConversionCase{"QuotedTab", "\"a\tb\"\tc", 1, 2, {{"a\tb", "c"}}},
+        ConversionCase{
+            "QuoteInsideAnUnquotedCell", "5\" disk\tx\"y\"", 1, 2, {{"5\" disk", "x\"y\""}}},
+        ConversionCase{"CrLfInside", "\"a\r\nb\"\r\nc", 2, 1, {{"a<br>b"}, {"c"}}},
+        ConversionCase{"LfAndLoneCrInside", "\"a\nb\rc\"", 1, 1, {{"a<br>b<br>c"}}},
+        ConversionCase{"EmptyQuotedCells", "\"\"\tb\t\"\"", 1, 3, {{"", "b", ""}}},
+        ConversionCase{"TextAfterTheClosingQuote", "\"ab\"cd\te", 1, 2, {{"abcd", "e"}}},
+        ConversionCase{"EmptyLinesAndFinalBreak",
+                       "\"a\nb\"\n\n\"c\"\t\r\n",
+                       3,
+                       2,
+                       {{"a<br>b", ""}, {"", ""}, {"c", ""}}},
+        ConversionCase{"WidestRowHasAQuotedBreak",
+                       "x\n\"1\n2\"\t\"3\"\t4",
+                       2,
+                       3,
+                       {{"x", "", ""}, {"1<br>2", "3", "4"}}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(CellTableTest, SpreadsheetCellsOffKeepTheDesignedCutting) {
+    const std::string text = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"");
+    table.meKonDoBunekClick(text, CellReading{false, "<br>"});
+    ASSERT_EQ(dataRows(), 2);
+    EXPECT_EQ(row(1), (Strings{W("Čaj"), W("\"řádek 1")}));
+    EXPECT_EQ(row(2), (Strings{W("řádek 2 \"\"x\"\"\""), ""}));
+}
+
+TEST_F(CellTableTest, SpreadsheetCellBreakIsTheUsersText) {
+    table.meKonDoBunekClick("\"a\r\nb\nc\"\t\"d\"", CellReading{true, " / "});
+    EXPECT_EQ(row(1), (Strings{"a / b / c", "d"}));
+    table.meKonDoBunekClick("\"a\r\nb\"", CellReading{true, ""});
+    EXPECT_EQ(row(1), (Strings{"ab"}));
+}
+
+TEST_F(CellTableTest, UnclosedQuoteNamesTheRowAndConvertsNothing) {
+    table.meKonDoBunekClick("p\tq\r\nr\ts");
+    recorder.counts.clear();
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"a\r\nb\t\"c\nd\r\ne",
+                  "Buňka v řádku 2 (sloupec 2) začíná uvozovkami, které nejsou uzavřeny. Nic "
+                  "nebylo převedeno."},
+             // The row counts table rows: the first row's quoted break is no row.
+             Case{"\"x\ny\"\r\n\"", "Buňka v řádku 2 (sloupec 1)"},
+             Case{"a\t\"b\"\"", "Buňka v řádku 1 (sloupec 2)"},
+         }) {
+        try {
+            table.meKonDoBunekClick(c.text, CellReading{true, "<br>"});
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(W(c.message), 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(recorder.counts.empty());
+        EXPECT_EQ(row(1), (Strings{"p", "q"}));
+        EXPECT_EQ(row(2), (Strings{"r", "s"}));
+    }
+}
+
+TEST(SpreadsheetCells, OnlyACellThatStartsWithAQuoteIsQuoted) {
+    EXPECT_FALSE(HasQuotedCell(""));
+    EXPECT_FALSE(HasQuotedCell("a\"b\tc\"\r\nd"));
+    for (const char* text : {"\"a", "x\t\"a", "x\r\"a", "x\n\"a"}) {
+        EXPECT_TRUE(HasQuotedCell(text)) << text;
+    }
+}
 
 TEST_F(CellTableTest, EmptyInputLeavesOnlyTheHeaderRow) {
     table.meKonDoBunekClick("a\tb\r\nc\td");

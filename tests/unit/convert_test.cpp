@@ -205,9 +205,66 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     EXPECT_TRUE(run.out == expected);
 }
 
+// A table as a spreadsheet copies it: a quoted cell with a line break and
+// doubled quotes, and cell texts with markup characters.
+const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");
+
+TEST(Convert, TableOptionsOnTheCommandLine) {
+    const Outcome run = Convert(
+        {"--spreadsheet", "--escape", "--caption", "Ceník", "--align", "LP"}, kSpreadsheetInput);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, CrLfLines({"<center>", "<table>", W("<caption>Ceník</caption>"), "<thead>",
+                                  "<tr>", W("<th>Čaj</th>"), W("<th>řádek 1<br>řádek 2 \"x\"</th>"),
+                                  "</tr>", "</thead>", "<tbody>", "<tr>",
+                                  "<td class=rs>a &lt; b</td>", "<td class=rsr>R&amp;D</td>",
+                                  "</tr>", "</tbody>", "</table>", "</center>"}));
+
+    // Texts are one-line texts: a line break in one becomes a blank.
+    const Outcome oneLine = Convert({"--caption", "a\r\nb"}, "x");
+    EXPECT_NE(oneLine.out.find("<caption>a  b</caption>\r\n"), std::string::npos) << oneLine.out;
+    const Outcome breaks = Convert({"--spreadsheet", "--cell-break", " / "}, kSpreadsheetInput);
+    EXPECT_NE(breaks.out.find(W("<th>řádek 1 / řádek 2 \"x\"</th>")), std::string::npos)
+        << breaks.out;
+    EXPECT_NE(breaks.out.find("<td class=rs>a < b</td>"), std::string::npos) << "no escaping";
+
+    // Without the options: the designed cutting at every line break.
+    const Outcome designed = Convert({}, kSpreadsheetInput);
+    EXPECT_NE(designed.out.find(W("<td class=rs>řádek 2 \"\"x\"\"\"</td>")), std::string::npos);
+    EXPECT_EQ(designed.out.find("caption"), std::string::npos);
+}
+
+TEST(Convert, TableOptionsFromTheOwnSettingsFileBesideTheParameterFile) {
+    TempDir dir;
+    WriteBytes(dir.file("p.dat"), CrLfLines(DefaultParamLines()));
+    WriteBytes(dir.file("kalupa_nastaveni.ini"),
+               W("spreadsheetCells=1\ncellBreak=<br/>\nescapeMarkup=1\ncaption=Nápoje\n"));
+    const Outcome run = Convert({"--params", dir.file("p.dat")}, kSpreadsheetInput);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(W("<caption>Nápoje</caption>")), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(W("<th>řádek 1<br/>řádek 2 \"x\"</th>")), std::string::npos);
+    EXPECT_NE(run.out.find("a &lt; b"), std::string::npos);
+
+    // The command line overrides the file, and turns each option off.
+    const Outcome off =
+        Convert({"--params", dir.file("p.dat"), "--no-spreadsheet", "--no-escape", "--caption", ""},
+                kSpreadsheetInput);
+    EXPECT_EQ(off.out, Convert({}, kSpreadsheetInput).out);
+}
+
+TEST(Convert, UnclosedQuoteWritesNothing) {
+    TempDir dir;
+    const std::string output = dir.file("out.html");
+    const Outcome run = Convert({"--spreadsheet", "--output", output}, "a\r\nb\t\"c\nd\r\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("řádku 2 (sloupec 2)"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
-        {"--align", "LX"}, {"--align"}, {"--params"}, {"--output"}, {"--bogus"}, {"a", "b"},
+        {"--align", "LX"}, {"--align"}, {"--params"},  {"--output"},
+        {"--bogus"},       {"a", "b"},  {"--caption"}, {"--cell-break"},
     };
     for (const Strings& args : cases) {
         const Outcome run = Convert(args, "x");
@@ -259,7 +316,10 @@ TEST(Convert, VersionAndHelp) {
     EXPECT_EQ(version.out, "1.3\n");
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--params"), std::string::npos);
+    for (const char* option :
+         {"--params", "--spreadsheet", "--cell-break TEXT", "--escape", "--caption TEXT"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
 }
 
 TEST(Convert, EmptyInputGivesTheFrame) {

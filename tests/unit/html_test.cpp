@@ -5,6 +5,7 @@
 
 #include "cells/jcell_grid.h"
 #include "html/column_table.h"
+#include "html/escape_markup.h"
 #include "html/generator.h"
 #include "html/jsettings.h"
 #include "html/merge.h"
@@ -39,7 +40,7 @@ protected:
     }
 
     GeneratorResult Run() {
-        const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.sgSloupce};
+        const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.sgSloupce, options};
         return GenerateTable(in, output);
     }
     // The output as lines; every line must end with CR LF.
@@ -87,6 +88,7 @@ protected:
     std::string eZahlavi = "1";
     std::string eSkupina = "1";
     ColumnTable columns;
+    MarkupOptions options;
     std::string output;
 };
 
@@ -831,6 +833,143 @@ TEST_P(LargeTableTest, SinkOutputEqualsMemoryOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LargeTableTest,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// ---------------------------------------------------------------- table options
+
+TEST(EscapeMarkup, CharactersReferencesAndKeptText) {
+    struct Case {
+        const char* text;
+        const char* kept;
+        const char* escaped;
+    };
+    for (const Case& c : {
+             Case{"abc", "", "abc"},
+             Case{"a < b", "", "a &lt; b"},
+             Case{"R&D", "", "R&amp;D"},
+             Case{"<3 >", "", "&lt;3 &gt;"},
+             Case{"&&<<>>", "", "&amp;&amp;&lt;&lt;&gt;&gt;"},
+             Case{"&#8594; &#x2192; &#X21D2;", "", "&#8594; &#x2192; &#X21D2;"},
+             Case{"&#; &#12 &#x; &#xZ; &#", "", "&amp;#; &amp;#12 &amp;#x; &amp;#xZ; &amp;#"},
+             Case{"&nbsp;", "", "&amp;nbsp;"},
+             Case{"a<br>b<c", "<br>", "a<br>b&lt;c"},
+             Case{"a<BR>b", "<br>", "a&lt;BR&gt;b"},
+             Case{"x[<]y<", "[<]", "x[<]y&lt;"},
+             Case{"1 / 2 & 3", " / ", "1 / 2 &amp; 3"},
+         }) {
+        std::string out = "prefix:";
+        AppendEscapedMarkup(c.text, c.kept, out);
+        EXPECT_EQ(out, std::string("prefix:") + c.escaped) << c.text;
+    }
+}
+
+TEST_F(GeneratorTest, EscapingTouchesCellContentOnly) {
+    BareFrame();
+    s.e1LP = "<b>";
+    s.e1LZ = "</b>";
+    s.e1L = "title=\"a<b&c\"";
+    s.eTRTD1 = "data-x=\"<&>\"";
+    s.chbSlucovatBunky = true;
+    SetGrid({{"h<"}, {"a < b"}});
+    eZahlavi = "1";
+    options.escapeMarkup = true;
+    options.keptMarkup = "<br>";
+    EXPECT_EQ(Generate(), (Strings{"<tr>", "<th>h&lt;</th>", "</tr>", "<tr data-x=\"<&>\">",
+                                   "<td title=\"a<b&c\"><b>a &lt; b</b></td>", "</tr>"}));
+
+    // The merge marker is taken off before, the filler is not escaped, the
+    // line break text of spreadsheet cells stays markup.
+    s.e1LP.clear();
+    s.e1LZ.clear();
+    s.e1L = "class=rs";
+    s.eTRTD1.clear();
+    s.rbNbsp = false;
+    s.rbJine = true;
+    s.eJine = "<i>-</i>";
+    SetGrid({{"x&~", "", "~"}, {"1<br>2 & &#8594;", "", "R&D"}});
+    eZahlavi = "0";
+    EXPECT_EQ(
+        Generate(),
+        (Strings{"<tr>", "<td class=rs colspan=\"2\">x&amp;</td>", "<td class=rs><i>-</i></td>",
+                 "</tr>", "<tr>", "<td class=rt>1<br>2 &amp; &#8594;</td>",
+                 "<td class=rt><i>-</i></td>", "<td class=rt>R&amp;D</td>", "</tr>"}));
+
+    // Letter case converts the whole content, entities included.
+    s.chbKonTD1 = true;
+    SetGrid({{"a<b"}});
+    EXPECT_EQ(Generate(), (Strings{"<tr>", "<td class=rs>A&LT;B</td>", "</tr>"}));
+
+    // Off: the designed bytes.
+    options.escapeMarkup = false;
+    s.chbKonTD1 = false;
+    SetGrid({{"a<b&c"}});
+    EXPECT_EQ(Generate(), (Strings{"<tr>", "<td class=rs>a<b&c</td>", "</tr>"}));
+}
+
+TEST_F(GeneratorTest, CaptionFollowsTheTableTagLikeASectionLine) {
+    struct Case {
+        const char* name;
+        void (*apply)(JSettings&);
+        Strings firstLines;  // up to and including the line after the caption
+    };
+    const Case cases[] = {
+        {"defaults",
+         [](JSettings&) {},
+         {"<center>", "<table>", W("<caption>Ceník</caption>"), "<thead>"}},
+        {"indented by two blanks",
+         [](JSettings& o) {
+             o.chbOdskoky = true;
+             o.rbTab = false;
+             o.rbMezery = true;
+             o.eMezeraPocet = "2";
+         },
+         {"<center>", "<table>", W("  <caption>Ceník</caption>"), "  <thead>"}},
+        {"upper-case tags keep the caption's letters",
+         [](JSettings& o) {
+             o.chbTagyVelky = true;
+             o.eTable = "border=1";
+         },
+         {"<CENTER>", "<TABLE BORDER=1>", W("<CAPTION>Ceník</CAPTION>"), "<THEAD>"}},
+        {"table tag off: where the table's content starts",
+         [](JSettings& o) { o.chbTable = false; },
+         {"<center>", W("<caption>Ceník</caption>"), "<thead>"}},
+        {"no sections, tab indent",
+         [](JSettings& o) {
+             o.chbOdskoky = true;
+             o.chbTHeadBody = false;
+             o.chbCentrovat = false;
+         },
+         {"<table>", W("\t<caption>Ceník</caption>"), "\t<tr>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = JSettings{};
+        c.apply(s);
+        SetGrid({{W("Název"), "Cena"}, {"Jablko", "12"}});
+        options.caption = W("Ceník");
+        const Strings lines = Generate();
+        ASSERT_GE(lines.size(), c.firstLines.size());
+        EXPECT_EQ(Strings(lines.begin(),
+                          lines.begin() + static_cast<std::ptrdiff_t>(c.firstLines.size())),
+                  c.firstLines);
+        // Nothing else changes.
+        options.caption.clear();
+        Strings without = Generate();
+        without.insert(without.begin() + static_cast<std::ptrdiff_t>(c.firstLines.size()) - 2,
+                       c.firstLines[c.firstLines.size() - 2]);
+        EXPECT_EQ(lines, without);
+    }
+}
+
+TEST_F(GeneratorTest, CaptionInTheOneLineMode) {
+    SetGrid({{"a"}});
+    eZahlavi = "0";
+    s.chbVseDoJedneRadky = true;
+    options.caption = "<b>Tab</b> 1";
+    Run();
+    EXPECT_EQ(output,
+              "<center><table><caption><b>Tab</b> 1</caption><tbody><tr><td "
+              "class=rs>a</td></tr></tbody></table></center>");
+}
 
 }  // namespace
 }  // namespace kalupa

@@ -45,14 +45,49 @@ struct Converted {
     ColumnTable columns;
 };
 
-void convert(Converted& c, const std::string& text, int threads) {
+void convert(Converted& c, const std::string& text, int threads, const CellReading& reading = {}) {
     c.cells.threads = threads;
     c.columns.SetUpColumnTable();
     c.columns.NumberColumnRows();
     c.columns.sgSloupce.SetCells(kColTD1, 2, "class=second");
-    c.cells.meKonDoBunekClick(text);
+    c.cells.meKonDoBunekClick(text, reading);
     c.cells.columnAlignment[0] = 'P';
     c.cells.columnAlignment[2] = 'S';
+}
+
+// The same rows as spreadsheets copy them: every third row has a quoted cell
+// with line breaks (LF, CR LF, a lone CR), doubled quotes or a tab in it, and
+// markup characters, so that the parts the text would be cut into for threads
+// start inside quoted cells.
+std::string largeSpreadsheetTable() {
+    const std::string quoted[] = {"\"a\nb \"\"q\"\"\"", "\"x\r\ny\rz\"", "\"t\tab <&>\"", "\"\"",
+                                  "\"\n\n\n\""};
+    std::string text;
+    for (int r = 0; r < 200000; ++r) {
+        const int cells = 3 + r % 4;
+        for (int c = 0; c < cells; ++c) {
+            if (c > 0) {
+                text += '\t';
+            }
+            if (r % 3 == 0 && c == 1 + r % 2) {
+                text += quoted[static_cast<std::size_t>(r % 5)];
+            } else {
+                text += W("Žluť") + std::to_string(r % 89) + (c == 2 ? "\"in" : "");
+            }
+        }
+        text += r % 7 == 0 ? "\n" : "\r\n";
+    }
+    return text;
+}
+
+void expectSameCells(const JCellGrid& a, const JCellGrid& b) {
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    ASSERT_EQ(a.ColCount(), b.ColCount());
+    for (int r = 0; r < a.RowCount(); ++r) {
+        for (int c = 0; c < a.ColCount(); ++c) {
+            ASSERT_EQ(a.Cells(c, r), b.Cells(c, r)) << "column " << c << ", row " << r;
+        }
+    }
 }
 
 TEST(ParallelConversion, GivesTheCellsOfASingleThread) {
@@ -61,16 +96,54 @@ TEST(ParallelConversion, GivesTheCellsOfASingleThread) {
     Converted many;
     convert(one, text, 1);
     convert(many, text, 4);
-    const JCellGrid& a = one.cells.sgBunky;
-    const JCellGrid& b = many.cells.sgBunky;
-    ASSERT_EQ(a.RowCount(), b.RowCount());
-    ASSERT_EQ(a.ColCount(), b.ColCount());
-    EXPECT_EQ(a.RowCount(), 200001);
-    for (int r = 0; r < a.RowCount(); ++r) {
-        for (int c = 0; c < a.ColCount(); ++c) {
-            ASSERT_EQ(a.Cells(c, r), b.Cells(c, r)) << "column " << c << ", row " << r;
-        }
-    }
+    EXPECT_EQ(one.cells.sgBunky.RowCount(), 200001);
+    expectSameCells(one.cells.sgBunky, many.cells.sgBunky);
+    // Read as spreadsheet cells, a text without quoted cells gives the same.
+    Converted spreadsheet;
+    convert(spreadsheet, text, 4, CellReading{true, "<br>"});
+    expectSameCells(one.cells.sgBunky, spreadsheet.cells.sgBunky);
+}
+
+TEST(ParallelConversion, QuotedCellsGiveTheCellsAndMarkupOfASingleThread) {
+    const std::string text = largeSpreadsheetTable();
+    const CellReading reading{true, "<br>"};
+    Converted one;
+    Converted many;
+    convert(one, text, 1, reading);
+    convert(many, text, 4, reading);
+    const JCellGrid& grid = one.cells.sgBunky;
+    ASSERT_EQ(grid.RowCount(), 200001) << "one row per table row, not per line";
+    EXPECT_EQ(grid.ColCount(), 7);
+    EXPECT_EQ(grid.Cells(2, 1), "a<br>b \"q\"");
+    EXPECT_EQ(grid.Cells(3, 4), "");
+    EXPECT_EQ(grid.Cells(2, 7), "x<br>y<br>z");
+    EXPECT_EQ(grid.Cells(2, 13), "t\tab <&>");
+    EXPECT_EQ(grid.Cells(3, 1), W("Žluť") + "0\"in");
+    expectSameCells(grid, many.cells.sgBunky);
+
+    JSettings s;
+    s.chbOdskoky = true;
+    MarkupOptions options;
+    options.escapeMarkup = true;
+    options.keptMarkup = reading.cellBreak;
+    options.caption = W("Velká tabulka");
+    const GeneratorInput in{grid,
+                            one.cells.columnAlignment,
+                            s,
+                            one.cells.text(CountField::eZahlavi),
+                            one.cells.text(CountField::eSkupina),
+                            one.columns.sgSloupce,
+                            options};
+    std::string whole;
+    ASSERT_FALSE(GenerateTable(in, whole).error);
+    EXPECT_NE(whole.find(">t\tab &lt;&amp;&gt;</td>"), std::string::npos);
+    EXPECT_NE(whole.find(W("\t<caption>Velká tabulka</caption>\r\n")), std::string::npos);
+    CollectingSink sink;
+    std::string rest;
+    const GeneratorResult parallel = GenerateTable(in, rest, &sink, 4);
+    EXPECT_FALSE(parallel.error.has_value());
+    ASSERT_EQ(whole.size(), sink.text.size());
+    EXPECT_TRUE(whole == sink.text);
 }
 
 struct Variant {

@@ -14,6 +14,7 @@
 #include "params/own_settings.h"
 #include "params/param_file.h"
 #include "params/settings_target.h"
+#include "params/table_options.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -546,6 +547,42 @@ TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
     OwnSettings again;
     ASSERT_TRUE(again.Load(path));
     EXPECT_EQ(again.text("future"), "kept \\ value");
+}
+
+// The table options in the own settings file: all off without a line for
+// them, the cell break "<br>" unless a line gives another (an empty one too).
+TEST(TableOptionsInTheOwnSettings, DefaultsRoundTripAndOneLineTexts) {
+    OwnSettings own;
+    const TableOptions none = TableOptionsFrom(own);
+    EXPECT_FALSE(none.reading.spreadsheetCells);
+    EXPECT_EQ(none.reading.cellBreak, "<br>");
+    EXPECT_FALSE(none.escapeMarkup);
+    EXPECT_EQ(none.caption, "");
+    EXPECT_EQ(none.markup().keptMarkup, "") << "no kept text without spreadsheet cells";
+
+    TableOptions set;
+    set.reading = {true, ""};
+    set.escapeMarkup = true;
+    set.caption = W("Ceník = léto");
+    StoreTableOptions(set, own);
+    OwnSettings parsed;
+    parsed.Parse(own.Serialize());
+    const TableOptions back = TableOptionsFrom(parsed);
+    EXPECT_TRUE(back.reading.spreadsheetCells);
+    EXPECT_EQ(back.reading.cellBreak, "");
+    EXPECT_TRUE(back.escapeMarkup);
+    EXPECT_EQ(back.caption, W("Ceník = léto"));
+
+    parsed.Parse("spreadsheetCells=yes\ncellBreak=a\\nb\ncaption=x\\r\\ny\nescapeMarkup=1\n");
+    const TableOptions damaged = TableOptionsFrom(parsed);
+    EXPECT_FALSE(damaged.reading.spreadsheetCells);
+    EXPECT_EQ(damaged.reading.cellBreak, "a b");
+    EXPECT_EQ(damaged.caption, "x  y");
+    const MarkupOptions markup = damaged.markup();
+    EXPECT_TRUE(markup.escapeMarkup);
+    EXPECT_EQ(markup.caption, "x  y");
+    parsed.setFlag("spreadsheetCells", true);
+    EXPECT_EQ(TableOptionsFrom(parsed).markup().keptMarkup, "a b");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalupa {
+
+// How the text-to-cells conversion reads the text. As designed, every line
+// break ends a row and every tab ends a cell. Spreadsheets put a cell that
+// holds a line break, a tab or a leading double quote in double quotes, with
+// inner quotes doubled; with `spreadsheetCells` such a cell is read whole, and
+// each line break inside it becomes `cellBreak`.
+struct CellReading {
+    bool spreadsheetCells = false;
+    std::string cellBreak = "<br>";
+};
+
+// Whether some cell of `text` starts with a double quote, so that reading it
+// as spreadsheet cells can differ from the designed cutting.
+bool HasQuotedCell(std::string_view text);
+
+// One row of a text read as spreadsheet cells: bytes [begin, end) without the
+// line break that ends it, its number of cells, and whether one of them is
+// quoted (a row without one is cut at its tabs as designed).
+struct SpreadsheetRow {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t cells;
+    bool quoted;
+};
+
+// The rows of `text` read as spreadsheet cells; a line break at the very end
+// starts no further row. Throws Error naming the row and column of a quoted
+// cell that is never closed.
+std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text);
+
+// Calls fn(cellText) for each cell of the row that starts at `begin`, with its
+// quotes taken off, doubled quotes made single and line breaks inside it made
+// `cellBreak`. Characters after a closing quote, up to the tab or line break,
+// belong to the cell as they stand, as do quotes inside an unquoted cell.
+template <typename Fn>
+void ForEachSpreadsheetCell(std::string_view text, std::size_t begin, std::string_view cellBreak,
+                            Fn&& fn);
+
+namespace spreadsheet_detail {
+
+enum class CellEnd { Tab, LineBreak, TextEnd, Unclosed };
+
+struct CellScan {
+    std::size_t next;  // where the next cell or row starts
+    std::size_t end;   // where the cell's bytes end, before its tab or line break
+    CellEnd how;
+    bool quoted;
+};
+
+// Reads the cell at `pos`; appends its text to `out` when given.
+CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
+                  std::string* out);
+
+}  // namespace spreadsheet_detail
+
+template <typename Fn>
+void ForEachSpreadsheetCell(std::string_view text, std::size_t begin, std::string_view cellBreak,
+                            Fn&& fn) {
+    using spreadsheet_detail::CellEnd;
+    std::string cell;
+    std::size_t pos = begin;
+    for (;;) {
+        cell.clear();
+        const spreadsheet_detail::CellScan scan =
+            spreadsheet_detail::ScanCell(text, pos, cellBreak, &cell);
+        fn(std::string_view(cell));
+        if (scan.how != CellEnd::Tab) {
+            return;
+        }
+        pos = scan.next;
+    }
+}
+
+}  // namespace kalupa

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kalupa {
+
+// Appends `text` with "&", "<" and ">" written as "&amp;", "&lt;" and "&gt;",
+// so that a browser shows them as they are. A numeric character reference
+// ("&#8594;", "&#x2192;") stays a reference, and every occurrence of `kept`,
+// when it is not empty, stays as it stands.
+void AppendEscapedMarkup(std::string_view text, std::string_view kept, std::string& out);
+
+}  // namespace kalupa

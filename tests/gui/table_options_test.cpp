@@ -1,0 +1,164 @@
+// The table options in the window: the "Možnosti tabulky" dialog, the
+// conversions that follow them, and the own settings file that keeps them.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QTimer>
+
+#include "app/table_options_dialog.h"
+#include "gui_support.h"
+
+namespace {
+
+// A table as LibreOffice Calc copies it: the second row's second cell holds a
+// line break and doubled quotes.
+const char* const kCalcTable = "Nápoj\tPopis\nČaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\n";
+
+// What the dialog is set to when it shows, and whether it is accepted.
+struct DialogAnswer {
+    bool spreadsheet = false;
+    QString cellBreak = QStringLiteral("<br>");
+    bool escape = false;
+    QString caption{};
+    bool accept = true;
+};
+
+}  // namespace
+
+class TableOptionsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    // Opens the dialog from the menu and answers it; returns its tooltips.
+    QStringList answerDialog(const DialogAnswer& answer) {
+        QStringList tips;
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog =
+                dynamic_cast<kalupa::TableOptionsDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            seen = true;
+            auto* spreadsheet = dialog->findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru");
+            auto* cellBreak = dialog->findChild<QLineEdit*>("eZalomeniVBunce");
+            auto* escape = dialog->findChild<QCheckBox*>("chbEntity");
+            auto* caption = dialog->findChild<QLineEdit*>("eTitulek");
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{spreadsheet, cellBreak, escape, caption}) {
+                tips << w->toolTip();
+            }
+            spreadsheet->setChecked(answer.spreadsheet);
+            tips << (cellBreak->isEnabled() ? QStringLiteral("break enabled")
+                                            : QStringLiteral("break disabled"));
+            cellBreak->setText(answer.cellBreak);
+            escape->setChecked(answer.escape);
+            caption->setText(answer.caption);
+            answer.accept ? dialog->accept() : dialog->reject();
+        });
+        f->action("mmSouMoznosti")->trigger();
+        if (!seen) {
+            QTest::qFail("the dialog did not show", __FILE__, __LINE__);
+        }
+        return tips;
+    }
+
+    void pasteAndDoAll(const char* table) {
+        QApplication::clipboard()->setText(u8(table));
+        f->action("mmSouProvedVse")->trigger();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<WindowFixture>();
+        f->start({QStringLiteral("-n")});
+        f->showActive();
+    }
+    void cleanup() { f.reset(); }
+
+    void dialogOffersEveryOptionWithATooltip() {
+        const QStringList tips = answerDialog({});
+        QCOMPARE(tips.size(), 5);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(tips[i].size() > 20, qPrintable(tips[i]));
+        }
+        // Markup characters in a tooltip show as they are.
+        QVERIFY(tips[3].contains(QStringLiteral("&lt;caption&gt;")));
+        QCOMPARE(tips[4], QStringLiteral("break disabled"));
+        QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("Možnosti tabulky..."));
+        kalupa::TableOptionsDialog dialog({});
+        QCOMPARE(dialog.findChild<QCheckBox*>("chbEntity")->text(), u8("Převést < > && na entity"));
+        QCOMPARE(dialog.findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru")->text(),
+                 u8("Buňky z tabulkového procesoru"));
+        QCOMPARE(dialog.windowTitle(), u8("Možnosti tabulky"));
+    }
+
+    void calcTableWithSpreadsheetCells() {
+        answerDialog({true, QStringLiteral("<br>"), true, u8("Nápoje")});
+        pasteAndDoAll(kCalcTable);
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("2"));
+        QCOMPARE(f->edit("eSl")->text(), QStringLiteral("2"));
+        QCOMPARE(f->window->cellTable().sgBunky.Cells(0, 2), cp("Řádek 1"));
+        QCOMPARE(f->window->outputBytes(),
+                 cp("<center>\r\n<table>\r\n<caption>Nápoje</caption>\r\n<thead>\r\n<tr>\r\n"
+                    "<th>Nápoj</th>\r\n<th>Popis</th>\r\n</tr>\r\n</thead>\r\n<tbody>\r\n<tr>\r\n"
+                    "<td class=rs>Čaj</td>\r\n<td class=rs>řádek 1<br>řádek 2 \"x\"</td>\r\n"
+                    "</tr>\r\n</tbody>\r\n</table>\r\n</center>\r\n"));
+        QCOMPARE(QApplication::clipboard()->text(), kalupa::toQString(f->window->outputBytes()));
+
+        // Cancelling the dialog changes nothing; turning the options off gives
+        // the designed result again: the line break starts a row, quotes show.
+        answerDialog({false, QStringLiteral("|"), false, {}, false});
+        QVERIFY(f->window->ownSettings().flag("spreadsheetCells", false));
+        answerDialog({false, QStringLiteral("<br>"), false, {}});
+        pasteAndDoAll(kCalcTable);
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
+        const std::string designed = f->window->outputBytes();
+        QVERIFY(designed.find(cp("<td class=rs>\"řádek 1</td>")) != std::string::npos);
+        QVERIFY(designed.find(cp("<td class=rt>řádek 2 \"\"x\"\"\"</td>")) != std::string::npos);
+        QVERIFY(designed.find("caption") == std::string::npos);
+    }
+
+    void unclosedQuoteIsReportedAndNothingConverted() {
+        answerDialog({true});
+        f->window->setInputBytes("a\tb\r\n");
+        f->window->meKonDoBunekClick();
+        f->window->setInputBytes(cp("x\r\ny\t\"z\r\n"));
+        f->window->meKonDoBunekClick();
+        QCOMPARE(f->messages.size(), 1);
+        QVERIFY2(f->messages[0].startsWith(u8("Buňka v řádku 2 (sloupec 2) začíná uvozovkami")),
+                 qPrintable(f->messages[0]));
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
+        QCOMPARE(f->window->cellTable().sgBunky.Cells(2, 1), std::string_view("b"));
+    }
+
+    // The options live in the own settings file, never in data_kalupa.dat.
+    void optionsSurviveARestartOutsideTheParameterFile() {
+        f->close();
+        const QList<QByteArray> designedLines = defaultParamLines();
+        f = std::make_unique<WindowFixture>();
+        f->start();
+        f->showActive();
+        answerDialog({true, QStringLiteral("<br/>"), true, u8("Ceník")});
+        f->close();
+        QCOMPARE(paramLines(f->paramPath()).size(), designedLines.size());
+        const QByteArray own = readAll(f->path(QStringLiteral("kalupa_nastaveni.ini")));
+        QVERIFY2(own.contains("spreadsheetCells=1\n"), own.constData());
+        QVERIFY(own.contains("cellBreak=<br/>\n"));
+        QVERIFY(own.contains("escapeMarkup=1\n"));
+        QVERIFY(own.contains(QByteArray("caption=Cen\xEDk\n")));
+
+        f->start();
+        f->showActive();
+        const QStringList tips = answerDialog({true, QStringLiteral("<br/>"), true, u8("Ceník")});
+        QCOMPARE(tips.value(4), QStringLiteral("break enabled"));
+        QApplication::clipboard()->setText(u8("\"a\nb\"\t1 < 2\n"));
+        f->action("mmSouProvedVse")->trigger();
+        QVERIFY(f->window->outputBytes().find(cp("<caption>Ceník</caption>")) != std::string::npos);
+        QVERIFY(f->window->outputBytes().find("<th>a<br/>b</th>") != std::string::npos);
+        QVERIFY(f->window->outputBytes().find("<th>1 &lt; 2</th>") != std::string::npos);
+    }
+};
+
+QTEST_MAIN(TableOptionsTest)
+#include "table_options_test.moc"
