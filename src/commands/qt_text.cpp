@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/cp1250.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa {
 namespace {
@@ -31,17 +32,29 @@ QString toQString(std::string_view cp1250) {
     return out;
 }
 
-std::string fromQString(const QString& text) {
+std::string fromQString(const QString& text, Unmapped unmapped) {
     static const ReverseTable table;
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
     const QChar* data = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = data[i].unicode();
         const short byte = unit < table.byte.size() ? table.byte[unit] : short{-1};
-        out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
-        if (data[i].isHighSurrogate() && i + 1 < text.size() && data[i + 1].isLowSurrogate()) {
-            ++i;  // one character in two units: one "?" for it
+        if (byte >= 0) {
+            out.push_back(static_cast<char>(byte));
+            continue;
+        }
+        char32_t codePoint = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(unit, data[++i].unicode());
+        } else if (QChar::isSurrogate(unit)) {
+            codePoint = 0xFFFD;
+        }
+        if (unmapped == Unmapped::Reference) {
+            AppendCharacterReference(out, codePoint);
+        } else {
+            out.push_back('?');
         }
     }
     return out;

@@ -25,6 +25,23 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
 
+// Byte of each code point below U+2200, -1 where the code page has none;
+// everything Windows-1250 holds lies there.
+constexpr char32_t kReverseSize = 0x2200;
+constexpr std::array<short, kReverseSize> kReverse = [] {
+    std::array<short, kReverseSize> table{};
+    for (short& byte : table) {
+        byte = -1;
+    }
+    for (int b = 0; b < 0x80; ++b) {
+        table[static_cast<std::size_t>(b)] = static_cast<short>(b);
+    }
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        table[kHigh[i]] = static_cast<short>(0x80 + i);
+    }
+    return table;
+}();
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -45,15 +62,7 @@ char32_t toUnicode(unsigned char byte) {
 }
 
 int fromUnicode(char32_t codePoint) {
-    if (codePoint < 0x80) {
-        return static_cast<int>(codePoint);
-    }
-    for (int i = 0; i < 128; ++i) {
-        if (kHigh[static_cast<size_t>(i)] == codePoint) {
-            return 0x80 + i;
-        }
-    }
-    return -1;
+    return codePoint < kReverseSize ? kReverse[codePoint] : -1;
 }
 
 std::string fromUtf8(std::string_view utf8, char replacement) {
