@@ -18,6 +18,7 @@
 #include "params/settings_target.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
+#include "platform/text_encoding.h"
 #include "state/japp_state.h"
 
 namespace kalupa {
@@ -45,8 +46,14 @@ void fail(const std::string& utf8Message) {
 
 class FileSink : public OutputSink {
 public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    void write(std::string_view bytes) override {
+    FileSink(int fd, TextEncoding encoding) : fd_(fd), encoding_(encoding) {}
+    void write(std::string_view text) override {
+        // One byte is one character: any piece converts on its own.
+        std::string converted;
+        if (encoding_ != TextEncoding::Windows1250) {
+            converted = EncodeText(text, encoding_);
+        }
+        const std::string_view bytes = encoding_ == TextEncoding::Windows1250 ? text : converted;
         if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
             ok_ = false;
             errno_ = errno;
@@ -57,6 +64,7 @@ public:
 
 private:
     int fd_;
+    TextEncoding encoding_;
     bool ok_ = true;
     int errno_ = 0;
 };
@@ -162,6 +170,11 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     if (!readInput(*options, input)) {
         return kExitUsage;
     }
+    const TextEncoding from = options->from.value_or(
+        LooksLikeUtf8(input) ? TextEncoding::Utf8 : TextEncoding::Windows1250);
+    if (from != TextEncoding::Windows1250) {
+        input = DecodeText(input, from);
+    }
     try {
         cells.meKonDoBunekClick(std::move(input));
     } catch (const EConvertError& e) {
@@ -195,7 +208,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         if (fd < 0) {
             return kExitUsage;
         }
-        FileSink sink(fd);
+        FileSink sink(fd, options->to);
         sink.write(output);
         return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
     }
@@ -203,7 +216,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     if (fd < 0) {
         return kExitUsage;
     }
-    FileSink sink(fd);
+    FileSink sink(fd, options->to);
     GenerateTable(in, output, &sink, WorkerThreads());
     return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
 }
