@@ -203,7 +203,10 @@ void TformHlavni::mmSouUlozitJakoClick() {
         }
         state_.lastHtmlFile = programPath(chosen);
         state_.lastHtmlDir = ExtractFileDir(state_.lastHtmlFile);
-        WriteTextFile(state_.lastHtmlFile, EncodeText(outputBytes(), fileEncoding()));
+        const TextEncoding encoding = fileEncoding();
+        WriteTextFile(state_.lastHtmlFile, encoding == TextEncoding::Windows1250
+                                               ? outputBytes()
+                                               : EncodeText(outputBytes(), encoding));
     });
 }
 

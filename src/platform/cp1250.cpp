@@ -1,6 +1,9 @@
 #include "platform/cp1250.h"
 
+#include <algorithm>
 #include <array>
+
+#include "platform/huge_pages.h"
 
 namespace kalupa::cp1250 {
 namespace {
@@ -27,9 +30,8 @@ constexpr std::array<char16_t, 128> kHigh = {
 
 // Byte of each code point below U+2200, -1 where the code page has none;
 // everything Windows-1250 holds lies there.
-constexpr char32_t kReverseSize = 0x2200;
-constexpr std::array<short, kReverseSize> kReverse = [] {
-    std::array<short, kReverseSize> table{};
+constexpr std::array<short, kTableSize> kReverse = [] {
+    std::array<short, kTableSize> table{};
     for (short& byte : table) {
         byte = -1;
     }
@@ -62,7 +64,11 @@ char32_t toUnicode(unsigned char byte) {
 }
 
 int fromUnicode(char32_t codePoint) {
-    return codePoint < kReverseSize ? kReverse[codePoint] : -1;
+    return codePoint < kTableSize ? kReverse[codePoint] : -1;
+}
+
+const std::array<short, kTableSize>& byteTable() {
+    return kReverse;
 }
 
 std::string fromUtf8(std::string_view utf8, char replacement) {
@@ -107,10 +113,39 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
 }
 
 std::string toUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
+    // The UTF-8 form of every byte, worked out once.
+    struct Forms {
+        std::array<std::array<char, 3>, 256> bytes{};
+        std::array<unsigned char, 256> length{};
+        Forms() {
+            for (int b = 0; b < 256; ++b) {
+                std::string one;
+                appendUtf8(one, toUnicode(static_cast<unsigned char>(b)));
+                length[static_cast<std::size_t>(b)] = static_cast<unsigned char>(one.size());
+                std::copy(one.begin(), one.end(), bytes[static_cast<std::size_t>(b)].begin());
+            }
+        }
+    };
+    static const Forms forms;
+    std::size_t size = 0;
     for (const char c : text) {
-        appendUtf8(out, toUnicode(static_cast<unsigned char>(c)));
+        size += forms.length[static_cast<unsigned char>(c)];
+    }
+    std::string out;
+    ReserveHuge(out, size);
+    out.resize(size);
+    char* p = out.data();
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            *p++ = c;
+            continue;
+        }
+        const auto& form = forms.bytes[b];
+        const unsigned char length = forms.length[b];
+        for (unsigned char k = 0; k < length; ++k) {
+            *p++ = form[k];
+        }
     }
     return out;
 }

@@ -1,9 +1,13 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/cp1250.h"
+#include "platform/huge_pages.h"
 
 namespace kalupa {
 namespace {
@@ -13,7 +17,7 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Length of the valid UTF-8 sequence at `i` with its code point, or 0: no
 // overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
+inline std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     const unsigned char lead = byte(0);
     std::size_t len = 0;
@@ -46,6 +50,21 @@ std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
         cp = (cp << 6) | (c & 0x3F);
     }
     return len;
+}
+
+// The number of ASCII bytes from `i` on, eight at a time where it can.
+inline std::size_t AsciiRun(std::string_view s, std::size_t i) {
+    std::size_t j = i;
+    for (std::uint64_t word = 0; j + 8 <= s.size(); j += 8) {
+        std::memcpy(&word, s.data() + j, 8);
+        if ((word & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
+    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) {
+        ++j;
+    }
+    return j - i;
 }
 
 }  // namespace
@@ -86,9 +105,9 @@ bool LooksLikeUtf8(std::string_view bytes) {
     bool multiByte = false;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
+        i += AsciiRun(bytes, i);
+        if (i == bytes.size()) {
+            break;
         }
         char32_t cp = 0;
         const std::size_t len = SequenceAt(bytes, i, cp);
@@ -105,15 +124,23 @@ std::string Utf8ToText(std::string_view utf8) {
     if (utf8.starts_with(kByteOrderMark)) {
         utf8.remove_prefix(kByteOrderMark.size());
     }
+    const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
+    const std::size_t size = utf8.size();
+    // Never longer than the input but where references come: the buffer
+    // grows only there.
     std::string out;
-    out.reserve(utf8.size());
+    ReserveHuge(out, size);
+    out.resize(size);
+    char* p = out.data();
+    std::size_t n = 0;
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        const char c = utf8[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
+    while (i < size) {
+        const std::size_t ascii = AsciiRun(utf8, i);
+        std::memcpy(p + n, utf8.data() + i, ascii);
+        n += ascii;
+        i += ascii;
+        if (i == size) {
+            break;
         }
         char32_t cp = 0;
         std::size_t len = SequenceAt(utf8, i, cp);
@@ -121,14 +148,23 @@ std::string Utf8ToText(std::string_view utf8) {
             cp = kReplacementCharacter;
             len = 1;
         }
-        const int byte = cp1250::fromUnicode(cp);
-        if (byte >= 0) {
-            out.push_back(static_cast<char>(byte));
-        } else {
-            AppendCharacterReference(out, cp);
-        }
         i += len;
+        const int byte = cp < cp1250::kTableSize ? bytes[cp] : -1;
+        if (byte >= 0) {
+            p[n++] = static_cast<char>(byte);
+            continue;
+        }
+        std::string reference;
+        AppendCharacterReference(reference, cp);
+        const std::size_t needed = n + reference.size() + (size - i);
+        if (needed > out.size()) {
+            out.resize(std::max(needed, out.size() + out.size() / 8));
+            p = out.data();
+        }
+        std::memcpy(p + n, reference.data(), reference.size());
+        n += reference.size();
     }
+    out.resize(n);
     return out;
 }
 

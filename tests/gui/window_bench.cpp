@@ -1,5 +1,6 @@
 // The window's speed with a large table: 100,000 rows of 10 columns pasted,
-// converted to cells and to markup, copied, and both views scrolled. Run by
+// converted to cells and to markup, copied, and both views scrolled; the same
+// rows with characters beyond Windows-1250 pasted, opened and saved. Run by
 // hand (QT_QPA_PLATFORM=offscreen window_bench [rows]); prints milliseconds.
 #include <QApplication>
 #include <QClipboard>
@@ -110,6 +111,10 @@ int main(int argc, char** argv) {
     std::printf("markup: %zu bytes\n", window.outputBytes().size());
     kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide.html"));
     timed("save (Windows-1250)", [&] { window.mmSouUlozitJakoClick(); });
+    window.setFileEncoding(kalupa::TextEncoding::Utf8);
+    kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide-utf8.html"));
+    timed("save (UTF-8)", [&] { window.mmSouUlozitJakoClick(); });
+    window.setFileEncoding(kalupa::TextEncoding::Windows1250);
 
     // One line of a million characters: 100,000 cells in one row.
     QString line;
