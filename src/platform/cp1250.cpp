@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/huge_pages.h"
 
@@ -113,9 +115,10 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
 }
 
 std::string toUtf8(std::string_view text) {
-    // The UTF-8 form of every byte, worked out once.
+    // The UTF-8 form of every byte, worked out once, padded to four bytes so
+    // that each is copied whole and the end moves by its length.
     struct Forms {
-        std::array<std::array<char, 3>, 256> bytes{};
+        std::array<std::array<char, 4>, 256> bytes{};
         std::array<unsigned char, 256> length{};
         Forms() {
             for (int b = 0; b < 256; ++b) {
@@ -127,26 +130,43 @@ std::string toUtf8(std::string_view text) {
         }
     };
     static const Forms forms;
+    // Markup is mostly ASCII: eight bytes at a time where they are.
+    const auto asciiWord = [&text](std::size_t i) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        return (word & 0x8080808080808080ULL) == 0;
+    };
     std::size_t size = 0;
-    for (const char c : text) {
-        size += forms.length[static_cast<unsigned char>(c)];
-    }
-    std::string out;
-    ReserveHuge(out, size);
-    out.resize(size);
-    char* p = out.data();
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            *p++ = c;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (asciiWord(i)) {
+            size += 8;
             continue;
         }
-        const auto& form = forms.bytes[b];
-        const unsigned char length = forms.length[b];
-        for (unsigned char k = 0; k < length; ++k) {
-            *p++ = form[k];
+        for (std::size_t k = i; k < i + 8; ++k) {
+            size += forms.length[static_cast<unsigned char>(text[k])];
         }
     }
+    for (; i < text.size(); ++i) {
+        size += forms.length[static_cast<unsigned char>(text[i])];
+    }
+    std::string out;
+    ReserveHuge(out, size + 3);
+    out.resize(size + 3);  // room for the padding of the last form
+    char* p = out.data();
+    i = 0;
+    while (i < text.size()) {
+        if (i + 8 <= text.size() && asciiWord(i)) {
+            std::memcpy(p, text.data() + i, 8);
+            p += 8;
+            i += 8;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(text[i++]);
+        std::memcpy(p, forms.bytes[b].data(), 4);
+        p += forms.length[b];
+    }
+    out.resize(size);
     return out;
 }
 

@@ -52,19 +52,29 @@ inline std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
     return len;
 }
 
-// The number of ASCII bytes from `i` on, eight at a time where it can.
-inline std::size_t AsciiRun(std::string_view s, std::size_t i) {
-    std::size_t j = i;
-    for (std::uint64_t word = 0; j + 8 <= s.size(); j += 8) {
-        std::memcpy(&word, s.data() + j, 8);
-        if ((word & 0x8080808080808080ULL) != 0) {
-            break;
+// Eight bytes from `i` on are all ASCII.
+inline bool AsciiWord(std::string_view s, std::size_t i) {
+    std::uint64_t word = 0;
+    if (s.size() - i < 8) {
+        return false;
+    }
+    std::memcpy(&word, s.data() + i, 8);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+// The sequence at `i`, which starts with a byte above 0x7F: a two-byte one
+// directly (most letters beyond ASCII), the others by SequenceAt.
+inline std::size_t MultiByteAt(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size()) {
+        const auto next = static_cast<unsigned char>(s[i + 1]);
+        if ((next & 0xC0) == 0x80) {
+            cp = (char32_t{lead & 0x1Fu} << 6) | (next & 0x3Fu);
+            return 2;
         }
+        return 0;
     }
-    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) {
-        ++j;
-    }
-    return j - i;
+    return SequenceAt(s, i, cp);
 }
 
 }  // namespace
@@ -98,30 +108,39 @@ void AppendCharacterReference(std::string& out, char32_t codePoint) {
     out += ';';
 }
 
-bool LooksLikeUtf8(std::string_view bytes) {
-    if (bytes.starts_with(kByteOrderMark)) {
-        return true;
-    }
+bool StartsWithByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with(kByteOrderMark);
+}
+
+Utf8Scan ScanUtf8(std::string_view bytes) {
     bool multiByte = false;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        i += AsciiRun(bytes, i);
-        if (i == bytes.size()) {
-            break;
+        if (AsciiWord(bytes, i)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
         }
         char32_t cp = 0;
-        const std::size_t len = SequenceAt(bytes, i, cp);
+        const std::size_t len = MultiByteAt(bytes, i, cp);
         if (len == 0) {
-            return false;
+            return Utf8Scan::Invalid;
         }
         multiByte = true;
         i += len;
     }
-    return multiByte;
+    return multiByte ? Utf8Scan::MultiByte : Utf8Scan::AsciiOnly;
 }
 
-std::string Utf8ToText(std::string_view utf8) {
-    if (utf8.starts_with(kByteOrderMark)) {
+bool LooksLikeUtf8(std::string_view bytes) {
+    return StartsWithByteOrderMark(bytes) || ScanUtf8(bytes) == Utf8Scan::MultiByte;
+}
+
+std::string Utf8ToText(std::string_view utf8, bool dropMark) {
+    if (dropMark && utf8.starts_with(kByteOrderMark)) {
         utf8.remove_prefix(kByteOrderMark.size());
     }
     const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
@@ -135,15 +154,18 @@ std::string Utf8ToText(std::string_view utf8) {
     std::size_t n = 0;
     std::size_t i = 0;
     while (i < size) {
-        const std::size_t ascii = AsciiRun(utf8, i);
-        std::memcpy(p + n, utf8.data() + i, ascii);
-        n += ascii;
-        i += ascii;
-        if (i == size) {
-            break;
+        if (AsciiWord(utf8, i)) {
+            std::memcpy(p + n, utf8.data() + i, 8);
+            n += 8;
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            p[n++] = utf8[i++];
+            continue;
         }
         char32_t cp = 0;
-        std::size_t len = SequenceAt(utf8, i, cp);
+        std::size_t len = MultiByteAt(utf8, i, cp);
         if (len == 0) {
             cp = kReplacementCharacter;
             len = 1;

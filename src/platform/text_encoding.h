@@ -25,12 +25,20 @@ void AppendCharacterReference(std::string& out, char32_t codePoint);
 // its letters above 0x7F is practically never valid UTF-8.
 bool LooksLikeUtf8(std::string_view bytes);
 
+// What LooksLikeUtf8 finds after the mark, for texts checked in parts that
+// start after a line feed: any Invalid part makes the whole invalid, else any
+// MultiByte part makes it UTF-8.
+enum class Utf8Scan { Invalid, AsciiOnly, MultiByte };
+Utf8Scan ScanUtf8(std::string_view bytes);
+bool StartsWithByteOrderMark(std::string_view bytes);
+
 // UTF-8 to Windows-1250 text: a leading byte-order mark is dropped, a
 // character Windows-1250 has becomes its byte (the five unassigned bytes come
 // from the C1 controls of the same number), any other character its reference
 // (one for a character outside the Basic Multilingual Plane), and each byte
-// that starts no valid sequence the reference of U+FFFD.
-std::string Utf8ToText(std::string_view utf8);
+// that starts no valid sequence the reference of U+FFFD. A part of a text
+// that does not start it keeps a mark it starts with (`dropMark` false).
+std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
 
 // File bytes in `encoding` as the program's text (Windows-1250: unchanged).
 std::string DecodeText(std::string_view bytes, TextEncoding encoding);

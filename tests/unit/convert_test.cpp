@@ -240,6 +240,40 @@ TEST(Convert, EncodingPairs) {
     EXPECT_NE(Convert({}, utf8).out.find(W("<th>ď»żA</th>")), std::string::npos);
 }
 
+// A large input is recognised and decoded in parts that start after a line
+// feed: one character beyond ASCII or one bad byte anywhere decides, and a
+// mark at the start of a later line is a character, not a mark.
+TEST(Convert, LargeInputRecognisedAndDecodedWhole) {
+    std::string ascii;
+    for (int r = 0; ascii.size() < (3u << 20); ++r) {
+        ascii += "row " + std::to_string(r) + "\tcell\tanother cell\n";
+    }
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string tail;  // the last lines, UTF-8
+        std::string text;  // what they are as Windows-1250 text
+        bool utf8;         // --from auto takes the input as UTF-8
+    } cases[] = {
+        {"arrow at the end", "x\t→\n", "x\t&#8594;\n", true},
+        {"ASCII only", "x\ty\n", "x\ty\n", false},
+        {"bad byte at the end", "Kč\t\xE8\n", "K\xC4\x8D\t\xE8\n", false},
+        {"mark at a line start", mark + "x\tč\n", "&#65279;x\t\xE8\n", true},
+    };
+    for (const auto& c : cases) {
+        const std::string input = ascii + c.tail;
+        const std::string expected = Convert({}, ascii + (c.utf8 ? c.text : c.tail)).out;
+        const Outcome run = Convert({"--from", "auto"}, input);
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_TRUE(run.out == expected) << c.name;
+        if (c.utf8) {
+            EXPECT_TRUE(Convert({"--from", "utf-8"}, input).out == expected) << c.name;
+        }
+    }
+    // A mark at the very start is dropped.
+    EXPECT_TRUE(Convert({"--from", "auto"}, mark + ascii).out == Convert({}, ascii).out);
+}
+
 // File names beyond Windows-1250 reach the file system as they are given.
 TEST(Convert, FileNamesBeyondWindows1250) {
     TempDir dir;

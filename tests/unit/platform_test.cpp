@@ -141,6 +141,17 @@ TEST(TextEncoding, Utf8IsRecognisedButNeverInWindows1250Czech) {
     }
 }
 
+TEST(TextEncoding, PartsOfATextScannedAndDecodedAlone) {
+    EXPECT_EQ(ScanUtf8(""), Utf8Scan::AsciiOnly);
+    EXPECT_EQ(ScanUtf8("abc\r\n"), Utf8Scan::AsciiOnly);
+    EXPECT_EQ(ScanUtf8("abc \xC5\xBE"), Utf8Scan::MultiByte);
+    EXPECT_EQ(ScanUtf8("\xC5\xBE \xC5"), Utf8Scan::Invalid);
+    EXPECT_TRUE(StartsWithByteOrderMark("\xEF\xBB\xBF"));
+    EXPECT_FALSE(StartsWithByteOrderMark("K\xC4\x8D"));
+    // A later part keeps a mark it starts with: there it is a character.
+    EXPECT_EQ(Utf8ToText("\xEF\xBB\xBFx", false), "&#65279;x");
+}
+
 TEST(TextEncoding, NamesInAnyCase) {
     EXPECT_EQ(EncodingNamed("windows-1250"), TextEncoding::Windows1250);
     EXPECT_EQ(EncodingNamed("UTF-8"), TextEncoding::Utf8);
