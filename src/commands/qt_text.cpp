@@ -62,7 +62,7 @@ std::string fromQString(const QString& text, Unmapped unmapped) {
         if (unmapped == Unmapped::Reference) {
             AppendCharacterReference(reference, codePoint);
         } else {
-            reference = "?";
+            reference.push_back('?');
         }
         const std::size_t needed = n + reference.size() + (size - i - 1);
         if (needed > out.size()) {
