@@ -18,7 +18,10 @@
 //   - when every number text is valid the generator reports no error;
 //   - in the one-line mode the output has no CR and no LF;
 //   - otherwise every LF follows a CR and a non-empty output ends with CR LF;
-//   - the output handed to a sink in pieces equals the output made in memory.
+//   - the output handed to a sink in pieces equals the output made in memory;
+//   - the table read as UTF-8 gives a text that, written as UTF-8 and read
+//     again, stays the same; and the markup written as UTF-8 reads back as
+//     the markup.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +35,7 @@
 #include "html/generator.h"
 #include "html/jsettings.h"
 #include "platform/error.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -135,6 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     columns.NumberColumnRows();
 
+    const std::string fromUtf8 = Utf8ToText(table);
+    if (Utf8ToText(EncodeText(fromUtf8, TextEncoding::Utf8)) != fromUtf8) {
+        fuzz::Fail("a text read as UTF-8 changes when written and read again");
+    }
+
     try {
         cells.meKonDoBunekClick(std::string(table));
     } catch (const Error&) {
@@ -185,6 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GeneratorResult streamed = GenerateTable(in, rest, &sink);
     if (streamed.error || sink.text + rest != output) {
         fuzz::Fail("the streamed output differs from the output made in memory");
+    }
+    if (Utf8ToText(EncodeText(output, TextEncoding::Utf8)) != output) {
+        fuzz::Fail("the markup written as UTF-8 does not read back");
     }
     return 0;
 }

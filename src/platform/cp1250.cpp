@@ -154,17 +154,23 @@ std::string toUtf8(std::string_view text) {
     ReserveHuge(out, size + 3);
     out.resize(size + 3);  // room for the padding of the last form
     char* p = out.data();
-    i = 0;
-    while (i < text.size()) {
-        if (i + 8 <= text.size() && asciiWord(i)) {
-            std::memcpy(p, text.data() + i, 8);
-            p += 8;
-            i += 8;
-            continue;
-        }
-        const auto b = static_cast<unsigned char>(text[i++]);
+    const auto put = [&p](char c) {
+        const auto b = static_cast<unsigned char>(c);
         std::memcpy(p, forms.bytes[b].data(), 4);
         p += forms.length[b];
+    };
+    for (i = 0; i + 8 <= text.size(); i += 8) {
+        if (asciiWord(i)) {
+            std::memcpy(p, text.data() + i, 8);
+            p += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) {
+            put(text[k]);
+        }
+    }
+    for (; i < text.size(); ++i) {
+        put(text[i]);
     }
     out.resize(size);
     return out;
