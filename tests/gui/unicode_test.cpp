@@ -120,6 +120,20 @@ private slots:
         QVERIFY2(copied.contains(u8("<TH>&#1046;</TH>")), qPrintable(copied));
     }
 
+    // References are ordinary text: the parameter file keeps them as they
+    // are, and they come back as text.
+    void referencesInTheParameterFile() {
+        f->edit("eTable")->insert(u8("title=\"→\""));
+        f->child<QPlainTextEdit>("memoTestPred")->setPlainText(u8("<p>Ж</p>"));
+        f->close();
+        const QList<QByteArray> lines = paramLines(f->paramPath());
+        QVERIFY(lines.contains("title=\"&#8594;\""));
+        QVERIFY(lines.contains("<p>&#1046;</p>*"));  // a memo line ends with "*"
+        f->start();
+        QCOMPARE(f->edit("eTable")->text(), u8("title=\"&#8594;\""));
+        QCOMPARE(f->window->settingsFromWidgets().eTable, std::string("title=\"&#8594;\""));
+    }
+
     void open_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("input");
