@@ -203,10 +203,13 @@ void TformHlavni::mmSouUlozitJakoClick() {
         }
         state_.lastHtmlFile = programPath(chosen);
         state_.lastHtmlDir = ExtractFileDir(state_.lastHtmlFile);
+        // The Windows-1250 markup is written as it is, without a copy.
         const TextEncoding encoding = fileEncoding();
-        WriteTextFile(state_.lastHtmlFile, encoding == TextEncoding::Windows1250
-                                               ? outputBytes()
-                                               : EncodeText(outputBytes(), encoding));
+        if (encoding == TextEncoding::Windows1250) {
+            WriteTextFile(state_.lastHtmlFile, outputBytes());
+        } else {
+            WriteTextFile(state_.lastHtmlFile, EncodeText(outputBytes(), encoding));
+        }
     });
 }
 
