@@ -85,8 +85,24 @@ for r in "${sizes[@]}"; do
 done
 echo "time_ratio = kalupa-convert / simple_convert; mem/(in+out) = kalupa-convert's max RSS / (input + output bytes)"
 
-# A tenth of the table through general tools, when installed.
+# A tenth of the table in UTF-8 with characters beyond Windows-1250 in every
+# row: read as the designed Windows-1250 bytes, and as UTF-8 into references.
 tenth=$((rows / 10))
+wide="$work/wide-$tenth.txt"
+[ -f "$wide" ] || "$build/bench/make_table" "$tenth" 10 "$wide" utf-8
+echo
+echo "$tenth rows in UTF-8 ($(mb "$(stat -c %s "$wide")") MB) with characters beyond Windows-1250 in every row:"
+measure kalupa-convert "$work/kalupa.html" "$convert" --output "$work/kalupa.html" "$wide"
+d_wall=$m_wall
+printf '  %-34s %8s s %8s MB\n' "(input taken as Windows-1250)" "$m_wall" "$m_rss"
+for options in "--from utf-8" "--from auto" "--from utf-8 --to utf-8"; do
+    # shellcheck disable=SC2086  # the options are words
+    measure kalupa-convert "$work/kalupa.html" "$convert" $options --output "$work/kalupa.html" "$wide"
+    printf '  %-34s %8s s %8s MB   (%s x the Windows-1250 reading)\n' "$options" "$m_wall" "$m_rss" \
+        "$(ratio "$m_wall" "$d_wall")"
+done
+
+# A tenth of the table through general tools, when installed.
 in=$(table "$tenth")
 echo
 echo "$tenth rows (a tenth):"

@@ -1,6 +1,7 @@
 // Benchmarks of the core: text to cells ("Konverze do buněk") and the table
 // generator ("Konverze do TABLE") on generated tables of 10 columns, default
-// settings. Run: build-bench/bench/kalupa_bench
+// settings, and the UTF-8 conversions of a table with characters beyond
+// Windows-1250. Run: build-bench/bench/kalupa_bench
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "html/column_table.h"
 #include "html/generator.h"
 #include "html/jsettings.h"
+#include "platform/text_encoding.h"
 #include "table_gen.h"
 
 namespace {
@@ -145,8 +147,29 @@ void BM_GenerateTableEscaped(benchmark::State& state) {
     Generate(state, true, options);
 }
 
+// Recognising and reading a UTF-8 table, and writing the text back as UTF-8.
+void BM_Utf8ToText(benchmark::State& state) {
+    const std::string wide =
+        bench::GenerateWideTable(static_cast<std::size_t>(state.range(0)), kCols);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LooksLikeUtf8(wide));
+        benchmark::DoNotOptimize(Utf8ToText(wide).size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * wide.size()));
+}
+void BM_TextToUtf8(benchmark::State& state) {
+    const std::string text =
+        Utf8ToText(bench::GenerateWideTable(static_cast<std::size_t>(state.range(0)), kCols));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EncodeText(text, TextEncoding::Utf8).size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_Utf8ToText)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToUtf8)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCells)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCellsSpreadsheet)
     ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})

@@ -1,11 +1,13 @@
 #pragma once
 
 // Generated tab-separated tables for the benchmarks: Windows-1250 cells of a
-// few letters and digits, some of them Czech, CR LF line ends.
+// few letters and digits, some of them Czech, CR LF line ends; and the same in
+// UTF-8 with characters beyond Windows-1250.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kalupa::bench {
 
@@ -35,6 +37,46 @@ inline std::string GenerateTable(std::size_t rows, int cols) {
             }
         }
         text += "\r\n";
+    }
+    return text;
+}
+
+// The same table as UTF-8, with characters beyond Windows-1250 in every row:
+// "→" in column 1, "Ж" in column 5 and an emoji in column 9, LF line ends.
+inline std::string GenerateWideTable(std::size_t rows, int cols) {
+    const std::string cp1250 = GenerateTable(rows, cols);
+    std::string text;
+    text.reserve(cp1250.size() * 5 / 4);
+    int col = 0;
+    for (std::size_t i = 0; i < cp1250.size(); ++i) {
+        const auto b = static_cast<unsigned char>(cp1250[i]);
+        const bool cellEnds = b == '\t' || b == '\r';
+        if (cellEnds && col % 4 == 0) {
+            text += col == 0 ? "\xE2\x86\x92" : col == 4 ? "\xD0\x96" : "\xF0\x9F\x98\x80";
+        }
+        if (b == '\t') {
+            ++col;
+        } else if (b == '\n') {
+            col = 0;
+        }
+        if (b == '\r') {
+            continue;
+        }
+        // The Czech letters of GenerateTable, in UTF-8.
+        static const std::string_view czech[][2] = {
+            {"\xE8", "č"}, {"\xEF", "ď"}, {"\xEC", "ě"}, {"\xF2", "ň"}, {"\xF8", "ř"},
+            {"\x9A", "š"}, {"\x9D", "ť"}, {"\x9E", "ž"}, {"\xF9", "ů"}, {"\xE1", "á"},
+            {"\xE9", "é"}, {"\xED", "í"}, {"\xF3", "ó"}, {"\xFA", "ú"}, {"\xFD", "ý"},
+            {"\xC8", "Č"}, {"\xD8", "Ř"}, {"\x8A", "Š"}, {"\x8E", "Ž"}};
+        if (b < 0x80) {
+            text += static_cast<char>(b);
+            continue;
+        }
+        for (const auto& pair : czech) {
+            if (static_cast<unsigned char>(pair[0][0]) == b) {
+                text += pair[1];
+            }
+        }
     }
     return text;
 }

@@ -21,6 +21,9 @@
 //   - otherwise every LF follows a CR and a non-empty output ends with CR LF;
 //   - the output handed to a sink in pieces equals the output made in memory;
 //   - a spreadsheet reading that stops on an unclosed quote changed no count.
+//   - the table read as UTF-8 gives a text that, written as UTF-8 and read
+//     again, stays the same; and the markup written as UTF-8 reads back as
+//     the markup.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +37,7 @@
 #include "html/generator.h"
 #include "html/jsettings.h"
 #include "platform/error.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -144,6 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.caption = (data[6] & 0x40) != 0 ? "T<&>" : "";
     const std::string rowsBefore = cells.text(CountField::eRa);
     const std::string colsBefore = cells.text(CountField::eSl);
+    const std::string fromUtf8 = Utf8ToText(table);
+    if (Utf8ToText(EncodeText(fromUtf8, TextEncoding::Utf8)) != fromUtf8) {
+        fuzz::Fail("a text read as UTF-8 changes when written and read again");
+    }
+
     try {
         cells.meKonDoBunekClick(std::string(table), reading);
     } catch (const Error& e) {
@@ -200,6 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GeneratorResult streamed = GenerateTable(in, rest, &sink);
     if (streamed.error || sink.text + rest != output) {
         fuzz::Fail("the streamed output differs from the output made in memory");
+    }
+    if (Utf8ToText(EncodeText(output, TextEncoding::Utf8)) != output) {
+        fuzz::Fail("the markup written as UTF-8 does not read back");
     }
     return 0;
 }

@@ -24,6 +24,7 @@ struct MenuItem {
     QKeyCombination key;                   // the shortcut; an empty combination for none
     void (TformHlavni::*slot)();           // the window's event method; nullptr for a menu
     MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one
+    bool checkable = false;                // the checkable items of one menu exclude each other
 };
 
 std::span<const MenuItem> MainMenuItems();

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_handle.h"
+
 extern char** environ;
 
 namespace {
@@ -52,52 +54,24 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
         return false;
     }
     ::unlink(path.c_str());
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
+    std::string error;
+    const bool read = kalupa::ReadAll(fd, content, error);
+    kalupa::FileClose(fd);
+    return read;
 }
 
 // A new file readable by this user only, holding `content`; "" on failure.
 std::string WritePrivateFile(const QByteArray& content) {
-    std::string pattern = QFile::encodeName(QDir::tempPath()).toStdString() + "/" +
-                          std::string(kFilePrefix) + "XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    const std::string prefix =
+        QFile::encodeName(QDir::tempPath()).toStdString() + "/" + std::string(kFilePrefix);
+    std::string path;
+    const int fd = kalupa::FileCreateUnique(prefix, path);  // mode 0600
     if (fd < 0) {
         return {};
     }
-    const std::string path(name.data());
-    const char* p = content.constData();
-    auto left = static_cast<std::size_t>(content.size());
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 || !ok) {
+    const bool ok =
+        kalupa::FileWriteAll(fd, content.constData(), static_cast<std::size_t>(content.size()));
+    if (!kalupa::FileClose(fd) || !ok) {
         ::unlink(path.c_str());
         return {};
     }

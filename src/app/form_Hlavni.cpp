@@ -1,9 +1,11 @@
 #include "app/form_Hlavni.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -116,6 +118,7 @@ TformHlavni::~TformHlavni() {
 
 void TformHlavni::buildMenus() {
     std::map<MenuPlace, QMenu*> menus;
+    std::map<MenuPlace, QActionGroup*> groups;
     for (const MenuItem& item : MainMenuItems()) {
         const QString name = QString::fromLatin1(item.name);
         if (item.caption == nullptr) {
@@ -138,6 +141,14 @@ void TformHlavni::buildMenus() {
             action->setShortcut(QKeySequence(item.key));
             // The shortcut acts wherever the focus is in the window.
             action->setShortcutContext(Qt::WindowShortcut);
+        }
+        if (item.checkable) {
+            action->setCheckable(true);
+            QActionGroup*& group = groups[item.place];
+            if (group == nullptr) {
+                group = new QActionGroup(this);
+            }
+            group->addAction(action);
         }
         connect(action, &QAction::triggered, this, item.slot);
         addAction(action);
@@ -174,7 +185,9 @@ void TformHlavni::FormCreate() {
     if (!dir.endsWith(QLatin1Char('/'))) {
         dir += QLatin1Char('/');
     }
-    state_.Reset(fromQString(dir), fromQString(QDir::homePath()), fromQString(windowTitle()));
+    // Paths stay the file system's bytes; the caption is text.
+    state_.Reset(QFile::encodeName(dir).toStdString(),
+                 QFile::encodeName(QDir::homePath()).toStdString(), fromQString(windowTitle()));
     cells_.selectedColumn = -1;
     MessageBox::setApplicationTitle(windowTitle());
     // 7: titles and widths of the column table.
@@ -183,7 +196,7 @@ void TformHlavni::FormCreate() {
     std::vector<std::string> args;
     args.reserve(static_cast<std::size_t>(arguments_.size()));
     for (const QString& arg : arguments_) {
-        args.push_back(fromQString(arg));
+        args.push_back(QFile::encodeName(arg).toStdString());
     }
     ReadCommandLine(args, state_);
     // 9, 10: the parameter file, then the row numbers. An error stops the

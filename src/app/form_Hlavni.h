@@ -12,6 +12,7 @@
 #include "html/column_table.h"
 #include "html/jsettings.h"
 #include "params/own_settings.h"
+#include "platform/text_encoding.h"
 #include "state/japp_state.h"
 
 class QAbstractButton;
@@ -54,6 +55,10 @@ public:
     // The options that the parameter file has no line for; read and written
     // with it, from the file beside it.
     kalupa::OwnSettings& ownSettings() { return ownSettings_; }
+    // The encoding "Uložit jako" and the test page write, from the own
+    // settings (Windows-1250 unless UTF-8 was chosen).
+    kalupa::TextEncoding fileEncoding() const;
+    void setFileEncoding(kalupa::TextEncoding encoding);
 
     // The settings as the controls hold them now.
     kalupa::JSettings settingsFromWidgets() const;
@@ -83,6 +88,8 @@ public:
     void mmSouNactiParametryClick();
     // "Možnosti tabulky...": the table options of the own settings file.
     void mmSouMoznostiClick();
+    void mmSouKodovaniWin1250Click();
+    void mmSouKodovaniUtf8Click();
     void mmSouProvedVseClick();
     void mmZavritBezUlozenParClick();
     void mmZavritClick();
@@ -146,6 +153,8 @@ private:
     void syncColumnsView();
     void userEditedCount(kalupa::CountField field, QLineEdit* edit);
     void setCaption(const QString& caption);
+    // Checks the menu item of the current file encoding.
+    void showFileEncoding();
 
     std::unique_ptr<Ui::TformHlavni> ui;
     kalupa::JAppState state_;

@@ -10,6 +10,7 @@
 
 #include "app/cell_grid_model.h"
 #include "app/form_Hlavni.h"
+#include "app/widget_param_target.h"
 #include "commands/qt_text.h"
 #include "params/table_options.h"
 #include "ui_form_Hlavni.h"
@@ -108,7 +109,7 @@ void TformHlavni::setUpColumnsTab() {
         corner->installEventFilter(this);
     }
     connect(ui->ePocetSloupcu, &QLineEdit::textEdited, this, [this] {
-        guarded([this] { columns_.setEPocetSloupcu(fromQString(ui->ePocetSloupcu->text())); });
+        guarded([this] { columns_.setEPocetSloupcu(EditBytes(*ui->ePocetSloupcu)); });
     });
     syncColumnsView();
 }
@@ -149,7 +150,7 @@ void TformHlavni::syncColumnsView() {
 }
 
 void TformHlavni::userEditedCount(CountField field, QLineEdit* edit) {
-    guarded([this, field, edit] { cells_.setText(field, fromQString(edit->text())); });
+    guarded([this, field, edit] { cells_.setText(field, EditBytes(*edit)); });
 }
 
 void TformHlavni::countTextSet(CountField field, const std::string& text) {

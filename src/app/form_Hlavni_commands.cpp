@@ -30,21 +30,24 @@
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "state/settings_location.h"
+#include "platform/text_encoding.h"
 #include "ui_form_Hlavni.h"
 
 using namespace kalupa;
 
 namespace {
 
-// The system's name of a path the program holds as Windows-1250 text.
-std::string systemPath(const std::string& path) {
-    return QFile::encodeName(toQString(path)).toStdString();
+// Paths are held as the file system's bytes, never as Windows-1250 text, so
+// that any file name opens.
+std::string programPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
-// A path the system gave, as the program holds it.
-std::string programPath(const QString& path) {
-    return fromQString(path);
+QString shownPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
+
+constexpr std::string_view kFileEncodingKey = "fileEncoding";
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -58,7 +61,7 @@ JSettings TformHlavni::settingsFromWidgets() const {
         const QString name =
             QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
         if (const auto* edit = findChild<QLineEdit*>(name)) {
-            settings.*field.member = fromQString(edit->text());
+            settings.*field.member = EditBytes(*edit);
         }
     }
     for (const SettingsFlagField& field : SettingsFlagFields()) {
@@ -95,7 +98,7 @@ const std::string& TformHlavni::outputBytes() const {
 void TformHlavni::pasteFromClipboard() {
     showPage(ui->tsVstupText);
     ui->memoVstup->clear();
-    // Characters without a Windows-1250 form become "?".
+    // Characters without a Windows-1250 form become references.
     const std::string bytes = fromQString(QApplication::clipboard()->text());
     ui->memoVstup->setPlainText(MemoText(bytes));
     ui->memoVstup->moveCursor(QTextCursor::End);
@@ -175,8 +178,8 @@ void TformHlavni::mmSouOtevritClick() {
         FileDialogRequest request;
         request.title = utf8("Otevřít TXT soubor");
         request.filters = {utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
-        request.initialDir = toQString(state_.lastTextDir);
-        request.proposedFile = toQString(state_.lastTextFile);
+        request.initialDir = shownPath(state_.lastTextDir);
+        request.proposedFile = shownPath(state_.lastTextFile);
         request.fileMustExist = true;
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
@@ -184,9 +187,11 @@ void TformHlavni::mmSouOtevritClick() {
         }
         state_.lastTextFile = programPath(chosen);
         state_.lastTextDir = ExtractFileDir(state_.lastTextFile);
-        const std::string bytes = ReadTextFile(QFile::encodeName(chosen).toStdString());
-        setInputBytes(bytes);
-        setCaption(toQString(state_.baseCaption + " - " + state_.lastTextFile));
+        const std::string bytes = ReadTextFile(state_.lastTextFile);
+        // UTF-8 is recognised whatever the setting; anything else is taken
+        // as Windows-1250 bytes.
+        setInputBytes(LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : bytes);
+        setCaption(toQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
     });
 }
 
@@ -196,8 +201,8 @@ void TformHlavni::mmSouUlozitJakoClick() {
         request.title = utf8("Uložit HTML tabulku");
         request.filters = {utf8("HTM (*.htm)"), utf8("HTML (*.html)"),
                            utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
-        request.initialDir = toQString(state_.lastHtmlDir);
-        request.proposedFile = toQString(state_.lastHtmlFile);
+        request.initialDir = shownPath(state_.lastHtmlDir);
+        request.proposedFile = shownPath(state_.lastHtmlFile);
         request.save = true;
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
@@ -205,7 +210,13 @@ void TformHlavni::mmSouUlozitJakoClick() {
         }
         state_.lastHtmlFile = programPath(chosen);
         state_.lastHtmlDir = ExtractFileDir(state_.lastHtmlFile);
-        WriteTextFile(QFile::encodeName(chosen).toStdString(), outputBytes());
+        // The Windows-1250 markup is written as it is, without a copy.
+        const TextEncoding encoding = fileEncoding();
+        if (encoding == TextEncoding::Windows1250) {
+            WriteTextFile(state_.lastHtmlFile, outputBytes());
+        } else {
+            WriteTextFile(state_.lastHtmlFile, EncodeText(outputBytes(), encoding));
+        }
     });
 }
 
@@ -218,8 +229,8 @@ void TformHlavni::meTestClick() {
             return;
         }
         const std::string page =
-            TestPageText(MemoBytes(ui->memoTestPred->toPlainText()), outputBytes(),
-                         MemoBytes(ui->memoTestZa->toPlainText()));
+            TestPageBytes(MemoBytes(ui->memoTestPred->toPlainText()), outputBytes(),
+                          MemoBytes(ui->memoTestZa->toPlainText()), fileEncoding());
         const std::string path = WriteTestPage(page);
         ShellOpen(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
     });
@@ -243,8 +254,9 @@ void TformHlavni::mmNapOprogramuClick() {
 // --- parameter file ----------------------------------------------------------
 
 void TformHlavni::LoadParams() {
-    const std::string path = systemPath(state_.ParamFilePath());
+    const std::string path = state_.ParamFilePath();
     ownSettings_.Load(OwnSettings::PathBeside(path));
+    showFileEncoding();
     const LoadOutcome outcome = kalupa::LoadParams(path, *paramTarget_, state_.versionText);
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
@@ -255,12 +267,12 @@ void TformHlavni::SaveParams() {
     if (!state_.saveParamsEnabled) {
         return;
     }
-    const std::string path = systemPath(state_.ParamFilePath());
+    const std::string path = state_.ParamFilePath();
     // The settings folder is made on the first save (mode 0700); a name given
     // as an absolute path needs no folder of ours.
     int error = 0;
     if (!state_.paramDir.empty() && state_.ParamFilePath() != state_.paramFileName) {
-        error = MakeSettingsDir(systemPath(state_.paramDir));
+        error = MakeSettingsDir(state_.paramDir);
     }
     bool saved = error == 0;
     if (saved) {
@@ -296,8 +308,8 @@ void TformHlavni::mmSouNactiParametryClick() {
         FileDialogRequest request;
         request.title = utf8("Načíst parametry");
         request.filters = {utf8("Data soubory (*.dat)"), utf8("Všechny soubory (*)")};
-        request.initialDir = toQString(state_.paramDir);
-        request.proposedFile = toQString(state_.paramFileName);
+        request.initialDir = shownPath(state_.paramDir);
+        request.proposedFile = shownPath(state_.paramFileName);
         request.defaultSuffix = QStringLiteral("dat");
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
@@ -309,4 +321,29 @@ void TformHlavni::mmSouNactiParametryClick() {
         state_.paramFileName = slash == std::string::npos ? path : path.substr(slash + 1);
         LoadParams();
     });
+}
+
+// --- file encoding -------------------------------------------------------------
+
+TextEncoding TformHlavni::fileEncoding() const {
+    return EncodingNamed(ownSettings_.text(kFileEncodingKey)).value_or(TextEncoding::Windows1250);
+}
+
+void TformHlavni::setFileEncoding(TextEncoding encoding) {
+    ownSettings_.setText(kFileEncodingKey, EncodingName(encoding));
+    showFileEncoding();
+}
+
+void TformHlavni::showFileEncoding() {
+    const bool utf8 = fileEncoding() == TextEncoding::Utf8;
+    findChild<QAction*>(QStringLiteral("mmSouKodovaniUtf8"))->setChecked(utf8);
+    findChild<QAction*>(QStringLiteral("mmSouKodovaniWin1250"))->setChecked(!utf8);
+}
+
+void TformHlavni::mmSouKodovaniWin1250Click() {
+    setFileEncoding(TextEncoding::Windows1250);
+}
+
+void TformHlavni::mmSouKodovaniUtf8Click() {
+    setFileEncoding(TextEncoding::Utf8);
 }

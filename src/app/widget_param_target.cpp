@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -20,6 +21,17 @@ T* child(const QWidget& window, std::string_view name) {
 }
 
 }  // namespace
+
+std::string EditBytes(const QLineEdit& edit) {
+    static constexpr std::array<std::string_view, 3> kOtherNumbers = {
+        "eMezeraPocet", "ePocetSloupcu", "eVAlignMax"};
+    const QByteArray latin = edit.objectName().toLatin1();
+    const std::string_view name(latin.constData(), static_cast<std::size_t>(latin.size()));
+    const bool number =
+        CountFieldNamed(name).has_value() ||
+        std::find(kOtherNumbers.begin(), kOtherNumbers.end(), name) != kOtherNumbers.end();
+    return fromQString(edit.text(), number ? Unmapped::QuestionMark : Unmapped::Reference);
+}
 
 std::string MemoBytes(const QString& plainText) {
     std::string bytes = fromQString(plainText);
@@ -98,7 +110,7 @@ std::string WidgetParamTarget::text(std::string_view name) const {
         return columns_.ePocetSloupcu();
     }
     if (const auto* edit = child<QLineEdit>(window_, name)) {
-        return fromQString(edit->text());
+        return EditBytes(*edit);
     }
     return {};
 }

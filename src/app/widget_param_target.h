@@ -7,6 +7,7 @@
 #include "html/column_table.h"
 #include "params/param_file.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace kalupa {
@@ -44,6 +45,11 @@ private:
 // back. The control keeps one line break per line; the conversion cuts lines at
 // CR LF, lone CR and lone LF alike.
 std::string MemoBytes(const QString& plainText);
+
+// The text of a one-line control as Windows-1250. The number fields (the
+// counts, eMezeraPocet, ePocetSloupcu, eVAlignMax) hold no markup: a character
+// Windows-1250 lacks becomes "?" there, a reference in every other field.
+std::string EditBytes(const QLineEdit& edit);
 QString MemoText(std::string_view bytes);
 
 }  // namespace kalupa

@@ -2,21 +2,23 @@
 
 #include "params/table_options.h"
 #include "platform/cp1250.h"
+#include "platform/text_encoding.h"
 #include "state/version.h"
 
 namespace kalupa {
 
 const char* const kConvertUsage =
-    "Usage: kalupa-convert [--params FILE] [--align CODES] [--output FILE]\n"
-    "                      [--spreadsheet] [--cell-break TEXT] [--escape]\n"
-    "                      [--caption TEXT] [FILE]\n"
+    "Usage: kalupa-convert [--params FILE] [--align CODES] [--from ENCODING]\n"
+    "                      [--to ENCODING] [--output FILE] [--spreadsheet]\n"
+    "                      [--cell-break TEXT] [--escape] [--caption TEXT] [FILE]\n"
     "       kalupa-convert --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, exactly as Kalupa's\n"
     "\"Konverze do bun\xC4\x9Bk\" and \"Konverze do TABLE\" do in the window.\n"
     "\n"
     "  FILE            the table: lines are rows (CR LF, CR or LF end a line),\n"
-    "                  tabs separate cells; Windows-1250 bytes, taken as they are.\n"
+    "                  tabs separate cells; Windows-1250 bytes, taken as they are,\n"
+    "                  unless --from says otherwise.\n"
     "                  Standard input when absent or \"-\".\n"
     "  --params FILE   the settings: a Kalupa parameter file (data_kalupa.dat).\n"
     "                  Without it, data_kalupa.dat beside this program when it\n"
@@ -26,6 +28,13 @@ const char* const kConvertUsage =
     "  --align CODES   alignment of data columns 1, 2, ...: one letter each,\n"
     "                  L left, S centre, P right; missing codes are L, extra\n"
     "                  codes are ignored.\n"
+    "  --from ENCODING the input's encoding: windows-1250 (the default), utf-8,\n"
+    "                  or auto: UTF-8 when the input starts with a byte-order\n"
+    "                  mark or is valid UTF-8 with a character beyond ASCII,\n"
+    "                  else Windows-1250. Characters Windows-1250 lacks become\n"
+    "                  numeric character references (&#8594; for U+2192).\n"
+    "  --to ENCODING   the markup's encoding: windows-1250 (the default) or\n"
+    "                  utf-8 (no byte-order mark).\n"
     "  --output FILE   write the markup to FILE (created or replaced) instead\n"
     "                  of standard output.\n"
     "  --spreadsheet   read cells as spreadsheets copy them: a cell in double\n"
@@ -104,7 +113,25 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
                 return std::nullopt;
             }
             (a == "--caption" ? options.caption : options.cellBreak) =
-                OneLineText(cp1250::fromUtf8(*text));
+                OneLineText(Utf8ToText(*text));
+        } else if (!onlyFiles && (a == "--from" || a == "--to")) {
+            const std::optional<std::string> name = value(a.c_str());
+            if (!name) {
+                return std::nullopt;
+            }
+            const std::optional<TextEncoding> encoding = EncodingNamed(*name);
+            const bool from = a == "--from";
+            if (from && *name == "auto") {
+                options.from.reset();
+            } else if (!encoding) {
+                error = a + " takes windows-1250" + (from ? ", utf-8 or auto" : " or utf-8") +
+                        ", not '" + *name + "'";
+                return std::nullopt;
+            } else if (from) {
+                options.from = *encoding;
+            } else {
+                options.to = *encoding;
+            }
         } else if (!onlyFiles && a == "--") {
             onlyFiles = true;
         } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {

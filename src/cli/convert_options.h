@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace kalupa {
 
 // The command line of kalupa-convert.
@@ -11,7 +13,9 @@ struct ConvertOptions {
     std::optional<std::string> paramsFile;
     std::string alignment;  // codes of data columns 1, 2, ...: L, S or P
     std::optional<std::string> outputFile;
-    std::optional<std::string> inputFile;  // absent or "-": standard input
+    std::optional<std::string> inputFile;                          // absent or "-": standard input
+    std::optional<TextEncoding> from = TextEncoding::Windows1250;  // none: recognised ("auto")
+    TextEncoding to = TextEncoding::Windows1250;
     // The table options; absent ones come from the own settings file beside
     // the parameter file. Texts are Windows-1250.
     std::optional<bool> spreadsheet;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "cells/cell_table.h"
+#include "cells/parallel_for.h"
 #include "cli/convert_options.h"
 #include "html/column_table.h"
 #include "html/generator.h"
@@ -20,6 +22,8 @@
 #include "params/table_options.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
+#include "platform/huge_pages.h"
+#include "platform/text_encoding.h"
 #include "state/japp_state.h"
 #include "state/settings_location.h"
 
@@ -48,8 +52,14 @@ void fail(const std::string& utf8Message) {
 
 class FileSink : public OutputSink {
 public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    void write(std::string_view bytes) override {
+    FileSink(int fd, TextEncoding encoding) : fd_(fd), encoding_(encoding) {}
+    void write(std::string_view text) override {
+        // One byte is one character: any piece converts on its own.
+        std::string converted;
+        if (encoding_ != TextEncoding::Windows1250) {
+            converted = EncodeText(text, encoding_);
+        }
+        const std::string_view bytes = encoding_ == TextEncoding::Windows1250 ? text : converted;
         if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
             ok_ = false;
             errno_ = errno;
@@ -60,9 +70,67 @@ public:
 
 private:
     int fd_;
+    TextEncoding encoding_;
     bool ok_ = true;
     int errno_ = 0;
 };
+
+// Parts of a large input that start after a line feed (never inside a UTF-8
+// sequence), for the threads.
+std::vector<std::string_view> LineParts(std::string_view text, int threads) {
+    constexpr std::size_t kPartMin = 1 << 20;
+    const std::size_t parts =
+        std::clamp<std::size_t>(text.size() / kPartMin, 1, static_cast<std::size_t>(threads));
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t k = 1; k <= parts; ++k) {
+        std::size_t end = k == parts ? text.size() : text.size() / parts * k;
+        end = end >= text.size() ? text.size() : text.find('\n', end);
+        end = end == std::string_view::npos ? text.size() : std::max(end + 1, start);
+        out.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
+// The input as the program's text: UTF-8 recognised (--from auto) and decoded
+// side by side in parts.
+std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int threads) {
+    std::vector<std::string_view> parts = LineParts(input, threads);
+    const auto count = static_cast<int>(parts.size());
+    if (!from) {
+        std::vector<Utf8Scan> scans(parts.size());
+        RunInParts(count, [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            scans[i] = ScanUtf8(parts[i]);
+        });
+        const auto found = [&scans](Utf8Scan scan) {
+            return std::find(scans.begin(), scans.end(), scan) != scans.end();
+        };
+        from = StartsWithByteOrderMark(input) ||
+                       (!found(Utf8Scan::Invalid) && found(Utf8Scan::MultiByte))
+                   ? TextEncoding::Utf8
+                   : TextEncoding::Windows1250;
+    }
+    if (*from == TextEncoding::Windows1250) {
+        return input;
+    }
+    std::vector<std::string> decoded(parts.size());
+    RunInParts(count, [&](int k) {
+        const auto i = static_cast<std::size_t>(k);
+        decoded[i] = Utf8ToText(parts[i], i == 0);
+    });
+    std::size_t size = 0;
+    for (const std::string& part : decoded) {
+        size += part.size();
+    }
+    std::string text;
+    ReserveHuge(text, size);
+    for (const std::string& part : decoded) {
+        text += part;
+    }
+    return text;
+}
 
 bool readInput(const ConvertOptions& options, std::string& bytes) {
     std::string error;
@@ -185,6 +253,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     if (!readInput(*options, input)) {
         return kExitUsage;
     }
+    input = DecodeInput(std::move(input), options->from, WorkerThreads());
     try {
         cells.meKonDoBunekClick(std::move(input), table.reading);
     } catch (const EConvertError& e) {
@@ -219,7 +288,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         if (fd < 0) {
             return kExitUsage;
         }
-        FileSink sink(fd);
+        FileSink sink(fd, options->to);
         sink.write(output);
         return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
     }
@@ -227,7 +296,7 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     if (fd < 0) {
         return kExitUsage;
     }
-    FileSink sink(fd);
+    FileSink sink(fd, options->to);
     GenerateTable(in, output, &sink, WorkerThreads());
     return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
 }

@@ -1,8 +1,12 @@
 #include "commands/qt_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp1250.h"
+#include "platform/huge_pages.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa {
 namespace {
@@ -31,19 +35,44 @@ QString toQString(std::string_view cp1250) {
     return out;
 }
 
-std::string fromQString(const QString& text) {
+std::string fromQString(const QString& text, Unmapped unmapped) {
     static const ReverseTable table;
-    std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
     const QChar* data = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto size = static_cast<std::size_t>(text.size());
+    // One byte a unit; the buffer grows only where references come.
+    std::string out;
+    ReserveHuge(out, size);
+    out.resize(size);
+    char* p = out.data();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) {
         const char16_t unit = data[i].unicode();
         const short byte = unit < table.byte.size() ? table.byte[unit] : short{-1};
-        out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
-        if (data[i].isHighSurrogate() && i + 1 < text.size() && data[i + 1].isLowSurrogate()) {
-            ++i;  // one character in two units: one "?" for it
+        if (byte >= 0) {
+            p[n++] = static_cast<char>(byte);
+            continue;
         }
+        char32_t codePoint = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && data[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(unit, data[++i].unicode());
+        } else if (QChar::isSurrogate(unit)) {
+            codePoint = 0xFFFD;
+        }
+        std::string reference;
+        if (unmapped == Unmapped::Reference) {
+            AppendCharacterReference(reference, codePoint);
+        } else {
+            reference.push_back('?');
+        }
+        const std::size_t needed = n + reference.size() + (size - i - 1);
+        if (needed > out.size()) {
+            out.resize(std::max(needed, out.size() + out.size() / 8));
+            p = out.data();
+        }
+        std::memcpy(p + n, reference.data(), reference.size());
+        n += reference.size();
     }
+    out.resize(n);
     return out;
 }
 

@@ -10,7 +10,15 @@ namespace kalupa {
 // Every byte 0x01-0xFF converts and converts back unchanged.
 QString toQString(std::string_view cp1250);
 
-// A character without a Windows-1250 form becomes "?".
-std::string fromQString(const QString& text);
+// What becomes of a character that Windows-1250 lacks.
+enum class Unmapped {
+    Reference,     // its HTML numeric character reference, "&#8594;" for U+2192
+    QuestionMark,  // "?", for texts that are no markup (numbers)
+};
+
+// A character Windows-1250 has becomes its byte; any other one character
+// (a surrogate pair included) becomes one reference or one "?". A lone
+// surrogate is no character and counts as U+FFFD.
+std::string fromQString(const QString& text, Unmapped unmapped = Unmapped::Reference);
 
 }  // namespace kalupa

@@ -13,6 +13,7 @@
 #include "commands/file_error.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "platform/file_handle.h"
 
 namespace kalupa {
 namespace {
@@ -80,6 +81,40 @@ int OpenTestPageDirectory(std::string& dir) {
     return fd;
 }
 
+// ASCII letters compared without regard to case.
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerPrefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DeclaresCharset(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (StartsWithNoCase(text.substr(i), "charset=")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The end of a "<!DOCTYPE ...>" that opens the text after blank characters; 0
+// when there is none.
+std::size_t LeadingDoctypeEnd(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || !StartsWithNoCase(text.substr(start), "<!doctype")) {
+        return 0;
+    }
+    const std::size_t close = text.find('>', start);
+    return close == std::string_view::npos ? 0 : close + 1;
+}
+
 std::string RandomSuffix() {
     static std::random_device device;
     static std::mt19937_64 engine(device());
@@ -99,6 +134,21 @@ std::string TestPageText(std::string_view before, std::string_view output, std::
     joined.reserve(before.size() + output.size() + after.size());
     joined.append(before).append(output).append(after);
     return NormalizeLineBreaks(joined);
+}
+
+std::string TestPageBytes(std::string_view before, std::string_view output, std::string_view after,
+                          TextEncoding encoding) {
+    std::string page = TestPageText(before, output, after);
+    if (!DeclaresCharset(before)) {
+        const std::string meta = "<meta charset=\"" + std::string(EncodingName(encoding)) + "\">";
+        const std::size_t doctypeEnd = LeadingDoctypeEnd(page);
+        if (doctypeEnd > 0) {
+            page.insert(doctypeEnd, "\r\n" + meta);
+        } else {
+            page.insert(0, meta + "\r\n");
+        }
+    }
+    return EncodeText(page, encoding);
 }
 
 std::string TestPageDirectory() {
@@ -133,22 +183,12 @@ std::string WriteTestPage(std::string_view pageBytes) {
         ::close(dirFd);
         return FileError(FileAction::Write, page, std::strerror(err));
     };
-    const char* p = pageBytes.data();
-    std::size_t left = pageBytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int err = errno;
-            ::close(fd);
-            throw fail(err);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (!FileWriteAll(fd, pageBytes.data(), pageBytes.size())) {
+        const int err = errno;
+        FileClose(fd);
+        throw fail(err);
     }
-    if (::close(fd) != 0) {
+    if (!FileClose(fd)) {
         throw fail(errno);
     }
     // rename replaces the directory entry itself: a link at the page's path is

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_encoding.h"
+
 // The browser test page: the markup wrapped in the user's texts before and
 // after it, written as "kalupa.html" for the browser to open.
 namespace kalupa {
@@ -13,6 +15,14 @@ inline constexpr const char* kTestPageName = "kalupa.html";
 // every CR LF pair and every lone CR or LF becomes one CR LF. The bytes are
 // otherwise kept (Windows-1250, no byte-order mark, nothing added at the end).
 std::string TestPageText(std::string_view before, std::string_view output, std::string_view after);
+
+// The page as it is written, in `encoding`: TestPageText, and when `before`
+// has no "charset=" of its own (in any letter case), a first line
+// `<meta charset="...">` naming the encoding, so that the browser need not
+// guess; it follows a "<!DOCTYPE" declaration that opens `before`, which must
+// stay first for the page to keep its standards mode.
+std::string TestPageBytes(std::string_view before, std::string_view output, std::string_view after,
+                          TextEncoding encoding);
 
 // The directory the page goes into, created when missing: $XDG_RUNTIME_DIR
 // when it is a real directory owned by the user with mode 0700, otherwise

@@ -1,6 +1,11 @@
 #include "platform/cp1250.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/huge_pages.h"
 
 namespace kalupa::cp1250 {
 namespace {
@@ -25,6 +30,22 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
 
+// Byte of each code point below U+2200, -1 where the code page has none;
+// everything Windows-1250 holds lies there.
+constexpr std::array<short, kTableSize> kReverse = [] {
+    std::array<short, kTableSize> table{};
+    for (short& byte : table) {
+        byte = -1;
+    }
+    for (int b = 0; b < 0x80; ++b) {
+        table[static_cast<std::size_t>(b)] = static_cast<short>(b);
+    }
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        table[kHigh[i]] = static_cast<short>(0x80 + i);
+    }
+    return table;
+}();
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -45,15 +66,11 @@ char32_t toUnicode(unsigned char byte) {
 }
 
 int fromUnicode(char32_t codePoint) {
-    if (codePoint < 0x80) {
-        return static_cast<int>(codePoint);
-    }
-    for (int i = 0; i < 128; ++i) {
-        if (kHigh[static_cast<size_t>(i)] == codePoint) {
-            return 0x80 + i;
-        }
-    }
-    return -1;
+    return codePoint < kTableSize ? kReverse[codePoint] : -1;
+}
+
+const std::array<short, kTableSize>& byteTable() {
+    return kReverse;
 }
 
 std::string fromUtf8(std::string_view utf8, char replacement) {
@@ -98,11 +115,64 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
 }
 
 std::string toUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (const char c : text) {
-        appendUtf8(out, toUnicode(static_cast<unsigned char>(c)));
+    // The UTF-8 form of every byte, worked out once, padded to four bytes so
+    // that each is copied whole and the end moves by its length.
+    struct Forms {
+        std::array<std::array<char, 4>, 256> bytes{};
+        std::array<unsigned char, 256> length{};
+        Forms() {
+            for (int b = 0; b < 256; ++b) {
+                std::string one;
+                appendUtf8(one, toUnicode(static_cast<unsigned char>(b)));
+                length[static_cast<std::size_t>(b)] = static_cast<unsigned char>(one.size());
+                std::copy(one.begin(), one.end(), bytes[static_cast<std::size_t>(b)].begin());
+            }
+        }
+    };
+    static const Forms forms;
+    // Markup is mostly ASCII: eight bytes at a time where they are.
+    const auto asciiWord = [&text](std::size_t i) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        return (word & 0x8080808080808080ULL) == 0;
+    };
+    std::size_t size = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (asciiWord(i)) {
+            size += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) {
+            size += forms.length[static_cast<unsigned char>(text[k])];
+        }
     }
+    for (; i < text.size(); ++i) {
+        size += forms.length[static_cast<unsigned char>(text[i])];
+    }
+    std::string out;
+    ReserveHuge(out, size + 3);
+    out.resize(size + 3);  // room for the padding of the last form
+    char* p = out.data();
+    const auto put = [&p](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        std::memcpy(p, forms.bytes[b].data(), 4);
+        p += forms.length[b];
+    };
+    for (i = 0; i + 8 <= text.size(); i += 8) {
+        if (asciiWord(i)) {
+            std::memcpy(p, text.data() + i, 8);
+            p += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) {
+            put(text[k]);
+        }
+    }
+    for (; i < text.size(); ++i) {
+        put(text[i]);
+    }
+    out.resize(size);
     return out;
 }
 

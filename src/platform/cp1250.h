@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ char32_t toUnicode(unsigned char byte);
 
 // The byte of a code point, or -1 when Windows-1250 has no such character.
 int fromUnicode(char32_t codePoint);
+
+// fromUnicode as a table for loops: the byte of each code point below
+// kTableSize (-1 for none); no code point from kTableSize up has a byte.
+inline constexpr char32_t kTableSize = 0x2200;
+const std::array<short, kTableSize>& byteTable();
 
 // UTF-8 to Windows-1250; characters without a Windows-1250 form (and malformed
 // UTF-8) become `replacement`.

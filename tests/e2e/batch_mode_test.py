@@ -18,6 +18,8 @@ from xsession import Checks, Display, processes_of, wait_until
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
 MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
+WIDE = "Směr\tZnak\r\n→ šipka\tЖ\r\n"
+WIDE_NAME = "Ж\U0001F600"
 
 
 def convert(tool, params, table):
@@ -97,12 +99,30 @@ def main():
             checks.check(not os.path.exists(os.path.join(work, "config")),
                          "-d with an absolute name makes no settings folder")
 
+            # 4. Characters beyond Windows-1250 come back as references, with
+            # the parameter file in a folder and a file named beyond it.
+            wide_dir = os.path.join(sub_dir, WIDE_NAME)
+            os.mkdir(wide_dir)
+            wide_params = os.path.join(wide_dir, f"parametry-{WIDE_NAME}.dat")
+            shutil.copy(defaults, wide_params)
+            display.put_clipboard(WIDE)
+            run = run_batch(kalupa, display, ["-a", "-d", wide_params])
+            checks.equal(run.returncode, 0, "-a beyond Windows-1250: exit code 0")
+            want = subprocess.run([converter, "--params", wide_params, "--from", "utf-8"],
+                                  input=WIDE.encode("utf-8"), capture_output=True, timeout=60,
+                                  check=True).stdout.decode("cp1250")
+            checks.check("<td class=rs>&#8594; šipka</td>" in want and "<td class=rs>&#1046;</td>" in want,
+                         "the converter writes references for the characters")
+            checks.equal(display.get_clipboard(), want, "-a: the clipboard holds the references")
+            checks.check(read_bytes(wide_params).startswith(b"Verze 1.3\r\n"),
+                         "-a: the parameter file named beyond Windows-1250 is saved")
+
             # The program that holds the markup ends when another takes the clipboard.
             display.put_clipboard("jiný obsah")
             checks.check(wait_until(lambda: not processes_of(kalupa, display.name)),
                          "no Kalupa process is left once another program owns the clipboard")
 
-        # 4. A clipboard without text: the pipeline still runs on an empty input.
+        # 5. A clipboard without text: the pipeline still runs on an empty input.
         with Display() as display:
             display.env["TMPDIR"] = work
             display.env["XDG_CONFIG_HOME"] = os.path.join(work, "config")

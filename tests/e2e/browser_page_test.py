@@ -2,7 +2,9 @@
 """The test page in a real browser: markup of a grid with merged cells is
 written by WriteTestPage between a text before and a text after the table,
 headless Chromium loads it, and the DOM it builds has the grid's rows, cells
-and colspans, with the Czech letters intact.
+and colspans, with the Czech letters intact. Pages without a charset of their
+own, in Windows-1250 and in UTF-8, show Czech letters and characters beyond
+Windows-1250 (written as references) as they are.
 
 usage: browser_page_test.py E2E_TOOL KALUPA_CONVERT [CHROMIUM]
 """
@@ -26,6 +28,8 @@ GRID = [
 ]
 BEFORE = '<html><head><meta charset="windows-1250"><title>Test</title></head><body>\n<p id="pred">Text před tabulkou</p>\n'
 AFTER = '<p id="za">Text za tabulkou</p>\n</body></html>'
+# Short enough that a browser left to guess gets the Czech letters wrong.
+SHORT = [["Zboží", "Cena"], ["Cena: 12 Kč, šířka", "→ Ж"]]
 
 
 def merge_span(row, b):
@@ -147,6 +151,31 @@ def main():
         checks.equal(got, want, "cell texts, Czech letters and the filler of empty cells included")
         checks.equal(parser.paragraphs.get("pred"), "Text před tabulkou", "the text before the table")
         checks.equal(parser.paragraphs.get("za"), "Text za tabulkou", "the text after the table")
+        with open(page, "rb") as f:
+            checks.check(f.read().startswith(BEFORE.replace("\n", "\r\n").encode("cp1250")),
+                         "the user's own charset: the page starts with the text before the table")
+
+        # No text around the table: the page names its encoding itself.
+        short = "".join("\t".join(row) + "\r\n" for row in SHORT)
+        markup = subprocess.run([converter, "--from", "utf-8"], input=short.encode("utf-8"),
+                                capture_output=True, check=True, timeout=60).stdout
+        checks.check(b"&#8594; &#1046;" in markup, "the converter writes references")
+        with open(parts["output"], "wb") as f:
+            f.write(markup)
+        for name in ("before", "after"):
+            open(parts[name], "wb").close()
+        for encoding in ("windows-1250", "utf-8"):
+            page = subprocess.run([tool, "page", parts["before"], parts["output"], parts["after"], encoding],
+                                  env=env, capture_output=True, text=True, check=True, timeout=60).stdout.strip()
+            with open(page, "rb") as f:
+                checks.check(f.read().startswith(f'<meta charset="{encoding}">\r\n<center>'.encode()),
+                             f"{encoding}: the page's first line names its encoding")
+            os.mkdir(os.path.join(work, encoding))
+            dom = dump_dom(chromium, page, os.path.join(work, encoding))
+            parser = TableDom()
+            parser.feed(dom.stdout.decode("utf-8"))
+            checks.equal([[c[2] for c in r] for r in parser.rows], SHORT,
+                         f"{encoding}: the browser shows the Czech letters, the arrow and the Cyrillic letter")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return checks.finish()

@@ -5,10 +5,12 @@
 //       NAME=VALUE sets a check box or radio button (VALUE 1 or 0), a text or
 //       number field, or a test memo (memoTestPred, memoTestZa; VALUE in
 //       UTF-8, "\n" for a line break).
-//   e2e_tool page BEFORE OUTPUT AFTER
+//   e2e_tool page BEFORE OUTPUT AFTER [ENCODING]
 //       writes the test page from the three files (their bytes as they are)
+//       as the window does in ENCODING (windows-1250, the default, or utf-8)
 //       and prints the page's full path.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,10 +73,16 @@ int WriteParams(int argc, char** argv) {
     return 0;
 }
 
-int WritePage(char** argv) {
+int WritePage(int argc, char** argv) {
+    const std::optional<kalupa::TextEncoding> encoding =
+        argc > 5 ? kalupa::EncodingNamed(argv[5]) : kalupa::TextEncoding::Windows1250;
+    if (!encoding) {
+        std::cerr << "unknown encoding " << argv[5] << "\n";
+        return 2;
+    }
     const std::string page =
-        kalupa::TestPageText(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
-                             kalupa::ReadTextFile(argv[4]));
+        kalupa::TestPageBytes(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
+                              kalupa::ReadTextFile(argv[4]), *encoding);
     std::cout << kalupa::WriteTestPage(page) << "\n";
     return 0;
 }
@@ -87,10 +95,11 @@ int main(int argc, char** argv) {
         if (command == "params" && argc >= 3) {
             return WriteParams(argc, argv);
         }
-        if (command == "page" && argc == 5) {
-            return WritePage(argv);
+        if (command == "page" && (argc == 5 || argc == 6)) {
+            return WritePage(argc, argv);
         }
-        std::cerr << "usage: e2e_tool params FILE [NAME=VALUE...] | page BEFORE OUTPUT AFTER\n";
+        std::cerr << "usage: e2e_tool params FILE [NAME=VALUE...] | page BEFORE OUTPUT AFTER "
+                     "[ENCODING]\n";
         return 2;
     } catch (const kalupa::Error& e) {
         std::cerr << kalupa::cp1250::toUtf8(e.what()) << "\n";

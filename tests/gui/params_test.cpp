@@ -146,7 +146,7 @@ private slots:
                  f->dir.path() + QStringLiteral("/"));
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile,
                  QStringLiteral("data_kalupa.dat"));
-        QCOMPARE(kalupa::toQString(f->window->appState().paramDir),
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(f->window->appState().paramDir)),
                  f->path(QStringLiteral("other/")));
         QCOMPARE(f->window->appState().paramFileName, std::string("p.dat"));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("5"));

@@ -48,7 +48,7 @@ private slots:
         clipboard()->setText(u8("a€b\u4e2d"));
         f->window->meVlozitClick();
         QCOMPARE(f->window->inputBytes(), std::string("a\x80"
-                                                      "b?"));
+                                                      "b&#20013;"));
     }
 
     void pasteWithoutText() {

@@ -21,10 +21,11 @@ private slots:
         QCOMPARE(w.cellTable().selectedColumn, -1);
         QCOMPARE(w.cellTable().columnAlignment, std::string("L"));
         QCOMPARE(s.paramFileName, std::string("data_kalupa.dat"));
-        QCOMPARE(kalupa::toQString(s.paramDir), f->dir.path() + QStringLiteral("/"));
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(s.paramDir)),
+                 f->dir.path() + QStringLiteral("/"));
         QVERIFY(s.lastTextFile.empty() && s.lastHtmlFile.empty());
-        QCOMPARE(kalupa::toQString(s.lastTextDir), QDir::homePath());
-        QCOMPARE(kalupa::toQString(s.lastHtmlDir), QDir::homePath());
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(s.lastTextDir)), QDir::homePath());
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(s.lastHtmlDir)), QDir::homePath());
         QVERIFY(!s.doAllAndClose);
         QVERIFY(s.saveParamsEnabled && s.saveParamsOnClose);
     }

@@ -33,32 +33,61 @@ private slots:
         QVERIFY(f->opened.isEmpty());
     }
 
+    // The page states its encoding in a first line unless the user's text
+    // before the table names a charset; it is written in the chosen encoding.
     void pageBytes_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("utf8");
         QTest::addColumn<QByteArray>("prefix");
         QTest::addColumn<QByteArray>("suffix");
-        QTest::newRow("no texts") << QString() << QString() << QByteArray() << QByteArray();
+        const QByteArray meta("<meta charset=\"windows-1250\">\r\n");
+        QTest::newRow("no texts") << QString() << QString() << false << meta << QByteArray();
         // The memo's last line without a line break shares a line with the
         // output's first.
         QTest::newRow("before without line break")
-            << u8("<p>Příklad") << QString() << QByteArray("<p>P\xF8\xEDklad") << QByteArray();
+            << u8("<p>Příklad") << QString() << false << meta + "<p>P\xF8\xEDklad" << QByteArray();
         QTest::newRow("both with lines")
-            << QStringLiteral("<html>\n<body>\n") << QStringLiteral("</body>\n</html>")
-            << QByteArray("<html>\r\n<body>\r\n") << QByteArray("</body>\r\n</html>");
+            << QStringLiteral("<html>\n<body>\n") << QStringLiteral("</body>\n</html>") << false
+            << meta + "<html>\r\n<body>\r\n"
+            << QByteArray("</body>\r\n</html>");
+        QTest::newRow("utf-8") << u8("<p>Příklad\n") << QString() << true
+                               << QByteArray(
+                                      "<meta charset=\"utf-8\">\r\n<p>P\xC5\x99\xC3\xADklad\r\n")
+                               << QByteArray();
+        QTest::newRow("own charset, any case")
+            << QStringLiteral("<META CharSet=\"iso-8859-2\">\n") << QString() << false
+            << QByteArray("<META CharSet=\"iso-8859-2\">\r\n") << QByteArray();
+        QTest::newRow("own charset in utf-8")
+            << QStringLiteral(
+                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")
+            << QString() << true
+            << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")
+            << QByteArray();
+        QTest::newRow("after a doctype")
+            << QStringLiteral("<!DOCTYPE html>\n<html>\n") << QString() << false
+            << QByteArray("<!DOCTYPE html>\r\n<meta charset=\"windows-1250\">\r\n<html>\r\n")
+            << QByteArray();
     }
     void pageBytes() {
         QFETCH(QString, before);
         QFETCH(QString, after);
+        QFETCH(bool, utf8);
         QFETCH(QByteArray, prefix);
         QFETCH(QByteArray, suffix);
+        if (utf8) {
+            f->action("mmSouKodovaniUtf8")->trigger();
+        }
         generate("Název\tž\r\n");
         f->child<QPlainTextEdit>("memoTestPred")->setPlainText(before);
         f->child<QPlainTextEdit>("memoTestZa")->setPlainText(after);
         f->window->meTestClick();
         QVERIFY(f->messages.isEmpty());
-        const QByteArray output = QByteArray::fromStdString(f->window->outputBytes());
+        QByteArray output = QByteArray::fromStdString(f->window->outputBytes());
         QVERIFY(output.startsWith("<center>\r\n"));
+        if (utf8) {
+            output = kalupa::toQString(f->window->outputBytes()).toUtf8();
+        }
         QCOMPARE(openedPage(), prefix + output + suffix);
         QVERIFY(f->opened[0].toLocalFile().endsWith(QStringLiteral("/kalupa.html")));
     }
@@ -67,8 +96,9 @@ private slots:
         f->button("chbVseDoJedneRadky")->setChecked(true);
         generate("a\r\n");
         f->window->meTestClick();
-        QCOMPARE(openedPage(),
-                 QByteArray("<center><table><thead><tr><th>a</th></tr></thead></table></center>"));
+        QCOMPARE(openedPage(), QByteArray("<meta charset=\"windows-1250\">\r\n"
+                                          "<center><table><thead><tr><th>a</th></tr></thead></"
+                                          "table></center>"));
     }
 
     void secondRunReplacesThePage() {

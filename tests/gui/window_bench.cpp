@@ -1,9 +1,11 @@
 // The window's speed with a large table: 100,000 rows of 10 columns pasted,
-// converted to cells and to markup, copied, and both views scrolled. Run by
+// converted to cells and to markup, copied, and both views scrolled; the same
+// rows with characters beyond Windows-1250 pasted, opened and saved. Run by
 // hand (QT_QPA_PLATFORM=offscreen window_bench [rows]); prints milliseconds.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
@@ -75,6 +78,43 @@ int main(int argc, char** argv) {
     timed("Kopirovat", [&] { window.meKopirovatClick(); });
     timed("Konverze do bunek again", [&] { window.meKonDoBunekClick(); });
     timed("Prevratit sikmo", [&] { window.mmBunSikmoClick(); });
+
+    // The same rows with characters beyond Windows-1250 in every row ("→",
+    // "½" is one, "Ж", an emoji): pasted, opened from a UTF-8 file, saved.
+    QString wide;
+    wide.reserve(rows * 80);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            wide += QStringLiteral("Buňka %1/%2").arg(r).arg(c);
+            if (c % 4 == 0) {
+                wide += c == 0   ? QStringLiteral(" →")
+                        : c == 4 ? QStringLiteral(" Ж")
+                                 : QString::fromUtf8(" \xF0\x9F\x98\x80");
+            }
+            wide += c + 1 < kColumns ? QLatin1Char('\t') : QLatin1Char('\n');
+        }
+    }
+    QApplication::clipboard()->setText(wide);
+    timed("paste, characters beyond cp1250", [&] { window.meVlozitClick(); });
+    const QString wideFile = dir.path() + QStringLiteral("/wide.txt");
+    {
+        QFile file(wideFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(wide.toUtf8()) < 0) {
+            std::printf("cannot write %s\n", qPrintable(wideFile));
+            return 1;
+        }
+    }
+    kalupa::FileDialog::setNextFileName(wideFile);
+    timed("open (UTF-8 file)", [&] { window.mmSouOtevritClick(); });
+    window.meKonDoBunekClick();
+    window.meKonDoTableClick();
+    std::printf("markup: %zu bytes\n", window.outputBytes().size());
+    kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide.html"));
+    timed("save (Windows-1250)", [&] { window.mmSouUlozitJakoClick(); });
+    window.setFileEncoding(kalupa::TextEncoding::Utf8);
+    kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide-utf8.html"));
+    timed("save (UTF-8)", [&] { window.mmSouUlozitJakoClick(); });
+    window.setFileEncoding(kalupa::TextEncoding::Windows1250);
 
     // One line of a million characters: 100,000 cells in one row.
     QString line;

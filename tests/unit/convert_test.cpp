@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "boundary_characters.h"
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/generator.h"
 #include "html/jsettings.h"
+#include "platform/cp1250.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -263,8 +265,9 @@ TEST(Convert, UnclosedQuoteWritesNothing) {
 
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
-        {"--align", "LX"}, {"--align"}, {"--params"},  {"--output"},
-        {"--bogus"},       {"a", "b"},  {"--caption"}, {"--cell-break"},
+        {"--align", "LX"}, {"--align"},        {"--params"}, {"--output"},     {"--bogus"},
+        {"a", "b"},        {"--from", "utf8"}, {"--from"},   {"--to", "auto"}, {"--to", "latin-2"},
+        {"--caption"}, {"--cell-break"},
     };
     for (const Strings& args : cases) {
         const Outcome run = Convert(args, "x");
@@ -272,6 +275,99 @@ TEST(Convert, UsageErrors) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("kalupa-convert"), std::string::npos);
     }
+}
+
+// Each --from / --to pair on one table of the boundary characters: the UTF-8
+// input gives the markup of the Windows-1250 one with references, and the
+// markup's bytes follow --to.
+TEST(Convert, EncodingPairs) {
+    std::string utf8 =
+        "\xEF\xBB\xBF"
+        "A\tB\n";
+    std::string text = "A\tB\n";
+    for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
+        utf8.append(c.utf8).push_back('\t');
+        text.append(c.text).push_back('\t');
+    }
+    const std::string markup = Convert({}, text).out;
+    ASSERT_NE(markup.find("<td class=rs>&#8594;</td>"), std::string::npos) << markup;
+    ASSERT_NE(markup.find("<td class=rs>&#128512;</td>"), std::string::npos) << markup;
+    ASSERT_NE(markup.find("<td class=rs>a & b</td>"), std::string::npos) << markup;
+    const std::string markupUtf8 = cp1250::toUtf8(markup);
+    ASSERT_NE(markupUtf8.find("<td class=rs>Žluťoučký kůň úpěl ďábelské ódy</td>"),
+              std::string::npos);
+    const struct {
+        Strings args;
+        const std::string& input;
+        const std::string& expected;
+    } cases[] = {
+        {{}, text, markup},
+        {{"--from", "windows-1250", "--to", "windows-1250"}, text, markup},
+        {{"--from", "windows-1250", "--to", "utf-8"}, text, markupUtf8},
+        {{"--from", "utf-8", "--to", "windows-1250"}, utf8, markup},
+        {{"--from", "UTF-8", "--to", "utf-8"}, utf8, markupUtf8},
+        {{"--from", "auto"}, utf8, markup},
+        {{"--from", "auto"}, text, markup},
+        {{"--from", "auto", "--to", "utf-8"}, utf8, markupUtf8},
+        {{"--from", "auto", "--to", "utf-8"}, text, markupUtf8},
+        {{"--to", "utf-8", "--from", "utf-8", "--from", "auto"}, utf8, markupUtf8},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& a : c.args) {
+            name += a + " ";
+        }
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, 0) << name << run.err;
+        EXPECT_TRUE(run.out == c.expected) << name;
+    }
+    // As designed, the bytes of a UTF-8 file are taken as Windows-1250.
+    EXPECT_NE(Convert({}, utf8).out.find(W("<th>ď»żA</th>")), std::string::npos);
+}
+
+// A large input is recognised and decoded in parts that start after a line
+// feed: one character beyond ASCII or one bad byte anywhere decides, and a
+// mark at the start of a later line is a character, not a mark.
+TEST(Convert, LargeInputRecognisedAndDecodedWhole) {
+    std::string ascii;
+    for (int r = 0; ascii.size() < (3u << 20); ++r) {
+        ascii += "row " + std::to_string(r) + "\tcell\tanother cell\n";
+    }
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string tail;  // the last lines, UTF-8
+        std::string text;  // what they are as Windows-1250 text
+        bool utf8;         // --from auto takes the input as UTF-8
+    } cases[] = {
+        {"arrow at the end", "x\t→\n", "x\t&#8594;\n", true},
+        {"ASCII only", "x\ty\n", "x\ty\n", false},
+        {"bad byte at the end", "Kč\t\xE8\n", "K\xC4\x8D\t\xE8\n", false},
+        {"mark at a line start", mark + "x\tč\n", "&#65279;x\t\xE8\n", true},
+    };
+    for (const auto& c : cases) {
+        const std::string input = ascii + c.tail;
+        const std::string expected = Convert({}, ascii + (c.utf8 ? c.text : c.tail)).out;
+        const Outcome run = Convert({"--from", "auto"}, input);
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_TRUE(run.out == expected) << c.name;
+        if (c.utf8) {
+            EXPECT_TRUE(Convert({"--from", "utf-8"}, input).out == expected) << c.name;
+        }
+    }
+    // A mark at the very start is dropped.
+    EXPECT_TRUE(Convert({"--from", "auto"}, mark + ascii).out == Convert({}, ascii).out);
+}
+
+// File names beyond Windows-1250 reach the file system as they are given.
+TEST(Convert, FileNamesBeyondWindows1250) {
+    TempDir dir;
+    const std::string in = dir.file("tabulka-Ж\xF0\x9F\x98\x80.txt");
+    const std::string out = dir.file("výstup-Ж\xF0\x9F\x98\x80.html");
+    WriteBytes(in, kExample1Input);
+    const Outcome run = Convert({"--align", "LP", "--output", out, in});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(out), Example1Output());
 }
 
 TEST(Convert, ParameterFilesThatCannotBeLoadedWhole) {

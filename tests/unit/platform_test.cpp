@@ -4,11 +4,13 @@
 #include <climits>
 #include <string>
 
+#include "boundary_characters.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
 #include "platform/letter_case.h"
 #include "platform/path.h"
 #include "platform/str_to_int.h"
+#include "platform/text_encoding.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -63,6 +65,100 @@ TEST(Cp1250, Utf8WithoutWindows1250FormBecomesReplacement) {
     EXPECT_EQ(cp1250::fromUtf8("\xF0\x9F\x98\x80", '#'), "#");  // outside the BMP
     EXPECT_EQ(cp1250::fromUtf8("\xC3"), "?");                   // truncated sequence
     EXPECT_EQ(cp1250::fromUnicode(0x4E2D), -1);
+}
+
+TEST(TextEncoding, BoundaryCharactersFromUtf8AndBack) {
+    for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
+        EXPECT_EQ(Utf8ToText(c.utf8), c.text) << c.name;
+        EXPECT_EQ(DecodeText(c.utf8, TextEncoding::Utf8), c.text) << c.name;
+        EXPECT_EQ(DecodeText(c.utf8, TextEncoding::Windows1250), c.utf8) << c.name;
+        // Saved as UTF-8, the references stay references.
+        EXPECT_EQ(EncodeText(c.text, TextEncoding::Utf8), cp1250::toUtf8(c.text)) << c.name;
+        EXPECT_EQ(EncodeText(c.text, TextEncoding::Windows1250), c.text) << c.name;
+    }
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToText(EncodeText(one, TextEncoding::Utf8)), one) << "byte " << b;
+    }
+}
+
+TEST(TextEncoding, MalformedUtf8BecomesTheReplacementCharacter) {
+    const struct {
+        const char* name;
+        std::string_view in;
+        std::string_view out;
+    } cases[] = {
+        {"mark dropped",
+         "\xEF\xBB\xBF"
+         "a",
+         "a"},
+        {"mark only at the start", "a\xEF\xBB\xBF", "a&#65279;"},
+        {"truncated", "a\xC3", "a&#65533;"},
+        {"lone continuation", "\x80z", "&#65533;z"},
+        {"overlong", "\xC0\xAF", "&#65533;&#65533;"},
+        {"surrogate", "\xED\xA0\x80", "&#65533;&#65533;&#65533;"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "&#65533;&#65533;&#65533;&#65533;"},
+        {"last code point", "\xF4\x8F\xBF\xBF", "&#1114111;"},
+        {"Windows-1250 Czech", "\xE8\x61", "&#65533;a"},
+        {"NUL kept", std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToText(c.in), c.out) << c.name;
+    }
+}
+
+TEST(TextEncoding, Utf8IsRecognisedButNeverInWindows1250Czech) {
+    const struct {
+        const char* name;
+        std::string_view bytes;
+        bool utf8;
+    } cases[] = {
+        {"empty", "", false},
+        {"ASCII", "Cena\t12\r\n", false},
+        {"mark and ASCII",
+         "\xEF\xBB\xBF"
+         "Cena\r\n",
+         true},
+        {"mark alone", "\xEF\xBB\xBF", true},
+        {"Czech UTF-8", "Cena: 12 Kč, šířka\r\n", true},
+        {"emoji", "\xF0\x9F\x98\x80", true},
+        {"Czech Windows-1250", test::kBoundaryCharacters[0].text, false},
+        {"Windows-1250 a la UTF-8 pair", "\xC3\xA1", true},
+        {"invalid after valid", "Kč\xE8", false},
+        {"overlong", "\xC0\x80", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"truncated", "a\xE2\x86", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LooksLikeUtf8(c.bytes), c.utf8) << c.name;
+    }
+    const std::string czech =
+        W("Příliš žluťoučký kůň úpěl ďábelské ódy. Česká republika, Škoda, Řečení, Šumava, "
+          "účetní období, Ústí nad Labem, Čtvrť, ŽĎÁR\r\n");
+    EXPECT_FALSE(LooksLikeUtf8(czech));
+    for (std::size_t i = 0; i < czech.size(); ++i) {
+        EXPECT_FALSE(LooksLikeUtf8(std::string_view(czech).substr(i, 2))) << "at " << i;
+    }
+}
+
+TEST(TextEncoding, PartsOfATextScannedAndDecodedAlone) {
+    EXPECT_EQ(ScanUtf8(""), Utf8Scan::AsciiOnly);
+    EXPECT_EQ(ScanUtf8("abc\r\n"), Utf8Scan::AsciiOnly);
+    EXPECT_EQ(ScanUtf8("abc \xC5\xBE"), Utf8Scan::MultiByte);
+    EXPECT_EQ(ScanUtf8("\xC5\xBE \xC5"), Utf8Scan::Invalid);
+    EXPECT_TRUE(StartsWithByteOrderMark("\xEF\xBB\xBF"));
+    EXPECT_FALSE(StartsWithByteOrderMark("K\xC4\x8D"));
+    // A later part keeps a mark it starts with: there it is a character.
+    EXPECT_EQ(Utf8ToText("\xEF\xBB\xBFx", false), "&#65279;x");
+}
+
+TEST(TextEncoding, NamesInAnyCase) {
+    EXPECT_EQ(EncodingNamed("windows-1250"), TextEncoding::Windows1250);
+    EXPECT_EQ(EncodingNamed("UTF-8"), TextEncoding::Utf8);
+    EXPECT_EQ(EncodingNamed("utf8"), std::nullopt);
+    EXPECT_EQ(EncodingNamed(""), std::nullopt);
+    EXPECT_EQ(EncodingName(TextEncoding::Utf8), "utf-8");
+    EXPECT_EQ(EncodingName(TextEncoding::Windows1250), "windows-1250");
 }
 
 TEST(LetterCase, AsciiAndAccentedLettersPair) {

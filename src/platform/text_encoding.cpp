@@ -1,0 +1,201 @@
+#include "platform/text_encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/cp1250.h"
+#include "platform/huge_pages.h"
+
+namespace kalupa {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Length of the valid UTF-8 sequence at `i` with its code point, or 0: no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+inline std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t len = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (s.size() - i < len) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char c = byte(k);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
+            return 0;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return len;
+}
+
+// Eight bytes from `i` on are all ASCII.
+inline bool AsciiWord(std::string_view s, std::size_t i) {
+    std::uint64_t word = 0;
+    if (s.size() - i < 8) {
+        return false;
+    }
+    std::memcpy(&word, s.data() + i, 8);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+// The sequence at `i`, which starts with a byte above 0x7F: a two-byte one
+// directly (most letters beyond ASCII), the others by SequenceAt.
+inline std::size_t MultiByteAt(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size()) {
+        const auto next = static_cast<unsigned char>(s[i + 1]);
+        if ((next & 0xC0) == 0x80) {
+            cp = (char32_t{lead & 0x1Fu} << 6) | (next & 0x3Fu);
+            return 2;
+        }
+        return 0;
+    }
+    return SequenceAt(s, i, cp);
+}
+
+}  // namespace
+
+std::string_view EncodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? "utf-8" : "windows-1250";
+}
+
+std::optional<TextEncoding> EncodingNamed(std::string_view name) {
+    for (const TextEncoding encoding : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+        const std::string_view known = EncodingName(encoding);
+        bool same = known.size() == name.size();
+        for (std::size_t i = 0; same && i < name.size(); ++i) {
+            const char c =
+                name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+            same = c == known[i];
+        }
+        if (same) {
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+void AppendCharacterReference(std::string& out, char32_t codePoint) {
+    char digits[16];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(codePoint)).ptr;
+    out += "&#";
+    out.append(digits, end);
+    out += ';';
+}
+
+bool StartsWithByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with(kByteOrderMark);
+}
+
+Utf8Scan ScanUtf8(std::string_view bytes) {
+    bool multiByte = false;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (AsciiWord(bytes, i)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = MultiByteAt(bytes, i, cp);
+        if (len == 0) {
+            return Utf8Scan::Invalid;
+        }
+        multiByte = true;
+        i += len;
+    }
+    return multiByte ? Utf8Scan::MultiByte : Utf8Scan::AsciiOnly;
+}
+
+bool LooksLikeUtf8(std::string_view bytes) {
+    return StartsWithByteOrderMark(bytes) || ScanUtf8(bytes) == Utf8Scan::MultiByte;
+}
+
+std::string Utf8ToText(std::string_view utf8, bool dropMark) {
+    if (dropMark && utf8.starts_with(kByteOrderMark)) {
+        utf8.remove_prefix(kByteOrderMark.size());
+    }
+    const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
+    const std::size_t size = utf8.size();
+    // Never longer than the input but where references come: the buffer
+    // grows only there.
+    std::string out;
+    ReserveHuge(out, size);
+    out.resize(size);
+    char* p = out.data();
+    std::size_t n = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        if (AsciiWord(utf8, i)) {
+            std::memcpy(p + n, utf8.data() + i, 8);
+            n += 8;
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            p[n++] = utf8[i++];
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t len = MultiByteAt(utf8, i, cp);
+        if (len == 0) {
+            cp = kReplacementCharacter;
+            len = 1;
+        }
+        i += len;
+        const int byte = cp < cp1250::kTableSize ? bytes[cp] : -1;
+        if (byte >= 0) {
+            p[n++] = static_cast<char>(byte);
+            continue;
+        }
+        std::string reference;
+        AppendCharacterReference(reference, cp);
+        const std::size_t needed = n + reference.size() + (size - i);
+        if (needed > out.size()) {
+            out.resize(std::max(needed, out.size() + out.size() / 8));
+            p = out.data();
+        }
+        std::memcpy(p + n, reference.data(), reference.size());
+        n += reference.size();
+    }
+    out.resize(n);
+    return out;
+}
+
+std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? Utf8ToText(bytes) : std::string(bytes);
+}
+
+std::string EncodeText(std::string_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? cp1250::toUtf8(text) : std::string(text);
+}
+
+}  // namespace kalupa

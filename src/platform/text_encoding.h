@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The encodings of the files the program reads and writes. Inside, every text
+// is Windows-1250; a character that Windows-1250 lacks is held as an HTML
+// numeric character reference ("&#8594;" for U+2192), which a browser shows as
+// the character itself, in content and in attribute values alike.
+namespace kalupa {
+
+enum class TextEncoding { Windows1250, Utf8 };
+
+// "windows-1250" or "utf-8".
+std::string_view EncodingName(TextEncoding encoding);
+// The encoding of a name as EncodingName gives it, in any letter case.
+std::optional<TextEncoding> EncodingNamed(std::string_view name);
+
+// Appends "&#N;" with the decimal code point.
+void AppendCharacterReference(std::string& out, char32_t codePoint);
+
+// A file to read as UTF-8: it starts with the UTF-8 byte-order mark, or it is
+// valid UTF-8 holding at least one multi-byte sequence. Windows-1250 text with
+// its letters above 0x7F is practically never valid UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);
+
+// What LooksLikeUtf8 finds after the mark, for texts checked in parts that
+// start after a line feed: any Invalid part makes the whole invalid, else any
+// MultiByte part makes it UTF-8.
+enum class Utf8Scan { Invalid, AsciiOnly, MultiByte };
+Utf8Scan ScanUtf8(std::string_view bytes);
+bool StartsWithByteOrderMark(std::string_view bytes);
+
+// UTF-8 to Windows-1250 text: a leading byte-order mark is dropped, a
+// character Windows-1250 has becomes its byte (the five unassigned bytes come
+// from the C1 controls of the same number), any other character its reference
+// (one for a character outside the Basic Multilingual Plane), and each byte
+// that starts no valid sequence the reference of U+FFFD. A part of a text
+// that does not start it keeps a mark it starts with (`dropMark` false).
+std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
+
+// File bytes in `encoding` as the program's text (Windows-1250: unchanged).
+std::string DecodeText(std::string_view bytes, TextEncoding encoding);
+// The program's text as file bytes in `encoding`, without a byte-order mark
+// (Windows-1250: unchanged; references stay as they are).
+std::string EncodeText(std::string_view text, TextEncoding encoding);
+
+}  // namespace kalupa

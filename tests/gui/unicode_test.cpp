@@ -1,0 +1,286 @@
+// Text beyond Windows-1250 at the window's boundaries: the clipboard, typed
+// and pasted fields, text files in both encodings with the menu choice that
+// is remembered, and file and folder names beyond Windows-1250.
+#include <QActionGroup>
+#include <QClipboard>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include "boundary_characters.h"
+#include "gui_support.h"
+#include "params/own_settings.h"
+
+namespace {
+
+using kalupa::test::kBoundaryCharacters;
+
+QString unicode(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QByteArray bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A name with a Cyrillic letter and an emoji, neither of them in Windows-1250.
+const QString kWideName = QString::fromUtf8("Ж\xF0\x9F\x98\x80");
+
+}  // namespace
+
+class UnicodeTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    QByteArray ownSettingsFile() const {
+        return readAll(f->path(QString::fromLatin1(kalupa::OwnSettings::kFileName.data())));
+    }
+    void generate(const std::string& input) {
+        f->window->setInputBytes(input);
+        f->window->meKonDoBunekClick();
+        f->window->meKonDoTableClick();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<WindowFixture>();
+        f->start();
+    }
+    void cleanup() { f.reset(); }
+
+    void boundaryCharacters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("text");
+        for (const auto& c : kBoundaryCharacters) {
+            QTest::newRow(c.name) << unicode(c.utf8) << bytes(c.text);
+        }
+    }
+    // Every place where the user's Unicode text enters: the same bytes.
+    void boundaryCharacters() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, text);
+        QCOMPARE(QByteArray::fromStdString(kalupa::fromQString(typed)), text);
+
+        QApplication::clipboard()->setText(typed);
+        f->window->meVlozitClick();
+        QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), text);
+
+        // An attribute text, a filler pasted, a test text.
+        f->edit("eTable")->insert(typed);
+        f->edit("eJine")->clear();
+        f->edit("eJine")->paste();
+        f->child<QPlainTextEdit>("memoTestPred")->setPlainText(typed);
+        const kalupa::JSettings settings = f->window->settingsFromWidgets();
+        QCOMPARE(QByteArray::fromStdString(settings.eTable), text);
+        QCOMPARE(QByteArray::fromStdString(settings.eJine), text);
+        QCOMPARE(QByteArray::fromStdString(settings.memoTestPred), text);
+
+        // A cell of the grid and of the column table, edited.
+        generate("x\r\n");
+        auto* cells = f->child<QTableView>("sgBunky");
+        QVERIFY(cells->model()->setData(cells->model()->index(0, 0), typed, Qt::EditRole));
+        QCOMPARE(bytes(f->window->cellTable().sgBunky.Cells(1, 1)), text);
+        auto* columns = f->child<QTableView>("sgSloupce");
+        QVERIFY(columns->model()->setData(columns->model()->index(0, 1), typed, Qt::EditRole));
+        QCOMPARE(bytes(f->window->columnTable().sgSloupce.Cells(2, 1)), text);
+    }
+
+    // The number fields hold no markup: what they accepted before, "?" for a
+    // character Windows-1250 lacks.
+    void numberFieldsTakeNoReferences() {
+        QApplication::clipboard()->setText(u8("→"));
+        for (const char* name : {"eVAlignMax", "eMezeraPocet"}) {
+            f->edit(name)->clear();
+            f->edit(name)->paste();
+        }
+        const kalupa::JSettings settings = f->window->settingsFromWidgets();
+        QCOMPARE(settings.eVAlignMax, std::string("?"));
+        QCOMPARE(settings.eMezeraPocet, std::string("?"));
+        generate("a\tb\r\n");
+        f->messages.clear();
+        f->edit("eSl")->selectAll();
+        f->edit("eSl")->paste();
+        QCOMPARE(f->window->cellTable().text(kalupa::CountField::eSl), std::string("?"));
+        QVERIFY(!f->messages.isEmpty());
+        QVERIFY(!f->messages.join(QString()).contains(QLatin1String("&#")));
+    }
+
+    // References survive the generator, upper-case tags and the clipboard.
+    void referencesInTheMarkup() {
+        f->button("chbTagyVelky")->setChecked(true);
+        f->edit("eTable")->setText(u8("title=\"→\""));  // the tag's letter case
+        QApplication::clipboard()->setText(u8("→\tЖ\n"));
+        f->window->meVlozitClick();
+        f->window->meKonDoBunekClick();
+        f->window->meKonDoTableClick();
+        f->window->meKopirovatClick();
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.contains(u8("<TABLE TITLE=\"&#8594;\">")), qPrintable(copied));
+        QVERIFY2(copied.contains(u8("<TH>&#8594;</TH>")), qPrintable(copied));
+        QVERIFY2(copied.contains(u8("<TH>&#1046;</TH>")), qPrintable(copied));
+    }
+
+    // References are ordinary text: the parameter file keeps them as they
+    // are, and they come back as text.
+    void referencesInTheParameterFile() {
+        f->edit("eTable")->insert(u8("title=\"→\""));
+        f->child<QPlainTextEdit>("memoTestPred")->setPlainText(u8("<p>Ж</p>"));
+        f->close();
+        const QList<QByteArray> lines = paramLines(f->paramPath());
+        QVERIFY(lines.contains("title=\"&#8594;\""));
+        QVERIFY(lines.contains("<p>&#1046;</p>*"));  // a memo line ends with "*"
+        f->start();
+        QCOMPARE(f->edit("eTable")->text(), u8("title=\"&#8594;\""));
+        QCOMPARE(f->window->settingsFromWidgets().eTable, std::string("title=\"&#8594;\""));
+    }
+
+    void open_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("utf8Setting");
+        const QByteArray czech = "Cena: 12 K\xE8, \x9A\xED\xF8ka\r\n";
+        for (const bool setting : {false, true}) {
+            const char* tag = setting ? " (UTF-8 chosen)" : " (Windows-1250 chosen)";
+            QTest::addRow("UTF-8%s", tag)
+                << QByteArray("Cena: 12 Kč, šířka →\n") << czech.chopped(2) + " &#8594;\r\n"
+                << setting;
+            QTest::addRow("UTF-8 with mark%s", tag) << QByteArray(
+                                                           "\xEF\xBB\xBF"
+                                                           "Cena: 12 Kč, šířka\n")
+                                                    << czech << setting;
+            QTest::addRow("mark and ASCII%s", tag)
+                << QByteArray("\xEF\xBB\xBFx\ty") << QByteArray("x\ty") << setting;
+            QTest::addRow("Windows-1250 Czech%s", tag) << czech << czech << setting;
+            QTest::addRow("ASCII%s", tag)
+                << QByteArray("a\tb\n") << QByteArray("a\tb\r\n") << setting;
+            // Not UTF-8 as a whole: every byte as Windows-1250.
+            QTest::addRow("invalid UTF-8%s", tag)
+                << QByteArray("Kč \xE8") << QByteArray("K\xC4\x8D \xE8") << setting;
+        }
+    }
+    void open() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, input);
+        QFETCH(bool, utf8Setting);
+        if (utf8Setting) {
+            f->action("mmSouKodovaniUtf8")->trigger();
+        }
+        const QString path = f->path(QStringLiteral("in.txt"));
+        writeAll(path, file);
+        kalupa::FileDialog::setNextFileName(path);
+        f->window->mmSouOtevritClick();
+        QVERIFY(f->messages.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), input);
+    }
+
+    void saveInBothEncodings() {
+        generate(std::string("N\xE1zev\t&#8594;\r\n"));
+        const QByteArray markup = QByteArray::fromStdString(f->window->outputBytes());
+        QVERIFY(markup.contains("<th>N\xE1zev</th>"));
+        const QString cp1250Path = f->path(QStringLiteral("a.html"));
+        kalupa::FileDialog::setNextFileName(cp1250Path);
+        f->window->mmSouUlozitJakoClick();
+        QCOMPARE(readAll(cp1250Path), markup);
+
+        f->action("mmSouKodovaniUtf8")->trigger();
+        const QString utf8Path = f->path(QStringLiteral("b.html"));
+        kalupa::FileDialog::setNextFileName(utf8Path);
+        f->window->mmSouUlozitJakoClick();
+        QByteArray expected = markup;
+        expected.replace("N\xE1zev", "Název");
+        QCOMPARE(readAll(utf8Path), expected);
+        QVERIFY(expected.contains("<th>&#8594;</th>"));
+    }
+
+    void encodingMenuIsRememberedBesideTheParameterFile() {
+        QAction* win1250 = f->action("mmSouKodovaniWin1250");
+        QAction* utf8 = f->action("mmSouKodovaniUtf8");
+        QVERIFY(win1250->isCheckable() && utf8->isCheckable());
+        QVERIFY(win1250->actionGroup() != nullptr && win1250->actionGroup()->isExclusive());
+        QCOMPARE(win1250->actionGroup(), utf8->actionGroup());
+        QVERIFY(win1250->isChecked() && !utf8->isChecked());
+        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Windows1250);
+
+        utf8->trigger();
+        QVERIFY(!win1250->isChecked() && utf8->isChecked());
+        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Utf8);
+        f->close();
+        QVERIFY(ownSettingsFile().contains("fileEncoding=utf-8\r\n") ||
+                ownSettingsFile().contains("fileEncoding=utf-8\n"));
+        // data_kalupa.dat keeps its lines: nothing about the encoding.
+        QVERIFY(!readAll(f->paramPath()).contains("utf-8"));
+
+        f->start();
+        QVERIFY(f->action("mmSouKodovaniUtf8")->isChecked());
+        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Utf8);
+        f->action("mmSouKodovaniWin1250")->trigger();
+        f->close();
+        QVERIFY(ownSettingsFile().contains("fileEncoding=windows-1250"));
+
+        // A damaged value gives the default.
+        writeAll(f->path(QString::fromLatin1(kalupa::OwnSettings::kFileName.data())),
+                 "fileEncoding=koi8-r\n\x01garbage");
+        f->start();
+        QVERIFY(f->action("mmSouKodovaniWin1250")->isChecked());
+        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Windows1250);
+    }
+
+    // A program folder, a parameter file and the opened and saved files named
+    // beyond Windows-1250: the names reach the file system as they are.
+    void namesBeyondWindows1250() {
+        f->close();
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("program-") + kWideName));
+        const QString program = f->path(QStringLiteral("program-") + kWideName);
+        const QString paramName = QStringLiteral("parametry-") + kWideName + QStringLiteral(".dat");
+        {
+            TformHlavni first(program + QStringLiteral("/"), {QStringLiteral("-d"), paramName});
+            first.findChild<QLineEdit*>(QStringLiteral("eTable"))
+                ->setText(QStringLiteral("border=7"));
+            first.close();
+        }
+        const QString paramPath = program + QStringLiteral("/") + paramName;
+        QVERIFY2(QFile::exists(paramPath), qPrintable(paramPath));
+        f->window = std::make_unique<TformHlavni>(program + QStringLiteral("/"),
+                                                  QStringList{QStringLiteral("-d"), paramName});
+        QCOMPARE(f->edit("eTable")->text(), QStringLiteral("border=7"));
+        QCOMPARE(QByteArray::fromStdString(f->window->appState().ParamFilePath()),
+                 QFile::encodeName(paramPath));
+
+        const QString textPath = program + QStringLiteral("/tabulka-") + kWideName + ".txt";
+        writeAll(textPath, "a\tb\r\n");
+        kalupa::FileDialog::setNextFileName(textPath);
+        f->window->mmSouOtevritClick();
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(f->window->inputBytes(), std::string("a\tb\r\n"));
+        QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com) - ") + textPath);
+        f->window->meKonDoBunekClick();
+        f->window->meKonDoTableClick();
+
+        const QString htmlPath = program + QStringLiteral("/výstup-") + kWideName + ".html";
+        kalupa::FileDialog::setNextFileName(htmlPath);
+        f->window->mmSouUlozitJakoClick();
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(readAll(htmlPath), QByteArray::fromStdString(f->window->outputBytes()));
+        // The dialogs start where the files were.
+        kalupa::FileDialog::setNextFileName(QString());
+        f->window->mmSouOtevritClick();
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program);
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, textPath);
+
+        f->window->meTestClick();
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(f->opened.size(), 1);
+        QVERIFY2(readAll(f->opened[0].toLocalFile()).contains("<th>b</th>"),
+                 qPrintable(f->opened[0].toLocalFile()));
+
+        // "Načti parametry" from such a folder.
+        kalupa::FileDialog::setNextFileName(paramPath);
+        f->window->mmSouNactiParametryClick();
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program + QStringLiteral("/"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, paramName);
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+    }
+};
+
+QTEST_MAIN(UnicodeTest)
+#include "unicode_test.moc"
