@@ -29,8 +29,8 @@
 #include "params/table_options.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
-#include "state/settings_location.h"
 #include "platform/text_encoding.h"
+#include "state/settings_location.h"
 #include "ui_form_Hlavni.h"
 
 using namespace kalupa;

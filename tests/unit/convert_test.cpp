@@ -265,9 +265,9 @@ TEST(Convert, UnclosedQuoteWritesNothing) {
 
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
-        {"--align", "LX"}, {"--align"},        {"--params"}, {"--output"},     {"--bogus"},
-        {"a", "b"},        {"--from", "utf8"}, {"--from"},   {"--to", "auto"}, {"--to", "latin-2"},
-        {"--caption"}, {"--cell-break"},
+        {"--align", "LX"}, {"--align"},         {"--params"},       {"--output"},
+        {"--bogus"},       {"a", "b"},          {"--from", "utf8"}, {"--from"},
+        {"--to", "auto"},  {"--to", "latin-2"}, {"--caption"},      {"--cell-break"},
     };
     for (const Strings& args : cases) {
         const Outcome run = Convert(args, "x");
