@@ -24,6 +24,7 @@ class TformHlavni;
 }
 
 namespace kalupa {
+enum class ClipboardUse;
 class CellGridModel;
 class LinesView;
 class WidgetParamTarget;
@@ -48,6 +49,9 @@ public:
     ~TformHlavni() override;
 
     kalupa::JAppState& appState() { return state_; }
+    // The program's exit code: 1 when the batch mode could not read or set
+    // the clipboard, else 0.
+    int exitCode() const { return exitCode_; }
     kalupa::CellTable& cellTable() { return cells_; }
     kalupa::ColumnTable& columnTable() { return columns_; }
 
@@ -121,6 +125,7 @@ private:
 
     void buildMenus();
     void SetUpColumnTable();
+    kalupa::ClipboardUse clipboardUse() const;
     void pasteFromClipboard();
     void convertToCells();
     void copyToClipboard();
@@ -160,5 +165,9 @@ private:
     QWidget* cellsViewport_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
+    // While the batch mode runs its pipeline: the clipboard is reached without
+    // the focus, and a clipboard that cannot be reached ends the program.
+    bool unattended_ = false;
+    int exitCode_ = 0;
     QWidget* columnsCorner_ = nullptr;
 };

@@ -3,12 +3,12 @@
 // and the parameter file.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QUrl>
 
+#include "app/desktop_clipboard.h"
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
@@ -85,11 +85,15 @@ const std::string& TformHlavni::outputBytes() const {
 
 // --- clipboard -------------------------------------------------------------
 
+ClipboardUse TformHlavni::clipboardUse() const {
+    return unattended_ ? ClipboardUse::Unattended : ClipboardUse::Window;
+}
+
 void TformHlavni::pasteFromClipboard() {
     showPage(ui->tsVstupText);
     ui->memoVstup->clear();
     // Characters without a Windows-1250 form become "?".
-    const std::string bytes = fromQString(QApplication::clipboard()->text());
+    const std::string bytes = fromQString(ClipboardText(clipboardUse()));
     ui->memoVstup->setPlainText(MemoText(bytes));
     ui->memoVstup->moveCursor(QTextCursor::End);
     ui->memoVstup->setFocus();
@@ -102,7 +106,7 @@ void TformHlavni::meVlozitClick() {
 void TformHlavni::copyToClipboard() {
     ui->memoVystup->selectAll();
     if (!outputBytes().empty()) {
-        QApplication::clipboard()->setText(toQString(outputBytes()));
+        SetClipboardText(toQString(outputBytes()), clipboardUse());
     }
     showPage(ui->tsVystupText);
 }
