@@ -55,6 +55,10 @@ class Compositor:
         self.runtime = self.private_dir(0o700)
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
                     "XDG_RUNTIME_DIR": self.runtime, "TMPDIR": self.runtime, "LANG": "C.UTF-8"}
+        # A sanitizer build's settings reach the program under test.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
 
     def private_dir(self, mode=0o755):
         """A new folder owned by the clients' user."""
