@@ -26,9 +26,10 @@ namespace {
 
 constexpr const char* kServerVariable = "KALUPA_CLIPBOARD_SERVER";
 
-// How long the ending program waits at most for the server to report that it
-// owns the clipboard; a server that fails ends at once, which ends the wait.
-constexpr int kTakeOverWaitMs = 5000;
+// How long the program waits at most for the server to report that it owns the
+// clipboard; a server that fails reports why, which ends the wait. A Wayland
+// server may wait a few seconds for the focus and the compositor's answer.
+constexpr int kTakeOverWaitMs = 10000;
 
 constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
@@ -122,7 +123,8 @@ void Report(int fd, std::string_view report) {
 // over: "" once the server owns the clipboard, else why it does not.
 std::string AwaitReport(int fd) {
     std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakeOverWaitMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakeOverWaitMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())

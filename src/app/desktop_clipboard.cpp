@@ -23,8 +23,8 @@ QString ClipboardText(ClipboardUse use) {
         WaylandClipboard wayland;
         std::string text;
         if (!wayland.read(text)) {
-            throw ClipboardError(
-                fromQString(QString::fromStdString("Schránku nelze přečíst: " + wayland.error() + ".")));
+            throw ClipboardError(fromQString(
+                QString::fromStdString("Schránku nelze přečíst: " + wayland.error() + ".")));
         }
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }

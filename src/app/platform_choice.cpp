@@ -36,10 +36,12 @@ PlatformChoice ChoosePlatform() {
     if (!user.empty()) {
         PlatformChoice choice;
         if (user == "wayland" && !WaylandClipboard::Reachable()) {
-            choice.error = wayland.empty() ? "není nastaven WAYLAND_DISPLAY"
-                                           : "kompozitor Waylandu " + Quoted(wayland) + " není dostupný";
+            choice.error = wayland.empty()
+                               ? "není nastaven WAYLAND_DISPLAY"
+                               : "kompozitor Waylandu " + Quoted(wayland) + " není dostupný";
         } else if (user == "xcb" && !XReachable()) {
-            choice.error = x11.empty() ? "není nastaven DISPLAY" : "X server " + Quoted(x11) + " není dostupný";
+            choice.error = x11.empty() ? "není nastaven DISPLAY"
+                                       : "X server " + Quoted(x11) + " není dostupný";
         }
         return choice;
     }
@@ -58,8 +60,9 @@ PlatformChoice ChoosePlatform() {
     if (wayland.empty()) {
         return {{}, "X server " + Quoted(x11) + " není dostupný"};
     }
-    return {{}, "kompozitor Waylandu " + Quoted(wayland) + " ani X server " + Quoted(x11) +
-                    " nejsou dostupné"};
+    return {{},
+            "kompozitor Waylandu " + Quoted(wayland) + " ani X server " + Quoted(x11) +
+                " nejsou dostupné"};
 }
 
 }  // namespace kalupa

@@ -145,7 +145,8 @@ struct WaylandClipboard::State {
                 return false;
             }
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0) {
                 wl_display_cancel_read(display);
                 wl_display_dispatch_pending(display);
@@ -278,7 +279,9 @@ const zwlr_data_control_device_v1_listener kControlDeviceListener = {
 
 const wl_data_source_listener kSourceListener = {
     [](void*, wl_data_source*, const char*) {},
-    [](void* data, wl_data_source*, const char*, std::int32_t fd) { WriteAndClose(fd, Of(data).text); },
+    [](void* data, wl_data_source*, const char*, std::int32_t fd) {
+        WriteAndClose(fd, Of(data).text);
+    },
     [](void* data, wl_data_source*) { Of(data).cancelled = true; },
     [](void*, wl_data_source*) {},
     [](void*, wl_data_source*) {},
@@ -303,12 +306,15 @@ const wl_keyboard_listener kKeyboardListener = {
     },
     [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { Of(data).focused = false; },
     [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
-    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+       std::uint32_t) {},
     [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
 };
 
 const wl_seat_listener kSeatListener = {
-    [](void* data, wl_seat*, std::uint32_t capabilities) { Of(data).seatCapabilities = capabilities; },
+    [](void* data, wl_seat*, std::uint32_t capabilities) {
+        Of(data).seatCapabilities = capabilities;
+    },
     [](void*, wl_seat*, const char*) {},
 };
 
@@ -335,8 +341,8 @@ const wl_buffer_listener kBufferListener = {
 };
 
 template <typename T>
-T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
-        std::uint32_t wanted) {
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
+        std::uint32_t offered, std::uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
@@ -346,19 +352,21 @@ const wl_registry_listener kRegistryListener = {
         State& state = Of(data);
         const std::string_view what(interface);
         if (what == wl_compositor_interface.name && state.compositor == nullptr) {
-            state.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+            state.compositor =
+                Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
         } else if (what == wl_shm_interface.name && state.shm == nullptr) {
             state.shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
         } else if (what == wl_seat_interface.name && state.seat == nullptr) {
             state.seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
             wl_seat_add_listener(state.seat, &kSeatListener, &state);
         } else if (what == wl_data_device_manager_interface.name && state.dataManager == nullptr) {
-            state.dataManager =
-                Bind<wl_data_device_manager>(registry, name, &wl_data_device_manager_interface, version, 3);
+            state.dataManager = Bind<wl_data_device_manager>(
+                registry, name, &wl_data_device_manager_interface, version, 3);
         } else if (what == xdg_wm_base_interface.name && state.wmBase == nullptr) {
             state.wmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
             xdg_wm_base_add_listener(state.wmBase, &kWmBaseListener, &state);
-        } else if (what == zwlr_data_control_manager_v1_interface.name && state.controlManager == nullptr) {
+        } else if (what == zwlr_data_control_manager_v1_interface.name &&
+                   state.controlManager == nullptr) {
             state.controlManager = Bind<zwlr_data_control_manager_v1>(
                 registry, name, &zwlr_data_control_manager_v1_interface, version, 1);
         }
@@ -652,7 +660,9 @@ bool WaylandClipboard::own(std::string text) {
     // The compositor announces the new selection to this client too (to the
     // focused one, or to every data-control device); a refusal announces none.
     const bool taken = s.dispatchUntil(
-        [&s, before] { return s.cancelled || (s.selectionEvents > before && s.selection != nullptr); },
+        [&s, before] {
+            return s.cancelled || (s.selectionEvents > before && s.selection != nullptr);
+        },
         kFocusWaitMs);
     s.unmapFocusWindow();
     if (!taken || s.cancelled) {

@@ -43,7 +43,9 @@ def main():
             weston.put_clipboard(TABLE)
             # The platform is chosen as a user's desktop would have it: Wayland
             # beside an X display.
-            window = weston.popen([kalupa, "-n", "-d", sub], env={"DISPLAY": weston.display.name})
+            errors = open(os.path.join(weston.runtime, "kalupa.err"), "w+b")
+            window = weston.popen([kalupa, "-n", "-d", sub], env={"DISPLAY": weston.display.name},
+                                  stderr=errors)
             # The menu bar is light; Weston's empty output is dark.
             shown = wait_until(lambda: min(weston.pixel(*MENU_BAR_END)) > 150, limit=30)
             checks.check(shown, "the main window fills Weston's output")
@@ -55,17 +57,26 @@ def main():
                 for key in ("F5", "F6", "F7", "F8"):
                     keys("key", "--clearmodifiers", key)
                     time.sleep(0.3)
-                # "Zavřít" is the last item of the "Soubor" menu.
-                keys("mousemove", str(MENU_SOUBOR[0]), str(MENU_SOUBOR[1]), "click", "1")
-                time.sleep(0.5)
-                keys("key", "Up")
-                time.sleep(0.2)
-                keys("key", "Return")
+                # "Zavřít" is the last item of the "Soubor" menu. A busy machine
+                # may open the menu after the keys came: then they went to the
+                # window, which ignores them, and the next round tries again.
+                for _ in range(10):
+                    keys("mousemove", str(MENU_SOUBOR[0]), str(MENU_SOUBOR[1]), "click", "1")
+                    time.sleep(0.5)
+                    keys("key", "Up")
+                    time.sleep(0.2)
+                    keys("key", "Return")
+                    if wait_until(lambda: window.poll() is not None, limit=3):
+                        break
+                    keys("key", "Escape")
             try:
                 code = window.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 code = None
             checks.equal(code, 0, "the window closes from its menu, exit code 0")
+            errors.seek(0)
+            checks.equal(errors.read().decode("utf-8", "replace"), "", "nothing on standard error")
+            errors.close()
             want = convert(converter, params, TABLE)
             checks.equal(weston.get_clipboard(), want,
                          "after the window has closed the clipboard holds the markup of the table")

@@ -59,6 +59,11 @@ class Compositor:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+        # The system's Wayland libraries have no frame pointers: only the slow
+        # unwinder follows their allocations back to Qt's Wayland plugin, whose
+        # leaks tests/lsan.supp names.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
     def private_dir(self, mode=0o755):
         """A new folder owned by the clients' user."""
@@ -88,10 +93,9 @@ class Compositor:
         return subprocess.run(args, env=dict(self.env, **(env or {})), stdin=kwargs.pop("stdin", subprocess.DEVNULL),
                               timeout=timeout, **self._as_user(), **kwargs)
 
-    def popen(self, args, env=None):
-        proc = subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **self._as_user())
-        return proc
+    def popen(self, args, env=None, stderr=subprocess.DEVNULL):
+        return subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=stderr, **self._as_user())
 
     def put_clipboard(self, text, mime=None):
         """Puts UTF-8 text (or bytes of type `mime`) on the clipboard; wl-copy
