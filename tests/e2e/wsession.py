@@ -64,6 +64,18 @@ class Compositor:
         # leaks tests/lsan.supp names.
         if "ASAN_OPTIONS" in self.env:
             self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        # The test user may not read the checkout: its own copy of the
+        # suppressions.
+        if "LSAN_OPTIONS" in self.env:
+            options = []
+            for option in self.env["LSAN_OPTIONS"].split(":"):
+                if option.startswith("suppressions="):
+                    copy = os.path.join(self.runtime, "lsan.supp")
+                    shutil.copyfile(option.split("=", 1)[1], copy)
+                    self.give(copy)
+                    option = "suppressions=" + copy
+                options.append(option)
+            self.env["LSAN_OPTIONS"] = ":".join(options)
 
     def private_dir(self, mode=0o755):
         """A new folder owned by the clients' user."""
