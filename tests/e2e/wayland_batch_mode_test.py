@@ -143,6 +143,13 @@ def check_platform_choice(checks, weston, program, converter, defaults):
     checks.equal(weston.display.get_clipboard(), convert(converter, defaults, MERGED),
                  "QT_QPA_PLATFORM=xcb: the X clipboard's table comes back as markup there")
     checks.equal(weston.get_clipboard(), "zůstane", "QT_QPA_PLATFORM=xcb: Wayland's clipboard is untouched")
+
+    # A WAYLAND_DISPLAY whose compositor is gone: X11 it is.
+    weston.display.put_clipboard(TABLE)
+    run = program.batch(["-a", "-n", "-d", "fresh.dat"], env=dict(both, WAYLAND_DISPLAY="chybi-0"))
+    checks.equal(run.returncode, 0, "a dead WAYLAND_DISPLAY beside DISPLAY: exit code 0")
+    checks.equal(weston.display.get_clipboard(), want,
+                 "a dead WAYLAND_DISPLAY beside DISPLAY: the markup is on the X clipboard")
     weston.display.put_clipboard("jiný")
     checks.check(wait_until(lambda: not program.left()), "no Kalupa process is left on the X display")
 
