@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/wayland_clipboard.h"
 #include "platform/file_handle.h"
 
 extern char** environ;
@@ -25,9 +27,10 @@ namespace {
 
 constexpr const char* kServerVariable = "KALUPA_CLIPBOARD_SERVER";
 
-// How long the ending program waits at most for the server to report that it
-// owns the clipboard; a server that fails ends at once, which ends the wait.
-constexpr int kTakeOverWaitMs = 5000;
+// How long the program waits at most for the server to report that it owns the
+// clipboard; a server that fails reports why, which ends the wait. A Wayland
+// server may wait a few seconds for the focus and the compositor's answer.
+constexpr int kTakeOverWaitMs = 10000;
 
 constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
@@ -78,14 +81,60 @@ std::string WritePrivateFile(const QByteArray& content) {
     return path;
 }
 
-// Starts the executable again as a clipboard server, detached: in a session of
-// its own, its parent already gone, standard streams on /dev/null. Returns once
-// the server owns the clipboard or has ended; false when it could not start.
-bool StartServer(const std::string& file, bool forceXcb) {
+// What a server reports on its pipe: kOwned once it owns the clipboard, else
+// why it could not.
+constexpr char kOwned = '1';
+
+void Report(int fd, std::string_view report) {
+    if (fd > 2) {
+        static_cast<void>(::write(fd, report.data(), report.size()));
+        ::close(fd);
+    }
+}
+
+// The server's report, read until the server closes its end or the wait is
+// over: "" once the server owns the clipboard, else why it does not.
+std::string AwaitReport(int fd) {
+    std::string report;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakeOverWaitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return report.empty() ? "program na pozadí neodpověděl včas" : report;
+        }
+        char chunk[256];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || report.size() > 4096) {
+            break;
+        }
+        report.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (!report.empty() && report.front() == kOwned) {
+        return {};
+    }
+    return report.empty() ? "program na pozadí skončil, aniž převzal schránku" : report;
+}
+
+// Starts the executable again as a clipboard server for `platform` ("xcb" or
+// "wayland"), detached: in a session of its own, its parent already gone,
+// standard streams on /dev/null. Returns once the server owns the clipboard
+// ("") or has given up (why).
+std::string StartServer(const std::string& file, const std::string& platform) {
     const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
-        return false;
+        return "nelze vytvořit rouru";
     }
     // Everything the child needs is made before fork: after it only
     // async-signal-safe calls run.
@@ -94,16 +143,14 @@ bool StartServer(const std::string& file, bool forceXcb) {
         const std::string_view entry(*e);
         if (entry.starts_with(std::string(kServerVariable) + "=") ||
             entry.starts_with(std::string(kReadyVariable) + "=") ||
-            (forceXcb && entry.starts_with("QT_QPA_PLATFORM="))) {
+            entry.starts_with("QT_QPA_PLATFORM=")) {
             continue;
         }
         env.emplace_back(entry);
     }
     env.push_back(std::string(kServerVariable) + "=" + file);
     env.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
-    if (forceXcb) {
-        env.emplace_back("QT_QPA_PLATFORM=xcb");
-    }
+    env.push_back("QT_QPA_PLATFORM=" + platform);
     std::vector<char*> envp;
     for (std::string& entry : env) {
         envp.push_back(entry.data());
@@ -117,7 +164,7 @@ bool StartServer(const std::string& file, bool forceXcb) {
     if (child < 0) {
         ::close(ready[0]);
         ::close(ready[1]);
-        return false;
+        return "nelze spustit program na pozadí";
     }
     if (child == 0) {
         ::setsid();
@@ -139,11 +186,36 @@ bool StartServer(const std::string& file, bool forceXcb) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    pollfd wait{ready[0], POLLIN, 0};
-    while (::poll(&wait, 1, kTakeOverWaitMs) < 0 && errno == EINTR) {
-    }
+    std::string report = AwaitReport(ready[0]);
     ::close(ready[0]);
-    return true;
+    return report;
+}
+
+// The platform whose clipboard a server can keep: "" where the clipboard
+// outlives its owner (offscreen and other platforms).
+std::string ServedPlatform() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return {};
+    }
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+        return "xcb";
+    }
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        return "wayland";
+    }
+    return {};
+}
+
+std::string HandOff(const QString& text, const std::string& platform) {
+    const std::string file = WritePrivateFile(text.toUtf8());
+    if (file.empty()) {
+        return "nelze zapsat dočasný soubor";
+    }
+    std::string error = StartServer(file, platform);
+    // A server that got as far as reading the file has removed it.
+    ::unlink(file.c_str());
+    return error;
 }
 
 }  // namespace
@@ -167,18 +239,28 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
 
     std::string utf8;
     if (!ReadAndRemove(path, utf8)) {
+        Report(readyFd, "text pro schránku se nepodařilo předat");
         return 1;
+    }
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+        platform != nullptr && std::string_view(platform) == "wayland") {
+        kalupa::WaylandClipboard wayland;
+        if (!wayland.own(std::move(utf8))) {
+            Report(readyFd, wayland.error());
+            return 1;
+        }
+        Report(readyFd, std::string_view(&kOwned, 1));
+        wayland.serve();
+        return 0;
     }
     QGuiApplication app(argc, argv);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     if (!clipboard->ownsClipboard()) {
-        return 0;  // ending closes the pipe: the waiting program goes on
+        Report(readyFd, "X server nepřijal nový obsah schránky");
+        return 1;
     }
-    if (readyFd > 2) {
-        static_cast<void>(::write(readyFd, "1", 1));
-        ::close(readyFd);
-    }
+    Report(readyFd, std::string_view(&kOwned, 1));
     QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
             QCoreApplication::quit();
@@ -187,26 +269,23 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     return app.exec();
 }
 
-void HandOffClipboardIfOwned() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return;
+std::string HandOffClipboardText(const QString& text) {
+    const std::string platform = ServedPlatform();
+    if (platform.empty()) {
+        QGuiApplication::clipboard()->setText(text);
+        return {};
     }
-    // A Wayland client cannot take the clipboard without a focused window; the
-    // server then serves the X clipboard, which the compositor passes on.
-    const QString platform = QGuiApplication::platformName();
-    const bool wayland = platform.startsWith(QLatin1String("wayland"));
-    if (platform != QLatin1String("xcb") && !(wayland && !qEnvironmentVariableIsEmpty("DISPLAY"))) {
-        return;
+    return HandOff(text, platform);
+}
+
+std::string HandOffClipboardIfOwned() {
+    const std::string platform = ServedPlatform();
+    if (platform.empty()) {
+        return {};
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard()) {
-        return;
+        return {};
     }
-    const std::string file = WritePrivateFile(clipboard->text().toUtf8());
-    if (file.empty()) {
-        return;
-    }
-    if (!StartServer(file, wayland)) {
-        ::unlink(file.c_str());
-    }
+    return HandOff(clipboard->text(), platform);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <string>
+
 // Keeping the batch mode's markup on the clipboard after the program ends.
 //
 // On X11 and Wayland the clipboard's content is served by the program that put
@@ -15,12 +18,21 @@
 // once. Call first thing in main, before any Qt object exists.
 int RunClipboardServerIfAsked(int argc, char** argv);
 
+// Starts the background server with `text` at once, without this process
+// owning the clipboard first, and waits until it reports (at most a few
+// seconds). Returns "" once the server owns the clipboard, else a short reason
+// why the clipboard could not be set. On platforms where the clipboard outlives
+// its owner the text goes on the application's clipboard instead. Needs a
+// QGuiApplication.
+std::string HandOffClipboardText(const QString& text);
+
 // When the application still owns the clipboard's text, starts the background
 // server with it and waits until the server reports that it owns the clipboard
-// (or has ended; at most a few seconds), so the text stays pasteable without a
-// gap. Under Wayland the server serves the X clipboard (XWayland), which the
-// compositor passes on; without X it does nothing. Does nothing either where
-// the clipboard outlives its owner (offscreen and other platforms). Call after
-// the event loop has returned and the main window is gone, while the
+// (or has given up; at most a few seconds), so the text stays pasteable without
+// a gap. On X11 the server is a copy with the xcb platform; on Wayland it takes
+// the clipboard through WaylandClipboard (data-control, or a focused 1x1
+// window). Does nothing where the clipboard outlives its owner (offscreen and
+// other platforms). Returns "" or why the text could not be handed over. Call
+// after the event loop has returned and the main window is gone, while the
 // QGuiApplication still exists.
-void HandOffClipboardIfOwned();
+std::string HandOffClipboardIfOwned();

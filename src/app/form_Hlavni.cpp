@@ -16,11 +16,13 @@
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "app/action_table.h"
 #include "app/cell_grid_model.h"
+#include "app/desktop_clipboard.h"
 #include "app/length_validator.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
@@ -217,7 +219,23 @@ void TformHlavni::showEvent(QShowEvent* event) {
 
 void TformHlavni::FormShow() {
     pcKartyResize();
-    if (state_.doAllAndClose && doAll()) {
+    if (!state_.doAllAndClose) {
+        return;
+    }
+    bool done = false;
+    unattended_ = true;
+    try {
+        done = doAll();
+    } catch (const kalupa::ClipboardError& error) {
+        // Nobody is there to answer a message box: one line on standard error,
+        // and the parameter file stays as it was.
+        std::fprintf(stderr, "kalupa: %s\n", toQString(error.what()).toUtf8().constData());
+        exitCode_ = 1;
+        state_.saveParamsOnClose = false;
+        done = true;
+    }
+    unattended_ = false;
+    if (done) {
         // Closed once the showing has finished; after an error the window
         // stays open for the user.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -321,6 +339,9 @@ bool TformHlavni::guarded(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& error) {
+        if (unattended_ && dynamic_cast<const kalupa::ClipboardError*>(&error) != nullptr) {
+            throw;  // the batch mode ends on it (FormShow)
+        }
         ok = false;
         syncCellsView();
         syncColumnsView();

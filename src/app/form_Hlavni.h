@@ -26,6 +26,7 @@ class TformHlavni;
 }
 
 namespace kalupa {
+enum class ClipboardUse;
 class CellGridModel;
 class LinesView;
 class WidgetParamTarget;
@@ -50,6 +51,9 @@ public:
     ~TformHlavni() override;
 
     kalupa::JAppState& appState() { return state_; }
+    // The program's exit code: 1 when the batch mode could not read or set
+    // the clipboard, else 0.
+    int exitCode() const { return exitCode_; }
     kalupa::CellTable& cellTable() { return cells_; }
     kalupa::ColumnTable& columnTable() { return columns_; }
     // The options that the parameter file has no line for; read and written
@@ -134,6 +138,7 @@ private:
 
     void buildMenus();
     void SetUpColumnTable();
+    kalupa::ClipboardUse clipboardUse() const;
     void pasteFromClipboard();
     void convertToCells();
     void copyToClipboard();
@@ -176,5 +181,9 @@ private:
     QWidget* cellsViewport_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
+    // While the batch mode runs its pipeline: the clipboard is reached without
+    // the focus, and a clipboard that cannot be reached ends the program.
+    bool unattended_ = false;
+    int exitCode_ = 0;
     QWidget* columnsCorner_ = nullptr;
 };

@@ -3,7 +3,6 @@
 // and the parameter file.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/desktop_clipboard.h"
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
@@ -95,11 +95,15 @@ const std::string& TformHlavni::outputBytes() const {
 
 // --- clipboard -------------------------------------------------------------
 
+ClipboardUse TformHlavni::clipboardUse() const {
+    return unattended_ ? ClipboardUse::Unattended : ClipboardUse::Window;
+}
+
 void TformHlavni::pasteFromClipboard() {
     showPage(ui->tsVstupText);
     ui->memoVstup->clear();
     // Characters without a Windows-1250 form become references.
-    const std::string bytes = fromQString(QApplication::clipboard()->text());
+    const std::string bytes = fromQString(ClipboardText(clipboardUse()));
     ui->memoVstup->setPlainText(MemoText(bytes));
     ui->memoVstup->moveCursor(QTextCursor::End);
     ui->memoVstup->setFocus();
@@ -112,7 +116,7 @@ void TformHlavni::meVlozitClick() {
 void TformHlavni::copyToClipboard() {
     ui->memoVystup->selectAll();
     if (!outputBytes().empty()) {
-        QApplication::clipboard()->setText(toQString(outputBytes()));
+        SetClipboardText(toQString(outputBytes()), clipboardUse());
     }
     showPage(ui->tsVystupText);
 }

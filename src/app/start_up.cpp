@@ -13,6 +13,7 @@
 #include "app/clipboard_handoff.h"
 #include "app/form_Hlavni.h"
 #include "app/message_box.h"
+#include "app/platform_choice.h"
 #include "commands/qt_text.h"
 #include "state/command_line.h"
 #include "state/settings_location.h"
@@ -33,6 +34,16 @@ void SetApplicationIcon() {
 
 }  // namespace
 
+namespace {
+
+bool BatchModeAsked(int argc, char** argv) {
+    JAppState state;
+    ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), state);
+    return state.doAllAndClose;
+}
+
+}  // namespace
+
 int RunKalupa(int argc, char** argv) {
     // --help and --version answer on the terminal, before anything else starts.
     if (const char* info =
@@ -44,10 +55,30 @@ int RunKalupa(int argc, char** argv) {
     if (served >= 0) {
         return served;
     }
-    QApplication app(argc, argv);
+    const bool batch = BatchModeAsked(argc, argv);
+    // Without a display Qt would abort with a page of advice; one line says it.
+    const PlatformChoice choice = ChoosePlatform();
+    if (!choice.error.empty()) {
+        std::fprintf(stderr, "kalupa: %s: %s.\n",
+                     batch ? "Schránku nelze přečíst" : "Okno nelze otevřít", choice.error.c_str());
+        return 1;
+    }
+    // The choice goes to Qt as -platform, which Qt takes off the arguments, so
+    // programs started from here still make their own.
+    std::vector<char*> args(argv, argv + argc);
+    std::string platformOption = "-platform";
+    std::string platform = choice.platform;
+    if (!platform.empty()) {
+        args.insert(args.begin() + 1, {platformOption.data(), platform.data()});
+    }
+    args.push_back(nullptr);
+    int count = static_cast<int>(args.size()) - 1;
+
+    QApplication app(count, args.data());
     SetApplicationIcon();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    int code = 0;
     try {
         // The window reads and writes its parameter file in the settings
         // folder: its own folder for a portable copy, else the user's.
@@ -58,11 +89,15 @@ int RunKalupa(int argc, char** argv) {
         auto window = std::make_unique<TformHlavni>(settingsDir, arguments);
         window->show();
         QApplication::exec();
+        code = window->exitCode();
     } catch (const std::exception& error) {
         MessageBox::show(nullptr, toQString(error.what()));
     }
-    HandOffClipboardIfOwned();
-    return 0;
+    const std::string handOff = HandOffClipboardIfOwned();
+    if (!handOff.empty()) {
+        std::fprintf(stderr, "kalupa: Schránku nelze předat: %s.\n", handOff.c_str());
+    }
+    return code;
 }
 
 }  // namespace kalupa

@@ -1,0 +1,46 @@
+#include "app/desktop_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <string>
+
+#include "app/clipboard_handoff.h"
+#include "app/wayland_clipboard.h"
+#include "commands/qt_text.h"
+
+namespace kalupa {
+
+namespace {
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
+
+QString ClipboardText(ClipboardUse use) {
+    if (use == ClipboardUse::Unattended && OnWayland()) {
+        WaylandClipboard wayland;
+        std::string text;
+        if (!wayland.read(text)) {
+            throw ClipboardError(fromQString(
+                QString::fromStdString("Schránku nelze přečíst: " + wayland.error() + ".")));
+        }
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    return QGuiApplication::clipboard()->text();
+}
+
+void SetClipboardText(const QString& text, ClipboardUse use) {
+    if (use == ClipboardUse::Unattended) {
+        const std::string error = HandOffClipboardText(text);
+        if (!error.empty()) {
+            throw ClipboardError(
+                fromQString(QString::fromStdString("Schránku nelze nastavit: " + error + ".")));
+        }
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+}  // namespace kalupa

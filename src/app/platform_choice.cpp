@@ -1,0 +1,68 @@
+#include "app/platform_choice.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "app/wayland_clipboard.h"
+
+namespace kalupa {
+
+namespace {
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+bool XReachable() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return ok;
+}
+
+std::string Quoted(const std::string& name) {
+    return "„" + name + "“";
+}
+
+}  // namespace
+
+PlatformChoice ChoosePlatform() {
+    const std::string wayland = Variable("WAYLAND_DISPLAY");
+    const std::string x11 = Variable("DISPLAY");
+    const std::string user = Variable("QT_QPA_PLATFORM");
+    if (!user.empty()) {
+        PlatformChoice choice;
+        if (user == "wayland" && !WaylandClipboard::Reachable()) {
+            choice.error = wayland.empty()
+                               ? "není nastaven WAYLAND_DISPLAY"
+                               : "kompozitor Waylandu " + Quoted(wayland) + " není dostupný";
+        } else if (user == "xcb" && !XReachable()) {
+            choice.error = x11.empty() ? "není nastaven DISPLAY"
+                                       : "X server " + Quoted(x11) + " není dostupný";
+        }
+        return choice;
+    }
+    if (!wayland.empty() && WaylandClipboard::Reachable()) {
+        return {"wayland", {}};
+    }
+    if (!x11.empty() && XReachable()) {
+        return {"xcb", {}};
+    }
+    if (wayland.empty() && x11.empty()) {
+        return {{}, "není nastaven WAYLAND_DISPLAY ani DISPLAY"};
+    }
+    if (x11.empty()) {
+        return {{}, "kompozitor Waylandu " + Quoted(wayland) + " není dostupný"};
+    }
+    if (wayland.empty()) {
+        return {{}, "X server " + Quoted(x11) + " není dostupný"};
+    }
+    return {{},
+            "kompozitor Waylandu " + Quoted(wayland) + " ani X server " + Quoted(x11) +
+                " nejsou dostupné"};
+}
+
+}  // namespace kalupa

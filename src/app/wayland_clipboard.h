@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kalupa {
+
+// The clipboard of a Wayland compositor (the selection of its first seat),
+// reached without the toolkit, for a program that has no focused window: the
+// batch mode, which reads and sets the clipboard before its window is mapped,
+// and the background server that keeps the markup after the window is gone.
+//
+// Where the compositor offers zwlr_data_control_manager_v1 (wlroots
+// compositors, KDE Plasma) the clipboard is read and set directly. Elsewhere
+// (Weston, GNOME) a client reaches the clipboard only while one of its surfaces
+// has the keyboard focus, so a 1x1 window is mapped for the moment of reading
+// or taking the clipboard; what was taken stays the clipboard after that
+// window is gone, for as long as this connection serves it.
+//
+// Texts are UTF-8. Failures leave a one-line reason in error().
+class WaylandClipboard {
+public:
+    // Connects to the compositor that WAYLAND_DISPLAY names.
+    WaylandClipboard();
+    ~WaylandClipboard();
+    WaylandClipboard(const WaylandClipboard&) = delete;
+    WaylandClipboard& operator=(const WaylandClipboard&) = delete;
+
+    bool connected() const;
+    // Whether the clipboard is reached through data-control (no window).
+    bool dataControl() const;
+    const std::string& error() const;
+
+    // The clipboard's text into `text`: "" when the clipboard is empty or holds
+    // nothing that is text. False when the clipboard cannot be read.
+    bool read(std::string& text);
+    // Makes `text` the clipboard's content, served by this connection. False
+    // when the compositor has not made it the clipboard.
+    bool own(std::string text);
+    // Serves the owned text until another client takes the clipboard or the
+    // compositor goes away.
+    void serve();
+
+    // Whether a compositor answers at WAYLAND_DISPLAY.
+    static bool Reachable();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace kalupa
