@@ -11,6 +11,7 @@
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "html/jsettings.h"
 #include "table_gen.h"
 
@@ -59,12 +60,7 @@ void Generate(benchmark::State& state, bool streamed) {
     ColumnTable columns;
     columns.SetUpColumnTable();
     columns.NumberColumnRows();
-    const GeneratorInput in{cells.sgBunky,
-                            cells.columnAlignment,
-                            settings,
-                            cells.text(CountField::eZahlavi),
-                            cells.text(CountField::eSkupina),
-                            columns.sgSloupce};
+    const GeneratorInput in = MakeGeneratorInput(cells, settings, columns);
     std::size_t outputBytes = 0;
     for (auto _ : state) {
         std::string output;

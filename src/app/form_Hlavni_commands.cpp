@@ -21,6 +21,7 @@
 #include "commands/test_page.h"
 #include "commands/text_files.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "params/param_file.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
@@ -118,14 +119,11 @@ bool TformHlavni::runGenerator() {
     const JSettings settings = settingsFromWidgets();
     std::string output;
     GeneratorResult result;
-    {
-        const GeneratorInput input{cells_.sgBunky,
-                                   cells_.columnAlignment,
-                                   settings,
-                                   cells_.text(CountField::eZahlavi),
-                                   cells_.text(CountField::eSkupina),
-                                   columns_.sgSloupce};
-        result = GenerateTable(input, output);
+    // A table too large for its markup stops here, before any work.
+    if (!guarded([&] {
+            result = GenerateTable(MakeGeneratorInput(cells_, settings, columns_), output);
+        })) {
+        return false;
     }
     bool ok = true;
     if (result.eZahlaviWrittenBack) {

@@ -9,6 +9,7 @@
 #include "app/form_Hlavni.h"
 #include "app/message_box.h"
 #include "commands/qt_text.h"
+#include "platform/error.h"
 
 namespace kalupa {
 
@@ -26,7 +27,7 @@ int RunKalupa(int argc, char** argv) {
         window->show();
         QApplication::exec();
     } catch (const std::exception& error) {
-        MessageBox::show(nullptr, toQString(error.what()));
+        MessageBox::show(nullptr, toQString(UserMessage(error)));
     }
     HandOffClipboardIfOwned();
     return 0;

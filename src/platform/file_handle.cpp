@@ -85,12 +85,21 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadAll(int handle, std::string& content, std::string& error) {
+bool ReadAll(int handle, std::string& content, std::string& error, std::size_t limit) {
     struct stat st {};
     const bool known = ::fstat(handle, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
         error = std::strerror(EISDIR);
         return false;
+    }
+    auto tooLarge = [&] {
+        content.clear();
+        errno = EFBIG;
+        error = std::strerror(EFBIG);
+        return false;
+    };
+    if (known && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) {
+        return tooLarge();
     }
     // A regular file is read straight into a string of its size; whatever
     // else comes (a pipe, a file that grew meanwhile) is appended in pieces.
@@ -125,17 +134,26 @@ bool ReadAll(int handle, std::string& content, std::string& error) {
         if (n == 0) {
             return true;
         }
+        if (static_cast<std::size_t>(n) > limit - std::min(limit, content.size())) {
+            return tooLarge();
+        }
+        if (content.capacity() - content.size() < static_cast<std::size_t>(n)) {
+            // Grown by doubling, but never past the limit.
+            content.reserve(std::min(
+                limit, std::max(content.capacity() * 2, content.size() + sizeof buffer)));
+        }
         content.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
+                   std::size_t limit) {
     const int fd = FileOpenRead(path);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    const bool ok = ReadAll(fd, content, error);
+    const bool ok = ReadAll(fd, content, error, limit);
     FileClose(fd);
     return ok;
 }

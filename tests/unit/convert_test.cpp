@@ -10,6 +10,7 @@
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "html/jsettings.h"
 #include "test_support.h"
 
@@ -165,12 +166,7 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     settings.chbOdskoky = true;
     settings.eTRTD1 = "even";
     ColumnTable columns;
-    const GeneratorInput in{cells.sgBunky,
-                            cells.columnAlignment,
-                            settings,
-                            cells.text(CountField::eZahlavi),
-                            cells.text(CountField::eSkupina),
-                            columns.sgSloupce};
+    const GeneratorInput in = MakeGeneratorInput(cells, settings, columns);
     std::string expected;
     ASSERT_FALSE(GenerateTable(in, expected).error);
     EXPECT_EQ(run.out.size(), expected.size());
