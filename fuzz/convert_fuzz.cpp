@@ -43,8 +43,9 @@ constexpr std::string_view kNumbers[16] = {"",   "0",  "1",  "2",  "3",  "5",  "
                                            "1x", " 2", "+3", "10", "07", "-0", "100000", "4"};
 // The indent unit is repeated on every line: the huge ones must be refused by
 // the size check before anything is allocated.
-constexpr std::string_view kIndents[16] = {"",   "0",  "1",  "2", "3",  "4",        "-1", "-3",
-                                           "1x", " 2", "+3", "8", "07", "16777214", "x",  "2147483647"};
+constexpr std::string_view kIndents[16] = {"",   "0",     "1",  "2",         "3",  "4",
+                                           "-1", "-3",    "1x", " 2",        "+3", "8",
+                                           "07", "65536", "x",  "2147483647"};
 
 constexpr char kSectionSep = '\x1D';
 constexpr char kTextSep = '\x1E';

@@ -31,6 +31,10 @@ constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
 constexpr std::string_view kFilePrefix = "kalupa-clipboard-";
 
+// The executable as it was at start, kept open so that the server can be
+// started from it even after an upgrade replaced or moved the file.
+int executableAtStart = -1;
+
 // Reads the handed-over text and removes its file; only a file that looks like
 // one this program wrote: a regular file of this user's that nobody else can
 // read, named with the prefix.
@@ -158,7 +162,11 @@ bool StartServer(const std::string& file, bool forceXcb) {
         }
         ::chdir("/");
         ::fcntl(ready[1], F_SETFD, 0);  // the report pipe survives exec
+        if (executableAtStart >= 0) {
+            ::fexecve(executableAtStart, argv, envp.data());
+        }
         ::execve(path.data(), argv, envp.data());
+        static_cast<void>(::write(ready[1], "E", 1));  // the server could not start
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -168,8 +176,11 @@ bool StartServer(const std::string& file, bool forceXcb) {
     pollfd wait{ready[0], POLLIN, 0};
     while (::poll(&wait, 1, kTakeOverWaitMs) < 0 && errno == EINTR) {
     }
+    char report = 0;
+    const bool started = (wait.revents & POLLIN) == 0 || ::read(ready[0], &report, 1) != 1 ||
+                         report != 'E';
     ::close(ready[0]);
-    return true;
+    return started;
 }
 
 }  // namespace
@@ -177,6 +188,7 @@ bool StartServer(const std::string& file, bool forceXcb) {
 int RunClipboardServerIfAsked(int argc, char** argv) {
     const char* variable = std::getenv(kServerVariable);
     if (variable == nullptr || variable[0] == '\0') {
+        executableAtStart = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
         return -1;
     }
     const std::string path(variable);
@@ -234,5 +246,9 @@ void HandOffClipboardIfOwned() {
     }
     if (!StartServer(file, wayland)) {
         ::unlink(file.c_str());
+        constexpr std::string_view kMessage =
+            "kalupa: the markup could not be kept on the clipboard: the program could not be "
+            "started again to serve it\n";
+        static_cast<void>(::write(STDERR_FILENO, kMessage.data(), kMessage.size()));
     }
 }

@@ -236,7 +236,14 @@ void TformHlavni::mmNapOprogramuClick() {
 void TformHlavni::LoadParams() {
     const std::string path = systemPath(state_.ParamFilePath());
     ownSettings_.Load(OwnSettings::PathBeside(path));
-    const LoadOutcome outcome = kalupa::LoadParams(path, *paramTarget_, state_.versionText);
+    // Until the load has taken every line, the next save keeps the old file
+    // as a backup: the save writes what the load could not take as defaults.
+    backUpBeforeSave_ = true;
+    LoadReport report;
+    const LoadOutcome outcome =
+        kalupa::LoadParams(path, *paramTarget_, state_.versionText, &report);
+    backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
+                        (outcome == LoadOutcome::Loaded && report.endedAfterLine != 0);
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
@@ -247,7 +254,14 @@ void TformHlavni::SaveParams() {
         return;
     }
     const std::string path = systemPath(state_.ParamFilePath());
-    kalupa::SaveParams(path, *paramTarget_, state_.versionText);
+    if (backUpBeforeSave_ && FileExists(path)) {
+        if (!BackUpParamFile(path)) {
+            return;  // without its backup the old file is not overwritten
+        }
+    }
+    if (kalupa::SaveParams(path, *paramTarget_, state_.versionText)) {
+        backUpBeforeSave_ = false;
+    }
     // The own settings file appears only once there is something to keep.
     const std::string ownPath = OwnSettings::PathBeside(path);
     std::string error;

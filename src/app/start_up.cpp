@@ -8,6 +8,7 @@
 #include "app/clipboard_handoff.h"
 #include "app/form_Hlavni.h"
 #include "app/message_box.h"
+#include "app/quit_signals.h"
 #include "commands/qt_text.h"
 #include "platform/error.h"
 
@@ -24,6 +25,7 @@ int RunKalupa(int argc, char** argv) {
     try {
         auto window = std::make_unique<TformHlavni>(
             QCoreApplication::applicationDirPath() + QStringLiteral("/"), arguments);
+        CloseOnQuitRequests(window.get());
         window->show();
         QApplication::exec();
     } catch (const std::exception& error) {
