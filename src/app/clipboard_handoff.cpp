@@ -177,8 +177,8 @@ bool StartServer(const std::string& file, bool forceXcb) {
     while (::poll(&wait, 1, kTakeOverWaitMs) < 0 && errno == EINTR) {
     }
     char report = 0;
-    const bool started = (wait.revents & POLLIN) == 0 || ::read(ready[0], &report, 1) != 1 ||
-                         report != 'E';
+    const bool started =
+        (wait.revents & POLLIN) == 0 || ::read(ready[0], &report, 1) != 1 || report != 'E';
     ::close(ready[0]);
     return started;
 }

@@ -82,8 +82,7 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     const Bytes attributes = std::max(
         longest({&s.eZL, &s.eZS, &s.eZP, &s.e1L, &s.e1S, &s.e1P, &s.e2L, &s.e2S, &s.e2P, &s.ePosL,
                  &s.ePosS, &s.ePosP}),
-        std::max({longestOverride(in.columnTable, kColTH),
-                  longestOverride(in.columnTable, kColTD1),
+        std::max({longestOverride(in.columnTable, kColTH), longestOverride(in.columnTable, kColTD1),
                   longestOverride(in.columnTable, kColTD2),
                   longestOverride(in.columnTable, kColLastRow)}));
     const Bytes before = std::max(longest({&s.e1LP, &s.e1SP, &s.e1PP, &s.e2LP, &s.e2SP, &s.e2PP}),
@@ -97,8 +96,8 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     total = add(total, mul(mul(rows, cols), perCell));
 
     // The cells' own text, read only where cells were written.
-    return add(total, in.grid.TextBytes(1, static_cast<int>(cols) + 1, 1,
-                                        static_cast<int>(rows) + 1));
+    return add(total,
+               in.grid.TextBytes(1, static_cast<int>(cols) + 1, 1, static_cast<int>(rows) + 1));
 }
 
 GeneratorInput MakeGeneratorInput(const CellTable& cells, const JSettings& settings,

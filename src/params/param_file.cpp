@@ -135,8 +135,8 @@ std::string ParamVersionLine(const std::string& versionText) {
     return "Verze " + versionText;
 }
 
-LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
-                       const std::string& versionText, LoadReport* report) {
+LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::string& versionText,
+                       LoadReport* report) {
     if (!FileExists(path)) {
         return LoadOutcome::NoFile;
     }
@@ -274,8 +274,7 @@ std::vector<std::string> paramFileContent(const ParamTarget& target,
 bool BackUpParamFile(const std::string& path) {
     std::string content;
     std::string error;
-    return ReadWholeFile(path, content, error) &&
-           ReplaceFileContent(path + ".bak", content, error);
+    return ReadWholeFile(path, content, error) && ReplaceFileContent(path + ".bak", content, error);
 }
 
 bool SaveParams(const std::string& path, const ParamTarget& target,

@@ -82,8 +82,8 @@ struct LoadReport {
 
 // Reads the file at `path` into `target`. Throws ParamFileError when a line
 // stops the load; what was applied before it stays applied.
-LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
-                       const std::string& versionText, LoadReport* report = nullptr);
+LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::string& versionText,
+                       LoadReport* report = nullptr);
 
 // Keeps a copy of the file at `path` as `path` + ".bak", replacing an older
 // copy; false when it cannot be made.

@@ -139,8 +139,8 @@ bool ReadAll(int handle, std::string& content, std::string& error, std::size_t l
         }
         if (content.capacity() - content.size() < static_cast<std::size_t>(n)) {
             // Grown by doubling, but never past the limit.
-            content.reserve(std::min(
-                limit, std::max(content.capacity() * 2, content.size() + sizeof buffer)));
+            content.reserve(
+                std::min(limit, std::max(content.capacity() * 2, content.size() + sizeof buffer)));
         }
         content.append(buffer, static_cast<std::size_t>(n));
     }

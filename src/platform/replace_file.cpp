@@ -35,7 +35,8 @@ std::string nameOf(const std::string& path) {
 }
 
 bool isScratchOf(std::string_view entry, std::string_view name) {
-    if (!entry.starts_with(name) || entry.size() != name.size() + kScratchInfix.size() + kScratchRandom) {
+    if (!entry.starts_with(name) ||
+        entry.size() != name.size() + kScratchInfix.size() + kScratchRandom) {
         return false;
     }
     entry.remove_prefix(name.size());
@@ -44,7 +45,8 @@ bool isScratchOf(std::string_view entry, std::string_view name) {
     }
     entry.remove_prefix(kScratchInfix.size());
     for (const char c : entry) {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         if (!alnum) {
             return false;
         }
