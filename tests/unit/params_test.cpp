@@ -300,6 +300,50 @@ TEST_F(ParamFileTest, FileEndingEarlyReadsEmptyLines) {
     EXPECT_EQ(p.settings.memoTestPred, "");
 }
 
+// A file that ends before its last line is reported with the line it ends
+// after; the designed reading of the missing lines as empty stays.
+TEST_F(ParamFileTest, FileEndingEarlyIsReported) {
+    const Strings whole = DefaultFileLines();
+    Strings withMemo = whole;
+    withMemo[79] = "2";  // memoTestPred announces two lines, one is there
+    withMemo.insert(withMemo.begin() + 80, "only*");
+    withMemo.pop_back();  // and memoTestZa's count is missing
+    struct Case {
+        const char* name;
+        Strings lines;
+        int endedAfter;
+    };
+    const Case cases[] = {
+        {"whole", whole, 0},
+        {"head -10", Strings(whole.begin(), whole.begin() + 10), 10},
+        {"up to line 71", Strings(whole.begin(), whole.begin() + 71), 71},
+        {"test text cut", withMemo, 81},
+        {"last line without CR LF", whole, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = CrLfLines(c.lines);
+        if (std::string_view(c.name).starts_with("last")) {
+            bytes.resize(bytes.size() - 2);
+        }
+        WriteBytes(path, bytes);
+        Params p;
+        LoadReport report;
+        report.endedAfterLine = -1;
+        ASSERT_EQ(LoadParams(path, p.target, "1.3", &report), LoadOutcome::Loaded);
+        EXPECT_EQ(report.endedAfterLine, c.endedAfter);
+    }
+}
+
+TEST_F(ParamFileTest, BackUpKeepsTheFileBesideIt) {
+    WriteBytes(path, "damaged\r\n");
+    WriteBytes(path + ".bak", "an older backup");
+    ASSERT_TRUE(BackUpParamFile(path));
+    EXPECT_EQ(ReadBytes(path + ".bak"), "damaged\r\n");
+    EXPECT_EQ(ReadBytes(path), "damaged\r\n");
+    EXPECT_FALSE(BackUpParamFile(dir.file("missing.dat")));
+}
+
 TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
     struct Case {
         int line;  // from 1
