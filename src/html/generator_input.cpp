@@ -73,12 +73,15 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     // Per row: the row tag with its longest attributes and its closing, and
     // the row's own line of cells (or its empty line).
     const Bytes rowAttributes = longest({&s.eTRTH, &s.eTRTD1, &s.eTRTD2, &s.eTRPosRadku});
-    Bytes perRow = add(mul(2, rowIndent), add(rowAttributes, 11 + 3 * lineBreak));
-    perRow = add(perRow, cellIndent);
+    Bytes perRow = add(mul(2, rowIndent), add(rowAttributes, 10 + 2 * lineBreak));
+    if (s.chbTdDoRady || cols == 0) {
+        perRow = add(perRow, add(cellIndent, lineBreak));
+    }
     total = add(total, mul(rows, perRow));
 
     // Per cell: its line's indent and break, the tag with the longest
-    // attributes, valign and colspan, the texts before and after, the filler.
+    // attributes, valign and colspan where they can be, the texts before and
+    // after, the filler.
     const Bytes attributes = std::max(
         longest({&s.eZL, &s.eZS, &s.eZP, &s.e1L, &s.e1S, &s.e1P, &s.e2L, &s.e2S, &s.e2P, &s.ePosL,
                  &s.ePosS, &s.ePosP}),
@@ -90,8 +93,11 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     const Bytes after = std::max(longest({&s.e1LZ, &s.e1SZ, &s.e1PZ, &s.e2LZ, &s.e2SZ, &s.e2PZ}),
                                  longestOverride(in.columnTable, kColTextAfter));
     const Bytes filler = std::max<Bytes>(6, s.eJine.size());
-    constexpr Bytes kTagsValignColspan = 3 + 1 + 13 + 19 + 1 + 5;
-    Bytes perCell = add(add(cellIndent, lineBreak), add(attributes, kTagsValignColspan));
+    // "<td", " " before the attributes, ">", "</td>"; ' valign="top"'; ' colspan="N"'.
+    Bytes tags = 3 + 1 + 1 + 5;
+    tags += s.chbValignTop ? 13 : 0;
+    tags += s.chbSlucovatBunky ? 19 : 0;
+    Bytes perCell = add(s.chbTdDoRady ? 0 : add(cellIndent, lineBreak), add(attributes, tags));
     perCell = add(perCell, add(add(before, after), filler));
     total = add(total, mul(mul(rows, cols), perCell));
 
