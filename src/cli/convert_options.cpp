@@ -18,8 +18,8 @@ const char* const kConvertUsage =
     "  --align CODES   alignment of data columns 1, 2, ...: one letter each,\n"
     "                  L left, S centre, P right; missing codes are L, extra\n"
     "                  codes are ignored.\n"
-    "  --output FILE   write the markup to FILE (created or replaced) instead\n"
-    "                  of standard output.\n"
+    "  --output FILE   write the markup to FILE (created, or replaced only once\n"
+    "                  complete) instead of standard output.\n"
     "  --help          this text.\n"
     "  --version       the version, 1.3.\n"
     "\n"
@@ -30,7 +30,8 @@ const char* const kConvertUsage =
     "\n"
     "Exit status: 0 success; 1 the conversion stopped on a number setting that\n"
     "is no whole number (nothing written); 2 a usage error, an unreadable input,\n"
-    "or a parameter file that cannot be loaded whole (nothing written).\n";
+    "a parameter file that cannot be loaded whole, or a table too large for the\n"
+    "limits or the memory (nothing written).\n";
 
 std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
