@@ -237,7 +237,13 @@ void CellTable::meKonDoBunekClick(std::string text) {
         const auto i = static_cast<std::size_t>(p);
         const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
         std::vector<Line>& mine = lines[i];
-        ReserveHuge(mine, static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1);
+        const auto feeds = static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+        if (feeds >= kMaxConvertedCells) {
+            // More lines than cells a table may have: refused before their
+            // index is allocated.
+            throw Error(std::string(kMsgTableTooLarge));
+        }
+        ReserveHuge(mine, feeds + 1);
         std::size_t most = 0;
         ForEachLine(part, [&](std::size_t begin, std::size_t end) {
             std::size_t tabs = 0;

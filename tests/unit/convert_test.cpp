@@ -538,6 +538,10 @@ TEST(Convert, FullFileSystemKeepsTheOldOutput) {
     if (::geteuid() != 0 || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) {
         GTEST_SKIP() << "a small file system needs root to mount a tmpfs";
     }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mount};
     const std::string output = mount + "/out.html";
     WriteBytes(output, "old");
     std::string rows;
@@ -552,7 +556,6 @@ TEST(Convert, FullFileSystemKeepsTheOldOutput) {
                             std::filesystem::directory_iterator()),
               1)
         << "no scratch file left";
-    ::umount(mount.c_str());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -533,6 +535,32 @@ TEST_F(ParamFileTest, FailedWriteKeepsTheOldFileWhole) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "the new file was removed";
+}
+
+// On a small file system that fills up during the save, the old file stays
+// whole and no scratch file is left.
+TEST_F(ParamFileTest, FullFileSystemKeepsTheOldFile) {
+    const std::string mount = dir.file("small");
+    ::mkdir(mount.c_str(), 0700);
+    if (::geteuid() != 0 || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16k") != 0) {
+        GTEST_SKIP() << "a small file system needs root to mount a tmpfs";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mount};
+    const std::string small = mount + "/data_kalupa.dat";
+    Params old;
+    ASSERT_TRUE(SaveParams(small, old.target, "1.3"));
+    const std::string before = ReadBytes(small);
+    Params p;
+    p.settings.memoTestPred = std::string(64'000, 'x');
+    EXPECT_FALSE(SaveParams(small, p.target, "1.3"));
+    EXPECT_EQ(ReadBytes(small), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mount),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no scratch file left";
 }
 
 TEST_F(ParamFileTest, SaveKeepsTheFilePermissions) {
