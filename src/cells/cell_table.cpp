@@ -233,17 +233,32 @@ void CellTable::meKonDoBunekClick(std::string text) {
     starts.push_back(text.size());
     std::vector<std::vector<Line>> lines(static_cast<std::size_t>(parts));
     std::vector<std::size_t> partTabs(static_cast<std::size_t>(parts), 0);
+    // The line breaks of each part (LF, CR LF or a lone CR) are counted first:
+    // a text of more lines than a table may have cells is refused before any
+    // line index is allocated.
+    std::vector<std::size_t> breaks(static_cast<std::size_t>(parts), 0);
+    RunInParts(parts, [&](int p) {
+        const auto i = static_cast<std::size_t>(p);
+        const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
+        std::size_t count = static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+        for (std::size_t cr = part.find('\r'); cr != std::string_view::npos;
+             cr = part.find('\r', cr + 1)) {
+            count += cr + 1 < part.size() && part[cr + 1] == '\n' ? 0 : 1;
+        }
+        breaks[i] = count;
+    });
+    std::size_t allBreaks = 0;
+    for (const std::size_t count : breaks) {
+        allBreaks += count;
+    }
+    if (allBreaks >= kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
     RunInParts(parts, [&](int p) {
         const auto i = static_cast<std::size_t>(p);
         const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
         std::vector<Line>& mine = lines[i];
-        const auto feeds = static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-        if (feeds >= kMaxConvertedCells) {
-            // More lines than cells a table may have: refused before their
-            // index is allocated.
-            throw Error(std::string(kMsgTableTooLarge));
-        }
-        ReserveHuge(mine, feeds + 1);
+        ReserveHuge(mine, breaks[i] + 1);
         std::size_t most = 0;
         ForEachLine(part, [&](std::size_t begin, std::size_t end) {
             std::size_t tabs = 0;

@@ -373,6 +373,8 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
         ASSERT_EQ(::ftruncate(fd, off_t{4400} << 20), 0);  // 4.4 GB of holes
         ::close(fd);
     }
+    // As many lines (lone CRs) as a table may have cells: one is a cell at least.
+    WriteBytes(dir.file("lines.txt"), std::string(kMaxConvertedCells, '\r'));
     ::mkdir(dir.file("folder.dat").c_str(), 0700);
     ::mkfifo(dir.file("fifo.dat").c_str(), 0600);
     ::symlink("loop-b.dat", dir.file("loop-a.dat").c_str());
@@ -399,6 +401,7 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
         {"/dev/zero", {"/dev/zero"}, "", false, true, "", 1900},
         {"endless pipe", {}, "", true, true, "", 1900},
         {"sparse 4.4 GB file", {dir.file("sparse.txt")}, "", false, false, tooLarge, 64},
+        {"2^27 lines", {dir.file("lines.txt")}, "", false, false, tooLarge, 300},
         {"huge indentation",
          {"--params", indent("i1.dat", "2147483647")},
          "a\tb\r\nc\td",
