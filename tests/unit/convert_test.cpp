@@ -273,6 +273,8 @@ constexpr bool kSanitized = true;  // the sanitizer's shadow memory needs no cap
 #else
 constexpr bool kSanitized = false;
 #endif
+// What the sanitizer's own memory adds to every run.
+constexpr long kSanitizerMb = kSanitized ? 512 : 0;
 
 struct Limited {
     Outcome run;
@@ -466,7 +468,8 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
         EXPECT_LT(run.err.size(), 300u) << "a short excerpt, not the whole value";
         EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "control characters escaped";
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_LE(limited.peakKb, c.peakMb * 1024) << "peak " << limited.peakKb / 1024 << " MB";
+        EXPECT_LE(limited.peakKb, (c.peakMb + kSanitizerMb) * 1024)
+            << "peak " << limited.peakKb / 1024 << " MB";
         std::printf("%-36s exit %d, peak %ld MB: %s", c.name, run.status, limited.peakKb / 1024,
                     run.err.c_str());
     }
@@ -480,7 +483,8 @@ TEST(Convert, HugeCountsFromTheParameterFileCostNothing) {
     const Limited limited = ConvertLimited({"--params", params}, kExample1Input, false, 0, 60);
     EXPECT_EQ(limited.run.status, 0) << limited.run.err;
     EXPECT_EQ(limited.run.out, Convert({}, kExample1Input).out);
-    EXPECT_LE(limited.peakKb, 64 * 1024) << "peak " << limited.peakKb / 1024 << " MB";
+    EXPECT_LE(limited.peakKb, (64 + kSanitizerMb) * 1024)
+        << "peak " << limited.peakKb / 1024 << " MB";
 }
 
 // A regular output file is replaced only by a complete one: on any failure the
