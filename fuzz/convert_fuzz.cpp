@@ -159,6 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const GeneratorInput& in = *built;
     const std::uint64_t bound = OutputSizeBound(in);
+    if (bound > kMaxOutputBytes) {
+        fuzz::Fail("the builder let a table through whose markup may pass the limit");
+    }
+    if (bound > (std::uint64_t{64} << 20)) {
+        return 0;  // a legal but large run: made twice it would pass the fuzzer's memory
+    }
     const bool valid = GeneratorNumbersValid(in);
     std::string output = "previous output";
     GeneratorResult result;

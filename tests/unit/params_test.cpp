@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
