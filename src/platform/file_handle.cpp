@@ -125,6 +125,12 @@ bool ReadAll(int handle, std::string& content, std::string& error, std::size_t l
         }
         content.resize(size);
     }
+    // The rest comes in pieces that are joined once at the end: memory stays
+    // at twice what arrived, and a stream refused at the limit never needed
+    // more than the limit.
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    std::vector<std::string> pieces;
+    std::size_t total = content.size();
     char buffer[1 << 16];
     for (;;) {
         const std::int64_t n = FileRead(handle, buffer, sizeof buffer);
@@ -132,18 +138,24 @@ bool ReadAll(int handle, std::string& content, std::string& error, std::size_t l
             return failed();
         }
         if (n == 0) {
-            return true;
+            break;
         }
-        if (static_cast<std::size_t>(n) > limit - std::min(limit, content.size())) {
+        total += static_cast<std::size_t>(n);
+        if (total > limit) {
             return tooLarge();
         }
-        if (content.capacity() - content.size() < static_cast<std::size_t>(n)) {
-            // Grown by doubling, but never past the limit.
-            content.reserve(
-                std::min(limit, std::max(content.capacity() * 2, content.size() + sizeof buffer)));
+        if (pieces.empty() || pieces.back().size() + static_cast<std::size_t>(n) > kPiece) {
+            pieces.emplace_back().reserve(kPiece);
         }
-        content.append(buffer, static_cast<std::size_t>(n));
+        pieces.back().append(buffer, static_cast<std::size_t>(n));
     }
+    if (total > content.size()) {
+        content.reserve(total);
+        for (const std::string& piece : pieces) {
+            content += piece;
+        }
+    }
+    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,

@@ -400,8 +400,8 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
         long peakMb;       // bound of the peak resident memory
     };
     const Case cases[] = {
-        {"/dev/zero", {"/dev/zero"}, "", false, true, "", 1900},
-        {"endless pipe", {}, "", true, true, "", 1900},
+        {"/dev/zero", {"/dev/zero"}, "", false, true, tooLarge, 1400},
+        {"endless pipe", {}, "", true, true, tooLarge, 1400},
         {"sparse 4.4 GB file", {dir.file("sparse.txt")}, "", false, false, tooLarge, 64},
         {"2^27 lines", {dir.file("lines.txt")}, "", false, false, tooLarge, 300},
         {"huge indentation",
