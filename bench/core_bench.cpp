@@ -12,6 +12,7 @@
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "html/jsettings.h"
 #include "platform/text_encoding.h"
 #include "table_gen.h"
@@ -108,13 +109,7 @@ void Generate(benchmark::State& state, bool streamed, const MarkupOptions& optio
     ColumnTable columns;
     columns.SetUpColumnTable();
     columns.NumberColumnRows();
-    const GeneratorInput in{cells.sgBunky,
-                            cells.columnAlignment,
-                            settings,
-                            cells.text(CountField::eZahlavi),
-                            cells.text(CountField::eSkupina),
-                            columns.sgSloupce,
-                            options};
+    const GeneratorInput in = MakeGeneratorInput(cells, settings, columns, options);
     std::size_t outputBytes = 0;
     for (auto _ : state) {
         std::string output;

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "fuzz_support.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "html/jsettings.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
@@ -45,9 +47,11 @@ using namespace kalupa;
 
 constexpr std::string_view kNumbers[16] = {"",   "0",  "1",  "2",  "3",  "5",  "-1",     "x",
                                            "1x", " 2", "+3", "10", "07", "-0", "100000", "4"};
-// The indent unit is repeated on every line: no huge counts here.
-constexpr std::string_view kIndents[16] = {"",   "0",  "1",  "2", "3",  "4",  "-1", "-3",
-                                           "1x", " 2", "+3", "8", "07", "-0", "x",  "2147483648"};
+// The indent unit is repeated on every line: the huge ones must be refused by
+// the size check before anything is allocated.
+constexpr std::string_view kIndents[16] = {"",   "0",     "1",  "2",         "3",  "4",
+                                           "-1", "-3",    "1x", " 2",        "+3", "8",
+                                           "07", "65536", "x",  "2147483647"};
 
 constexpr char kSectionSep = '\x1D';
 constexpr char kTextSep = '\x1E';
@@ -167,13 +171,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cells.columnAlignment[i] = codes[i];
     }
 
-    const GeneratorInput in{cells.sgBunky,
-                            cells.columnAlignment,
-                            settings,
-                            cells.text(CountField::eZahlavi),
-                            cells.text(CountField::eSkupina),
-                            columns.sgSloupce,
-                            options};
+    std::optional<GeneratorInput> built;
+    try {
+        built.emplace(MakeGeneratorInput(cells, settings, columns, options));
+    } catch (const Error& e) {
+        if (std::string_view(e.what()) != kMsgTableTooLarge) {
+            fuzz::Fail("the builder refused a table for another reason than its size");
+        }
+        return 0;
+    }
+    const GeneratorInput& in = *built;
+    const std::uint64_t bound = OutputSizeBound(in);
+    if (bound > kMaxOutputBytes) {
+        fuzz::Fail("the builder let a table through whose markup may pass the limit");
+    }
+    if (bound > (std::uint64_t{64} << 20)) {
+        return 0;  // a legal but large run: made twice it would pass the fuzzer's memory
+    }
     const bool valid = GeneratorNumbersValid(in);
     std::string output = "previous output";
     GeneratorResult result;
@@ -184,6 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (valid && result.error) {
         fuzz::Fail("an error although every number text is valid");
+    }
+    if (output.size() > bound || output.size() > kMaxOutputBytes) {
+        fuzz::Fail("the markup is larger than its bound or the output limit");
     }
     if (result.error) {
         return 0;

@@ -36,6 +36,10 @@ constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
 constexpr std::string_view kFilePrefix = "kalupa-clipboard-";
 
+// The executable as it was at start, kept open so that the server can be
+// started from it even after an upgrade replaced or moved the file.
+int executableAtStart = -1;
+
 // Reads the handed-over text and removes its file; only a file that looks like
 // one this program wrote: a regular file of this user's that nobody else can
 // read, named with the prefix.
@@ -179,7 +183,12 @@ std::string StartServer(const std::string& file, const std::string& platform) {
         }
         ::chdir("/");
         ::fcntl(ready[1], F_SETFD, 0);  // the report pipe survives exec
+        if (executableAtStart >= 0) {
+            ::fexecve(executableAtStart, argv, envp.data());
+        }
         ::execve(path.data(), argv, envp.data());
+        constexpr std::string_view kNotStarted = "program nelze znovu spustit";
+        static_cast<void>(::write(ready[1], kNotStarted.data(), kNotStarted.size()));
         ::_exit(127);
     }
     ::close(ready[1]);
@@ -223,6 +232,7 @@ std::string HandOff(const QString& text, const std::string& platform) {
 int RunClipboardServerIfAsked(int argc, char** argv) {
     const char* variable = std::getenv(kServerVariable);
     if (variable == nullptr || variable[0] == '\0') {
+        executableAtStart = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
         return -1;
     }
     const std::string path(variable);

@@ -353,7 +353,7 @@ bool TformHlavni::guarded(const std::function<void()>& fn) {
 }
 
 void TformHlavni::showError(const std::exception& error) {
-    MessageBox::show(this, toQString(error.what()));
+    MessageBox::show(this, toQString(UserMessage(error)));
 }
 
 void TformHlavni::showMessage(const std::string& text) {

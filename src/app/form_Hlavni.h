@@ -166,6 +166,9 @@ private:
     kalupa::CellTable cells_;
     kalupa::ColumnTable columns_;
     kalupa::OwnSettings ownSettings_;
+    // The parameter file was not loaded whole: keep it as ".bak" before the
+    // first save overwrites it.
+    bool backUpBeforeSave_ = false;
     QString programDir_;
     QStringList arguments_;
     std::unique_ptr<kalupa::WidgetParamTarget> paramTarget_;

@@ -25,6 +25,7 @@
 #include "commands/test_page.h"
 #include "commands/text_files.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "params/param_file.h"
 #include "params/table_options.h"
 #include "platform/file_handle.h"
@@ -131,15 +132,12 @@ bool TformHlavni::runGenerator() {
     const JSettings settings = settingsFromWidgets();
     std::string output;
     GeneratorResult result;
-    {
-        const GeneratorInput input{cells_.sgBunky,
-                                   cells_.columnAlignment,
-                                   settings,
-                                   cells_.text(CountField::eZahlavi),
-                                   cells_.text(CountField::eSkupina),
-                                   columns_.sgSloupce,
-                                   TableOptionsFrom(ownSettings_).markup()};
-        result = GenerateTable(input, output);
+    // A table too large for its markup stops here, before any work.
+    if (!guarded([&] {
+            result = GenerateTable(MakeGeneratorInput(cells_, settings, columns_,
+                                                         TableOptionsFrom(ownSettings_).markup()), output);
+        })) {
+        return false;
     }
     bool ok = true;
     if (result.eZahlaviWrittenBack) {
@@ -261,7 +259,14 @@ void TformHlavni::LoadParams() {
     const std::string path = state_.ParamFilePath();
     ownSettings_.Load(OwnSettings::PathBeside(path));
     showFileEncoding();
-    const LoadOutcome outcome = kalupa::LoadParams(path, *paramTarget_, state_.versionText);
+    // Until the load has taken every line, the next save keeps the old file
+    // as a backup: the save writes what the load could not take as defaults.
+    backUpBeforeSave_ = true;
+    LoadReport report;
+    const LoadOutcome outcome =
+        kalupa::LoadParams(path, *paramTarget_, state_.versionText, &report);
+    backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
+                        (outcome == LoadOutcome::Loaded && report.endedAfterLine != 0);
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
@@ -279,16 +284,26 @@ void TformHlavni::SaveParams() {
         error = MakeSettingsDir(state_.paramDir);
     }
     bool saved = error == 0;
+    std::string reason;
+    // Until a load has taken every line, the old file is kept as a backup
+    // first; without its backup the old file is not overwritten.
+    if (saved && backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
+        saved = false;
+        reason = "its backup " + path + ".bak could not be written";
+    }
     if (saved) {
         errno = 0;
         saved = kalupa::SaveParams(path, *paramTarget_, state_.versionText);
         error = saved ? 0 : errno;
+        backUpBeforeSave_ = backUpBeforeSave_ && !saved;
     }
     // The window stays silent, as it always has; a terminal learns why.
     if (!saved) {
-        const std::string warning = "kalupa: the settings were not saved to " + path + ": " +
-                                    (error != 0 ? std::strerror(error) : "the file is read-only") +
-                                    "\n";
+        if (reason.empty()) {
+            reason = error != 0 ? std::strerror(error) : "the file is read-only";
+        }
+        const std::string warning =
+            "kalupa: the settings were not saved to " + path + ": " + reason + "\n";
         std::fputs(warning.c_str(), stderr);
     }
     // The own settings file appears only once there is something to keep.

@@ -14,7 +14,9 @@
 #include "app/form_Hlavni.h"
 #include "app/message_box.h"
 #include "app/platform_choice.h"
+#include "app/quit_signals.h"
 #include "commands/qt_text.h"
+#include "platform/error.h"
 #include "state/command_line.h"
 #include "state/settings_location.h"
 
@@ -87,11 +89,12 @@ int RunKalupa(int argc, char** argv) {
         const QString settingsDir =
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
         auto window = std::make_unique<TformHlavni>(settingsDir, arguments);
+        CloseOnQuitRequests(window.get());
         window->show();
         QApplication::exec();
         code = window->exitCode();
     } catch (const std::exception& error) {
-        MessageBox::show(nullptr, toQString(error.what()));
+        MessageBox::show(nullptr, toQString(UserMessage(error)));
     }
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -164,9 +165,10 @@ void CellTable::eSlChange() {
     setGridColCount(gridCount(n));
     const auto dataCols = static_cast<std::size_t>(sgBunky.ColCount() - 1);
     columnAlignment.resize(dataCols, 'L');
-    for (int c = 1; c < sgBunky.ColCount(); ++c) {
-        sgBunky.SetCells(c, 0, kArrowLeft);
-    }
+    // Every arrow points left again: the arrows set before are cleared and the
+    // header row reads the left arrow wherever none is set.
+    sgBunky.ClearRange(1, JCellGrid::kMaxCount + 1, 0, 1);
+    sgBunky.SetColumnLabels([](int) { return kArrowLeft; });
 }
 
 void CellTable::eRaChange() {
@@ -181,14 +183,31 @@ void CellTable::eZahlaviChange() {
 
 void CellTable::UpdateRowLabels() {
     const int headerRows = countValue(eZahlavi_, 0);
-    RowStyleCounter styles(countValue(eSkupina_, 1));
-    for (int r = 1; r < sgBunky.RowCount(); ++r) {
-        if (r <= headerRows) {
-            sgBunky.SetCells(0, r, kLabelHeader);
-        } else {
-            sgBunky.SetCells(0, r, styles.next() == 1 ? kLabelStyle1 : kLabelStyle2);
-        }
+    const int groupSize = countValue(eSkupina_, 1);
+    // The labels follow from the two counts, so the grid computes them when
+    // asked instead of holding one per row. Rows past the count keep the
+    // labels an earlier labelling gave them, as written labels would.
+    const int rows = sgBunky.RowCount();
+    while (!labelRuns_.empty() && labelRuns_.back().rows <= rows) {
+        labelRuns_.pop_back();
     }
+    labelRuns_.push_back({rows, headerRows, groupSize});
+    sgBunky.ClearRange(0, 1, 1, sgBunky.WrittenRowCount());
+    sgBunky.SetRowLabels([runs = std::make_shared<const std::vector<LabelRun>>(labelRuns_)](
+                             int r) -> std::string_view {
+        for (auto run = runs->rbegin(); run != runs->rend(); ++run) {
+            if (r >= run->rows) {
+                continue;
+            }
+            if (r <= run->headerRows) {
+                return kLabelHeader;
+            }
+            const long long bodyBefore = r - 1LL - std::max(run->headerRows, 0);
+            return RowStyleCounter::After(run->groupSize, bodyBefore).next() == 1 ? kLabelStyle1
+                                                                                  : kLabelStyle2;
+        }
+        return {};
+    });
 }
 
 void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) {
@@ -220,11 +239,32 @@ void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) 
     starts.push_back(text.size());
     std::vector<std::vector<Line>> lines(static_cast<std::size_t>(parts));
     std::vector<std::size_t> partTabs(static_cast<std::size_t>(parts), 0);
+    // The line breaks of each part (LF, CR LF or a lone CR) are counted first:
+    // a text of more lines than a table may have cells is refused before any
+    // line index is allocated.
+    std::vector<std::size_t> breaks(static_cast<std::size_t>(parts), 0);
+    RunInParts(parts, [&](int p) {
+        const auto i = static_cast<std::size_t>(p);
+        const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
+        std::size_t count = static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+        for (std::size_t cr = part.find('\r'); cr != std::string_view::npos;
+             cr = part.find('\r', cr + 1)) {
+            count += cr + 1 < part.size() && part[cr + 1] == '\n' ? 0 : 1;
+        }
+        breaks[i] = count;
+    });
+    std::size_t allBreaks = 0;
+    for (const std::size_t count : breaks) {
+        allBreaks += count;
+    }
+    if (allBreaks >= kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
     RunInParts(parts, [&](int p) {
         const auto i = static_cast<std::size_t>(p);
         const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
         std::vector<Line>& mine = lines[i];
-        ReserveHuge(mine, static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1);
+        ReserveHuge(mine, breaks[i] + 1);
         std::size_t most = 0;
         ForEachLine(part, [&](std::size_t begin, std::size_t end) {
             std::size_t tabs = 0;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cells/jcell_grid.h"
 #include "cells/spreadsheet_cells.h"
@@ -91,6 +92,14 @@ private:
     void message(const std::string& text);
     void convertSpreadsheetCells(std::string text, const CellReading& reading);
 
+    // The labellings the row labels come from, oldest first: each labels the
+    // rows below its count, a later one the rows below its smaller count.
+    struct LabelRun {
+        int rows;
+        int headerRows;
+        int groupSize;
+    };
+    std::vector<LabelRun> labelRuns_;
     std::string eRa_ = "1";
     std::string eSl_ = "1";
     std::string eZahlavi_ = "1";

@@ -151,6 +151,12 @@ void JCellGrid::ReserveRows(int row0, int row1, int cols) {
 std::string_view JCellGrid::Cells(int col, int row) const {
     const Ref* ref = refAt(col, row);
     if (ref == nullptr || ref->size == 0) {
+        if (row == 0 && col >= 1 && columnLabels_) {
+            return columnLabels_(col);
+        }
+        if (col == 0 && row >= 1 && rowLabels_) {
+            return rowLabels_(row);
+        }
         return {};
     }
     return std::string_view(blocks_[ref->block]).substr(ref->offset, ref->size);
@@ -294,6 +300,19 @@ void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {
             ref = Ref{};
         }
     }
+}
+
+std::uint64_t JCellGrid::TextBytes(int col0, int col1, int row0, int row1) const {
+    std::uint64_t bytes = 0;
+    const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
+    for (int r = std::max(row0, 0); r < lastRow; ++r) {
+        const RowSpan& span = rows_[static_cast<std::size_t>(r)];
+        const int lastCol = std::min(col1, static_cast<int>(span.size));
+        for (int c = std::max(col0, 0); c < lastCol; ++c) {
+            bytes += pool_[span.start + static_cast<std::size_t>(c)].size;
+        }
+    }
+    return bytes;
 }
 
 void JCellGrid::compactIfWasteful() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -41,6 +42,14 @@ public:
 
     // Any column and row from 0 up, inside the counts or not.
     std::string_view Cells(int col, int row) const;
+
+    // Labels of the header row (columns from 1) and the header column (rows
+    // from 1) given by a rule: a header cell that holds no text reads
+    // rule(column) or rule(row). A count of millions then costs no cells for
+    // its labels. The texts a rule returns must outlive the grid.
+    using LabelRule = std::function<std::string_view(int index)>;
+    void SetColumnLabels(LabelRule rule) { columnLabels_ = std::move(rule); }
+    void SetRowLabels(LabelRule rule) { rowLabels_ = std::move(rule); }
     void SetCells(int col, int row, std::string_view text);
     void SwapCells(int colA, int rowA, int colB, int rowB);
 
@@ -59,6 +68,10 @@ public:
     void ReserveRows(int row0, int row1, int cols);
     // Empties the cells of columns [col0, col1) in rows [row0, row1).
     void ClearRange(int col0, int col1, int row0, int row1);
+
+    // Bytes of text in columns [col0, col1) of rows [row0, row1); only the
+    // cells ever written are visited, so a large empty range costs nothing.
+    std::uint64_t TextBytes(int col0, int col1, int row0, int row1) const;
 
     // Rows from 0 that hold any written cell, visible or not.
     int WrittenRowCount() const { return static_cast<int>(rows_.size()); }
@@ -122,6 +135,8 @@ private:
         Ref ref;
     };
     std::vector<Recent> recent_;
+    LabelRule columnLabels_;
+    LabelRule rowLabels_;
 };
 
 }  // namespace kalupa

@@ -35,8 +35,8 @@ const char* const kConvertUsage =
     "                  numeric character references (&#8594; for U+2192).\n"
     "  --to ENCODING   the markup's encoding: windows-1250 (the default) or\n"
     "                  utf-8 (no byte-order mark).\n"
-    "  --output FILE   write the markup to FILE (created or replaced) instead\n"
-    "                  of standard output.\n"
+    "  --output FILE   write the markup to FILE (created, or replaced only once\n"
+    "                  complete) instead of standard output.\n"
     "  --spreadsheet   read cells as spreadsheets copy them: a cell in double\n"
     "                  quotes runs to its closing quote, across tabs and line\n"
     "                  breaks, and \"\" in it is one quote (--no-spreadsheet: off).\n"
@@ -61,8 +61,9 @@ const char* const kConvertUsage =
     "\n"
     "Exit status: 0 success; 1 the conversion stopped on a number setting that\n"
     "is no whole number (nothing written); 2 a usage error, an unreadable input\n"
-    "(such as a quote never closed with --spreadsheet), or a parameter file\n"
-    "that cannot be loaded whole (nothing written).\n";
+    "(such as a quote never closed with --spreadsheet), a parameter file that\n"
+    "cannot be loaded whole, or a table too large for the limits or the memory\n"
+    "(nothing written).\n";
 
 std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
                                                   std::string& error) {

@@ -1,12 +1,15 @@
 #include "cli/run_convert.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "html/column_table.h"
 #include "html/generator.h"
 #include "params/own_settings.h"
+#include "html/generator_input.h"
 #include "params/param_file.h"
 #include "params/settings_target.h"
 #include "params/table_options.h"
@@ -24,6 +28,7 @@
 #include "platform/file_handle.h"
 #include "platform/huge_pages.h"
 #include "platform/text_encoding.h"
+#include "platform/replace_file.h"
 #include "state/japp_state.h"
 #include "state/settings_location.h"
 
@@ -44,10 +49,51 @@ int WorkerThreads() {
     return std::clamp(cores, 1, 8);
 }
 
+// The largest input whose markup can stay within kMaxOutputBytes: every byte
+// of a cell's text reaches the markup, and each cell and line costs more
+// markup than its separator, except a merged "~" cell with its tab.
+constexpr std::size_t kMaxInputBytes = kMaxOutputBytes + 2 * kMaxConvertedCells;
+
 // Messages go to a terminal: program texts are Windows-1250, paths as given.
+// Control characters (C0, DEL and C1) are shown escaped, so that no byte of
+// a file or a name can drive the terminal, and the message stays one line.
 void fail(const std::string& utf8Message) {
-    const std::string line = "kalupa-convert: " + utf8Message + "\n";
+    std::string line = "kalupa-convert: ";
+    auto escaped = [&line](unsigned code) {
+        static const char kHex[] = "0123456789abcdef";
+        line += "\\x";
+        line += kHex[(code >> 4) & 15];
+        line += kHex[code & 15];
+    };
+    for (std::size_t i = 0; i < utf8Message.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8Message[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            escaped(byte);
+        } else if (byte == 0xC2 && i + 1 < utf8Message.size() &&
+                   static_cast<unsigned char>(utf8Message[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8Message[i + 1]) <= 0x9F) {
+            escaped(static_cast<unsigned char>(utf8Message[++i]));
+        } else {
+            line += static_cast<char>(byte);
+        }
+    }
+    line += "\n";
     FileWriteAll(STDERR_FILENO, line.data(), line.size());
+}
+
+// Why a parameter file cannot be opened for reading, in a few words.
+std::string unreadableReason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::strerror(errno);  // no such file, too many links, ...
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "it is a folder";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "it is not a regular file";
+    }
+    return "it cannot be read";
 }
 
 class FileSink : public OutputSink {
@@ -132,20 +178,24 @@ std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int
     return text;
 }
 
+// Reads the table; input too large for any table is refused by its size, or
+// as soon as a stream passes it.
 bool readInput(const ConvertOptions& options, std::string& bytes) {
     std::string error;
-    if (options.inputFile) {
-        if (!ReadWholeFile(*options.inputFile, bytes, error)) {
-            fail("cannot read " + *options.inputFile + ": " + error);
-            return false;
-        }
+    const std::string name = options.inputFile ? *options.inputFile : "standard input";
+    const bool ok = options.inputFile
+                        ? ReadWholeFile(*options.inputFile, bytes, error, kMaxInputBytes)
+                        : ReadAll(STDIN_FILENO, bytes, error, kMaxInputBytes);
+    if (ok) {
         return true;
     }
-    if (!ReadAll(STDIN_FILENO, bytes, error)) {
-        fail("cannot read standard input: " + error);
-        return false;
+    if (error == std::strerror(EFBIG)) {
+        fail(name + ": " + cp1250::toUtf8(kMsgTableTooLarge) + " (more than " +
+             std::to_string(kMaxInputBytes) + " bytes)");
+    } else {
+        fail("cannot read " + name + ": " + error);
     }
-    return true;
+    return false;
 }
 
 // Loads the settings; false after a message when the file cannot be loaded whole.
@@ -174,12 +224,17 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
         return true;  // no parameter file of its own: the default settings
     }
     try {
-        switch (LoadParams(path, target, kVersionText)) {
+        LoadReport report;
+        switch (LoadParams(path, target, kVersionText, &report)) {
             case LoadOutcome::Loaded:
+                if (report.endedAfterLine != 0) {
+                    fail(path + ": the file ends after line " +
+                         std::to_string(report.endedAfterLine) + ", before its last line");
+                    return false;
+                }
                 return true;
             case LoadOutcome::NoFile:
-                fail("cannot load the parameter file " + path + ": " +
-                     (FileExists(path) ? "it cannot be read" : "no such file"));
+                fail("cannot load the parameter file " + path + ": " + unreadableReason(path));
                 return false;
             case LoadOutcome::VersionMismatch:
                 fail(path + ", line 1: " + cp1250::toUtf8(kMsgParamVersionMismatch));
@@ -192,34 +247,69 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
     return false;
 }
 
-int openOutput(const ConvertOptions& options) {
-    if (!options.outputFile) {
-        return STDOUT_FILENO;
+// Where the markup goes. A regular file (or a new one) is written beside its
+// place and put there only when complete; a pipe, a terminal or a device is
+// written to as the markup comes.
+class Output {
+public:
+    explicit Output(const ConvertOptions& options)
+        : name_(options.outputFile ? *options.outputFile : "standard output") {
+        if (!options.outputFile) {
+            fd_ = STDOUT_FILENO;
+            return;
+        }
+        struct stat st {};
+        if (::stat(name_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            fd_ = FileCreate(name_);
+            own_ = fd_ >= 0;
+        } else {
+            std::string error;
+            replacement_ = std::make_unique<FileReplacement>();
+            if (replacement_->Begin(name_, error)) {
+                fd_ = replacement_->handle();
+            } else {
+                fail("cannot create " + name_ + ": " + error);
+                return;
+            }
+        }
+        if (fd_ < 0) {
+            fail("cannot create " + name_ + ": " + std::strerror(errno));
+        }
     }
-    const int fd = FileCreate(*options.outputFile);
-    if (fd < 0) {
-        fail("cannot create " + *options.outputFile + ": " + std::strerror(errno));
+    ~Output() {
+        if (own_) {
+            FileClose(fd_);
+        }
     }
-    return fd;
-}
+    int fd() const { return fd_; }
 
-bool closeOutput(const ConvertOptions& options, int fd, const FileSink& sink) {
-    std::string target = options.outputFile ? *options.outputFile : "standard output";
-    bool ok = sink.ok();
-    int error = sink.error();
-    if (options.outputFile && !FileClose(fd) && ok) {
-        ok = false;
-        error = errno;
+    // After the sink's writes: true when everything reached its place.
+    bool finish(const FileSink& sink) {
+        std::string error;
+        if (!sink.ok()) {
+            error = std::strerror(sink.error());
+        } else if (replacement_) {
+            replacement_->Commit(error);
+        } else if (own_) {
+            own_ = false;
+            if (!FileClose(fd_)) {
+                error = std::strerror(errno);
+            }
+        }
+        if (!error.empty()) {
+            fail("cannot write " + name_ + ": " + error);
+        }
+        return error.empty();
     }
-    if (!ok) {
-        fail("cannot write " + target + ": " + std::strerror(error));
-    }
-    return ok;
-}
 
-}  // namespace
+private:
+    std::string name_;
+    std::unique_ptr<FileReplacement> replacement_;  // until finished, the scratch file
+    int fd_ = -1;
+    bool own_ = false;
+};
 
-int RunConvert(const std::vector<std::string>& args, const std::string& programDir) {
+int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
     std::string usageError;
     const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError);
     if (!options) {
@@ -268,37 +358,55 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
         cells.columnAlignment[i] = options->alignment[i];
     }
 
-    const GeneratorInput in{cells.sgBunky,
-                            cells.columnAlignment,
-                            settings,
-                            cells.text(CountField::eZahlavi),
-                            cells.text(CountField::eSkupina),
-                            columns.sgSloupce,
-                            table.markup()};
+    std::optional<GeneratorInput> in;
+    try {
+        in.emplace(MakeGeneratorInput(cells, settings, columns, table.markup()));
+    } catch (const Error& e) {
+        fail(cp1250::toUtf8(e.what()));
+        return kExitUsage;
+    }
     std::string output;
-    if (!GeneratorNumbersValid(in)) {
+    if (!GeneratorNumbersValid(*in)) {
         // A run that may stop on a number is made in memory, so that nothing
         // is written when it does.
-        const GeneratorResult result = GenerateTable(in, output);
+        const GeneratorResult result = GenerateTable(*in, output);
         if (result.error) {
             fail(cp1250::toUtf8(*result.error));
             return kExitConversion;
         }
-        const int fd = openOutput(*options);
-        if (fd < 0) {
+        Output out(*options);
+        if (out.fd() < 0) {
             return kExitUsage;
         }
-        FileSink sink(fd, options->to);
+        FileSink sink(out.fd(), options->to);
         sink.write(output);
-        return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
+        return out.finish(sink) ? kExitOk : kExitUsage;
     }
-    const int fd = openOutput(*options);
-    if (fd < 0) {
+    Output out(*options);
+    if (out.fd() < 0) {
         return kExitUsage;
     }
-    FileSink sink(fd, options->to);
-    GenerateTable(in, output, &sink, WorkerThreads());
-    return closeOutput(*options, fd, sink) ? kExitOk : kExitUsage;
+    FileSink sink(out.fd(), options->to);
+    GenerateTable(*in, output, &sink, WorkerThreads());
+    return out.finish(sink) ? kExitOk : kExitUsage;
+}
+
+}  // namespace
+
+int RunConvert(const std::vector<std::string>& args, const std::string& programDir) {
+    // Memory running out anywhere (a table as large as the limits allow on a
+    // small machine) ends the run with a message, never an abort; a regular
+    // output file is then left as it was.
+    try {
+        return runConvert(args, programDir);
+    } catch (const std::bad_alloc&) {
+        fail("not enough memory for this table");
+    } catch (const std::length_error&) {
+        fail("not enough memory for this table");
+    } catch (const std::exception& e) {
+        fail(std::string("the conversion failed: ") + e.what());
+    }
+    return kExitUsage;
 }
 
 }  // namespace kalupa

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -205,7 +206,14 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
 
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
-        pool.emplace_back(worker);
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            if (pool.empty()) {
+                throw;  // nothing started, nothing to wait for
+            }
+            break;  // fewer workers render the same blocks
+        }
     }
     for (int block = 0; block < blocks; ++block) {
         std::string text;

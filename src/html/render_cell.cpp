@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view kValignTop = " valign=\"top\"";
 
+// Indents up to this size are copied into the ready-made texts of each style;
+// a larger one would be copied a dozen times for nothing.
+constexpr std::size_t kCopiedPrefixMax = 4096;
+
 int kindIndex(RowKind kind) {
     return static_cast<int>(kind);
 }
@@ -135,16 +139,17 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dat
         style.upper = token == "V";
     }
     style.valignCandidate = s_.chbValignTop && kind != RowKind::Header;
-    style.plain = !style.convert && !(style.valignCandidate && restricted_);
+    style.plain = !style.convert && !(style.valignCandidate && restricted_) &&
+                  linePrefix_.size() <= kCopiedPrefixMax;
     if (style.plain) {
-        style.plainOpen = linePrefix_ + style.openTag;
+        style.plainOpen = std::string(linePrefix_) + style.openTag;
         if (style.valignCandidate) {
             style.plainOpen += kValignTop;
         }
         style.plainOpen += '>';
-        style.plainFiller = style.plainOpen + filler_ + style.closeTag + lineSuffix_;
+        style.plainFiller = style.plainOpen + filler_ + style.closeTag + std::string(lineSuffix_);
         style.plainOpen += style.before;
-        style.plainClose = style.after + style.closeTag + lineSuffix_;
+        style.plainClose = style.after + style.closeTag + std::string(lineSuffix_);
     }
     return style;
 }

@@ -18,10 +18,11 @@ enum class RowKind { Header, Style1, Style2, LastRow };
 // column where the column table overrides them.
 class CellRenderer {
 public:
-    // `columnAlignment`, `settings` and `columnTable` must outlive the renderer.
-    // Every cell's markup is framed by `linePrefix` and `lineSuffix` (the
-    // generator's indent and line break when each cell stands on a line of its
-    // own), so that a plain cell is written in three copies.
+    // `columnAlignment`, `settings`, `columnTable` and the texts of the frame
+    // must outlive the renderer. Every cell's markup is framed by `linePrefix`
+    // and `lineSuffix` (the generator's indent and line break when each cell
+    // stands on a line of its own), so that a plain cell is written in three
+    // copies; a huge indent is written on its own instead of into every style.
     CellRenderer(const JSettings& settings, std::string_view columnAlignment,
                  const JCellGrid& columnTable, std::string_view linePrefix = {},
                  std::string_view lineSuffix = {});
@@ -70,8 +71,8 @@ private:
     std::string_view columnAlignment_;
     const JCellGrid& columnTable_;
     std::string filler_;
-    std::string linePrefix_;
-    std::string lineSuffix_;
+    std::string_view linePrefix_;
+    std::string_view lineSuffix_;
     std::array<KindStyles, 3> byCode_;                 // [code][kind]
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
     std::string content_;                              // scratch for one cell's content

@@ -135,8 +135,8 @@ std::string ParamVersionLine(const std::string& versionText) {
     return "Verze " + versionText;
 }
 
-LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
-                       const std::string& versionText) {
+LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::string& versionText,
+                       LoadReport* report) {
     if (!FileExists(path)) {
         return LoadOutcome::NoFile;
     }
@@ -153,14 +153,24 @@ LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
     if (file.ReadLine() != ParamVersionLine(versionText)) {
         return LoadOutcome::VersionMismatch;
     }
+    LoadReport ignored;
+    LoadReport& met = report != nullptr ? *report : ignored;
+    met.endedAfterLine = 0;
+    // The next line, `lineNumber`; past the end it reads empty, as designed.
+    auto nextLine = [&] {
+        if (file.AtEnd() && met.endedAfterLine == 0) {
+            met.endedAfterLine = lineNumber - 1;
+        }
+        return file.ReadLine();
+    };
     for (const ParamTarget::Bound bound : kBounds) {
         ++lineNumber;
-        const int value = lineValue(file.ReadLine(), lineNumber);
+        const int value = lineValue(nextLine(), lineNumber);
         apply(lineNumber, [&] { target.setBound(bound, value); });
     }
     for (const ParamLine& line : kLines) {
         ++lineNumber;
-        std::string text = file.ReadLine();
+        std::string text = nextLine();
         switch (line.kind) {
             case K::Number: {
                 const int value = lineValue(text, lineNumber);
@@ -188,17 +198,23 @@ LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c < ColumnTable::kColumns; ++c) {
             ++lineNumber;
-            target.setColumnCell(c, r, file.ReadLine());
+            target.setColumnCell(c, r, nextLine());
         }
     }
     for (const std::string_view memo : kMemos) {
         ++lineNumber;
-        const int count = lineValue(file.ReadLine(), lineNumber);
+        const int count = lineValue(nextLine(), lineNumber);
         std::string text;
         // Past the end of the file every line would read empty; a count that
         // runs past it adds no such lines, so a damaged count cannot flood
         // the memory.
-        for (int i = 0; i < count && !file.AtEnd(); ++i) {
+        for (int i = 0; i < count; ++i) {
+            if (file.AtEnd()) {
+                if (met.endedAfterLine == 0) {
+                    met.endedAfterLine = lineNumber;
+                }
+                break;
+            }
             ++lineNumber;
             std::string line = file.ReadLine();
             if (!line.empty()) {
@@ -254,6 +270,12 @@ std::vector<std::string> paramFileContent(const ParamTarget& target,
 }
 
 }  // namespace
+
+bool BackUpParamFile(const std::string& path) {
+    std::string content;
+    std::string error;
+    return ReadWholeFile(path, content, error) && ReplaceFileContent(path + ".bak", content, error);
+}
 
 bool SaveParams(const std::string& path, const ParamTarget& target,
                 const std::string& versionText) {

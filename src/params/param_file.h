@@ -72,10 +72,22 @@ enum class LoadOutcome {
     Loaded,
 };
 
+// What a load met besides its outcome.
+struct LoadReport {
+    // The file ended after this line, before its last one (line 71, the
+    // column table's rows, the test texts' counts and lines); the lines past
+    // the end read as empty. 0 when the file held every line.
+    int endedAfterLine = 0;
+};
+
 // Reads the file at `path` into `target`. Throws ParamFileError when a line
 // stops the load; what was applied before it stays applied.
-LoadOutcome LoadParams(const std::string& path, ParamTarget& target,
-                       const std::string& versionText);
+LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::string& versionText,
+                       LoadReport* report = nullptr);
+
+// Keeps a copy of the file at `path` as `path` + ".bak", replacing an older
+// copy; false when it cannot be made.
+bool BackUpParamFile(const std::string& path);
 
 // Writes `target` into the file at `path`. The new content goes to a new file in
 // the same folder first, every write is checked, and only a complete file

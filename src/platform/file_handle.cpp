@@ -85,12 +85,21 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadAll(int handle, std::string& content, std::string& error) {
+bool ReadAll(int handle, std::string& content, std::string& error, std::size_t limit) {
     struct stat st {};
     const bool known = ::fstat(handle, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
         error = std::strerror(EISDIR);
         return false;
+    }
+    auto tooLarge = [&] {
+        content.clear();
+        errno = EFBIG;
+        error = std::strerror(EFBIG);
+        return false;
+    };
+    if (known && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) {
+        return tooLarge();
     }
     // A regular file is read straight into a string of its size; whatever
     // else comes (a pipe, a file that grew meanwhile) is appended in pieces.
@@ -116,6 +125,12 @@ bool ReadAll(int handle, std::string& content, std::string& error) {
         }
         content.resize(size);
     }
+    // The rest comes in pieces that are joined once at the end: memory stays
+    // at twice what arrived, and a stream refused at the limit never needed
+    // more than the limit.
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    std::vector<std::string> pieces;
+    std::size_t total = content.size();
     char buffer[1 << 16];
     for (;;) {
         const std::int64_t n = FileRead(handle, buffer, sizeof buffer);
@@ -123,19 +138,34 @@ bool ReadAll(int handle, std::string& content, std::string& error) {
             return failed();
         }
         if (n == 0) {
-            return true;
+            break;
         }
-        content.append(buffer, static_cast<std::size_t>(n));
+        total += static_cast<std::size_t>(n);
+        if (total > limit) {
+            return tooLarge();
+        }
+        if (pieces.empty() || pieces.back().size() + static_cast<std::size_t>(n) > kPiece) {
+            pieces.emplace_back().reserve(kPiece);
+        }
+        pieces.back().append(buffer, static_cast<std::size_t>(n));
     }
+    if (total > content.size()) {
+        content.reserve(total);
+        for (const std::string& piece : pieces) {
+            content += piece;
+        }
+    }
+    return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
+                   std::size_t limit) {
     const int fd = FileOpenRead(path);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    const bool ok = ReadAll(fd, content, error);
+    const bool ok = ReadAll(fd, content, error, limit);
     FileClose(fd);
     return ok;
 }

@@ -1,55 +1,198 @@
 #include "platform/replace_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/file_handle.h"
 
 namespace kalupa {
+namespace {
 
-bool ReplaceFileContent(const std::string& givenPath, std::string_view content,
-                        std::string& error) {
-    std::string path = givenPath;
-    if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+constexpr std::string_view kScratchInfix = ".kalupa-";
+constexpr std::size_t kScratchRandom = 6;  // mkostemp's XXXXXX
+constexpr int kMaxLinks = 40;              // as the kernel follows at most
 
-    std::string tempPath;
-    const int handle = FileCreateUnique(path + ".", tempPath);
-    if (handle < 0) {
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isScratchOf(std::string_view entry, std::string_view name) {
+    if (!entry.starts_with(name) ||
+        entry.size() != name.size() + kScratchInfix.size() + kScratchRandom) {
+        return false;
+    }
+    entry.remove_prefix(name.size());
+    if (!entry.starts_with(kScratchInfix)) {
+        return false;
+    }
+    entry.remove_prefix(kScratchInfix.size());
+    for (const char c : entry) {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Scratch files of `target` that no save holds locked any more: each one was
+// left by a save that ended before renaming it.
+void removeAbandonedScratchFiles(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string name = nameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const int dirFd = ::dirfd(dir);
+    std::vector<std::string> abandoned;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isScratchOf(entry->d_name, name)) {
+            abandoned.emplace_back(entry->d_name);
+        }
+    }
+    for (const std::string& entry : abandoned) {
+        const int fd =
+            ::openat(dirFd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(dirFd, entry.c_str(), 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+bool ResolveLinks(const std::string& path, std::string& resolved) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno == ENOENT) {
+                resolved = current;  // a new file, or the target of a dangling link
+                return true;
+            }
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = current;
+            return true;
+        }
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0) {
+            return false;
+        }
+        const std::string next(target.data(), static_cast<std::size_t>(n));
+        current = next.starts_with('/') ? next : folderOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+FileReplacement::~FileReplacement() {
+    discard();
+}
+
+void FileReplacement::discard() {
+    if (fd_ >= 0) {
+        ::unlink(scratch_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool FileReplacement::Begin(const std::string& path, std::string& error) {
+    discard();
+    if (!ResolveLinks(path, target_)) {
         error = std::strerror(errno);
         return false;
     }
-    bool ok = FileWriteAll(handle, content.data(), content.size()) && ::fchmod(handle, mode) == 0 &&
-              FileFlush(handle);
-    int failure = ok ? 0 : errno;
-    if (!FileClose(handle) && ok) {
-        ok = false;
-        failure = errno;
+    struct stat existing {};
+    exists_ = ::stat(target_.c_str(), &existing) == 0;
+    if (exists_) {
+        uid_ = existing.st_uid;
+        gid_ = existing.st_gid;
+        mode_ = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_ = 0666 & ~mask;
     }
-    if (ok && std::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ok = false;
-        failure = errno;
+    removeAbandonedScratchFiles(target_);
+    fd_ = FileCreateUnique(target_ + std::string(kScratchInfix), scratch_);
+    if (fd_ < 0) {
+        error = std::strerror(errno);
+        return false;
     }
-    if (!ok) {
-        std::remove(tempPath.c_str());
-        error = std::strerror(failure != 0 ? failure : EIO);
+    // Held until the rename, so that no other save takes this file for one
+    // that was abandoned.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    return true;
+}
+
+bool FileReplacement::Commit(std::string& error) {
+    if (fd_ < 0) {
+        error = std::strerror(EBADF);
+        return false;
     }
-    return ok;
+    if (exists_ && (uid_ != ::geteuid() || gid_ != ::getegid())) {
+        // Another user's file stays theirs where this process may say so;
+        // otherwise its group at least, else the new file is this user's.
+        if (::fchown(fd_, uid_, gid_) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), gid_) != 0) {
+            errno = 0;
+        }
+    }
+    // The mode after the owner: changing the owner clears set-id bits.
+    if (::fchmod(fd_, mode_) != 0 || !FileFlush(fd_) ||
+        std::rename(scratch_.c_str(), target_.c_str()) != 0) {
+        error = std::strerror(errno != 0 ? errno : EIO);
+        discard();
+        return false;
+    }
+    const bool closed = FileClose(fd_);
+    fd_ = -1;
+    if (!closed) {
+        error = std::strerror(errno);
+    }
+    return closed;
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& error) {
+    FileReplacement replacement;
+    if (!replacement.Begin(path, error)) {
+        return false;
+    }
+    if (!FileWriteAll(replacement.handle(), content.data(), content.size())) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return replacement.Commit(error);
 }
 
 }  // namespace kalupa

@@ -1,16 +1,57 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 namespace kalupa {
 
-// Writes `content` to a new file in the folder of `path` and renames it over
-// `path` once every byte is flushed, so that a failure at any step leaves the
-// old file, or its absence, as it was, and no scratch file behind. A path that
-// is a link is written where the link points, so the link stays a link. The
-// new file takes the old file's permission bits, or the usual ones for a new
-// file. False, with `error` set to the system's reason, on failure.
+// A file's new content, written to a scratch file beside it and renamed over
+// it by Commit once every byte is flushed, so that a failure at any step
+// leaves the old file, or its absence, as it was. A scratch file not committed
+// is removed when the object ends.
+//
+// A path that is a link, live or dangling, is written where the link points,
+// so the link stays a link; a loop of links is refused. The new file keeps the
+// old file's owner and group where the process may set them, and its
+// permission bits (a new file gets the usual ones). Scratch files are named
+// "<name>.kalupa-XXXXXX" and locked while written; Begin removes the unlocked
+// ones of this user's left beside the same file by a save that was killed.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // Creates the scratch file; false, with `error` set to the system's
+    // reason, when that is not possible.
+    bool Begin(const std::string& path, std::string& error);
+    // The scratch file's handle, for writing, from Begin to Commit.
+    int handle() const { return fd_; }
+    // Puts the written content in place of the file.
+    bool Commit(std::string& error);
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string scratch_;
+    int fd_ = -1;
+    bool exists_ = false;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    mode_t mode_ = 0;
+};
+
+// Replaces the content of the file at `path` with `content` through a
+// FileReplacement. False, with `error` set to the system's reason, on failure.
 bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& error);
+
+// Where a save of `path` writes: the path a chain of links ends at (the path
+// itself when it is no link). False with errno set (ELOOP for a loop) when
+// the chain cannot be followed.
+bool ResolveLinks(const std::string& path, std::string& resolved);
 
 }  // namespace kalupa

@@ -42,9 +42,25 @@ std::optional<int> TryStrToInt(std::string_view text) {
 }
 
 std::string InvalidNumberMessage(std::string_view text) {
-    // "'%s' není platné celé číslo." in Windows-1250.
+    // "'%s' není platné celé číslo." in Windows-1250. A long text is cut to
+    // its start and control characters are shown as \xNN, so that a damaged
+    // line gives a short message that shows what it holds.
+    constexpr std::size_t kExcerpt = 40;
+    static const char kHex[] = "0123456789ABCDEF";
     std::string message = "'";
-    message += text;
+    for (const char c : text.substr(0, kExcerpt)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            message += "\\x";
+            message += kHex[byte >> 4];
+            message += kHex[byte & 15];
+        } else {
+            message += c;
+        }
+    }
+    if (text.size() > kExcerpt) {
+        message += '\x85';  // "…"
+    }
     message += "' nen\xED platn\xE9 cel\xE9 \xE8\xEDslo.";
     return message;
 }

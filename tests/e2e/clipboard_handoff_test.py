@@ -7,6 +7,7 @@ usage: clipboard_handoff_test.py PROBE
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,6 +43,21 @@ def main():
                 with open(f"/proc/{pid}/stat") as f:
                     fields = f.read().rsplit(")", 1)[1].split()
                 checks.check(int(fields[3]) != os.getsid(0), "the server runs in a session of its own")
+
+        # An upgrade removed the executable while the program ran: the server
+        # still starts, from the program as it was at start.
+        copy = os.path.join(tmp, "probe-copy")
+        shutil.copy2(probe, copy)
+        text = "po aktualizaci"
+        run = subprocess.run([copy, text, "--remove-self"], env=display.env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=20)
+        checks.equal(run.returncode, 0, "removed executable: the program ends with exit code 0")
+        checks.check(not os.path.exists(copy), "removed executable: it is gone")
+        checks.equal(display.get_clipboard(), text, "removed executable: the text stays on the clipboard")
+        checks.equal(run.stderr.decode(errors="replace").count("could not be kept"), 0,
+                     "removed executable: nothing to report")
+        checks.equal([n for n in os.listdir(tmp) if n.startswith("kalupa")], [],
+                     "removed executable: no file is left behind")
 
         display.put_clipboard("jiný program")
         checks.equal(display.get_clipboard(), "jiný program", "another program takes the clipboard over")

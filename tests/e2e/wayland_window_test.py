@@ -37,6 +37,7 @@ def main():
     window = None
     try:
         before = file_state(params)
+        want = convert(converter, params, TABLE)
         with Weston(shell="kiosk") as weston:
             x = dict(weston.display.env)
             keys = lambda *args: subprocess.run([xdotool, *args], env=x, timeout=30, check=True)
@@ -52,11 +53,19 @@ def main():
             target = weston.x_window()
             checks.check(target is not None, "Weston's window is on the X display")
             if shown and target:
-                keys("windowfocus", "--sync", target)
-                time.sleep(0.5)  # the window has the focus once it is drawn
-                for key in ("F5", "F6", "F7", "F8"):
-                    keys("key", "--clearmodifiers", key)
-                    time.sleep(0.3)
+                # A busy machine may draw the window before it takes keys: the
+                # keys go again until the copy has reached the clipboard (the
+                # four steps from the table on the clipboard are repeatable).
+                for _ in range(5):
+                    keys("windowfocus", "--sync", target)
+                    time.sleep(0.5)  # the window has the focus once it is drawn
+                    for key in ("F5", "F6", "F7", "F8"):
+                        keys("key", "--clearmodifiers", key)
+                        time.sleep(0.3)
+                    # Each look at the clipboard maps a surface of wl-paste's
+                    # own, so the looks are few.
+                    if any(weston.get_clipboard() == want or time.sleep(0.5) for _ in range(8)):
+                        break
                 # "Zavřít" is the last item of the "Soubor" menu. A busy machine
                 # may open the menu after the keys came: then they went to the
                 # window, which ignores them, and the next round tries again.
@@ -77,7 +86,6 @@ def main():
             errors.seek(0)
             checks.equal(errors.read().decode("utf-8", "replace"), "", "nothing on standard error")
             errors.close()
-            want = convert(converter, params, TABLE)
             checks.equal(weston.get_clipboard(), want,
                          "after the window has closed the clipboard holds the markup of the table")
             checks.equal(weston.get_clipboard(), want, "the markup is still there at a second paste")

@@ -471,6 +471,32 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"HNegative", "-2", "3", 4, {"1", "1", "1", "2"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// Counts of millions hold no cell: labels and arrows follow from the counts
+// and the alignment, and rows lowered and raised again show what they showed.
+TEST_F(CellTableTest, HugeCountsHoldNoCells) {
+    table.setText(CountField::eSkupina, "2");
+    table.setText(CountField::eRa, "16777214");
+    table.setText(CountField::eSl, "16777214");
+    EXPECT_LE(table.sgBunky.WrittenRowCount(), 2);
+    EXPECT_EQ(table.sgBunky.Cells(0, 1), W("Záhlaví"));
+    EXPECT_EQ(table.sgBunky.Cells(0, 16777213), W("Řádek 2"));  // body rows in pairs
+    EXPECT_EQ(table.sgBunky.Cells(0, 16777214), W("Řádek 1"));
+    EXPECT_EQ(table.sgBunky.Cells(16777214, 0), "<--");
+    EXPECT_EQ(table.sgBunky.TextBytes(1, 16777215, 1, 16777215), 0u);
+    table.sgBunkySelectCell(16777214, 1);
+    table.rbLClick(3);
+    EXPECT_EQ(table.sgBunky.Cells(16777214, 0), "-->");
+    EXPECT_EQ(table.sgBunky.Cells(16777213, 0), "<--");
+    // Lowered, relabelled and raised: the rows past the lower count kept the
+    // labels of the earlier labelling.
+    table.setText(CountField::eRa, "3");
+    table.setText(CountField::eZahlavi, "0");
+    EXPECT_EQ(labels(), (Strings{W("Řádek 1"), W("Řádek 1"), W("Řádek 2")}));
+    EXPECT_EQ(table.sgBunky.Cells(0, 4), W("Řádek 2")) << "labelled with one header row";
+    table.setText(CountField::eSl, "2");
+    EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
+}
+
 TEST_F(CellTableTest, InvalidCountTextStopsBeforeChangingAnything) {
     table.meKonDoBunekClick("a\r\nb\r\nc");
     const Strings before = labels();

@@ -1,9 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "html/jsettings.h"
 #include "platform/cp1250.h"
 #include "test_support.h"
@@ -195,12 +201,7 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     settings.chbOdskoky = true;
     settings.eTRTD1 = "even";
     ColumnTable columns;
-    const GeneratorInput in{cells.sgBunky,
-                            cells.columnAlignment,
-                            settings,
-                            cells.text(CountField::eZahlavi),
-                            cells.text(CountField::eSkupina),
-                            columns.sgSloupce};
+    const GeneratorInput in = MakeGeneratorInput(cells, settings, columns);
     std::string expected;
     ASSERT_FALSE(GenerateTable(in, expected).error);
     EXPECT_EQ(run.out.size(), expected.size());
@@ -446,6 +447,305 @@ TEST(Convert, ArbitraryBytesNeverCrash) {
         EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
         EXPECT_EQ(run.out.rfind("</center>\r\n"), run.out.size() - 11);
     }
+}
+
+// ------------------------------------------------------------ hostile input
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer's shadow memory needs no cap
+#else
+constexpr bool kSanitized = false;
+#endif
+// What the sanitizer's own memory adds to every run.
+constexpr long kSanitizerMb = kSanitized ? 512 : 0;
+
+struct Limited {
+    Outcome run;
+    long peakKb = 0;  // the converter's peak resident memory
+};
+
+// Runs kalupa-convert with its address space capped at `capBytes` (0: none),
+// as `prlimit --as` does, and killed after `seconds`. Standard input is
+// `input`, or an endless stream of table rows when `endless`.
+Limited ConvertLimited(const Strings& args, const std::string& input, bool endless, rlim_t capBytes,
+                       unsigned seconds) {
+    TempDir dir;
+    const std::string in = dir.file("stdin");
+    const std::string out = dir.file("stdout");
+    const std::string err = dir.file("stderr");
+    WriteBytes(in, input);
+    int feed[2] = {-1, -1};
+    pid_t feeder = -1;
+    if (endless) {
+        EXPECT_EQ(::pipe(feed), 0);
+        feeder = ::fork();
+        if (feeder == 0) {
+            ::close(feed[0]);
+            std::string rows;
+            for (int i = 0; i < 4096; ++i) {
+                rows += "abc\tdef\tghi\r\n";
+            }
+            while (::write(feed[1], rows.data(), rows.size()) > 0) {
+            }
+            ::_exit(0);  // the converter stopped reading
+        }
+        ::close(feed[1]);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fdIn = endless ? feed[0] : ::open(in.c_str(), O_RDONLY);
+        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fdIn, STDIN_FILENO);
+        ::dup2(fdOut, STDOUT_FILENO);
+        ::dup2(fdErr, STDERR_FILENO);
+        if (capBytes != 0) {
+            const rlimit cap{capBytes, capBytes};
+            ::setrlimit(RLIMIT_AS, &cap);
+        }
+        ::alarm(seconds);
+        std::vector<char*> argv;
+        std::string program = KALUPA_CONVERT_PATH;
+        argv.push_back(program.data());
+        Strings copies = args;
+        for (std::string& a : copies) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    if (endless) {
+        ::close(feed[0]);
+    }
+    Limited result;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (feeder > 0) {
+        ::kill(feeder, SIGKILL);
+        ::waitpid(feeder, nullptr, 0);
+    }
+    result.run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.run.out = ReadBytes(out);
+    result.run.err = ReadBytes(err);
+    result.peakKb = usage.ru_maxrss;
+    return result;
+}
+
+std::string ParamFile(const TempDir& dir, const char* name,
+                      const std::vector<std::pair<int, std::string>>& changes,
+                      std::size_t keepLines = 0) {
+    Strings lines = DefaultParamLines();
+    for (const auto& [line, text] : changes) {
+        lines[static_cast<std::size_t>(line - 1)] = text;
+    }
+    if (keepLines != 0) {
+        lines.resize(keepLines);
+    }
+    WriteBytes(dir.file(name), CrLfLines(lines));
+    return dir.file(name);
+}
+
+// Every hostile input ends in exit 2 with one short line on standard error,
+// nothing on standard output, no output file, and memory within the cap.
+TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
+    TempDir dir;
+    const std::string output = dir.file("out.html");
+    const std::string tooLarge = "Tabulka je příliš velká.";
+    {
+        const int fd = ::open(dir.file("sparse.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(::ftruncate(fd, off_t{4400} << 20), 0);  // 4.4 GB of holes
+        ::close(fd);
+    }
+    // As many lines (lone CRs) as a table may have cells: one is a cell at least.
+    WriteBytes(dir.file("lines.txt"), std::string(kMaxConvertedCells, '\r'));
+    ::mkdir(dir.file("folder.dat").c_str(), 0700);
+    ::mkfifo(dir.file("fifo.dat").c_str(), 0600);
+    ::symlink("loop-b.dat", dir.file("loop-a.dat").c_str());
+    ::symlink("loop-a.dat", dir.file("loop-b.dat").c_str());
+    // Indentation with spaces, the count on line 46.
+    auto indent = [&](const char* name, const char* spaces) {
+        return ParamFile(dir, name, {{34, "A"}, {44, "N"}, {45, "A"}, {46, spaces}});
+    };
+    std::string rows300;
+    for (int i = 0; i < 300; ++i) {
+        rows300 += "a\tb\tc\r\n";
+    }
+    constexpr rlim_t kCap = 2'000'000'000;
+    struct Case {
+        const char* name;
+        Strings args;
+        std::string input;
+        bool endless;
+        bool capped;       // run under the memory cap (left out with sanitizers)
+        std::string says;  // part of the message
+        long peakMb;       // bound of the peak resident memory
+    };
+    const Case cases[] = {
+        {"/dev/zero", {"/dev/zero"}, "", false, true, tooLarge, 1400},
+        {"endless pipe", {}, "", true, true, tooLarge, 1400},
+        {"sparse 4.4 GB file", {dir.file("sparse.txt")}, "", false, false, tooLarge, 64},
+        {"2^27 lines", {dir.file("lines.txt")}, "", false, false, tooLarge, 300},
+        {"huge indentation",
+         {"--params", indent("i1.dat", "2147483647")},
+         "a\tb\r\nc\td",
+         false,
+         false,
+         tooLarge,
+         64},
+        {"indentation too large for 300 rows",
+         {"--params", indent("i2.dat", "16777214")},
+         rows300,
+         false,
+         false,
+         tooLarge,
+         64},
+        {"2 MB number line",
+         {"--params", ParamFile(dir, "long.dat", {{8, std::string(2'000'000, '7') + "x"}})},
+         "a",
+         false,
+         false,
+         "line 8: '7777777",
+         64},
+        {"terminal escapes",
+         {"--params", ParamFile(dir, "esc.dat", {{9, "\x1b]0;owned\x07\x1b[2J"}})},
+         "a",
+         false,
+         false,
+         "'\\x1B]0;owned\\x07\\x1B[2J'",
+         64},
+        {"folder", {"--params", dir.file("folder.dat")}, "a", false, false, "is a folder", 64},
+        {"FIFO", {"--params", dir.file("fifo.dat")}, "a", false, false, "not a regular file", 64},
+        {"link loop",
+         {"--params", dir.file("loop-a.dat")},
+         "a",
+         false,
+         false,
+         "Too many levels of symbolic links",
+         64},
+        {"cut after line 10",
+         {"--params", ParamFile(dir, "cut.dat", {}, 10)},
+         "a",
+         false,
+         false,
+         "ends after line 10",
+         64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.capped && kSanitized) {
+            std::printf("skipped under the sanitizer (no memory cap): %s\n", c.name);
+            continue;
+        }
+        Strings args = c.args;
+        args.insert(args.begin(), {"--output", output});
+        const Limited limited = ConvertLimited(args, c.input, c.endless, c.capped ? kCap : 0, 120);
+        const Outcome& run = limited.run;
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(output)) << "nothing written";
+        EXPECT_TRUE(run.err.starts_with("kalupa-convert: ")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\n"));
+        EXPECT_LT(run.err.size(), 300u) << "a short excerpt, not the whole value";
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "control characters escaped";
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_LE(limited.peakKb, (c.peakMb + kSanitizerMb) * 1024)
+            << "peak " << limited.peakKb / 1024 << " MB";
+        std::printf("%-36s exit %d, peak %ld MB: %s", c.name, run.status, limited.peakKb / 1024,
+                    run.err.c_str());
+    }
+}
+
+// A row count of millions from the parameter file costs nothing: the
+// conversion sets the rows the table has.
+TEST(Convert, HugeCountsFromTheParameterFileCostNothing) {
+    TempDir dir;
+    const std::string params = ParamFile(dir, "counts.dat", {{6, "16777214"}, {7, "16777214"}});
+    const Limited limited = ConvertLimited({"--params", params}, kExample1Input, false, 0, 60);
+    EXPECT_EQ(limited.run.status, 0) << limited.run.err;
+    EXPECT_EQ(limited.run.out, Convert({}, kExample1Input).out);
+    EXPECT_LE(limited.peakKb, (64 + kSanitizerMb) * 1024)
+        << "peak " << limited.peakKb / 1024 << " MB";
+}
+
+// A regular output file is replaced only by a complete one: on any failure the
+// old file stays and no scratch file is left. Devices are written to as ever.
+TEST(Convert, OutputFileIsReplacedOnlyWhenComplete) {
+    TempDir dir;
+    const std::string output = dir.file("out.html");
+    const std::string badIndent =
+        ParamFile(dir, "bad.dat", {{34, "A"}, {44, "N"}, {45, "A"}, {46, "x"}});
+    const std::string hugeIndent =
+        ParamFile(dir, "huge.dat", {{34, "A"}, {44, "N"}, {45, "A"}, {46, "2147483647"}});
+    struct Case {
+        const char* name;
+        Strings args;
+        int status;
+    };
+    const Case failures[] = {
+        {"number line that is no number", {"--params", badIndent}, 2},
+        {"too large", {"--params", hugeIndent}, 2},
+        {"unreadable input", {dir.file("missing.txt")}, 2},
+    };
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    WriteBytes(output, "old");
+    ::chmod(output.c_str(), 0640);
+    const std::vector<std::string> before = entries();
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        Strings args = c.args;
+        args.insert(args.begin(), {"--output", output});
+        EXPECT_EQ(Convert(args, "a\tb").status, c.status);
+        EXPECT_EQ(ReadBytes(output), "old");
+        EXPECT_EQ(entries(), before) << "no scratch file left";
+    }
+    // Success through a link: the link stays, its target gets the markup and
+    // keeps its mode.
+    ::symlink("out.html", dir.file("link.html").c_str());
+    EXPECT_EQ(Convert({"--output", dir.file("link.html")}, kExample1Input).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.html")));
+    EXPECT_EQ(ReadBytes(output), Convert({}, kExample1Input).out);
+    struct stat st {};
+    ::stat(output.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Convert({"--output", "/dev/null"}, kExample1Input).status, 0);
+}
+
+// On a full file system the old output file stays whole.
+TEST(Convert, FullFileSystemKeepsTheOldOutput) {
+    TempDir dir;
+    const std::string mount = dir.file("small");
+    ::mkdir(mount.c_str(), 0700);
+    if (::geteuid() != 0 || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "a small file system needs root to mount a tmpfs";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mount};
+    const std::string output = mount + "/out.html";
+    WriteBytes(output, "old");
+    std::string rows;
+    for (int i = 0; i < 5000; ++i) {
+        rows += "abc\tdef\r\n";
+    }
+    const Outcome run = Convert({"--output", output}, rows);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(output), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mount),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no scratch file left";
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "cells/cell_table.h"
 #include "cells/jcell_grid.h"
 #include "html/column_table.h"
 #include "html/escape_markup.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "html/jsettings.h"
 #include "html/merge.h"
 #include "html/render_cell.h"
@@ -969,6 +971,113 @@ TEST_F(GeneratorTest, CaptionInTheOneLineMode) {
     EXPECT_EQ(output,
               "<center><table><caption><b>Tab</b> 1</caption><tbody><tr><td "
               "class=rs>a</td></tr></tbody></table></center>");
+}
+
+// The builder refuses, before any work, tables whose cells or markup would
+// pass the limits, and the bound it checks is never below the real output.
+TEST(GeneratorInputBuilder, RefusesTooLargeTablesAtOnce) {
+    struct Case {
+        const char* name;
+        const char* rows;
+        const char* cols;
+        const char* spaces;  // eMezeraPocet with indentation by spaces; "" none
+        bool refused;
+    };
+    const Case cases[] = {
+        {"99999 x 99999", "99999", "99999", "", true},
+        {"a million rows of ten", "1000000", "10", "", false},
+        {"cells past the limit", "131073", "1024", "", true},
+        {"huge indentation", "2", "3", "2147483647", true},
+        {"large indentation, few rows", "2", "3", "16777214", false},
+        {"large indentation, 300 rows", "300", "3", "16777214", true},
+        {"indentation that is no number", "2", "3", "x", false},
+        {"16777214 empty rows", "16777214", "1", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellTable cells;
+        cells.setText(CountField::eRa, c.rows);
+        cells.setText(CountField::eSl, c.cols);
+        JSettings s;
+        if (c.spaces[0] != '\0') {
+            s.chbOdskoky = true;
+            s.rbTab = false;
+            s.rbMezery = true;
+            s.eMezeraPocet = c.spaces;
+        }
+        ColumnTable columns;
+        try {
+            const GeneratorInput in = MakeGeneratorInput(cells, s, columns);
+            EXPECT_FALSE(c.refused);
+            EXPECT_LE(OutputSizeBound(in), kMaxOutputBytes);
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(std::string(e.what()), W("Tabulka je příliš velká."));
+        }
+    }
+}
+
+TEST(GeneratorInputBuilder, BoundIsNeverBelowTheOutput) {
+    CellTable cells;
+    cells.meKonDoBunekClick(W("Název~\t\tCena\r\nJablko\t~\t12\r\n\t\t\r\nčí<BR>\tx\ty"));
+    cells.columnAlignment = "SLP";
+    ColumnTable columns;
+    columns.SetUpColumnTable();
+    columns.sgSloupce.SetCells(kColTD1, 2, "class=\"a very long class for column two\"");
+    columns.sgSloupce.SetCells(kColTextAfter, 3, " (after)");
+    const std::vector<void (*)(JSettings&)> variants = {
+        [](JSettings&) {},
+        [](JSettings& s) {
+            s.chbOdskoky = true;
+            s.rbTab = false;
+            s.eMezeraPocet = "7";
+        },
+        [](JSettings& s) {
+            s.chbTdDoRady = true;
+            s.chbOdskoky = true;
+        },
+        [](JSettings& s) {
+            s.chbSlucovatBunky = true;
+            s.chbValignTop = true;
+            s.chbVAlignMax = true;
+            s.eVAlignMax = "50";
+            s.chbKonTD1 = true;
+        },
+        [](JSettings& s) {
+            s.rbNbsp = false;
+            s.eJine = "<span class=empty>&#160;</span>";
+            s.chbPosRadek = true;
+            s.ePosS = "class=\"last row, centred\"";
+            s.e1LP = "<b>";
+            s.e2PZ = "</i> and more";
+        },
+        [](JSettings& s) {
+            s.chbVseDoJedneRadky = true;
+            s.chbTHeadBody = false;
+            s.chbTable = false;
+            s.chbCentrovat = false;
+        },
+    };
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        SCOPED_TRACE(v);
+        JSettings s;
+        variants[v](s);
+        const GeneratorInput in = MakeGeneratorInput(cells, s, columns);
+        std::string output;
+        ASSERT_FALSE(GenerateTable(in, output).error);
+        EXPECT_GE(OutputSizeBound(in), output.size());
+        EXPECT_LE(OutputSizeBound(in), 4 * output.size() + 1024) << "a bound of use";
+
+        // Escaping and a caption grow the markup; the bound grows with them.
+        MarkupOptions options;
+        options.escapeMarkup = true;
+        options.caption = W("Ceník & <b>spol.</b>");
+        const GeneratorInput withOptions = MakeGeneratorInput(cells, s, columns, options);
+        std::string escaped;
+        ASSERT_FALSE(GenerateTable(withOptions, escaped).error);
+        EXPECT_GT(escaped.size(), output.size());
+        EXPECT_GE(OutputSizeBound(withOptions), escaped.size());
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cells/cell_table.h"
 #include "html/column_table.h"
 #include "html/generator.h"
+#include "html/generator_input.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -189,12 +190,7 @@ TEST(ParallelGeneration, GivesTheOutputOfASingleThread) {
         Converted fresh;
         convert(fresh, largeTable(), 1);
         v.apply(s, fresh.cells);
-        const GeneratorInput in{fresh.cells.sgBunky,
-                                fresh.cells.columnAlignment,
-                                s,
-                                fresh.cells.text(CountField::eZahlavi),
-                                fresh.cells.text(CountField::eSkupina),
-                                fresh.columns.sgSloupce};
+        const GeneratorInput in = MakeGeneratorInput(fresh.cells, s, fresh.columns);
         std::string whole;
         const GeneratorResult single = GenerateTable(in, whole);
         CollectingSink sink;

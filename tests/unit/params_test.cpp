@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,50 @@ TEST_F(ParamFileTest, FileEndingEarlyReadsEmptyLines) {
     EXPECT_EQ(p.settings.memoTestPred, "");
 }
 
+// A file that ends before its last line is reported with the line it ends
+// after; the designed reading of the missing lines as empty stays.
+TEST_F(ParamFileTest, FileEndingEarlyIsReported) {
+    const Strings whole = DefaultFileLines();
+    Strings withMemo = whole;
+    withMemo[79] = "2";  // memoTestPred announces two lines, one is there
+    withMemo.insert(withMemo.begin() + 80, "only*");
+    withMemo.pop_back();  // and memoTestZa's count is missing
+    struct Case {
+        const char* name;
+        Strings lines;
+        int endedAfter;
+    };
+    const Case cases[] = {
+        {"whole", whole, 0},
+        {"head -10", Strings(whole.begin(), whole.begin() + 10), 10},
+        {"up to line 71", Strings(whole.begin(), whole.begin() + 71), 71},
+        {"test text cut", withMemo, 81},
+        {"last line without CR LF", whole, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = CrLfLines(c.lines);
+        if (std::string_view(c.name).starts_with("last")) {
+            bytes.resize(bytes.size() - 2);
+        }
+        WriteBytes(path, bytes);
+        Params p;
+        LoadReport report;
+        report.endedAfterLine = -1;
+        ASSERT_EQ(LoadParams(path, p.target, "1.3", &report), LoadOutcome::Loaded);
+        EXPECT_EQ(report.endedAfterLine, c.endedAfter);
+    }
+}
+
+TEST_F(ParamFileTest, BackUpKeepsTheFileBesideIt) {
+    WriteBytes(path, "damaged\r\n");
+    WriteBytes(path + ".bak", "an older backup");
+    ASSERT_TRUE(BackUpParamFile(path));
+    EXPECT_EQ(ReadBytes(path + ".bak"), "damaged\r\n");
+    EXPECT_EQ(ReadBytes(path), "damaged\r\n");
+    EXPECT_FALSE(BackUpParamFile(dir.file("missing.dat")));
+}
+
 TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
     struct Case {
         int line;  // from 1
@@ -490,6 +536,32 @@ TEST_F(ParamFileTest, FailedWriteKeepsTheOldFileWhole) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "the new file was removed";
+}
+
+// On a small file system that fills up during the save, the old file stays
+// whole and no scratch file is left.
+TEST_F(ParamFileTest, FullFileSystemKeepsTheOldFile) {
+    const std::string mount = dir.file("small");
+    ::mkdir(mount.c_str(), 0700);
+    if (::geteuid() != 0 || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=16k") != 0) {
+        GTEST_SKIP() << "a small file system needs root to mount a tmpfs";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mount};
+    const std::string small = mount + "/data_kalupa.dat";
+    Params old;
+    ASSERT_TRUE(SaveParams(small, old.target, "1.3"));
+    const std::string before = ReadBytes(small);
+    Params p;
+    p.settings.memoTestPred = std::string(64'000, 'x');
+    EXPECT_FALSE(SaveParams(small, p.target, "1.3"));
+    EXPECT_EQ(ReadBytes(small), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mount),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no scratch file left";
 }
 
 TEST_F(ParamFileTest, SaveKeepsTheFilePermissions) {

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "boundary_characters.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "platform/file_handle.h"
 #include "platform/letter_case.h"
 #include "platform/path.h"
+#include "platform/replace_file.h"
 #include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
 #include "test_support.h"
@@ -239,6 +249,22 @@ TEST(StrToInt, ErrorMessageNamesTheText) {
     EXPECT_EQ(InvalidNumberMessage(""), W("'' není platné celé číslo."));
 }
 
+// A damaged value appears as a short excerpt with its control characters
+// shown, never whole or raw.
+TEST(StrToInt, ErrorMessageShowsAShortEscapedExcerpt) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {std::string(2'000'000, '9') + "x", std::string(40, '9') + "\x85"},
+        {"\x1b[2J\x07\t\x7f", "\\x1B[2J\\x07\\x09\\x7F"},
+        {W("čísla"), W("čísla")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InvalidNumberMessage(c.text), "'" + c.shown + W("' není platné celé číslo."));
+    }
+}
+
 TEST(StrToInt, IntToStrIsDecimal) {
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-5), "-5");
@@ -265,6 +291,146 @@ TEST(Path, ExtractFilePathDirAndName) {
         EXPECT_EQ(ExtractFileDir(c.path), c.fileDir) << c.path;
         EXPECT_EQ(ExtractFileName(c.path), c.fileName) << c.path;
     }
+}
+
+}  // namespace
+}  // namespace kalupa
+
+namespace kalupa {
+namespace {
+
+// ------------------------------------------------------------ replacing files
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::vector<std::string> Entries(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save through a link writes where the link points, dangling or not, and
+// the link stays; a loop is refused and creates nothing.
+TEST(ReplaceFile, LinksAreSavedWhereTheyPoint) {
+    struct Case {
+        const char* name;
+        const char* link;    // what f.dat points at
+        const char* target;  // the file that gets the content; nullptr: refused
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"live link", "real.dat", "real.dat", true},
+        {"dangling link", "new.dat", "new.dat", false},
+        {"dangling link into a folder", "sub/new.dat", "sub/new.dat", false},
+        {"chain of links", "hop.dat", "real.dat", true},
+        {"loop", "loop.dat", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("sub"));
+        WriteBytes(dir.file("real.dat"), "old");
+        std::filesystem::create_symlink("real.dat", dir.file("hop.dat"));
+        std::filesystem::create_symlink("f.dat", dir.file("loop.dat"));
+        std::filesystem::create_symlink(c.link, dir.file("f.dat"));
+        const std::vector<std::string> before = Entries(dir);
+        std::string error;
+        const bool saved = ReplaceFileContent(dir.file("f.dat"), "new", error);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("f.dat")));
+        if (c.target == nullptr) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error, std::strerror(ELOOP));
+            EXPECT_EQ(Entries(dir), before);
+            continue;
+        }
+        EXPECT_TRUE(saved) << error;
+        EXPECT_EQ(ReadBytes(dir.file(c.target)), "new");
+        EXPECT_EQ(ReadBytes(dir.file("real.dat")), c.targetExists ? "new" : "old");
+    }
+}
+
+// Scratch files that an earlier save of the same file left when it was
+// killed are removed by the next save; a save still writing holds its own
+// locked, and names of any other pattern or file stay.
+TEST(ReplaceFile, ScratchFilesOfKilledSavesAreRemoved) {
+    TempDir dir;
+    const std::string path = dir.file("f.dat");
+    for (int i = 0; i < 3; ++i) {
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            FileReplacement replacement;
+            std::string error;
+            replacement.Begin(path, error);
+            if (::write(replacement.handle(), "partial", 7) != 7) {
+                ::_exit(1);
+            }
+            ::_exit(0);  // ends as a killed save does: nothing cleaned up
+        }
+        ::waitpid(killed, nullptr, 0);
+    }
+    ASSERT_EQ(Entries(dir).size(), 1u) << "each save removed the one killed before it";
+    FileReplacement running;
+    std::string error;
+    ASSERT_TRUE(running.Begin(path, error)) << error;
+    for (const char* other : {"f.dat.kalupa-abc", "f.dat.kalupa-abc12!", "g.dat.kalupa-Ab12Cd",
+                              "f.dat.bak", "f.dat.orig12"}) {
+        WriteBytes(dir.file(other), "keep");
+    }
+    const std::vector<std::string> kept = Entries(dir);
+    ASSERT_EQ(kept.size(), 6u) << "the killed save's file is gone, the running one's stays";
+    ASSERT_TRUE(ReplaceFileContent(path, "whole", error)) << error;
+    std::vector<std::string> expected = kept;
+    expected.push_back("f.dat");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir), expected) << "the running save's file stays";
+    EXPECT_TRUE(running.Commit(error)) << error;
+    EXPECT_EQ(ReadBytes(path), "");
+}
+
+// The replaced file keeps its owner, group and mode (root can set them).
+TEST(ReplaceFile, OwnerGroupAndModeKept) {
+    TempDir dir;
+    const std::string path = dir.file("f.dat");
+    WriteBytes(path, "old");
+    ::chmod(path.c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    std::string error;
+    ASSERT_TRUE(ReplaceFileContent(path, "new", error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (!root) {
+        GTEST_SKIP() << "owner and group of another user's file need root";
+    }
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+// Input beyond a limit is refused by a regular file's size, before it is
+// read, and by a stream once it passes it.
+TEST(ReadAll, LimitRefusesLargerInput) {
+    TempDir dir;
+    WriteBytes(dir.file("f"), std::string(100, 'x'));
+    std::string content;
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile(dir.file("f"), content, error, 100));
+    EXPECT_EQ(content.size(), 100u);
+    EXPECT_FALSE(ReadWholeFile(dir.file("f"), content, error, 99));
+    EXPECT_EQ(error, std::strerror(EFBIG));
+    const int zero = FileOpenRead("/dev/zero");
+    ASSERT_GE(zero, 0);
+    EXPECT_FALSE(ReadAll(zero, content, error, 1 << 20));
+    EXPECT_EQ(error, std::strerror(EFBIG));
+    EXPECT_TRUE(content.empty());
+    FileClose(zero);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The window under hostile settings and endings: size limits of "Konverze do
+// TABLE", no raw exception names, the backup of a parameter file the load did
+// not take whole, and closing by signal.
+#include <QFile>
+#include <csignal>
+#include <new>
+#include <stdexcept>
+
+#include "app/quit_signals.h"
+#include "gui_support.h"
+
+class RobustnessTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    const QString tooLarge = u8("Tabulka je příliš velká.");
+
+private slots:
+    void init() { f = std::make_unique<WindowFixture>(); }
+    void cleanup() { f.reset(); }
+
+    // Counts and settings within the fields' limits or loaded from a file
+    // that would make the markup too large stop at once with the message,
+    // leaving the output as it was.
+    void generatorSizeLimits_data() {
+        QTest::addColumn<int>("line");  // of the parameter file, from 1
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("cols");
+        QTest::newRow("99999 x 99999 typed") << 0 << QByteArray() << "99999"
+                                             << "99999";
+        QTest::newRow("huge indentation") << 46 << QByteArray("2147483647") << "3"
+                                          << "3";
+        QTest::newRow("indentation too large for 300 rows") << 46 << QByteArray("16777214") << "300"
+                                                            << "3";
+    }
+    void generatorSizeLimits() {
+        QFETCH(int, line);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, rows);
+        QFETCH(QString, cols);
+        QList<QByteArray> lines = defaultParamLines();
+        lines[33] = "A";  // chbOdskoky
+        lines[43] = "N";  // rbTab
+        lines[44] = "A";  // rbMezery
+        if (line > 0) {
+            lines[line - 1] = value;
+        }
+        writeParamLines(f->paramPath(), lines);
+        TformHlavni& w = f->start({"-n"});
+        for (const auto& [name, text] : {std::pair{"eRa", rows}, std::pair{"eSl", cols}}) {
+            f->edit(name)->selectAll();
+            typeText(f->edit(name), text);  // as the user types it
+        }
+        QCOMPARE(w.cellTable().text(kalupa::CountField::eRa), rows.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        w.meKonDoTableClick();
+        QVERIFY2(timer.elapsed() < 5000, "refused before any work");
+        QCOMPARE(f->messages, QStringList{tooLarge});
+        QVERIFY(w.outputBytes().empty());
+    }
+
+    // A failure without a message of the program's own never shows the
+    // library's name for it.
+    void noRawExceptionNames_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bad_alloc") << 0 << tooLarge;
+        QTest::newRow("length_error") << 1 << tooLarge;
+        QTest::newRow("other") << 2 << u8("Operaci nelze dokončit.");
+    }
+    void noRawExceptionNames() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        TformHlavni& w = f->start({"-n"});
+        if (kind == 0) {
+            w.showError(std::bad_alloc());
+        } else if (kind == 1) {
+            w.showError(std::length_error("basic_string::_M_create"));
+        } else {
+            w.showError(std::out_of_range("vector::_M_range_check"));
+        }
+        QCOMPARE(f->messages, QStringList{shown});
+    }
+
+    // A count loaded from a file costs nothing until cells are filled.
+    void hugeCountsCostNoCells() {
+        QList<QByteArray> lines = defaultParamLines();
+        lines[5] = "16777214";  // eRa
+        lines[6] = "16777214";  // eSl
+        writeParamLines(f->paramPath(), lines);
+        TformHlavni& w = f->start({"-n"});
+        QVERIFY(f->messages.isEmpty());
+        const kalupa::JCellGrid& grid = w.cellTable().sgBunky;
+        QCOMPARE(grid.RowCount(), 16777215);
+        QVERIFY(grid.WrittenRowCount() < 4);
+        QCOMPARE(grid.Cells(0, 16777213), cp("Řádek 2"));
+        QCOMPARE(grid.Cells(0, 16777214), cp("Řádek 1"));
+        QCOMPARE(grid.Cells(16777214, 0), std::string_view("<--"));
+    }
+
+    // Before the first save after a load that was not whole, the old file is
+    // kept as data_kalupa.dat.bak; a whole load makes no backup.
+    void backupOfAFileNotLoadedWhole_data() {
+        QTest::addColumn<int>(
+            "damage");  // 0 none, 1 bad line 8, 2 old version, 3 cut after line 10
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("whole") << 0 << false;
+        QTest::newRow("bad line") << 1 << true;
+        QTest::newRow("other version") << 2 << true;
+        QTest::newRow("ends early") << 3 << true;
+    }
+    void backupOfAFileNotLoadedWhole() {
+        QFETCH(int, damage);
+        QFETCH(bool, backup);
+        QList<QByteArray> lines = defaultParamLines();
+        lines[39] = "<P>";  // eJine, after the damage
+        if (damage == 1) {
+            lines[7] = "x";
+        } else if (damage == 2) {
+            lines[0] = "Verze 1.2";
+        } else if (damage == 3) {
+            lines = lines.mid(0, 10);
+        }
+        const QString bak = f->paramPath() + QStringLiteral(".bak");
+        writeAll(bak, "an older backup");
+        writeParamLines(f->paramPath(), lines);
+        const QByteArray before = readAll(f->paramPath());
+        f->start();
+        f->close();
+        QCOMPARE(readAll(bak), backup ? before : QByteArray("an older backup"));
+        QCOMPARE(paramLines(f->paramPath())[0], QByteArray("Verze 1.3"));
+    }
+
+    // SIGTERM and SIGHUP close the window as "Konec" does: it saves.
+    void quitSignalsCloseAndSave_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void quitSignalsCloseAndSave() {
+        QFETCH(int, signal);
+        TformHlavni& w = f->start();
+        kalupa::CloseOnQuitRequests(&w);
+        w.show();
+        f->edit("eJine")->setText(QStringLiteral("<P>"));
+        QVERIFY(!QFile::exists(f->paramPath()));
+        std::raise(signal);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(paramLines(f->paramPath())[39], QByteArray("<P>"));
+        f->window.reset();
+        // The default action is back once the window is gone: no handler
+        // outlives it.
+        struct sigaction now {};
+        ::sigaction(signal, nullptr, &now);
+        QVERIFY(now.sa_handler == SIG_DFL);
+    }
+};
+
+QTEST_MAIN(RobustnessTest)
+#include "robustness_test.moc"
