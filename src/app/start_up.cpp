@@ -8,6 +8,7 @@
 #include "app/clipboard_handoff.h"
 #include "app/form_Hlavni.h"
 #include "app/message_box.h"
+#include "app/qt_translations.h"
 #include "commands/qt_text.h"
 
 namespace kalupa {
@@ -18,6 +19,7 @@ int RunKalupa(int argc, char** argv) {
         return served;
     }
     QApplication app(argc, argv);
+    InstallQtTranslations(app);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     try {

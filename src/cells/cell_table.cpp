@@ -164,8 +164,10 @@ void CellTable::eSlChange() {
     setGridColCount(gridCount(n));
     const auto dataCols = static_cast<std::size_t>(sgBunky.ColCount() - 1);
     columnAlignment.resize(dataCols, 'L');
+    // Each arrow shows the code the generator will use for its column, so a
+    // kept "P" reads "-->" after the count changed, never "<--".
     for (int c = 1; c < sgBunky.ColCount(); ++c) {
-        sgBunky.SetCells(c, 0, kArrowLeft);
+        sgBunky.SetCells(c, 0, arrowOf(columnAlignment[static_cast<std::size_t>(c - 1)]));
     }
 }
 

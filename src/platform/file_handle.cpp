@@ -89,6 +89,7 @@ bool ReadAll(int handle, std::string& content, std::string& error) {
     struct stat st {};
     const bool known = ::fstat(handle, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
         error = std::strerror(EISDIR);
         return false;
     }
@@ -136,7 +137,9 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
         return false;
     }
     const bool ok = ReadAll(fd, content, error);
+    const int err = errno;
     FileClose(fd);
+    errno = err;
     return ok;
 }
 

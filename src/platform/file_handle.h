@@ -29,10 +29,11 @@ bool FileFlush(int handle);
 bool FileExists(const std::string& path);
 
 // Reads everything that is left to read from a handle; false (and `error` set
-// to the system's reason) on failure.
+// to the system's reason, errno to its code) on failure.
 bool ReadAll(int handle, std::string& content, std::string& error);
 
-// Reads a whole file; false (and `error` set to the system's reason) on failure.
+// Reads a whole file; false (and `error` set to the system's reason, errno to
+// its code) on failure.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);
 
 }  // namespace kalupa

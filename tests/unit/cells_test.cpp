@@ -284,14 +284,14 @@ TEST_F(CellTableTest, WiderConversionAddsLeftCodesAndArrows) {
     EXPECT_EQ(table.sgBunky.Cells(200, 1), "c200");
 }
 
-TEST_F(CellTableTest, CodesStayWithTheirColumnsButArrowsReset) {
+TEST_F(CellTableTest, CodesStayWithTheirColumnsAndArrowsShowThem) {
     table.meKonDoBunekClick("a\tb");
     table.sgBunkySelectCell(2, 1);
     table.checkAlignmentButton(3);
     ASSERT_EQ(table.columnAlignment, "LP");
     table.meKonDoBunekClick("a\tb\tc");
     EXPECT_EQ(table.columnAlignment, "LPL");
-    EXPECT_EQ(arrows(), (Strings{"<--", "<--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "-->", "<--"}));
     table.setText(CountField::eSl, "1");
     EXPECT_EQ(table.columnAlignment, "L");
 }
@@ -436,14 +436,16 @@ TEST_F(CellTableTest, SelectingWritesTheArrowOnlyWhenTheButtonChanges) {
     ASSERT_EQ(table.columnAlignment, "LSS");
     table.sgBunkySelectCell(1, 1);
     ASSERT_EQ(table.checkedAlignmentButton(), 1);
-    // A column count change resets every arrow; the codes stay.
+    // A column count change writes every arrow from its column's code.
     table.setText(CountField::eSl, "4");
     table.setText(CountField::eSl, "3");
-    ASSERT_EQ(arrows(), (Strings{"<--", "<--", "<--"}));
+    ASSERT_EQ(arrows(), (Strings{"<--", "--><--", "--><--"}));
+    table.sgBunky.SetCells(2, 0, "");
+    table.sgBunky.SetCells(3, 0, "");
     table.sgBunkySelectCell(2, 1);  // rbL -> rbS: the arrow is written again
-    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", ""}));
     table.sgBunkySelectCell(3, 1);  // rbS stays checked: no header cell changes
-    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", ""}));
     EXPECT_EQ(table.selectedColumn, 3);
 }
 
@@ -517,7 +519,7 @@ TEST_F(CellTableTest, TransposingAndBack) {
     EXPECT_EQ(row(1), (Strings{"a", "d"}));
     EXPECT_EQ(row(3), (Strings{"c", "f"}));
     EXPECT_EQ(table.columnAlignment, "LS");
-    EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--"}));
     EXPECT_EQ(labels().size(), 3u);
     EXPECT_EQ(labels()[2], W("Řádek 2"));
 
@@ -525,6 +527,7 @@ TEST_F(CellTableTest, TransposingAndBack) {
     EXPECT_EQ(row(1), (Strings{"a", "b", "c"}));
     EXPECT_EQ(row(2), (Strings{"d", "e", "f"}));
     EXPECT_EQ(table.columnAlignment, "LSL");
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
 }
 
 TEST_F(CellTableTest, TransposingASquareTableKeepsHeaderCells) {
