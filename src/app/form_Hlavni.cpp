@@ -165,6 +165,14 @@ void TformHlavni::setUpEdits() {
         memo->setTabChangesFocus(false);
     }
     ui->memoPomocne->hide();
+    // A large input is shown by a view that draws only the lines in sight and
+    // keeps the bytes; it hands over to memoVstup when the user edits.
+    inputView_ = new LinesView(ui->tsVstupText);
+    inputView_->setObjectName(QStringLiteral("memoVstupVelky"));
+    inputView_->setFocusPolicy(ui->memoVstup->focusPolicy());
+    inputView_->setEditKeyHandler([this](QKeyEvent* event) { editLargeInput(event); });
+    inputView_->hide();
+    ui->layVstup->addWidget(inputView_);
 }
 
 void TformHlavni::FormCreate() {

@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -140,6 +141,15 @@ private:
     void syncColumnsView();
     void userEditedCount(kalupa::CountField field, QLineEdit* edit);
     void setCaption(const QString& caption);
+    // The input text with LF line breaks, shown in memoVstup, or for a large
+    // text in a view that keeps its bytes; the cursor goes to the end.
+    void showInput(std::string lfBytes);
+    bool largeInput() const;
+    // The input text as the conversion takes it (LF line breaks).
+    std::string inputForConversion() const;
+    // A key that edits a large input: the text moves into memoVstup, with the
+    // view's selection, and the key goes on there.
+    void editLargeInput(QKeyEvent* event);
 
     std::unique_ptr<Ui::TformHlavni> ui;
     kalupa::JAppState state_;
@@ -161,4 +171,6 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     QWidget* columnsCorner_ = nullptr;
+    // Stands in for memoVstup while the input is large.
+    kalupa::LinesView* inputView_ = nullptr;
 };

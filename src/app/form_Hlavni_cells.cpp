@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "app/busy_cursor.h"
 #include "app/cell_grid_model.h"
 #include "app/form_Hlavni.h"
 #include "commands/qt_text.h"
@@ -211,22 +212,26 @@ void TformHlavni::ePocetSloupcuChange() {
 }
 
 void TformHlavni::mmBunRadkyClick() {
+    const BusyCursor busy;
     guarded([this] { cells_.mmBunRadkyClick(); });
 }
 
 void TformHlavni::mmBunSloupceClick() {
+    const BusyCursor busy;
     guarded([this] { cells_.mmBunSloupceClick(); });
 }
 
 void TformHlavni::mmBunSikmoClick() {
+    const BusyCursor busy;
     guarded([this] { cells_.mmBunSikmoClick(); });
 }
 
 void TformHlavni::convertToCells() {
-    cells_.meKonDoBunekClick(fromQString(ui->memoVstup->toPlainText()));
+    cells_.meKonDoBunekClick(inputForConversion());
     showPage(ui->tsBunky);
 }
 
 void TformHlavni::meKonDoBunekClick() {
+    const BusyCursor busy;
     guarded([this] { convertToCells(); });
 }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
+#include "app/busy_cursor.h"
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
@@ -43,6 +44,10 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// From this size on the input is shown by a view of its bytes: a text document
+// lays out every line first, seconds for a million of them.
+constexpr std::size_t kLargeInputBytes = std::size_t{1} << 18;
+
 }  // namespace
 
 JSettings TformHlavni::settingsFromWidgets() const {
@@ -72,11 +77,69 @@ JSettings TformHlavni::settingsFromWidgets() const {
 }
 
 std::string TformHlavni::inputBytes() const {
+    if (largeInput()) {
+        return WithCrLf(inputView_->bytes());
+    }
     return MemoBytes(ui->memoVstup->toPlainText());
 }
 
 void TformHlavni::setInputBytes(std::string_view bytes) {
-    ui->memoVstup->setPlainText(MemoText(bytes));
+    std::string lf(bytes);
+    ToMemoLineBreaks(lf);
+    showInput(std::move(lf));
+}
+
+bool TformHlavni::largeInput() const {
+    return !inputView_->isHidden();
+}
+
+std::string TformHlavni::inputForConversion() const {
+    if (largeInput()) {
+        return inputView_->bytes();
+    }
+    return fromQString(ui->memoVstup->toPlainText());
+}
+
+void TformHlavni::showInput(std::string lfBytes) {
+    const bool hadFocus = ui->memoVstup->hasFocus() || inputView_->hasFocus();
+    if (lfBytes.size() >= kLargeInputBytes) {
+        ui->memoVstup->clear();
+        inputView_->setBytes(std::move(lfBytes));
+        const std::size_t end = inputView_->bytes().size();
+        inputView_->show();
+        ui->memoVstup->hide();
+        inputView_->select(end, end);
+        if (hadFocus) {
+            inputView_->setFocus();
+        }
+        return;
+    }
+    inputView_->setBytes({});
+    ui->memoVstup->setPlainText(toQString(lfBytes));
+    ui->memoVstup->moveCursor(QTextCursor::End);
+    ui->memoVstup->show();
+    inputView_->hide();
+    if (hadFocus) {
+        ui->memoVstup->setFocus();
+    }
+}
+
+void TformHlavni::editLargeInput(QKeyEvent* event) {
+    const BusyCursor busy;
+    const std::size_t anchor = inputView_->anchorPosition();
+    const std::size_t cursor = inputView_->cursorPosition();
+    // One character a byte and one LF a line break: offsets carry over.
+    ui->memoVstup->setPlainText(toQString(inputView_->takeBytes()));
+    QTextCursor textCursor(ui->memoVstup->document());
+    textCursor.setPosition(static_cast<int>(anchor));
+    textCursor.setPosition(static_cast<int>(cursor), QTextCursor::KeepAnchor);
+    ui->memoVstup->show();
+    inputView_->hide();
+    ui->memoVstup->setTextCursor(textCursor);
+    ui->memoVstup->setFocus();
+    QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
+                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(ui->memoVstup, &again);
 }
 
 const std::string& TformHlavni::outputBytes() const {
@@ -87,15 +150,19 @@ const std::string& TformHlavni::outputBytes() const {
 
 void TformHlavni::pasteFromClipboard() {
     showPage(ui->tsVstupText);
-    ui->memoVstup->clear();
-    // Characters without a Windows-1250 form become "?".
-    const std::string bytes = fromQString(QApplication::clipboard()->text());
-    ui->memoVstup->setPlainText(MemoText(bytes));
-    ui->memoVstup->moveCursor(QTextCursor::End);
-    ui->memoVstup->setFocus();
+    // The text converted once, as a whole; its line breaks as the memo keeps them.
+    std::string bytes = fromQString(QApplication::clipboard()->text());
+    ToMemoLineBreaks(bytes);
+    showInput(std::move(bytes));
+    if (largeInput()) {
+        inputView_->setFocus();
+    } else {
+        ui->memoVstup->setFocus();
+    }
 }
 
 void TformHlavni::meVlozitClick() {
+    const BusyCursor busy;
     guarded([this] { pasteFromClipboard(); });
 }
 
@@ -108,6 +175,7 @@ void TformHlavni::copyToClipboard() {
 }
 
 void TformHlavni::meKopirovatClick() {
+    const BusyCursor busy;
     guarded([this] { copyToClipboard(); });
 }
 
@@ -148,6 +216,7 @@ bool TformHlavni::runGenerator() {
 }
 
 void TformHlavni::meKonDoTableClick() {
+    const BusyCursor busy;
     guarded([this] { runGenerator(); });
 }
 
@@ -157,6 +226,7 @@ bool TformHlavni::doAll() {
 }
 
 void TformHlavni::mmSouProvedVseClick() {
+    const BusyCursor busy;
     doAll();
 }
 

@@ -45,5 +45,10 @@ private:
 // CR LF, lone CR and lone LF alike.
 std::string MemoBytes(const QString& plainText);
 QString MemoText(std::string_view bytes);
+// The line breaks of `bytes` as the control keeps them: each CR LF, lone CR and
+// lone LF becomes one LF, in place.
+void ToMemoLineBreaks(std::string& bytes);
+// LF line breaks as CR LF.
+std::string WithCrLf(std::string_view bytes);
 
 }  // namespace kalupa
