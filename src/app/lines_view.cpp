@@ -298,8 +298,8 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
             if (selTo > end && next > end) {
                 right += kBreakMark;
             }
-            const QRect selected((left - firstColumn) * width - xShift, y,
-                                 (right - left) * width, height);
+            const QRect selected((left - firstColumn) * width - xShift, y, (right - left) * width,
+                                 height);
             painter.fillRect(selected, highlight);
             painter.save();
             painter.setClipRect(selected);
@@ -379,7 +379,7 @@ void LinesView::keyPressEvent(QKeyEvent* event) {
             case QKeySequence::MoveToNextChar:
                 // A line break is one step.
                 target = cursor_ >= end && index + 1 < lineCount() ? lineStart(index + 1)
-                                                                    : std::min(cursor_ + 1, end);
+                                                                   : std::min(cursor_ + 1, end);
                 break;
             case QKeySequence::MoveToPreviousChar:
                 target = cursor_ <= begin && index > 0 ? lineEnd(index - 1)

@@ -33,7 +33,9 @@ public:
     // Line `index` without its line break.
     std::string_view line(qsizetype index) const;
     // The first byte of line `index`.
-    std::size_t lineStart(qsizetype index) const { return lineStarts_[static_cast<std::size_t>(index)]; }
+    std::size_t lineStart(qsizetype index) const {
+        return lineStarts_[static_cast<std::size_t>(index)];
+    }
     // The line that holds byte `offset` (the last line for the end of the text).
     qsizetype lineOf(std::size_t offset) const;
 

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "app/form_Hlavni.h"
 #include "app/lines_view.h"
@@ -17,13 +19,28 @@
 
 namespace {
 
+// A figure of /proc/self/status in MB: VmRSS now, VmHWM the peak so far.
+long statusMb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+    }
+    return -1;
+}
+
 double timed(const char* what, const std::function<void()>& step) {
     QElapsedTimer timer;
     timer.start();
     step();
     QApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    std::printf("%-34s %9.1f ms\n", what, ms);
+    std::printf("%-34s %9.1f ms  %6ld MB resident, peak %6ld MB\n", what, ms, statusMb("VmRSS:"),
+                statusMb("VmHWM:"));
     return ms;
 }
 
