@@ -141,6 +141,8 @@ private:
     void syncColumnsView();
     void userEditedCount(kalupa::CountField field, QLineEdit* edit);
     void setCaption(const QString& caption);
+    // Brings bounds from a parameter file that do not fit a screen into one.
+    void fitIntoScreen();
     // The input text with LF line breaks, shown in memoVstup, or for a large
     // text in a view that keeps its bytes; the cursor goes to the end.
     void showInput(std::string lfBytes);

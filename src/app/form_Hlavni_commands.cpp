@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QUrl>
 
 #include "app/busy_cursor.h"
@@ -15,6 +16,7 @@
 #include "app/lines_view.h"
 #include "app/message_box.h"
 #include "app/widget_param_target.h"
+#include "app/window_bounds.h"
 #include "commands/about_window.h"
 #include "commands/help.h"
 #include "commands/qt_text.h"
@@ -305,10 +307,29 @@ void TformHlavni::mmNapOprogramuClick() {
 // --- parameter file ----------------------------------------------------------
 
 void TformHlavni::LoadParams() {
+    // The bounds are checked once all four are read, also when an error stops
+    // the load after them.
+    struct FitAfterLoad {
+        TformHlavni* window;
+        ~FitAfterLoad() { window->fitIntoScreen(); }
+    } fit{this};
     const LoadOutcome outcome =
         kalupa::LoadParams(systemPath(state_.ParamFilePath()), *paramTarget_, state_.versionText);
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
+    }
+}
+
+void TformHlavni::fitIntoScreen() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas << screen->availableGeometry();
+    }
+    const QRect bounds(pos(), size());
+    const QRect fitted = FitIntoScreens(bounds, areas);
+    if (fitted != bounds) {
+        move(fitted.topLeft());
+        resize(fitted.size());
     }
 }
 
