@@ -138,6 +138,8 @@ private:
     // Brings a tab to the front as a command does: the Cells menu keeps its state.
     void showPage(QWidget* page);
     void syncCellsView();
+    // Sizes the cell grid's columns to their texts, up to a cap.
+    void fitCellColumns();
     void syncColumnsView();
     void userEditedCount(kalupa::CountField field, QLineEdit* edit);
     void setCaption(const QString& caption);
