@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -34,7 +35,7 @@ constexpr std::string_view kFilePrefix = "kalupa-clipboard-";
 // Reads the handed-over text and removes its file; only a file that looks like
 // one this program wrote: a regular file of this user's that nobody else can
 // read, named with the prefix.
-bool ReadAndRemove(const std::string& path, std::string& content) {
+bool ReadAndRemove(const std::string& path, QByteArray& content) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name =
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
@@ -52,6 +53,7 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
         return false;
     }
     ::unlink(path.c_str());
+    content.reserve(static_cast<qsizetype>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -65,7 +67,7 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
         if (n == 0) {
             break;
         }
-        content.append(buffer, static_cast<std::size_t>(n));
+        content.append(buffer, static_cast<qsizetype>(n));
     }
     ::close(fd);
     return true;
@@ -191,13 +193,19 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
     }
 
-    std::string utf8;
+    QByteArray utf8;
     if (!ReadAndRemove(path, utf8)) {
         return 1;
     }
     QGuiApplication app(argc, argv);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    // The text is held once, as the UTF-8 bytes the requests are answered
+    // with; a QString would hold it twice more.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    data->setData(QStringLiteral("text/plain"), utf8);
+    utf8 = QByteArray();
+    clipboard->setMimeData(data);
     if (!clipboard->ownsClipboard()) {
         return 0;  // ending closes the pipe: the waiting program goes on
     }
