@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/form_Hlavni.h"
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
     QApplication::clipboard()->setText(table);
 
     QTemporaryDir dir;
-    TformHlavni window(dir.path() + QStringLiteral("/"), {QStringLiteral("-n")});
+    auto owned = std::make_unique<TformHlavni>(dir.path() + QStringLiteral("/"),
+                                               QStringList{QStringLiteral("-n")});
+    TformHlavni& window = *owned;
     window.resize(1000, 700);
     window.show();
     QApplication::processEvents();
@@ -102,5 +105,15 @@ int main(int argc, char** argv) {
     timed("paste one line of 800,000 chars", [&] { window.meVlozitClick(); });
     timed("Konverze do bunek, one row", [&] { window.meKonDoBunekClick(); });
     timed("Konverze do TABLE, one row", [&] { window.meKonDoTableClick(); });
+
+    // The do-all pipeline on the large table, then closing the window.
+    QApplication::clipboard()->setText(table);
+    table.clear();
+    table.squeeze();
+    timed("Proved vse (F12)", [&] { window.mmSouProvedVseClick(); });
+    timed("closing the window", [&] {
+        window.close();
+        owned.reset();
+    });
     return 0;
 }
