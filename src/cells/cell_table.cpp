@@ -335,22 +335,15 @@ void CellTable::mmBunSloupceClick() {
 }
 
 void CellTable::mmBunSikmoClick() {
+    // The counts change first, as the cells outlive them; the data cells
+    // then move by reference, in place of a copy through sgPomocny (a million
+    // rows' texts twice). An error of a count leaves the data cells as they
+    // were, as the copy would.
     const int rows = sgBunky.RowCount();
     const int cols = sgBunky.ColCount();
-    sgPomocny.SetColCount(rows);
-    sgPomocny.SetRowCount(cols);
-    for (int c = 1; c < cols; ++c) {
-        for (int r = 1; r < rows; ++r) {
-            sgPomocny.SetCells(r, c, sgBunky.Cells(c, r));
-        }
-    }
     setText(CountField::eRa, IntToStr(cols - 1));
     setText(CountField::eSl, IntToStr(rows - 1));
-    for (int c = 1; c < rows; ++c) {
-        for (int r = 1; r < cols; ++r) {
-            sgBunky.SetCells(c, r, sgPomocny.Cells(c, r));
-        }
-    }
+    sgBunky.TransposeDataCells(cols, rows);
 }
 
 }  // namespace kalupa
