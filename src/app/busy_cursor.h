@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 namespace kalupa {
 
@@ -9,7 +10,11 @@ namespace kalupa {
 // keeps a command busy for a second or more, and the user sees it is working.
 class BusyCursor {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    BusyCursor() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Sent to the window system now, not when the command has ended.
+        QGuiApplication::sync();
+    }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
