@@ -19,7 +19,23 @@ int CellGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CellGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+    if (!index.isValid()) {
+        return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole text of a cell too wide for its column; a very long one
+        // up to a screenful.
+        constexpr std::size_t kLongest = 2000;
+        const std::string_view text = grid_.Cells(gridColumn(index), gridRow(index));
+        if (text.empty()) {
+            return {};
+        }
+        if (text.size() > kLongest) {
+            return toQString(text.substr(0, kLongest)) + QChar(0x2026);
+        }
+        return toQString(text);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
     }
     return toQString(grid_.Cells(gridColumn(index), gridRow(index)));
@@ -36,6 +52,10 @@ bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && columnToolTip_) {
+        const QString tip = columnToolTip_(section, toQString(grid_.Cells(section + 1, 0)));
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }

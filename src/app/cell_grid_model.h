@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "cells/jcell_grid.h"
 
@@ -27,6 +28,13 @@ public:
     // and header reported changed (the view repaints only what it shows).
     void sync();
 
+    // The tooltip of a column's header section, from its section number and
+    // text; without one the header has no tooltip. Data cells show their whole
+    // text as a tooltip.
+    void setColumnToolTip(std::function<QString(int section, const QString& text)> toolTip) {
+        columnToolTip_ = std::move(toolTip);
+    }
+
     // Grid column and row of a model index, and back.
     static int gridColumn(const QModelIndex& index) { return index.column() + 1; }
     static int gridRow(const QModelIndex& index) { return index.row() + 1; }
@@ -39,6 +47,7 @@ private:
     JCellGrid& grid_;
     int rows_;
     int cols_;
+    std::function<QString(int, const QString&)> columnToolTip_;
 };
 
 }  // namespace kalupa

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -265,7 +266,16 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    // The text is held once, as the UTF-8 bytes the requests are answered
+    // with; a QString would hold it twice more.
+    auto* data = new QMimeData;
+    {
+        const QByteArray bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        std::string().swap(utf8);
+        data->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+        data->setData(QStringLiteral("text/plain"), bytes);
+    }
+    clipboard->setMimeData(data);
     if (!clipboard->ownsClipboard()) {
         Report(readyFd, "X server nepřijal nový obsah schránky");
         return 1;

@@ -26,6 +26,7 @@
 #include "app/length_validator.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
+#include "app/tool_tips.h"
 #include "app/widget_param_target.h"
 #include "commands/qt_text.h"
 #include "platform/error.h"
@@ -68,6 +69,8 @@ void paintHeaderCorner(QWidget* corner, const QString& title) {
     QPainter painter(corner);
     QStyleOptionHeader option;
     option.initFrom(corner);
+    // The corner button is disabled; its title reads like the other titles.
+    option.palette.setCurrentColorGroup(QPalette::Active);
     option.rect = corner->rect();
     option.text = title;
     option.position = QStyleOptionHeader::OnlyOneSection;
@@ -173,11 +176,35 @@ void TformHlavni::setUpEdits() {
     for (const char* name : kNumericEdits) {
         findChild<QLineEdit*>(QString::fromLatin1(name))->installEventFilter(this);
     }
+    // The counts reach 16,777,214: their fields show 8 digits whole, though
+    // typing stops at the designed limit.
+    for (QLineEdit* count : {ui->eRa, ui->eSl, ui->eZahlavi, ui->eSkupina, ui->ePocetSloupcu}) {
+        int digits = 0;
+        for (char c = '0'; c <= '9'; ++c) {
+            digits = std::max(digits,
+                              count->fontMetrics().horizontalAdvance(QString(8, QLatin1Char(c))));
+        }
+        // The line edit's own text margins (2 pixels a side) and its frame.
+        const int frame = count->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, count);
+        count->setFixedWidth(digits + 2 * 2 + 2 * frame);
+    }
+    // Closer together, so the wider fields keep the Cells strip within the
+    // designed window width.
+    ui->layBunkyNahore->setSpacing(2);
+    SetToolTips(*this);
     // The Tab key types a tab character into the input and the test texts.
     for (QPlainTextEdit* memo : {ui->memoVstup, ui->memoTestPred, ui->memoTestZa}) {
         memo->setTabChangesFocus(false);
     }
     ui->memoPomocne->hide();
+    // A large input is shown by a view that draws only the lines in sight and
+    // keeps the bytes; it hands over to memoVstup when the user edits.
+    inputView_ = new LinesView(ui->tsVstupText);
+    inputView_->setObjectName(QStringLiteral("memoVstupVelky"));
+    inputView_->setFocusPolicy(ui->memoVstup->focusPolicy());
+    inputView_->setEditKeyHandler([this](QKeyEvent* event) { editLargeInput(event); });
+    inputView_->hide();
+    ui->layVstup->addWidget(inputView_);
 }
 
 void TformHlavni::FormCreate() {

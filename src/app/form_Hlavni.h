@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -155,11 +156,24 @@ private:
     // Brings a tab to the front as a command does: the Cells menu keeps its state.
     void showPage(QWidget* page);
     void syncCellsView();
+    // Sizes the cell grid's columns to their texts, up to a cap.
+    void fitCellColumns();
     void syncColumnsView();
     void userEditedCount(kalupa::CountField field, QLineEdit* edit);
     void setCaption(const QString& caption);
     // Checks the menu item of the current file encoding.
     void showFileEncoding();
+    // Brings bounds from a parameter file that do not fit a screen into one.
+    void fitIntoScreen();
+    // The input text with LF line breaks, shown in memoVstup, or for a large
+    // text in a view that keeps its bytes; the cursor goes to the end.
+    void showInput(std::string lfBytes);
+    bool largeInput() const;
+    // The input text as the conversion takes it (LF line breaks).
+    std::string inputForConversion() const;
+    // A key that edits a large input: the text moves into memoVstup, with the
+    // view's selection, and the key goes on there.
+    void editLargeInput(QKeyEvent* event);
 
     std::unique_ptr<Ui::TformHlavni> ui;
     kalupa::JAppState state_;
@@ -189,4 +203,6 @@ private:
     bool unattended_ = false;
     int exitCode_ = 0;
     QWidget* columnsCorner_ = nullptr;
+    // Stands in for memoVstup while the input is large.
+    kalupa::LinesView* inputView_ = nullptr;
 };

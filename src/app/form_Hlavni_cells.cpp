@@ -8,9 +8,11 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "app/busy_cursor.h"
 #include "app/cell_grid_model.h"
 #include "app/form_Hlavni.h"
 #include "app/widget_param_target.h"
+#include "app/tool_tips.h"
 #include "commands/qt_text.h"
 #include "params/table_options.h"
 #include "ui_form_Hlavni.h"
@@ -42,10 +44,53 @@ void setUpGridView(QTableView* view, int headerColumnWidth) {
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
+// Columns of the cell grid take the width of their widest text among the first
+// rows, between the designed width and a cap; the user can still resize them.
+constexpr int kCellColumnWidth = 60;
+constexpr int kCellColumnCap = 300;
+constexpr int kMeasuredRows = 200;
+constexpr int kMeasuredColumns = 200;
+
+QString arrowToolTip(int section, const QString& arrow) {
+    const char* where = arrow == QStringLiteral("-->")      ? "vpravo"
+                        : arrow == QStringLiteral("--><--") ? "na střed"
+                        : arrow == QStringLiteral("<--")    ? "vlevo"
+                                                            : nullptr;
+    if (where == nullptr) {
+        return {};
+    }
+    return QString::fromUtf8("Sloupec %1 se zarovná %2")
+        .arg(section + 1)
+        .arg(QString::fromUtf8(where));
+}
+
 }  // namespace
+
+void TformHlavni::fitCellColumns() {
+    QTableView* view = ui->sgBunky;
+    const QFontMetrics cellFont(view->font());
+    const QFontMetrics headerFont(view->horizontalHeader()->font());
+    const int padding = 2 * cellFont.horizontalAdvance(QLatin1Char(' ')) + 4;
+    const int cols = std::min(cells_.sgBunky.ColCount() - 1, kMeasuredColumns);
+    const int rows = std::min(cells_.sgBunky.RowCount() - 1, kMeasuredRows);
+    for (int c = 1; c <= cols; ++c) {
+        int width = headerFont.horizontalAdvance(toQString(cells_.sgBunky.Cells(c, 0))) + padding;
+        for (int r = 1; r <= rows && width < kCellColumnCap; ++r) {
+            const std::string_view text = cells_.sgBunky.Cells(c, r);
+            if (!text.empty()) {
+                width = std::max(width, cellFont.horizontalAdvance(
+                                            toQString(text.substr(0, 4 * kCellColumnCap))) +
+                                            padding);
+            }
+        }
+        view->horizontalHeader()->resizeSection(
+            c - 1, std::clamp(width, kCellColumnWidth, kCellColumnCap));
+    }
+}
 
 void TformHlavni::setUpCellsTab() {
     cellsModel_ = new CellGridModel(cells_.sgBunky, this);
+    cellsModel_->setColumnToolTip(arrowToolTip);
     ui->sgBunky->setModel(cellsModel_);
     setUpGridView(ui->sgBunky, 60);
     // A range of cells can be selected.
@@ -101,8 +146,14 @@ void TformHlavni::setUpCellsTab() {
 
 void TformHlavni::setUpColumnsTab() {
     columnsModel_ = new CellGridModel(columns_.sgSloupce, this);
+    columnsModel_->setColumnToolTip(
+        [](int section, const QString&) { return ColumnTableToolTip(section + 1); });
     ui->sgSloupce->setModel(columnsModel_);
     setUpGridView(ui->sgSloupce, ColumnTable::Widths()[0]);
+    // The titles are longer than their designed widths: they wrap onto two lines.
+    QHeaderView* titles = ui->sgSloupce->horizontalHeader();
+    titles->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    titles->setFixedHeight(2 * QFontMetrics(titles->font()).lineSpacing() + 8);
     // The title of the row numbers stands in the corner.
     if (auto* corner = ui->sgSloupce->findChild<QAbstractButton*>()) {
         columnsCorner_ = corner;
@@ -118,7 +169,10 @@ void TformHlavni::SetUpColumnTable() {
     columns_.SetUpColumnTable();
     syncColumnsView();
     const auto& widths = ColumnTable::Widths();
-    ui->sgSloupce->verticalHeader()->setFixedWidth(widths[0]);
+    // The row numbers' column is as wide as designed, or as its title needs.
+    const QFontMetrics titleFont(ui->sgSloupce->horizontalHeader()->font());
+    ui->sgSloupce->verticalHeader()->setFixedWidth(std::max(
+        widths[0], titleFont.horizontalAdvance(toQString(columns_.sgSloupce.Cells(0, 0))) + 12));
     for (int c = 1; c < ColumnTable::kColumns; ++c) {
         ui->sgSloupce->horizontalHeader()->resizeSection(c - 1,
                                                          widths[static_cast<std::size_t>(c)]);
@@ -213,23 +267,29 @@ void TformHlavni::ePocetSloupcuChange() {
 }
 
 void TformHlavni::mmBunRadkyClick() {
+    const BusyCursor busy;
     guarded([this] { cells_.mmBunRadkyClick(); });
 }
 
 void TformHlavni::mmBunSloupceClick() {
+    const BusyCursor busy;
     guarded([this] { cells_.mmBunSloupceClick(); });
 }
 
 void TformHlavni::mmBunSikmoClick() {
+    const BusyCursor busy;
     guarded([this] { cells_.mmBunSikmoClick(); });
+    fitCellColumns();
 }
 
 void TformHlavni::convertToCells() {
-    cells_.meKonDoBunekClick(fromQString(ui->memoVstup->toPlainText()),
-                             TableOptionsFrom(ownSettings_).reading);
+    cells_.meKonDoBunekClick(inputForConversion(), TableOptionsFrom(ownSettings_).reading);
+    syncCellsView();
+    fitCellColumns();
     showPage(ui->tsBunky);
 }
 
 void TformHlavni::meKonDoBunekClick() {
+    const BusyCursor busy;
     guarded([this] { convertToCells(); });
 }

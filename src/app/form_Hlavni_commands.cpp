@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "app/busy_cursor.h"
 #include "app/desktop_clipboard.h"
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
@@ -18,6 +20,7 @@
 #include "app/message_box.h"
 #include "app/table_options_dialog.h"
 #include "app/widget_param_target.h"
+#include "app/window_bounds.h"
 #include "commands/about_window.h"
 #include "commands/help.h"
 #include "commands/qt_text.h"
@@ -54,6 +57,10 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// From this size on the input is shown by a view of its bytes: a text document
+// lays out every line first, seconds for a million of them.
+constexpr std::size_t kLargeInputBytes = std::size_t{1} << 18;
+
 }  // namespace
 
 JSettings TformHlavni::settingsFromWidgets() const {
@@ -83,11 +90,69 @@ JSettings TformHlavni::settingsFromWidgets() const {
 }
 
 std::string TformHlavni::inputBytes() const {
+    if (largeInput()) {
+        return WithCrLf(inputView_->bytes());
+    }
     return MemoBytes(ui->memoVstup->toPlainText());
 }
 
 void TformHlavni::setInputBytes(std::string_view bytes) {
-    ui->memoVstup->setPlainText(MemoText(bytes));
+    std::string lf(bytes);
+    ToMemoLineBreaks(lf);
+    showInput(std::move(lf));
+}
+
+bool TformHlavni::largeInput() const {
+    return !inputView_->isHidden();
+}
+
+std::string TformHlavni::inputForConversion() const {
+    if (largeInput()) {
+        return inputView_->bytes();
+    }
+    return fromQString(ui->memoVstup->toPlainText());
+}
+
+void TformHlavni::showInput(std::string lfBytes) {
+    const bool hadFocus = ui->memoVstup->hasFocus() || inputView_->hasFocus();
+    if (lfBytes.size() >= kLargeInputBytes) {
+        ui->memoVstup->clear();
+        inputView_->setBytes(std::move(lfBytes));
+        const std::size_t end = inputView_->bytes().size();
+        inputView_->show();
+        ui->memoVstup->hide();
+        inputView_->select(end, end);
+        if (hadFocus) {
+            inputView_->setFocus();
+        }
+        return;
+    }
+    inputView_->setBytes({});
+    ui->memoVstup->setPlainText(toQString(lfBytes));
+    ui->memoVstup->moveCursor(QTextCursor::End);
+    ui->memoVstup->show();
+    inputView_->hide();
+    if (hadFocus) {
+        ui->memoVstup->setFocus();
+    }
+}
+
+void TformHlavni::editLargeInput(QKeyEvent* event) {
+    const BusyCursor busy;
+    const std::size_t anchor = inputView_->anchorPosition();
+    const std::size_t cursor = inputView_->cursorPosition();
+    // One character a byte and one LF a line break: offsets carry over.
+    ui->memoVstup->setPlainText(toQString(inputView_->takeBytes()));
+    QTextCursor textCursor(ui->memoVstup->document());
+    textCursor.setPosition(static_cast<int>(anchor));
+    textCursor.setPosition(static_cast<int>(cursor), QTextCursor::KeepAnchor);
+    ui->memoVstup->show();
+    inputView_->hide();
+    ui->memoVstup->setTextCursor(textCursor);
+    ui->memoVstup->setFocus();
+    QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
+                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(ui->memoVstup, &again);
 }
 
 const std::string& TformHlavni::outputBytes() const {
@@ -102,15 +167,20 @@ ClipboardUse TformHlavni::clipboardUse() const {
 
 void TformHlavni::pasteFromClipboard() {
     showPage(ui->tsVstupText);
-    ui->memoVstup->clear();
-    // Characters without a Windows-1250 form become references.
-    const std::string bytes = fromQString(ClipboardText(clipboardUse()));
-    ui->memoVstup->setPlainText(MemoText(bytes));
-    ui->memoVstup->moveCursor(QTextCursor::End);
-    ui->memoVstup->setFocus();
+    // The text converted once, as a whole (characters without a Windows-1250
+    // form become references); its line breaks as the memo keeps them.
+    std::string bytes = fromQString(ClipboardText(clipboardUse()));
+    ToMemoLineBreaks(bytes);
+    showInput(std::move(bytes));
+    if (largeInput()) {
+        inputView_->setFocus();
+    } else {
+        ui->memoVstup->setFocus();
+    }
 }
 
 void TformHlavni::meVlozitClick() {
+    const BusyCursor busy;
     guarded([this] { pasteFromClipboard(); });
 }
 
@@ -123,6 +193,7 @@ void TformHlavni::copyToClipboard() {
 }
 
 void TformHlavni::meKopirovatClick() {
+    const BusyCursor busy;
     guarded([this] { copyToClipboard(); });
 }
 
@@ -161,6 +232,7 @@ bool TformHlavni::runGenerator() {
 }
 
 void TformHlavni::meKonDoTableClick() {
+    const BusyCursor busy;
     guarded([this] { runGenerator(); });
 }
 
@@ -170,6 +242,7 @@ bool TformHlavni::doAll() {
 }
 
 void TformHlavni::mmSouProvedVseClick() {
+    const BusyCursor busy;
     doAll();
 }
 
@@ -256,6 +329,12 @@ void TformHlavni::mmNapOprogramuClick() {
 // --- parameter file ----------------------------------------------------------
 
 void TformHlavni::LoadParams() {
+    // The bounds are checked once all four are read, also when an error stops
+    // the load after them.
+    struct FitAfterLoad {
+        TformHlavni* window;
+        ~FitAfterLoad() { window->fitIntoScreen(); }
+    } fit{this};
     const std::string path = state_.ParamFilePath();
     ownSettings_.Load(OwnSettings::PathBeside(path));
     showFileEncoding();
@@ -269,6 +348,19 @@ void TformHlavni::LoadParams() {
                         (outcome == LoadOutcome::Loaded && report.endedAfterLine != 0);
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
+    }
+}
+
+void TformHlavni::fitIntoScreen() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas << screen->availableGeometry();
+    }
+    const QRect bounds(pos(), size());
+    const QRect fitted = FitIntoScreens(bounds, areas);
+    if (fitted != bounds) {
+        move(fitted.topLeft());
+        resize(fitted.size());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 
 #include "cells/text_lines.h"
 #include "commands/qt_text.h"
@@ -18,8 +19,32 @@ namespace {
 
 // Tabs of the markup's indentation are shown as this many blanks.
 constexpr int kTabWidth = 4;
-// Lines longer than this are drawn from the part in sight only.
+// Lines longer than this are drawn from the part in sight only, tabs unexpanded.
 constexpr std::size_t kExpandLimit = 8192;
+
+// The width of a line break's highlight, in characters, when it is selected.
+constexpr int kBreakMark = 1;
+
+// The keys that would change a text in an editor.
+bool isEditKey(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        return true;
+    }
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+            return true;
+        default:
+            break;
+    }
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
 
 }  // namespace
 
@@ -36,61 +61,187 @@ LinesView::LinesView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void LinesView::setBytes(std::string bytes) {
     bytes_ = std::move(bytes);
-    lineStarts_.clear();
-    lineEnds_.clear();
+    std::vector<std::size_t>().swap(lineStarts_);
     longestLine_ = 0;
+    // About one line in thirty bytes: one reservation instead of a doubling
+    // series of copies for a large text.
+    lineStarts_.reserve(bytes_.size() / 24 + 1);
     ForEachLine(bytes_, [this](std::size_t begin, std::size_t end) {
         lineStarts_.push_back(begin);
-        lineEnds_.push_back(end);
         longestLine_ = std::max(longestLine_, end - begin);
     });
-    allSelected_ = false;
+    lineStarts_.shrink_to_fit();
+    anchor_ = 0;
+    cursor_ = 0;
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
 }
 
+std::string LinesView::takeBytes() {
+    std::string out = std::move(bytes_);
+    setBytes({});
+    return out;
+}
+
 QString LinesView::text() const {
     return toQString(bytes_);
 }
 
-std::string_view LinesView::line(qsizetype index) const {
+std::size_t LinesView::lineEnd(qsizetype index) const {
     const auto i = static_cast<std::size_t>(index);
-    return std::string_view(bytes_).substr(lineStarts_[i], lineEnds_[i] - lineStarts_[i]);
+    std::size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : bytes_.size();
+    // Strip the line break: CR LF, a lone LF or a lone CR.
+    if (end > lineStarts_[i] && bytes_[end - 1] == '\n') {
+        --end;
+        if (end > lineStarts_[i] && bytes_[end - 1] == '\r') {
+            --end;
+        }
+    } else if (end > lineStarts_[i] && bytes_[end - 1] == '\r') {
+        --end;
+    }
+    return end;
+}
+
+std::string_view LinesView::line(qsizetype index) const {
+    const std::size_t begin = lineStart(index);
+    return std::string_view(bytes_).substr(begin, lineEnd(index) - begin);
+}
+
+qsizetype LinesView::lineOf(std::size_t offset) const {
+    if (lineStarts_.empty()) {
+        return 0;
+    }
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    return std::max<qsizetype>(0, static_cast<qsizetype>(after - lineStarts_.begin()) - 1);
+}
+
+void LinesView::select(std::size_t anchor, std::size_t cursor) {
+    anchor_ = std::min(anchor, bytes_.size());
+    cursor_ = std::min(cursor, bytes_.size());
+    ensureCursorVisible();
+    viewport()->update();
 }
 
 void LinesView::selectAll() {
-    allSelected_ = true;
+    anchor_ = 0;
+    cursor_ = bytes_.size();
     viewport()->update();
 }
 
 void LinesView::clearSelection() {
-    allSelected_ = false;
+    anchor_ = cursor_;
     viewport()->update();
 }
 
+bool LinesView::allSelected() const {
+    return !bytes_.empty() && std::min(anchor_, cursor_) == 0 &&
+           std::max(anchor_, cursor_) == bytes_.size();
+}
+
+std::string_view LinesView::selectedBytes() const {
+    const std::size_t from = std::min(anchor_, cursor_);
+    return std::string_view(bytes_).substr(from, std::max(anchor_, cursor_) - from);
+}
+
 void LinesView::copy() {
-    if (allSelected_ && !bytes_.empty()) {
-        QApplication::clipboard()->setText(text());
+    const std::string_view selected = selectedBytes();
+    if (!selected.empty()) {
+        QApplication::clipboard()->setText(toQString(selected));
     }
 }
 
+int LinesView::lineHeight() const {
+    return std::max(1, QFontMetrics(font()).height());
+}
+
+int LinesView::charWidth() const {
+    return std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')));
+}
+
+int LinesView::displayColumn(std::string_view line, std::size_t column) {
+    column = std::min(column, line.size());
+    if (line.size() > kExpandLimit) {
+        return static_cast<int>(column);
+    }
+    int shown = 0;
+    for (std::size_t i = 0; i < column; ++i) {
+        shown += line[i] == '\t' ? kTabWidth - shown % kTabWidth : 1;
+    }
+    return shown;
+}
+
+std::size_t LinesView::offsetAt(const QPoint& point) const {
+    if (lineStarts_.empty()) {
+        return 0;
+    }
+    const int height = lineHeight();
+    const int row = point.y() >= 0 ? point.y() / height : -1 - (-point.y() - 1) / height;
+    const qsizetype index =
+        std::clamp<qsizetype>(verticalScrollBar()->value() + row, 0, lineCount() - 1);
+    const std::string_view text = line(index);
+    const int width = charWidth();
+    const int target = std::max(0, point.x() + horizontalScrollBar()->value() + width / 2) / width;
+    if (text.size() > kExpandLimit) {
+        return lineStart(index) + std::min(text.size(), static_cast<std::size_t>(target));
+    }
+    int shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int w = text[i] == '\t' ? kTabWidth - shown % kTabWidth : 1;
+        if (target < shown + (w + 1) / 2) {
+            return lineStart(index) + i;
+        }
+        shown += w;
+    }
+    return lineStart(index) + text.size();
+}
+
+void LinesView::ensureCursorVisible() {
+    if (lineStarts_.empty()) {
+        return;
+    }
+    const qsizetype index = lineOf(cursor_);
+    QScrollBar* vertical = verticalScrollBar();
+    const int visible = std::max(1, viewport()->height() / lineHeight());
+    if (index < vertical->value()) {
+        vertical->setValue(static_cast<int>(index));
+    } else if (index >= vertical->value() + visible) {
+        vertical->setValue(static_cast<int>(index) - visible + 1);
+    }
+    const std::size_t column = std::min(cursor_, lineEnd(index)) - lineStart(index);
+    const int x = displayColumn(line(index), column) * charWidth();
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (x < horizontal->value()) {
+        horizontal->setValue(std::max(0, x - 4 * charWidth()));
+    } else if (x > horizontal->value() + viewport()->width() - 2 * charWidth()) {
+        horizontal->setValue(x - viewport()->width() + 4 * charWidth());
+    }
+}
+
+void LinesView::moveCursor(std::size_t offset, bool extend) {
+    cursor_ = std::min(offset, bytes_.size());
+    if (!extend) {
+        anchor_ = cursor_;
+    }
+    ensureCursorVisible();
+    viewport()->update();
+}
+
 void LinesView::updateScrollBars() {
-    const QFontMetrics fm(font());
-    const int lineHeight = std::max(1, fm.height());
-    const int charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
-    const int visibleLines = viewport()->height() / lineHeight;
+    const int height = lineHeight();
+    const int width = charWidth();
+    const int visibleLines = viewport()->height() / height;
     verticalScrollBar()->setRange(
         0, static_cast<int>(std::clamp<qsizetype>(lineCount() - visibleLines, 0, 1 << 30)));
     verticalScrollBar()->setPageStep(std::max(1, visibleLines));
     verticalScrollBar()->setSingleStep(1);
-    const long long width =
-        static_cast<long long>(longestLine_) * kTabWidth * charWidth / 2 + 2 * charWidth;
-    const long long maxX = std::clamp<long long>(width - viewport()->width(), 0, 1 << 30);
+    const long long shownWidth =
+        static_cast<long long>(longestLine_) * kTabWidth * width / 2 + 2 * width;
+    const long long maxX = std::clamp<long long>(shownWidth - viewport()->width(), 0, 1 << 30);
     horizontalScrollBar()->setRange(0, static_cast<int>(maxX));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    horizontalScrollBar()->setSingleStep(charWidth * 4);
+    horizontalScrollBar()->setSingleStep(width * 4);
 }
 
 void LinesView::resizeEvent(QResizeEvent* event) {
@@ -100,24 +251,26 @@ void LinesView::resizeEvent(QResizeEvent* event) {
 
 void LinesView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(viewport());
-    const QFontMetrics fm(font());
-    const int lineHeight = std::max(1, fm.height());
-    const int charWidth = std::max(1, fm.horizontalAdvance(QLatin1Char('x')));
-    const int firstColumn = horizontalScrollBar()->value() / charWidth;
-    const int xShift = horizontalScrollBar()->value() % charWidth;
-    const int columns = viewport()->width() / charWidth + 2;
+    const int height = lineHeight();
+    const int width = charWidth();
+    const int scrollX = horizontalScrollBar()->value();
+    const int firstColumn = scrollX / width;
+    const int xShift = scrollX % width;
+    const int columns = viewport()->width() / width + 2;
     const qsizetype first = verticalScrollBar()->value();
-    const qsizetype last = std::min(lineCount(), first + viewport()->height() / lineHeight + 2);
-    if (allSelected_) {
-        painter.setPen(palette().color(QPalette::HighlightedText));
-    } else {
-        painter.setPen(palette().color(QPalette::Text));
-    }
+    const qsizetype last = std::min(lineCount(), first + viewport()->height() / height + 2);
+    const std::size_t selFrom = std::min(anchor_, cursor_);
+    const std::size_t selTo = std::max(anchor_, cursor_);
+    const QColor textColor = palette().color(QPalette::Text);
+    const QColor selectedColor = palette().color(QPalette::HighlightedText);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    std::string shown;
     for (qsizetype i = first; i < last; ++i) {
-        const int y = static_cast<int>(i - first) * lineHeight;
-        std::string_view bytes = line(i);
-        std::string shown;
+        const int y = static_cast<int>(i - first) * height;
+        const std::string_view bytes = line(i);
+        std::string_view drawn = bytes;
         if (bytes.size() <= kExpandLimit) {
+            shown.clear();
             for (const char c : bytes) {
                 if (c == '\t') {
                     shown.append(static_cast<std::size_t>(
@@ -127,17 +280,42 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
                     shown.push_back(c);
                 }
             }
-            bytes = shown;
+            drawn = shown;
         }
-        const std::size_t from = std::min(bytes.size(), static_cast<std::size_t>(firstColumn));
-        const std::string_view part = bytes.substr(from, static_cast<std::size_t>(columns));
-        const QRect rect(-xShift, y, columns * charWidth, lineHeight);
-        if (allSelected_) {
-            painter.fillRect(QRect(0, y, viewport()->width(), lineHeight),
-                             palette().color(QPalette::Highlight));
+        const std::size_t from = std::min(drawn.size(), static_cast<std::size_t>(firstColumn));
+        const QString part = toQString(drawn.substr(from, static_cast<std::size_t>(columns)));
+        const QRect rect(-xShift, y, columns * width, height);
+        painter.setPen(textColor);
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+
+        // The selected part of this line, its line break counted as a mark.
+        const std::size_t begin = lineStart(i);
+        const std::size_t end = begin + bytes.size();
+        const std::size_t next = i + 1 < lineCount() ? lineStart(i + 1) : bytes_.size();
+        if (selFrom < next && selTo > begin && selFrom != selTo) {
+            const int left = displayColumn(bytes, std::max(selFrom, begin) - begin);
+            int right = displayColumn(bytes, std::min(selTo, end) - begin);
+            if (selTo > end && next > end) {
+                right += kBreakMark;
+            }
+            const QRect selected((left - firstColumn) * width - xShift, y, (right - left) * width,
+                                 height);
+            painter.fillRect(selected, highlight);
+            painter.save();
+            painter.setClipRect(selected);
+            painter.setPen(selectedColor);
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            painter.restore();
         }
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         toQString(part));
+    }
+    if (hasFocus() && !lineStarts_.empty()) {
+        const qsizetype index = lineOf(cursor_);
+        if (index >= first && index < last) {
+            const std::size_t column = std::min(cursor_, lineEnd(index)) - lineStart(index);
+            const int x = (displayColumn(line(index), column) - firstColumn) * width - xShift;
+            const int y = static_cast<int>(index - first) * height;
+            painter.fillRect(QRect(x, y, 1, height), textColor);
+        }
     }
 }
 
@@ -150,19 +328,142 @@ void LinesView::keyPressEvent(QKeyEvent* event) {
         copy();
         return;
     }
+    if (isEditKey(event)) {
+        if (editKeyHandler_) {
+            editKeyHandler_(event);
+        }
+        return;
+    }
+    if (lineStarts_.empty()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const qsizetype index = lineOf(cursor_);
+    const std::size_t begin = lineStart(index);
+    const std::size_t end = lineEnd(index);
+    const int page = std::max(1, viewport()->height() / lineHeight() - 1);
+    // The cursor's place in another line at the same display column.
+    auto sameColumn = [&](qsizetype other) {
+        other = std::clamp<qsizetype>(other, 0, lineCount() - 1);
+        const int column = displayColumn(line(index), std::min(cursor_, end) - begin);
+        const std::string_view text = line(other);
+        std::size_t i = 0;
+        while (i < text.size() && displayColumn(text, i + 1) <= column) {
+            ++i;
+        }
+        return lineStart(other) + i;
+    };
+    struct Move {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+    };
+    static constexpr std::array kMoves = {
+        Move{QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
+        Move{QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
+        Move{QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine},
+        Move{QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine},
+        Move{QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine},
+        Move{QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine},
+        Move{QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument},
+        Move{QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
+        Move{QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage},
+        Move{QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage},
+    };
+    for (const Move& move : kMoves) {
+        const bool extend = event->matches(move.select);
+        if (!extend && !event->matches(move.move)) {
+            continue;
+        }
+        std::size_t target = cursor_;
+        switch (move.move) {
+            case QKeySequence::MoveToNextChar:
+                // A line break is one step.
+                target = cursor_ >= end && index + 1 < lineCount() ? lineStart(index + 1)
+                                                                   : std::min(cursor_ + 1, end);
+                break;
+            case QKeySequence::MoveToPreviousChar:
+                target = cursor_ <= begin && index > 0 ? lineEnd(index - 1)
+                                                       : (cursor_ > begin ? cursor_ - 1 : begin);
+                break;
+            case QKeySequence::MoveToNextLine:
+                target = index + 1 < lineCount() ? sameColumn(index + 1) : bytes_.size();
+                break;
+            case QKeySequence::MoveToPreviousLine:
+                target = index > 0 ? sameColumn(index - 1) : 0;
+                break;
+            case QKeySequence::MoveToStartOfLine:
+                target = begin;
+                break;
+            case QKeySequence::MoveToEndOfLine:
+                target = end;
+                break;
+            case QKeySequence::MoveToStartOfDocument:
+                target = 0;
+                break;
+            case QKeySequence::MoveToEndOfDocument:
+                target = bytes_.size();
+                break;
+            case QKeySequence::MoveToNextPage:
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
+                target = index + page < lineCount() ? sameColumn(index + page) : bytes_.size();
+                break;
+            case QKeySequence::MoveToPreviousPage:
+                verticalScrollBar()->setValue(verticalScrollBar()->value() - page);
+                target = index >= page ? sameColumn(index - page) : 0;
+                break;
+            default:
+                break;
+        }
+        moveCursor(target, extend);
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 
 void LinesView::mousePressEvent(QMouseEvent* event) {
-    clearSelection();
+    if (event->button() == Qt::LeftButton) {
+        moveCursor(offsetAt(event->position().toPoint()),
+                   (event->modifiers() & Qt::ShiftModifier) != 0);
+        return;
+    }
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void LinesView::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        moveCursor(offsetAt(event->position().toPoint()), true);
+        return;
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void LinesView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !lineStarts_.empty()) {
+        const qsizetype index = lineOf(offsetAt(event->position().toPoint()));
+        anchor_ = lineStart(index);
+        moveCursor(lineEnd(index), true);
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void LinesView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void LinesView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void LinesView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* copyAction = menu.addAction(QString::fromUtf8("Kopírovat"), this, &LinesView::copy);
-    copyAction->setEnabled(allSelected_ && !bytes_.empty());
-    menu.addAction(QString::fromUtf8("Vybrat vše"), this, &LinesView::selectAll);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(!selectedBytes().empty());
+    QAction* all = menu.addAction(QString::fromUtf8("Vybrat vše"), this, &LinesView::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
     menu.exec(event->globalPos());
 }
 

@@ -2,16 +2,21 @@
 
 #include <QAbstractScrollArea>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kalupa {
 
-// A read-only view of a Windows-1250 text of any size, one line per CR LF (or
-// lone CR or LF), without wrapping. It keeps the bytes as given, so what is
+// A read-only text view of a Windows-1250 text of any size, one line per CR LF
+// (or lone CR or LF), without wrapping. It keeps the bytes as given, so what is
 // copied or saved is exactly what was set, and it lays out only the lines in
-// sight: a million lines of markup show at once, where a text document would
-// lay each of them out first.
+// sight: a million lines show at once, where a text document would lay each
+// of them out first. A selection is any range of bytes, made with the mouse
+// (drag, Shift+click, double-click for a line) or the keyboard (Shift with the
+// arrows, Home, End, Page Up, Page Down, Ctrl+Home, Ctrl+End); Ctrl+C copies
+// its bytes, Ctrl+A selects everything.
 class LinesView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -19,35 +24,70 @@ public:
 
     void setBytes(std::string bytes);
     const std::string& bytes() const { return bytes_; }
+    // Takes the bytes out, leaving the view empty.
+    std::string takeBytes();
     // The whole text as Unicode.
     QString text() const;
 
     qsizetype lineCount() const { return static_cast<qsizetype>(lineStarts_.size()); }
     // Line `index` without its line break.
     std::string_view line(qsizetype index) const;
+    // The first byte of line `index`.
+    std::size_t lineStart(qsizetype index) const {
+        return lineStarts_[static_cast<std::size_t>(index)];
+    }
+    // The line that holds byte `offset` (the last line for the end of the text).
+    qsizetype lineOf(std::size_t offset) const;
 
-    // The whole text selected (as "select all" does); any click clears it.
+    // The selection runs from the anchor to the cursor, byte offsets from 0 to
+    // the text's size; empty when they are equal.
+    void select(std::size_t anchor, std::size_t cursor);
     void selectAll();
     void clearSelection();
-    bool allSelected() const { return allSelected_; }
+    bool allSelected() const;
+    std::size_t cursorPosition() const { return cursor_; }
+    std::size_t anchorPosition() const { return anchor_; }
+    std::string_view selectedBytes() const;
     // Puts the selected text on the clipboard; nothing when nothing is selected.
     void copy();
+
+    // Called for a key that would change the text (typing, Backspace, Delete,
+    // Enter, Tab, Ctrl+V, Ctrl+X, Ctrl+Z); the view itself ignores such keys.
+    void setEditKeyHandler(std::function<void(QKeyEvent*)> handler) {
+        editKeyHandler_ = std::move(handler);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateScrollBars();
+    int lineHeight() const;
+    int charWidth() const;
+    std::size_t lineEnd(qsizetype index) const;
+    // The byte under a point of the viewport.
+    std::size_t offsetAt(const QPoint& point) const;
+    // Moves the cursor, extending the selection or collapsing it onto the
+    // cursor, and scrolls the cursor into sight.
+    void moveCursor(std::size_t offset, bool extend);
+    void ensureCursorVisible();
+    // The display column of byte `column` of a line (tabs expanded).
+    static int displayColumn(std::string_view line, std::size_t column);
 
     std::string bytes_;
     std::vector<std::size_t> lineStarts_;
-    std::vector<std::size_t> lineEnds_;
     std::size_t longestLine_ = 0;
-    bool allSelected_ = false;
+    std::size_t anchor_ = 0;
+    std::size_t cursor_ = 0;
+    std::function<void(QKeyEvent*)> editKeyHandler_;
 };
 
 }  // namespace kalupa

@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -15,6 +17,7 @@
 #include "app/message_box.h"
 #include "app/platform_choice.h"
 #include "app/quit_signals.h"
+#include "app/qt_translations.h"
 #include "commands/qt_text.h"
 #include "platform/error.h"
 #include "state/command_line.h"
@@ -78,6 +81,7 @@ int RunKalupa(int argc, char** argv) {
 
     QApplication app(count, args.data());
     SetApplicationIcon();
+    InstallQtTranslations(app);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     int code = 0;
@@ -99,6 +103,15 @@ int RunKalupa(int argc, char** argv) {
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {
         std::fprintf(stderr, "kalupa: Schránku nelze předat: %s.\n", handOff.c_str());
+    }
+    // Qt's Wayland client (6.4) can deadlock while it takes its connection
+    // down: its event thread waits in wl_display_read_events for a read the
+    // main thread no longer makes, and the main thread waits for that thread.
+    // Everything is saved and handed over by now, so the program ends without
+    // that teardown.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        ::_exit(code);
     }
     return code;
 }

@@ -33,8 +33,7 @@ std::string EditBytes(const QLineEdit& edit) {
     return fromQString(edit.text(), number ? Unmapped::QuestionMark : Unmapped::Reference);
 }
 
-std::string MemoBytes(const QString& plainText) {
-    std::string bytes = fromQString(plainText);
+std::string WithCrLf(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
     for (const char c : bytes) {
@@ -47,20 +46,33 @@ std::string MemoBytes(const QString& plainText) {
     return out;
 }
 
-QString MemoText(std::string_view bytes) {
-    std::string lf;
-    lf.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+std::string MemoBytes(const QString& plainText) {
+    return WithCrLf(fromQString(plainText));
+}
+
+void ToMemoLineBreaks(std::string& bytes) {
+    const std::size_t firstCr = bytes.find('\r');
+    if (firstCr == std::string::npos) {
+        return;
+    }
+    std::size_t out = firstCr;
+    for (std::size_t i = firstCr; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\r') {
-            lf.push_back('\n');
+            bytes[out++] = '\n';
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
                 ++i;
             }
         } else {
-            lf.push_back(c);
+            bytes[out++] = c;
         }
     }
+    bytes.resize(out);
+}
+
+QString MemoText(std::string_view bytes) {
+    std::string lf(bytes);
+    ToMemoLineBreaks(lf);
     return toQString(lf);
 }
 

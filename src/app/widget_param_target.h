@@ -51,5 +51,10 @@ std::string MemoBytes(const QString& plainText);
 // Windows-1250 lacks becomes "?" there, a reference in every other field.
 std::string EditBytes(const QLineEdit& edit);
 QString MemoText(std::string_view bytes);
+// The line breaks of `bytes` as the control keeps them: each CR LF, lone CR and
+// lone LF becomes one LF, in place.
+void ToMemoLineBreaks(std::string& bytes);
+// LF line breaks as CR LF.
+std::string WithCrLf(std::string_view bytes);
 
 }  // namespace kalupa

@@ -165,10 +165,18 @@ void CellTable::eSlChange() {
     setGridColCount(gridCount(n));
     const auto dataCols = static_cast<std::size_t>(sgBunky.ColCount() - 1);
     columnAlignment.resize(dataCols, 'L');
-    // Every arrow points left again: the arrows set before are cleared and the
-    // header row reads the left arrow wherever none is set.
+    // Each arrow shows the code the generator will use for its column, so a
+    // kept "P" reads "-->" after the count changed, never "<--". The header
+    // row reads the left arrow by rule; only the other arrows are written, so
+    // a large count of left-aligned columns costs nothing.
     sgBunky.ClearRange(1, JCellGrid::kMaxCount + 1, 0, 1);
     sgBunky.SetColumnLabels([](int) { return kArrowLeft; });
+    for (std::size_t c = 0; c < dataCols; ++c) {
+        const std::string_view arrow = arrowOf(columnAlignment[c]);
+        if (arrow != kArrowLeft) {
+            sgBunky.SetCells(static_cast<int>(c) + 1, 0, arrow);
+        }
+    }
 }
 
 void CellTable::eRaChange() {
@@ -426,22 +434,15 @@ void CellTable::mmBunSloupceClick() {
 }
 
 void CellTable::mmBunSikmoClick() {
+    // The counts change first, as the cells outlive them; the data cells
+    // then move by reference, in place of a copy through sgPomocny (a million
+    // rows' texts twice). An error of a count leaves the data cells as they
+    // were, as the copy would.
     const int rows = sgBunky.RowCount();
     const int cols = sgBunky.ColCount();
-    sgPomocny.SetColCount(rows);
-    sgPomocny.SetRowCount(cols);
-    for (int c = 1; c < cols; ++c) {
-        for (int r = 1; r < rows; ++r) {
-            sgPomocny.SetCells(r, c, sgBunky.Cells(c, r));
-        }
-    }
     setText(CountField::eRa, IntToStr(cols - 1));
     setText(CountField::eSl, IntToStr(rows - 1));
-    for (int c = 1; c < rows; ++c) {
-        for (int r = 1; r < cols; ++r) {
-            sgBunky.SetCells(c, r, sgPomocny.Cells(c, r));
-        }
-    }
+    sgBunky.TransposeDataCells(cols, rows);
 }
 
 }  // namespace kalupa

@@ -222,6 +222,29 @@ void JCellGrid::SwapCells(int colA, int rowA, int colB, int rowB) {
     setRef(colB, rowB, refA);
 }
 
+void JCellGrid::TransposeDataCells(int cols, int rows) {
+    if (cols <= 1 || rows <= 1) {
+        return;
+    }
+    const auto width = static_cast<std::size_t>(rows - 1);  // cells of a transposed row
+    const auto height = static_cast<std::size_t>(cols - 1);
+    Pool moved(width * height);
+    for (int r = 1; r < rows; ++r) {
+        for (int c = 1; c < cols; ++c) {
+            const Ref* ref = refAt(c, r);
+            moved[static_cast<std::size_t>(c - 1) * width + static_cast<std::size_t>(r - 1)] =
+                ref != nullptr ? *ref : Ref{};
+        }
+    }
+    ReserveRows(1, cols, rows);
+    for (int c = 1; c < cols; ++c) {
+        const Ref* from = moved.data() + static_cast<std::size_t>(c - 1) * width;
+        for (int r = 1; r < rows; ++r) {
+            setRef(r, c, from[r - 1]);
+        }
+    }
+}
+
 JCellGrid::BlockId JCellGrid::AdoptBlock(std::string text) {
     if (text.size() > kMaxBlock) {
         throwTooLarge();

@@ -52,6 +52,11 @@ public:
     void SetRowLabels(LabelRule rule) { rowLabels_ = std::move(rule); }
     void SetCells(int col, int row, std::string_view text);
     void SwapCells(int colA, int rowA, int colB, int rowB);
+    // Transposes the data cells of columns [1, cols) and rows [1, rows): cell
+    // (c, r) of that rectangle moves to (r, c). The cells of the transposed
+    // rectangle take them; every other cell keeps its text. The texts are not
+    // copied, only the references to them.
+    void TransposeDataCells(int cols, int rows);
 
     // Bulk filling for the text-to-cells conversion: `text` becomes a block of
     // the grid; SetRowFromTabs then points a row's cells at parts of it.

@@ -13,6 +13,7 @@
 #include "commands/file_error.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "platform/error_text.h"
 #include "platform/file_handle.h"
 
 namespace kalupa {
@@ -37,12 +38,12 @@ Error DirectoryError(const std::string& path, const std::string& reason) {
 int OpenPrivateDirectory(const std::string& path, bool exactMode, std::string& reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        reason = errno == ENOTDIR || errno == ELOOP ? "není to adresář" : std::strerror(errno);
+        reason = errno == ENOTDIR || errno == ELOOP ? "není to adresář" : ErrorText(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        reason = std::strerror(errno);
+        reason = ErrorText(errno);
     } else if (!S_ISDIR(st.st_mode)) {
         reason = "není to adresář";
     } else if (st.st_uid != ::geteuid()) {
@@ -72,7 +73,7 @@ int OpenTestPageDirectory(std::string& dir) {
     }
     dir = (tmp == "/" ? std::string() : tmp) + "/kalupa-" + std::to_string(::geteuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw DirectoryError(dir, std::strerror(errno));
+        throw DirectoryError(dir, ErrorText(errno));
     }
     const int fd = OpenPrivateDirectory(dir, false, reason);
     if (fd < 0) {
@@ -176,12 +177,12 @@ std::string WriteTestPage(std::string_view pageBytes) {
     if (fd < 0) {
         const int err = errno;
         ::close(dirFd);
-        throw FileError(FileAction::Create, page, std::strerror(err));
+        throw FileError(FileAction::Create, page, ErrorText(err));
     }
     auto fail = [&](int err) {
         ::unlinkat(dirFd, tmpName.c_str(), 0);
         ::close(dirFd);
-        return FileError(FileAction::Write, page, std::strerror(err));
+        return FileError(FileAction::Write, page, ErrorText(err));
     };
     if (!FileWriteAll(fd, pageBytes.data(), pageBytes.size())) {
         const int err = errno;

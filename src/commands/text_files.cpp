@@ -1,9 +1,9 @@
 #include "commands/text_files.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "commands/file_error.h"
+#include "platform/error_text.h"
 #include "platform/file_handle.h"
 
 namespace kalupa {
@@ -12,7 +12,7 @@ std::string ReadTextFile(const std::string& path) {
     std::string content;
     std::string reason;
     if (!ReadWholeFile(path, content, reason)) {
-        throw FileError(FileAction::Read, path, reason);
+        throw FileError(FileAction::Read, path, ErrorText(errno));
     }
     return content;
 }
@@ -20,15 +20,15 @@ std::string ReadTextFile(const std::string& path) {
 void WriteTextFile(const std::string& path, std::string_view bytes) {
     const int fd = FileCreate(path);
     if (fd < 0) {
-        throw FileError(FileAction::Create, path, std::strerror(errno));
+        throw FileError(FileAction::Create, path, ErrorText(errno));
     }
     if (!FileWriteAll(fd, bytes.data(), bytes.size())) {
         const int err = errno;
         FileClose(fd);
-        throw FileError(FileAction::Write, path, std::strerror(err));
+        throw FileError(FileAction::Write, path, ErrorText(err));
     }
     if (!FileClose(fd)) {
-        throw FileError(FileAction::Write, path, std::strerror(errno));
+        throw FileError(FileAction::Write, path, ErrorText(errno));
     }
 }
 

@@ -89,6 +89,7 @@ bool ReadAll(int handle, std::string& content, std::string& error, std::size_t l
     struct stat st {};
     const bool known = ::fstat(handle, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
         error = std::strerror(EISDIR);
         return false;
     }
@@ -166,7 +167,9 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& e
         return false;
     }
     const bool ok = ReadAll(fd, content, error, limit);
+    const int err = errno;
     FileClose(fd);
+    errno = err;
     return ok;
 }
 

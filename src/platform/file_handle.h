@@ -29,11 +29,12 @@ bool FileFlush(int handle);
 bool FileExists(const std::string& path);
 
 // Reads everything that is left to read from a handle; false (and `error` set
-// to the system's reason) on failure. More than `limit` bytes fail with errno
+// to the system's reason, errno to its code) on failure. More than `limit` bytes fail with errno
 // EFBIG: a regular file at once by its size, a stream as soon as it passes it.
 bool ReadAll(int handle, std::string& content, std::string& error, std::size_t limit = SIZE_MAX);
 
-// Reads a whole file; false (and `error` set to the system's reason) on failure.
+// Reads a whole file; false (and `error` set to the system's reason, errno to
+// its code) on failure.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
                    std::size_t limit = SIZE_MAX);
 

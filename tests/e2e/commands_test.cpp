@@ -153,7 +153,7 @@ TEST_P(TextFileErrors, NameTheFileAndTheReason) {
         const std::string message = e.what();
         EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_NE(message.find(fromUtf8(c.czech)), std::string::npos) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find(fromUtf8(c.reason)), std::string::npos) << message;
     }
 }
 
@@ -163,22 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const QTemporaryDir& d) {
                                         return d.filePath("missing.txt").toStdString();
                                     },
-                                    "nelze přečíst", "No such file"},
+                                    "nelze přečíst", "soubor neexistuje"},
                       FileErrorCase{"ReadDirectory", false,
                                     [](const QTemporaryDir& d) { return d.path().toStdString(); },
-                                    "nelze přečíst", "directory"},
+                                    "nelze přečíst", "je to adresář"},
                       FileErrorCase{"WriteIntoMissingFolder", true,
                                     [](const QTemporaryDir& d) {
                                         return d.filePath("no/such/folder.htm").toStdString();
                                     },
-                                    "nelze vytvořit", "No such file"},
+                                    "nelze vytvořit", "soubor neexistuje"},
                       FileErrorCase{"WriteOverDirectory", true,
                                     [](const QTemporaryDir& d) { return d.path().toStdString(); },
-                                    "nelze vytvořit", "directory"},
+                                    "nelze vytvořit", "je to adresář"},
                       // Opening succeeds, the write itself fails: every write is checked.
                       FileErrorCase{"WriteToFullDevice", true,
                                     [](const QTemporaryDir&) { return std::string("/dev/full"); },
-                                    "nelze zapsat", "No space"}),
+                                    "nelze zapsat", "není volné místo"}),
     [](const ::testing::TestParamInfo<FileErrorCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------- test page

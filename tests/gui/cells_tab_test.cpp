@@ -154,17 +154,17 @@ private slots:
         f->button("rbS")->click();
         clickCell(3, 1);
         f->button("rbS")->click();
-        // A new column count resets every arrow, codes stay.
+        // A new column count keeps the codes, and the arrows show them.
         convert("a\tb\tc\td\r\n");
-        QCOMPARE(arrow(2), QStringLiteral("<--"));
+        QCOMPARE(arrow(2), QStringLiteral("--><--"));
+        QCOMPARE(arrow(4), QStringLiteral("<--"));
         clickCell(1, 1);
         QVERIFY(f->button("rbL")->isChecked());
         clickCell(2, 1);
         QVERIFY(f->button("rbS")->isChecked());
         QCOMPARE(arrow(2), QStringLiteral("--><--"));
-        // rbS was checked already: column 3 keeps its arrow.
         clickCell(3, 1);
-        QCOMPARE(arrow(3), QStringLiteral("<--"));
+        QCOMPARE(arrow(3), QStringLiteral("--><--"));
     }
 
     void clickOnTheCurrentCellIsReported() {
@@ -225,10 +225,63 @@ private slots:
         QCOMPARE(shown(1, 3), QStringLiteral("c"));
         QCOMPARE(f->window->cellTable().columnAlignment, std::string("LS"));
         QCOMPARE(arrow(1), QStringLiteral("<--"));
-        QCOMPARE(arrow(2), QStringLiteral("<--"));
+        QCOMPARE(arrow(2), QStringLiteral("--><--"));
         f->action("mmBunSikmo")->trigger();
         QCOMPARE(column(3), QStringLiteral("c,f"));
         QCOMPARE(f->window->cellTable().columnAlignment, std::string("LSL"));
+    }
+
+    // After every operation that changes the counts, each arrow reads the
+    // code that "Konverze do TABLE" will use for its column.
+    void arrowsShowTheCodes_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("wider conversion") << "convert a\tb\tc\td"
+                                          << "LSPL";
+        QTest::newRow("narrower conversion") << "convert a\tb"
+                                             << "LS";
+        QTest::newRow("same counts") << "convert 1\t2\t3"
+                                     << "LSP";
+        QTest::newRow("transposition") << "transpose"
+                                       << "LS";
+        QTest::newRow("typed column count") << "type 5"
+                                            << "LSPLL";
+        QTest::newRow("column count cleared") << "type "
+                                              << "L";
+    }
+    void arrowsShowTheCodes() {
+        QFETCH(QString, operation);
+        QFETCH(QString, codes);
+        convert("a\tb\tc\r\nd\te\tf\r\n");
+        for (int c = 1; c <= 3; ++c) {
+            clickCell(c, 1);
+            f->button(c == 1 ? "rbL" : c == 2 ? "rbS" : "rbP")->click();
+        }
+        if (operation.startsWith(QStringLiteral("convert "))) {
+            f->window->setInputBytes(operation.mid(8).toStdString());
+            f->window->meKonDoBunekClick();
+        } else if (operation == QStringLiteral("transpose")) {
+            f->action("mmBunSikmo")->trigger();
+        } else {
+            // Typed over the whole text, in one edit.
+            QLineEdit* count = f->edit("eSl");
+            count->selectAll();
+            if (operation.size() > 5) {
+                QTest::keyClicks(count, operation.mid(5));
+            } else {
+                QTest::keyClick(count, Qt::Key_Backspace);
+            }
+        }
+        const std::string& alignment = f->window->cellTable().columnAlignment;
+        QCOMPARE(QString::fromStdString(alignment), codes);
+        QCOMPARE(model()->columnCount(), static_cast<int>(alignment.size()));
+        for (int c = 1; c <= model()->columnCount(); ++c) {
+            const char code = alignment[static_cast<std::size_t>(c - 1)];
+            const QString expected = code == 'P'   ? QStringLiteral("-->")
+                                     : code == 'S' ? QStringLiteral("--><--")
+                                                   : QStringLiteral("<--");
+            QCOMPARE(arrow(c), expected);
+        }
     }
 
     void transposeStopsAtAnInvalidCount() {

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -184,7 +185,64 @@ private slots:
         QCOMPARE(columns->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         QCOMPARE(columns->horizontalHeader()->sectionSize(0), 80);
         QCOMPARE(columns->horizontalHeader()->sectionSize(7), 55);
-        QCOMPARE(columns->verticalHeader()->width(), 40);
+        // The row numbers' column: as designed, or as wide as its title needs.
+        QVERIFY(columns->verticalHeader()->width() >= 40);
+    }
+
+    // Captions and counts show whole at the designed size; the limits still
+    // bind typing.
+    void nothingClipped() {
+        f->window->resize(696, 499);
+        f->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+        QCOMPARE(f->window->width(), 696);
+        for (const char* name : {"eRa", "eSl", "eZahlavi", "eSkupina", "ePocetSloupcu"}) {
+            QLineEdit* count = f->edit(name);
+            count->setText(QStringLiteral("16777214"));
+            QStyleOptionFrame option;
+            option.initFrom(count);
+            option.lineWidth = count->hasFrame() ? count->style()->pixelMetric(
+                                                       QStyle::PM_DefaultFrameWidth, &option, count)
+                                                 : 0;
+            const int shown = count->style()
+                                  ->subElementRect(QStyle::SE_LineEditContents, &option, count)
+                                  .width() -
+                              4;
+            QVERIFY2(count->fontMetrics().horizontalAdvance(count->text()) <= shown, name);
+            QCOMPARE(kalupa::InputLimit(count), 5);
+        }
+        auto* columns = f->child<QTableView>("sgSloupce");
+        QHeaderView* titles = columns->horizontalHeader();
+        const QFontMetrics titleFont(titles->font());
+        for (int c = 0; c < columns->model()->columnCount(); ++c) {
+            const QString title = columns->model()->headerData(c, Qt::Horizontal).toString();
+            const QRect needed = titleFont.boundingRect(
+                QRect(0, 0, titles->sectionSize(c) - 4, 1000), Qt::TextWordWrap, title);
+            QVERIFY2(needed.width() <= titles->sectionSize(c) - 4 &&
+                         needed.height() <= titles->height() - 4,
+                     qPrintable(title));
+            QVERIFY(!columns->model()
+                         ->headerData(c, Qt::Horizontal, Qt::ToolTipRole)
+                         .toString()
+                         .isEmpty());
+        }
+        const QString corner = u8("Pořadí");
+        QVERIFY(titleFont.horizontalAdvance(corner) <= columns->verticalHeader()->width());
+
+        // A cell wider than its column: the column grows up to a cap, the
+        // tooltip shows the whole text.
+        f->window->setInputBytes(cp("Žluťoučký kůň\tx\r\n") + std::string(500, 'w') + "\ty\r\n");
+        f->window->meKonDoBunekClick();
+        auto* cells = f->child<QTableView>("sgBunky");
+        const QModelIndex first = cells->model()->index(0, 0);
+        QVERIFY(cells->fontMetrics().horizontalAdvance(u8("Žluťoučký kůň")) <
+                cells->horizontalHeader()->sectionSize(0));
+        QVERIFY(cells->horizontalHeader()->sectionSize(0) <= 300);
+        QCOMPARE(cells->horizontalHeader()->sectionSize(1), 60);
+        QCOMPARE(first.data(Qt::ToolTipRole).toString(), u8("Žluťoučký kůň"));
+        QCOMPARE(cells->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QString(500, QLatin1Char('w')));
+        QCOMPARE(cells->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     }
 
     void memos() {

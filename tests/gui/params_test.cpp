@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include "gui_support.h"
 
@@ -55,6 +57,44 @@ private slots:
         TformHlavni& w = f->start({"-n"});
         QCOMPARE(w.pos(), QPoint(40, 30));
         QCOMPARE(w.size(), QSize(600, 450));
+    }
+
+    // Stored bounds are kept when the window fits the screen, else brought
+    // into it whole.
+    void boundsFitTheScreen_data() {
+        QTest::addColumn<QList<int>>("stored");  // top, left, width, height
+        QTest::addColumn<QRect>("expected");     // as a part of the screen's area
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("fits") << QList<int>{30, 40, 600, 450}
+                              << QRect(area.left() + 40, area.top() + 30, 600, 450);
+        QTest::newRow("far too wide") << QList<int>{30, 40, 2000000000, 450}
+                                      << QRect(area.left(), area.top() + 30, area.width(), 450);
+        QTest::newRow("title bar above the screen")
+            << QList<int>{-5000, 40, 600, 450} << QRect(area.left() + 40, area.top(), 600, 450);
+        QTest::newRow("off to the right and below")
+            << QList<int>{area.height() + 100, area.width() + 100, 600, 450}
+            << QRect(area.right() - 599, area.bottom() - 449, 600, 450);
+    }
+    void boundsFitTheScreen() {
+        QFETCH(QList<int>, stored);
+        QFETCH(QRect, expected);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QList<QByteArray> lines = defaultParamLines();
+        // Lines 2 to 5; the positions counted from the area's corner.
+        lines[1] = QByteArray::number(area.top() + stored[0]);
+        lines[2] = QByteArray::number(area.left() + stored[1]);
+        lines[3] = QByteArray::number(stored[2]);
+        lines[4] = QByteArray::number(stored[3]);
+        writeParamLines(f->paramPath(), lines);
+        TformHlavni& w = f->start();
+        QCOMPARE(QRect(w.pos(), w.size()), expected);
+        // The file keeps its lines: the bounds the window had when it closed.
+        f->close();
+        const QList<QByteArray> saved = paramLines(f->paramPath());
+        QCOMPARE(saved.mid(1, 4),
+                 (QList<QByteArray>{
+                     QByteArray::number(expected.top()), QByteArray::number(expected.left()),
+                     QByteArray::number(expected.width()), QByteArray::number(expected.height())}));
     }
 
     void roundTripThroughTheControls() {

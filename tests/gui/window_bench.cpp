@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "app/file_dialog.h"
 #include "app/form_Hlavni.h"
@@ -20,13 +23,28 @@
 
 namespace {
 
+// A figure of /proc/self/status in MB: VmRSS now, VmHWM the peak so far.
+long statusMb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+    }
+    return -1;
+}
+
 double timed(const char* what, const std::function<void()>& step) {
     QElapsedTimer timer;
     timer.start();
     step();
     QApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    std::printf("%-34s %9.1f ms\n", what, ms);
+    std::printf("%-34s %9.1f ms  %6ld MB resident, peak %6ld MB\n", what, ms, statusMb("VmRSS:"),
+                statusMb("VmHWM:"));
     return ms;
 }
 
@@ -61,7 +79,9 @@ int main(int argc, char** argv) {
     QApplication::clipboard()->setText(table);
 
     QTemporaryDir dir;
-    TformHlavni window(dir.path() + QStringLiteral("/"), {QStringLiteral("-n")});
+    auto owned = std::make_unique<TformHlavni>(dir.path() + QStringLiteral("/"),
+                                               QStringList{QStringLiteral("-n")});
+    TformHlavni& window = *owned;
     window.resize(1000, 700);
     window.show();
     QApplication::processEvents();
@@ -125,5 +145,15 @@ int main(int argc, char** argv) {
     timed("paste one line of 800,000 chars", [&] { window.meVlozitClick(); });
     timed("Konverze do bunek, one row", [&] { window.meKonDoBunekClick(); });
     timed("Konverze do TABLE, one row", [&] { window.meKonDoTableClick(); });
+
+    // The do-all pipeline on the large table, then closing the window.
+    QApplication::clipboard()->setText(table);
+    table.clear();
+    table.squeeze();
+    timed("Proved vse (F12)", [&] { window.mmSouProvedVseClick(); });
+    timed("closing the window", [&] {
+        window.close();
+        owned.reset();
+    });
     return 0;
 }

@@ -83,6 +83,57 @@ TEST(JCellGrid, CellsFromAnAdoptedBlock) {
     EXPECT_EQ(grid.Cells(1, 2), "def");
 }
 
+// Transposing moves each data cell of the rectangle to its mirrored place,
+// block cells and edited cells alike; cells outside keep their texts, and
+// transposing back restores the rectangle.
+TEST(JCellGrid, TransposeDataCells) {
+    struct Shape {
+        int cols;
+        int rows;
+    };
+    for (const Shape shape : {Shape{4, 3}, Shape{3, 4}, Shape{2, 2}, Shape{5, 1}, Shape{40, 7}}) {
+        JCellGrid grid(shape.cols, shape.rows);
+        auto text = [](int c, int r) { return std::to_string(c) + "/" + std::to_string(r); };
+        std::string table;
+        for (int r = 1; r < shape.rows; ++r) {
+            for (int c = 1; c < shape.cols; ++c) {
+                table += text(c, r) + (c + 1 < shape.cols ? "\t" : "\n");
+            }
+        }
+        const JCellGrid::BlockId block = grid.AdoptBlock(table);
+        std::size_t begin = 0;
+        for (int r = 1; r < shape.rows; ++r) {
+            const std::size_t end = table.find('\n', begin);
+            grid.SetRowFromTabs(r, block, begin, end, shape.cols - 1);
+            begin = end + 1;
+        }
+        if (shape.cols > 2 && shape.rows > 1) {
+            grid.SetCells(2, 1, "edited");
+        }
+        grid.SetCells(0, 1, "label");
+        grid.SetCells(shape.cols + 3, shape.rows + 3, "outside");
+        auto expected = [&](int c, int r) {
+            return c == 2 && r == 1 && shape.cols > 2 ? std::string("edited") : text(c, r);
+        };
+
+        grid.TransposeDataCells(shape.cols, shape.rows);
+        for (int c = 1; c < shape.rows; ++c) {
+            for (int r = 1; r < shape.cols; ++r) {
+                ASSERT_EQ(grid.Cells(c, r), expected(r, c)) << c << "," << r;
+            }
+        }
+        EXPECT_EQ(grid.Cells(0, 1), "label");
+        EXPECT_EQ(grid.Cells(shape.cols + 3, shape.rows + 3), "outside");
+
+        grid.TransposeDataCells(shape.rows, shape.cols);
+        for (int r = 1; r < shape.rows; ++r) {
+            for (int c = 1; c < shape.cols; ++c) {
+                ASSERT_EQ(grid.Cells(c, r), expected(c, r)) << c << "," << r;
+            }
+        }
+    }
+}
+
 // Many edits of the same cells must keep every live text, also across the
 // compaction of the edit storage.
 TEST(JCellGrid, ManyEditsKeepLiveTexts) {
@@ -385,14 +436,14 @@ TEST_F(CellTableTest, WiderConversionAddsLeftCodesAndArrows) {
     EXPECT_EQ(table.sgBunky.Cells(200, 1), "c200");
 }
 
-TEST_F(CellTableTest, CodesStayWithTheirColumnsButArrowsReset) {
+TEST_F(CellTableTest, CodesStayWithTheirColumnsAndArrowsShowThem) {
     table.meKonDoBunekClick("a\tb");
     table.sgBunkySelectCell(2, 1);
     table.checkAlignmentButton(3);
     ASSERT_EQ(table.columnAlignment, "LP");
     table.meKonDoBunekClick("a\tb\tc");
     EXPECT_EQ(table.columnAlignment, "LPL");
-    EXPECT_EQ(arrows(), (Strings{"<--", "<--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "-->", "<--"}));
     table.setText(CountField::eSl, "1");
     EXPECT_EQ(table.columnAlignment, "L");
 }
@@ -563,14 +614,17 @@ TEST_F(CellTableTest, SelectingWritesTheArrowOnlyWhenTheButtonChanges) {
     ASSERT_EQ(table.columnAlignment, "LSS");
     table.sgBunkySelectCell(1, 1);
     ASSERT_EQ(table.checkedAlignmentButton(), 1);
-    // A column count change resets every arrow; the codes stay.
+    // A column count change writes every arrow from its column's code.
     table.setText(CountField::eSl, "4");
     table.setText(CountField::eSl, "3");
-    ASSERT_EQ(arrows(), (Strings{"<--", "<--", "<--"}));
+    ASSERT_EQ(arrows(), (Strings{"<--", "--><--", "--><--"}));
+    // Marked header cells show which arrows a selection writes again.
+    table.sgBunky.SetCells(2, 0, "x");
+    table.sgBunky.SetCells(3, 0, "x");
     table.sgBunkySelectCell(2, 1);  // rbL -> rbS: the arrow is written again
-    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "x"}));
     table.sgBunkySelectCell(3, 1);  // rbS stays checked: no header cell changes
-    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "x"}));
     EXPECT_EQ(table.selectedColumn, 3);
 }
 
@@ -644,7 +698,7 @@ TEST_F(CellTableTest, TransposingAndBack) {
     EXPECT_EQ(row(1), (Strings{"a", "d"}));
     EXPECT_EQ(row(3), (Strings{"c", "f"}));
     EXPECT_EQ(table.columnAlignment, "LS");
-    EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--"}));
     EXPECT_EQ(labels().size(), 3u);
     EXPECT_EQ(labels()[2], W("Řádek 2"));
 
@@ -652,6 +706,7 @@ TEST_F(CellTableTest, TransposingAndBack) {
     EXPECT_EQ(row(1), (Strings{"a", "b", "c"}));
     EXPECT_EQ(row(2), (Strings{"d", "e", "f"}));
     EXPECT_EQ(table.columnAlignment, "LSL");
+    EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "<--"}));
 }
 
 TEST_F(CellTableTest, TransposingASquareTableKeepsHeaderCells) {
