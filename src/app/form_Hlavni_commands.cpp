@@ -206,7 +206,8 @@ bool TformHlavni::runGenerator() {
     // A table too large for its markup stops here, before any work.
     if (!guarded([&] {
             result = GenerateTable(MakeGeneratorInput(cells_, settings, columns_,
-                                                         TableOptionsFrom(ownSettings_).markup()), output);
+                                                      TableOptionsFrom(ownSettings_).markup()),
+                                   output);
         })) {
         return false;
     }
