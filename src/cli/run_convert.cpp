@@ -100,21 +100,38 @@ class FileSink : public OutputSink {
 public:
     FileSink(int fd, TextEncoding encoding) : fd_(fd), encoding_(encoding) {}
     void write(std::string_view text) override {
-        // One byte is one character: any piece converts on its own.
-        std::string converted;
-        if (encoding_ != TextEncoding::Windows1250) {
-            converted = EncodeText(text, encoding_);
+        if (encoding_ == TextEncoding::Windows1250) {
+            put(text);
+            return;
         }
-        const std::string_view bytes = encoding_ == TextEncoding::Windows1250 ? text : converted;
-        if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
-            ok_ = false;
-            errno_ = errno;
+        // One byte is one character: any piece converts on its own, so a
+        // large piece is converted in parts side by side and written in order.
+        constexpr std::size_t kPartMin = 256 << 10;
+        const int parts = static_cast<int>(std::clamp<std::size_t>(
+            text.size() / kPartMin, 1, static_cast<std::size_t>(WorkerThreads())));
+        std::vector<std::string> converted(static_cast<std::size_t>(parts));
+        const std::size_t step = text.size() / static_cast<std::size_t>(parts);
+        RunInParts(parts, [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            const std::size_t begin = i * step;
+            const std::size_t end = k + 1 == parts ? text.size() : begin + step;
+            converted[i] = EncodeText(text.substr(begin, end - begin), encoding_);
+        });
+        for (const std::string& part : converted) {
+            put(part);
         }
     }
     bool ok() const { return ok_; }
     int error() const { return errno_; }
 
 private:
+    void put(std::string_view bytes) {
+        if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
+            ok_ = false;
+            errno_ = errno;
+        }
+    }
+
     int fd_;
     TextEncoding encoding_;
     bool ok_ = true;

@@ -326,6 +326,21 @@ TEST(Convert, EncodingPairs) {
     EXPECT_NE(Convert({}, utf8).out.find(W("<th>ď»żA</th>")), std::string::npos);
 }
 
+// Markup of several megabytes is written as UTF-8 in parts converted side by
+// side: the bytes are those of the whole markup converted at once.
+TEST(Convert, LargeMarkupInUtf8IsTheWholeMarkupConverted) {
+    std::string table;
+    for (int row = 0; row < 40000; ++row) {
+        table += W("Žluťoučký kůň\tpěl ďábelské ódy\t") + std::to_string(row) + "\r\n";
+    }
+    const Outcome designed = Convert({}, table);
+    const Outcome utf8 = Convert({"--to", "utf-8"}, table);
+    ASSERT_EQ(designed.status, 0) << designed.err;
+    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    ASSERT_GT(designed.out.size(), std::size_t{4} << 20);
+    EXPECT_TRUE(utf8.out == cp1250::toUtf8(designed.out));
+}
+
 // A large input is recognised and decoded in parts that start after a line
 // feed: one character beyond ASCII or one bad byte anywhere decides, and a
 // mark at the start of a later line is a character, not a mark.
