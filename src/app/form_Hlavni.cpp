@@ -380,9 +380,9 @@ bool TformHlavni::guarded(const std::function<void()>& fn) {
 }
 
 void TformHlavni::showError(const std::exception& error) {
-    MessageBox::show(this, toQString(UserMessage(error)));
+    MessageBox::show(this, toDisplayQString(UserMessage(error)));
 }
 
 void TformHlavni::showMessage(const std::string& text) {
-    MessageBox::show(this, toQString(text));
+    MessageBox::show(this, toDisplayQString(text));
 }

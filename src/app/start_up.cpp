@@ -98,7 +98,7 @@ int RunKalupa(int argc, char** argv) {
         QApplication::exec();
         code = window->exitCode();
     } catch (const std::exception& error) {
-        MessageBox::show(nullptr, toQString(UserMessage(error)));
+        MessageBox::show(nullptr, toDisplayQString(UserMessage(error)));
     }
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {

@@ -1,6 +1,6 @@
 #include "commands/file_error.h"
 
-#include "platform/cp1250.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa {
 
@@ -15,7 +15,9 @@ Error FileError(FileAction action, std::string_view path, std::string_view reaso
     utf8 += ": ";
     utf8 += reason;
     utf8 += '.';
-    return Error(cp1250::fromUtf8(utf8));
+    // A file name beyond Windows-1250 keeps its characters as references,
+    // which the message box shows as the characters again.
+    return Error(Utf8ToText(utf8, false));
 }
 
 }  // namespace kalupa

@@ -1,5 +1,7 @@
 #include "commands/qt_text.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -74,6 +76,35 @@ std::string fromQString(const QString& text, Unmapped unmapped) {
     }
     out.resize(n);
     return out;
+}
+
+QString toDisplayQString(std::string_view cp1250) {
+    QString out = toQString(cp1250);
+    // "&#N;" or "&#xH;" of a character beyond Windows-1250; anything else
+    // that looks like one stays as it is.
+    static const QRegularExpression reference(
+        QStringLiteral("&#(?:([0-9]{1,7})|[xX]([0-9A-Fa-f]{1,6}));"));
+    QString shown;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(out);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        bool ok = false;
+        const uint code = match.capturedLength(1) > 0 ? match.captured(1).toUInt(&ok, 10)
+                                                      : match.captured(2).toUInt(&ok, 16);
+        if (!ok || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0) {
+            continue;
+        }
+        shown += QStringView(out).mid(last, match.capturedStart() - last);
+        const char32_t character = code;
+        shown += QString::fromUcs4(&character, 1);
+        last = match.capturedEnd();
+    }
+    if (last == 0) {
+        return out;
+    }
+    shown += QStringView(out).mid(last);
+    return shown;
 }
 
 }  // namespace kalupa

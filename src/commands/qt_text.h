@@ -10,6 +10,11 @@ namespace kalupa {
 // Every byte 0x01-0xFF converts and converts back unchanged.
 QString toQString(std::string_view cp1250);
 
+// A message for the user: as toQString, with the numeric character references
+// that stand for characters beyond Windows-1250 (in a file name, say) shown
+// as those characters.
+QString toDisplayQString(std::string_view cp1250);
+
 // What becomes of a character that Windows-1250 lacks.
 enum class Unmapped {
     Reference,     // its HTML numeric character reference, "&#8594;" for U+2192

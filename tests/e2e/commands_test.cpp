@@ -23,6 +23,7 @@
 
 #include "commands/about_window.h"
 #include "commands/help.h"
+#include "commands/qt_text.h"
 #include "commands/shell_open.h"
 #include "commands/test_page.h"
 #include "commands/text_files.h"
@@ -126,6 +127,23 @@ TEST(TextFiles, ReadTakesLineBreaksAsTheyAre) {
     const std::string path = dir.filePath("lf.txt").toStdString();
     Spit(path, "a\tb\nc\td\n");
     EXPECT_EQ(kalupa::ReadTextFile(path), "a\tb\nc\td\n");
+}
+
+// A file named beyond Windows-1250 is named in the message with its own
+// characters, and the message box shows them.
+TEST(TextFiles, ErrorNamesAFileBeyondWindows1250WithItsCharacters) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QString::fromUtf8("Ж\xF0\x9F\x98\x80/chybí.txt"));
+    try {
+        static_cast<void>(kalupa::ReadTextFile(QFile::encodeName(name).toStdString()));
+        FAIL() << "no error";
+    } catch (const kalupa::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("&#1046;&#128512;"), std::string::npos) << e.what();
+        EXPECT_TRUE(kalupa::toDisplayQString(e.what()).contains(name)) << e.what();
+    }
+    // What only looks like a reference stays as it is.
+    EXPECT_EQ(kalupa::toDisplayQString("a &#; &#xD800; &#0; &#1114112; &#x42; b"),
+              QStringLiteral("a &#; &#xD800; &#0; &#1114112; B b"));
 }
 
 struct FileErrorCase {
