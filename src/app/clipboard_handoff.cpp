@@ -217,8 +217,8 @@ std::string ServedPlatform() {
     return {};
 }
 
-std::string HandOff(const QString& text, const std::string& platform) {
-    const std::string file = WritePrivateFile(text.toUtf8());
+std::string HandOff(const QByteArray& utf8, const std::string& platform) {
+    const std::string file = WritePrivateFile(utf8);
     if (file.empty()) {
         return "nelze zapsat dočasný soubor";
     }
@@ -268,12 +268,11 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     // The text is held once, as the UTF-8 bytes the requests are answered
     // with; a QString would hold it twice more.
-    auto* data = new QMimeData;
+    QMimeData* data = nullptr;
     {
         const QByteArray bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
         std::string().swap(utf8);
-        data->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
-        data->setData(QStringLiteral("text/plain"), bytes);
+        data = Utf8TextMimeData(bytes);
     }
     clipboard->setMimeData(data);
     if (!clipboard->ownsClipboard()) {
@@ -289,13 +288,20 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     return app.exec();
 }
 
-std::string HandOffClipboardText(const QString& text) {
+QMimeData* Utf8TextMimeData(const QByteArray& utf8) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    data->setData(QStringLiteral("text/plain"), utf8);
+    return data;
+}
+
+std::string HandOffClipboardText(const QByteArray& utf8) {
     const std::string platform = ServedPlatform();
     if (platform.empty()) {
-        QGuiApplication::clipboard()->setText(text);
+        QGuiApplication::clipboard()->setMimeData(Utf8TextMimeData(utf8));
         return {};
     }
-    return HandOff(text, platform);
+    return HandOff(utf8, platform);
 }
 
 std::string HandOffClipboardIfOwned() {
@@ -307,5 +313,12 @@ std::string HandOffClipboardIfOwned() {
     if (!clipboard->ownsClipboard()) {
         return {};
     }
-    return HandOff(clipboard->text(), platform);
+    // The window's copy holds the markup as UTF-8 already; other text (a
+    // paste into a field, say) is converted.
+    const QMimeData* data = clipboard->mimeData();
+    const QString kUtf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (data != nullptr && data->hasFormat(kUtf8)) {
+        return HandOff(data->data(kUtf8), platform);
+    }
+    return HandOff(clipboard->text().toUtf8(), platform);
 }

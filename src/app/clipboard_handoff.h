@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMimeData>
 #include <QString>
 #include <string>
 
@@ -24,7 +26,11 @@ int RunClipboardServerIfAsked(int argc, char** argv);
 // why the clipboard could not be set. On platforms where the clipboard outlives
 // its owner the text goes on the application's clipboard instead. Needs a
 // QGuiApplication.
-std::string HandOffClipboardText(const QString& text);
+std::string HandOffClipboardText(const QByteArray& utf8);
+
+// The clipboard's content for `utf8`, plain text in UTF-8, held once: Qt
+// answers every request from these bytes.
+QMimeData* Utf8TextMimeData(const QByteArray& utf8);
 
 // When the application still owns the clipboard's text, starts the background
 // server with it and waits until the server reports that it owns the clipboard

@@ -31,16 +31,16 @@ QString ClipboardText(ClipboardUse use) {
     return QGuiApplication::clipboard()->text();
 }
 
-void SetClipboardText(const QString& text, ClipboardUse use) {
+void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use) {
     if (use == ClipboardUse::Unattended) {
-        const std::string error = HandOffClipboardText(text);
+        const std::string error = HandOffClipboardText(utf8);
         if (!error.empty()) {
             throw ClipboardError(
                 fromQString(QString::fromStdString("Schránku nelze nastavit: " + error + ".")));
         }
         return;
     }
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setMimeData(Utf8TextMimeData(utf8));
 }
 
 }  // namespace kalupa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
@@ -24,10 +25,11 @@ enum class ClipboardUse { Window, Unattended };
 // cannot be read.
 QString ClipboardText(ClipboardUse use);
 
-// Puts `text` on the clipboard. The batch mode hands it to the background
+// Puts the plain text `utf8` on the clipboard, kept as these bytes (no
+// Unicode copy twice their size). The batch mode hands it to the background
 // server at once (clipboard_handoff.h), so that it is known to be on the
 // clipboard before the program goes on, and it stays there after the program
 // has ended. Throws ClipboardError when the clipboard cannot be set.
-void SetClipboardText(const QString& text, ClipboardUse use);
+void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use);
 
 }  // namespace kalupa

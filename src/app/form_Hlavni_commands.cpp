@@ -187,7 +187,9 @@ void TformHlavni::meVlozitClick() {
 void TformHlavni::copyToClipboard() {
     ui->memoVystup->selectAll();
     if (!outputBytes().empty()) {
-        SetClipboardText(toQString(outputBytes()), clipboardUse());
+        // As UTF-8 bytes, which the clipboard keeps as they are: no Unicode
+        // copy of the markup, twice its size, is made.
+        SetClipboardUtf8(toUtf8Bytes(outputBytes()), clipboardUse());
     }
     showPage(ui->tsVystupText);
 }

@@ -16,11 +16,21 @@ std::string Variable(const char* name) {
     return value != nullptr ? std::string(value) : std::string();
 }
 
+// The connection that found the X server answering, kept open until the
+// application has its own (see ReleasePlatformProbe).
+xcb_connection_t* probe = nullptr;
+
 bool XReachable() {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool ok = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return ok;
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    if (probe != nullptr) {
+        xcb_disconnect(probe);
+    }
+    probe = connection;
+    return true;
 }
 
 std::string Quoted(const std::string& name) {
@@ -63,6 +73,13 @@ PlatformChoice ChoosePlatform() {
     return {{},
             "kompozitor Waylandu " + Quoted(wayland) + " ani X server " + Quoted(x11) +
                 " nejsou dostupné"};
+}
+
+void ReleasePlatformProbe() {
+    if (probe != nullptr) {
+        xcb_disconnect(probe);
+        probe = nullptr;
+    }
 }
 
 }  // namespace kalupa

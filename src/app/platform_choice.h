@@ -20,4 +20,10 @@ struct PlatformChoice {
 // compositor passes it on. Then X11 when DISPLAY names a server that answers.
 PlatformChoice ChoosePlatform();
 
+// Closes the connection ChoosePlatform opened to check an X server. It stays
+// open until the application has made its own: an X server whose last client
+// leaves resets, and a connection made during the reset fails. Call once the
+// QApplication exists.
+void ReleasePlatformProbe();
+
 }  // namespace kalupa

@@ -81,6 +81,7 @@ int RunKalupa(int argc, char** argv) {
 
     QApplication app(count, args.data());
     SetApplicationIcon();
+    ReleasePlatformProbe();
     InstallQtTranslations(app);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

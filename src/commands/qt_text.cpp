@@ -78,6 +78,15 @@ std::string fromQString(const QString& text, Unmapped unmapped) {
     return out;
 }
 
+QByteArray toUtf8Bytes(std::string_view cp1250) {
+    const std::size_t size = cp1250::utf8Size(cp1250);
+    QByteArray out(static_cast<qsizetype>(size + cp1250::kUtf8Padding), Qt::Uninitialized);
+    AdviseHugePages(out.data(), size + cp1250::kUtf8Padding);
+    cp1250::writeUtf8(cp1250, out.data());
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
+}
+
 QString toDisplayQString(std::string_view cp1250) {
     QString out = toQString(cp1250);
     // "&#N;" or "&#xH;" of a character beyond Windows-1250; anything else

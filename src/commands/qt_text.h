@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -9,6 +10,10 @@ namespace kalupa {
 
 // Every byte 0x01-0xFF converts and converts back unchanged.
 QString toQString(std::string_view cp1250);
+
+// The UTF-8 form of a Windows-1250 text, written straight into the array
+// (huge pages for a large one): no Unicode copy twice its size on the way.
+QByteArray toUtf8Bytes(std::string_view cp1250);
 
 // A message for the user: as toQString, with the numeric character references
 // that stand for characters beyond Windows-1250 (in a file name, say) shown

@@ -114,32 +114,43 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
     return out;
 }
 
-std::string toUtf8(std::string_view text) {
-    // The UTF-8 form of every byte, worked out once, padded to four bytes so
-    // that each is copied whole and the end moves by its length.
-    struct Forms {
-        std::array<std::array<char, 4>, 256> bytes{};
-        std::array<unsigned char, 256> length{};
-        Forms() {
-            for (int b = 0; b < 256; ++b) {
-                std::string one;
-                appendUtf8(one, toUnicode(static_cast<unsigned char>(b)));
-                length[static_cast<std::size_t>(b)] = static_cast<unsigned char>(one.size());
-                std::copy(one.begin(), one.end(), bytes[static_cast<std::size_t>(b)].begin());
-            }
+namespace {
+
+// The UTF-8 form of every byte, worked out once, padded to four bytes so that
+// each is copied whole and the end moves by its length.
+struct Utf8Forms {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<unsigned char, 256> length{};
+    Utf8Forms() {
+        for (int b = 0; b < 256; ++b) {
+            std::string one;
+            appendUtf8(one, toUnicode(static_cast<unsigned char>(b)));
+            length[static_cast<std::size_t>(b)] = static_cast<unsigned char>(one.size());
+            std::copy(one.begin(), one.end(), bytes[static_cast<std::size_t>(b)].begin());
         }
-    };
-    static const Forms forms;
-    // Markup is mostly ASCII: eight bytes at a time where they are.
-    const auto asciiWord = [&text](std::size_t i) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + i, 8);
-        return (word & 0x8080808080808080ULL) == 0;
-    };
+    }
+};
+
+const Utf8Forms& utf8Forms() {
+    static const Utf8Forms forms;
+    return forms;
+}
+
+// Markup is mostly ASCII: eight bytes at a time where they are.
+bool asciiWord(std::string_view text, std::size_t i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+std::size_t utf8Size(std::string_view text) {
+    const Utf8Forms& forms = utf8Forms();
     std::size_t size = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        if (asciiWord(i)) {
+        if (asciiWord(text, i)) {
             size += 8;
             continue;
         }
@@ -150,17 +161,20 @@ std::string toUtf8(std::string_view text) {
     for (; i < text.size(); ++i) {
         size += forms.length[static_cast<unsigned char>(text[i])];
     }
-    std::string out;
-    ReserveHuge(out, size + 3);
-    out.resize(size + 3);  // room for the padding of the last form
-    char* p = out.data();
-    const auto put = [&p](char c) {
+    return size;
+}
+
+void writeUtf8(std::string_view text, char* out) {
+    const Utf8Forms& forms = utf8Forms();
+    char* p = out;
+    const auto put = [&p, &forms](char c) {
         const auto b = static_cast<unsigned char>(c);
         std::memcpy(p, forms.bytes[b].data(), 4);
         p += forms.length[b];
     };
-    for (i = 0; i + 8 <= text.size(); i += 8) {
-        if (asciiWord(i)) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (asciiWord(text, i)) {
             std::memcpy(p, text.data() + i, 8);
             p += 8;
             continue;
@@ -172,6 +186,14 @@ std::string toUtf8(std::string_view text) {
     for (; i < text.size(); ++i) {
         put(text[i]);
     }
+}
+
+std::string toUtf8(std::string_view text) {
+    const std::size_t size = utf8Size(text);
+    std::string out;
+    ReserveHuge(out, size + kUtf8Padding);
+    out.resize(size + kUtf8Padding);
+    writeUtf8(text, out.data());
     out.resize(size);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,12 @@ std::string fromUtf8(std::string_view utf8, char replacement = '?');
 
 // Windows-1250 to UTF-8.
 std::string toUtf8(std::string_view text);
+
+// The same in two steps, for a buffer of the caller's: the size of the UTF-8
+// form, and the form written to `out`, which has room for that size plus
+// kUtf8Padding bytes (each character is copied as four bytes).
+inline constexpr std::size_t kUtf8Padding = 3;
+std::size_t utf8Size(std::string_view text);
+void writeUtf8(std::string_view text, char* out);
 
 }  // namespace kalupa::cp1250

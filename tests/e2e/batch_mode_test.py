@@ -31,8 +31,12 @@ def convert(tool, params, table):
 
 def run_batch(kalupa, display, args):
     # The timeout guards against a window left open; the batch mode closes by itself.
-    return subprocess.run([kalupa, *args], env=display.env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=30)
+    run = subprocess.run([kalupa, *args], env=display.env, stdin=subprocess.DEVNULL,
+                         capture_output=True, timeout=30)
+    if run.returncode != 0:  # what the program said, for the failed check
+        print(f"kalupa {' '.join(args)} ended with {run.returncode}:\n"
+              + run.stderr.decode("utf-8", "replace"))
+    return run
 
 
 def file_identity(path):

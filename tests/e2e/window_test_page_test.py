@@ -14,6 +14,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 import uuid
 
@@ -67,6 +68,7 @@ def main():
             checks.check(bool(ids), "the main window appears")
             if ids:
                 subprocess.run([xdotool, "windowfocus", "--sync", ids[0]], env=env, timeout=30)
+                time.sleep(0.5)  # the window takes keys once it has drawn itself with the focus
                 for key in ("F5", "F6", "F7", "F9"):
                     subprocess.run([xdotool, "key", "--clearmodifiers", key], env=env, timeout=30)
             checks.check(wait_until(lambda: os.path.exists(opened), limit=20),
