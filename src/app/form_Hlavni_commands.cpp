@@ -372,40 +372,42 @@ void TformHlavni::SaveParams() {
         return;
     }
     const std::string path = state_.ParamFilePath();
+    // The window stays silent, as it always has; a terminal learns why.
+    const auto warn = [](const std::string& file, const std::string& reason) {
+        const std::string line =
+            "kalupa: the settings were not saved to " + file + ": " + reason + "\n";
+        std::fputs(line.c_str(), stderr);
+    };
+    std::string reason;  // why the parameter file was not saved; "" once it is
     // The settings folder is made on the first save (mode 0700); a name given
     // as an absolute path needs no folder of ours.
-    int error = 0;
-    if (!state_.paramDir.empty() && state_.ParamFilePath() != state_.paramFileName) {
-        error = MakeSettingsDir(state_.paramDir);
+    if (!state_.paramDir.empty() && path != state_.paramFileName) {
+        if (const int error = MakeSettingsDir(state_.paramDir); error != 0) {
+            reason = std::strerror(error);
+        }
     }
-    bool saved = error == 0;
-    std::string reason;
     // Until a load has taken every line, the old file is kept as a backup
     // first; without its backup the old file is not overwritten.
-    if (saved && backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
-        saved = false;
+    if (reason.empty() && backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
         reason = "its backup " + path + ".bak could not be written";
     }
-    if (saved) {
+    if (reason.empty()) {
         errno = 0;
-        saved = kalupa::SaveParams(path, *paramTarget_, state_.versionText);
-        error = saved ? 0 : errno;
-        backUpBeforeSave_ = backUpBeforeSave_ && !saved;
-    }
-    // The window stays silent, as it always has; a terminal learns why.
-    if (!saved) {
-        if (reason.empty()) {
-            reason = error != 0 ? std::strerror(error) : "the file is read-only";
+        if (kalupa::SaveParams(path, *paramTarget_, state_.versionText)) {
+            backUpBeforeSave_ = false;
+        } else {
+            reason = errno != 0 ? std::strerror(errno) : "the file is read-only";
         }
-        const std::string warning =
-            "kalupa: the settings were not saved to " + path + ": " + reason + "\n";
-        std::fputs(warning.c_str(), stderr);
+    }
+    if (!reason.empty()) {
+        warn(path, reason);
+        return;
     }
     // The own settings file appears only once there is something to keep.
     const std::string ownPath = OwnSettings::PathBeside(path);
     std::string ownError;
-    if (saved && (!ownSettings_.empty() || FileExists(ownPath))) {
-        ownSettings_.Save(ownPath, ownError);
+    if ((!ownSettings_.empty() || FileExists(ownPath)) && !ownSettings_.Save(ownPath, ownError)) {
+        warn(ownPath, ownError);
     }
 }
 

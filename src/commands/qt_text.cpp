@@ -2,31 +2,13 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "platform/cp1250.h"
 #include "platform/huge_pages.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
-namespace {
-
-// Byte of each UTF-16 unit below U+2200; everything Windows-1250 holds lies
-// there, so one table lookup converts a character.
-struct ReverseTable {
-    std::array<short, 0x2200> byte{};
-    ReverseTable() {
-        byte.fill(-1);
-        for (int b = 0; b < 256; ++b) {
-            byte[cp1250::toUnicode(static_cast<unsigned char>(b))] = static_cast<short>(b);
-        }
-    }
-};
-
-}  // namespace
-
 QString toQString(std::string_view cp1250) {
     QString out(static_cast<qsizetype>(cp1250.size()), Qt::Uninitialized);
     QChar* data = out.data();
@@ -38,20 +20,16 @@ QString toQString(std::string_view cp1250) {
 }
 
 std::string fromQString(const QString& text, Unmapped unmapped) {
-    static const ReverseTable table;
+    const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
     const QChar* data = text.constData();
     const auto size = static_cast<std::size_t>(text.size());
-    // One byte a unit; the buffer grows only where references come.
-    std::string out;
-    ReserveHuge(out, size);
-    out.resize(size);
-    char* p = out.data();
-    std::size_t n = 0;
+    // One byte a unit but where references come.
+    TextBuilder out(size);
     for (std::size_t i = 0; i < size; ++i) {
         const char16_t unit = data[i].unicode();
-        const short byte = unit < table.byte.size() ? table.byte[unit] : short{-1};
+        const short byte = unit < cp1250::kTableSize ? bytes[unit] : short{-1};
         if (byte >= 0) {
-            p[n++] = static_cast<char>(byte);
+            out.put(static_cast<char>(byte));
             continue;
         }
         char32_t codePoint = unit;
@@ -60,22 +38,13 @@ std::string fromQString(const QString& text, Unmapped unmapped) {
         } else if (QChar::isSurrogate(unit)) {
             codePoint = 0xFFFD;
         }
-        std::string reference;
         if (unmapped == Unmapped::Reference) {
-            AppendCharacterReference(reference, codePoint);
+            out.putReference(codePoint, size - i - 1);
         } else {
-            reference.push_back('?');
+            out.put('?');
         }
-        const std::size_t needed = n + reference.size() + (size - i - 1);
-        if (needed > out.size()) {
-            out.resize(std::max(needed, out.size() + out.size() / 8));
-            p = out.data();
-        }
-        std::memcpy(p + n, reference.data(), reference.size());
-        n += reference.size();
     }
-    out.resize(n);
-    return out;
+    return std::move(out).take();
 }
 
 QByteArray toUtf8Bytes(std::string_view cp1250) {

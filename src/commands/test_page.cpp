@@ -11,10 +11,10 @@
 
 #include "cells/text_lines.h"
 #include "commands/file_error.h"
-#include "platform/cp1250.h"
 #include "platform/error.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa {
 namespace {
@@ -27,8 +27,10 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 Error DirectoryError(const std::string& path, const std::string& reason) {
-    return Error(cp1250::fromUtf8("Adresář pro testovací stránku „" + path +
-                                  "“ nelze použít: " + reason + "."));
+    // A folder named beyond Windows-1250 keeps its characters as references,
+    // as in every file message.
+    return Error(Utf8ToText(
+        "Adresář pro testovací stránku „" + path + "“ nelze použít: " + reason + ".", false));
 }
 
 // Opens `path` as a directory without following a link at its last component

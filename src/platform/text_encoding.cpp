@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/cp1250.h"
 #include "platform/huge_pages.h"
@@ -139,29 +140,54 @@ bool LooksLikeUtf8(std::string_view bytes) {
     return StartsWithByteOrderMark(bytes) || ScanUtf8(bytes) == Utf8Scan::MultiByte;
 }
 
+TextBuilder::TextBuilder(std::size_t units) {
+    ReserveHuge(out_, units);
+    out_.resize(units);
+    data_ = out_.data();
+}
+
+void TextBuilder::put(const char* bytes, std::size_t count) {
+    std::memcpy(data_ + size_, bytes, count);
+    size_ += count;
+}
+
+void TextBuilder::putLonger(std::string_view text, std::size_t remaining) {
+    const std::size_t needed = size_ + text.size() + remaining;
+    if (needed > out_.size()) {
+        out_.resize(std::max(needed, out_.size() + out_.size() / 8));
+        data_ = out_.data();
+    }
+    put(text.data(), text.size());
+}
+
+void TextBuilder::putReference(char32_t codePoint, std::size_t remaining) {
+    std::string reference;
+    AppendCharacterReference(reference, codePoint);
+    putLonger(reference, remaining);
+}
+
+std::string TextBuilder::take() && {
+    out_.resize(size_);
+    return std::move(out_);
+}
+
 std::string Utf8ToText(std::string_view utf8, bool dropMark) {
     if (dropMark && utf8.starts_with(kByteOrderMark)) {
         utf8.remove_prefix(kByteOrderMark.size());
     }
     const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
     const std::size_t size = utf8.size();
-    // Never longer than the input but where references come: the buffer
-    // grows only there.
-    std::string out;
-    ReserveHuge(out, size);
-    out.resize(size);
-    char* p = out.data();
-    std::size_t n = 0;
+    // Never longer than the input but where references come.
+    TextBuilder out(size);
     std::size_t i = 0;
     while (i < size) {
         if (AsciiWord(utf8, i)) {
-            std::memcpy(p + n, utf8.data() + i, 8);
-            n += 8;
+            out.put(utf8.data() + i, 8);
             i += 8;
             continue;
         }
         if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-            p[n++] = utf8[i++];
+            out.put(utf8[i++]);
             continue;
         }
         char32_t cp = 0;
@@ -173,21 +199,12 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark) {
         i += len;
         const int byte = cp < cp1250::kTableSize ? bytes[cp] : -1;
         if (byte >= 0) {
-            p[n++] = static_cast<char>(byte);
-            continue;
+            out.put(static_cast<char>(byte));
+        } else {
+            out.putReference(cp, size - i);
         }
-        std::string reference;
-        AppendCharacterReference(reference, cp);
-        const std::size_t needed = n + reference.size() + (size - i);
-        if (needed > out.size()) {
-            out.resize(std::max(needed, out.size() + out.size() / 8));
-            p = out.data();
-        }
-        std::memcpy(p + n, reference.data(), reference.size());
-        n += reference.size();
     }
-    out.resize(n);
-    return out;
+    return std::move(out).take();
 }
 
 std::string DecodeText(std::string_view bytes, TextEncoding encoding) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,27 @@ std::optional<TextEncoding> EncodingNamed(std::string_view name);
 
 // Appends "&#N;" with the decimal code point.
 void AppendCharacterReference(std::string& out, char32_t codePoint);
+
+// Builds the program's text from Unicode text, one byte a character where
+// Windows-1250 has it. The buffer is sized for one byte a unit of the input at
+// the start and grows only where a character needs more (its reference), so
+// that `remaining`, the units still to come, always fit.
+class TextBuilder {
+public:
+    explicit TextBuilder(std::size_t units);
+    void put(char byte) { data_[size_++] = byte; }
+    // `count` bytes for as many units of the input.
+    void put(const char* bytes, std::size_t count);
+    // A text longer than the units it stands for (a reference, say).
+    void putLonger(std::string_view text, std::size_t remaining);
+    void putReference(char32_t codePoint, std::size_t remaining);
+    std::string take() &&;
+
+private:
+    std::string out_;
+    char* data_;
+    std::size_t size_ = 0;
+};
 
 // A file to read as UTF-8: it starts with the UTF-8 byte-order mark, or it is
 // valid UTF-8 holding at least one multi-byte sequence. Windows-1250 text with

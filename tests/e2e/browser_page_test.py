@@ -111,6 +111,20 @@ def dump_dom(chromium, page, work):
                           timeout=120)
 
 
+def write_page(tool, work, before, markup, after, encoding=None):
+    """The page the window's Test writes of `before`, the `markup` and `after`
+    (bytes), in the private folder below `work`; its path."""
+    parts = []
+    for name, data in (("before", before), ("output", markup), ("after", after)):
+        parts.append(os.path.join(work, name))
+        with open(parts[-1], "wb") as f:
+            f.write(data)
+    env = dict(os.environ, TMPDIR=work)
+    env.pop("XDG_RUNTIME_DIR", None)
+    return subprocess.run([tool, "page", *parts, *([encoding] if encoding else [])], env=env,
+                          capture_output=True, text=True, check=True, timeout=60).stdout.strip()
+
+
 def main():
     tool, converter = sys.argv[1:3]
     chromium = sys.argv[3] if len(sys.argv) > 3 else (shutil.which("chromium") or "/usr/bin/chromium")
@@ -125,17 +139,7 @@ def main():
         table = "".join("\t".join(row) + "\r\n" for row in GRID)
         markup = subprocess.run([converter, "--params", params], input=table.encode("cp1250"),
                                 capture_output=True, check=True, timeout=60).stdout
-        parts = {}
-        for name, data in (("before", BEFORE.encode("cp1250")), ("output", markup),
-                           ("after", AFTER.encode("cp1250"))):
-            parts[name] = os.path.join(work, name)
-            with open(parts[name], "wb") as f:
-                f.write(data)
-
-        env = dict(os.environ, TMPDIR=work)
-        env.pop("XDG_RUNTIME_DIR", None)
-        page = subprocess.run([tool, "page", parts["before"], parts["output"], parts["after"]], env=env,
-                              capture_output=True, text=True, check=True, timeout=60).stdout.strip()
+        page = write_page(tool, work, BEFORE.encode("cp1250"), markup, AFTER.encode("cp1250"))
         checks.equal(page, os.path.join(work, f"kalupa-{os.geteuid()}", "kalupa.html"),
                      "the page is written into the user's private directory")
 
@@ -160,13 +164,8 @@ def main():
         markup = subprocess.run([converter, "--from", "utf-8"], input=short.encode("utf-8"),
                                 capture_output=True, check=True, timeout=60).stdout
         checks.check(b"&#8594; &#1046;" in markup, "the converter writes references")
-        with open(parts["output"], "wb") as f:
-            f.write(markup)
-        for name in ("before", "after"):
-            open(parts[name], "wb").close()
         for encoding in ("windows-1250", "utf-8"):
-            page = subprocess.run([tool, "page", parts["before"], parts["output"], parts["after"], encoding],
-                                  env=env, capture_output=True, text=True, check=True, timeout=60).stdout.strip()
+            page = write_page(tool, work, b"", markup, b"", encoding)
             with open(page, "rb") as f:
                 checks.check(f.read().startswith(f'<meta charset="{encoding}">\r\n<center>'.encode()),
                              f"{encoding}: the page's first line names its encoding")

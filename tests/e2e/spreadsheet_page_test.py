@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from browser_page_test import TableDom, dump_dom
+from browser_page_test import TableDom, dump_dom, write_page
 from xsession import SKIP, Checks
 
 # LibreOffice Calc's form: LF between rows, the multi-line cell in quotes with
@@ -76,18 +76,7 @@ def main():
             [converter, "--params", params, "--spreadsheet", "--escape", "--caption", CAPTION],
             input=TABLE.encode("cp1250"), capture_output=True, check=True, timeout=60).stdout
         checks.check(b"&lt;" in markup and b"<br>" in markup, "the markup escapes and keeps <br>")
-        parts = {}
-        for name, data in (("before", BEFORE.encode("cp1250")), ("output", markup),
-                           ("after", AFTER.encode("cp1250"))):
-            parts[name] = os.path.join(work, name)
-            with open(parts[name], "wb") as f:
-                f.write(data)
-
-        env = dict(os.environ, TMPDIR=work)
-        env.pop("XDG_RUNTIME_DIR", None)
-        page = subprocess.run([tool, "page", parts["before"], parts["output"], parts["after"]],
-                              env=env, capture_output=True, text=True, check=True,
-                              timeout=60).stdout.strip()
+        page = write_page(tool, work, BEFORE.encode("cp1250"), markup, AFTER.encode("cp1250"))
 
         dom = dump_dom(chromium, page, work)
         checks.equal(dom.returncode, 0, "Chromium loads the page")

@@ -15,7 +15,7 @@ import sys
 import time
 import uuid
 
-from xsession import Checks, need, wait_until
+from xsession import Checks, need, stop, wait_until
 from wsession import Weston
 from wayland_batch_mode_test import TABLE, convert, file_state
 
@@ -64,7 +64,7 @@ def main():
                         time.sleep(0.3)
                     # Each look at the clipboard maps a surface of wl-paste's
                     # own, so the looks are few.
-                    if any(weston.get_clipboard() == want or time.sleep(0.5) for _ in range(8)):
+                    if wait_until(lambda: weston.get_clipboard() == want, limit=4, every=0.5):
                         break
                 # "Zavřít" is the last item of the "Soubor" menu. A busy machine
                 # may open the menu after the keys came: then they went to the
@@ -95,13 +95,8 @@ def main():
             checks.check(wait_until(lambda: not weston.processes_of(kalupa)),
                          "no Kalupa process is left once another program owns the clipboard")
     finally:
-        if window is not None and window.poll() is None:
-            window.terminate()
-            try:
-                window.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                window.kill()
-                window.wait()
+        if window is not None:
+            stop(window)
         os.unlink(params)
     return checks.finish()
 

@@ -19,7 +19,7 @@ import urllib.parse
 import uuid
 
 from browser_page_test import AFTER, BEFORE, GRID, TableDom, dump_dom, expected_rows
-from xsession import SKIP, Checks, Display, need, wait_until
+from xsession import SKIP, Checks, Display, need, stop, wait_until
 
 
 def main():
@@ -89,12 +89,7 @@ def main():
             checks.equal(parser.paragraphs.get("za"), "Text za tabulkou", "the text after the table")
     finally:
         if window is not None:
-            window.terminate()
-            try:
-                window.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                window.kill()
-                window.wait()
+            stop(window)
         shutil.rmtree(sub_dir, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
     return checks.finish()

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from xsession import SKIP, Display, need, wait_until
+from xsession import SKIP, Display, need, processes_with, stop, wait_until
 
 TEST_USER = "kalupa-test"
 
@@ -125,24 +125,7 @@ class Compositor:
 
     def processes_of(self, executable):
         """PIDs of live processes running `executable` in this compositor."""
-        target = os.path.realpath(executable)
-        mark = f"XDG_RUNTIME_DIR={self.runtime}".encode()
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                if os.path.realpath(f"/proc/{entry}/exe") != target:
-                    continue
-                with open(f"/proc/{entry}/environ", "rb") as f:
-                    environ = f.read().split(b"\0")
-                with open(f"/proc/{entry}/stat", "rb") as f:
-                    state = f.read().rsplit(b")", 1)[1].split()[0]
-            except OSError:
-                continue
-            if state != b"Z" and mark in environ:
-                found.append(int(entry))
-        return found
+        return processes_with(executable, f"XDG_RUNTIME_DIR={self.runtime}")
 
     def wait_for_socket(self, proc, socket=None):
         """The name of the compositor's socket once it listens."""
@@ -159,13 +142,7 @@ class Compositor:
 
     def close(self):
         for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            stop(proc)
         self.procs = []
         for path in self.dirs:
             shutil.rmtree(path, ignore_errors=True)

@@ -47,12 +47,7 @@ class Display:
         self.env.pop("KALUPA_CLIPBOARD_SERVER", None)
 
     def close(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        stop(self.proc)
 
     def __enter__(self):
         return self
@@ -75,9 +70,28 @@ class Display:
         return result.stdout.decode("utf-8")
 
 
+def stop(proc):
+    """Ends a process this test started: politely, then for sure."""
+    if proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def processes_of(executable, display):
     """PIDs of live processes running `executable` on `display`."""
+    return processes_with(executable, f"DISPLAY={display}")
+
+
+def processes_with(executable, variable):
+    """PIDs of live processes running `executable` whose environment holds
+    `variable` ("NAME=value")."""
     target = os.path.realpath(executable)
+    mark = variable.encode()
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -91,18 +105,19 @@ def processes_of(executable, display):
                 state = f.read().rsplit(b")", 1)[1].split()[0]
         except OSError:
             continue
-        if state != b"Z" and f"DISPLAY={display}".encode() in environ:
+        if state != b"Z" and mark in environ:
             found.append(int(entry))
     return found
 
 
-def wait_until(condition, limit=10.0):
-    """Polls `condition` until it holds; False when it still fails after `limit` s."""
+def wait_until(condition, limit=10.0, every=0.05):
+    """Polls `condition` every `every` s until it holds; False when it still
+    fails after `limit` s."""
     end = time.monotonic() + limit
     while time.monotonic() < end:
         if condition():
             return True
-        time.sleep(0.05)
+        time.sleep(every)
     return condition()
 
 

@@ -39,6 +39,29 @@ struct Outcome {
     std::string err;
 };
 
+// In a forked child: standard input from `fdIn`, standard output and errors
+// into the files `out` and `err`, XDG_CONFIG_HOME at `config`, and then
+// kalupa-convert with `args`.
+[[noreturn]] void ExecConverter(int fdIn, const std::string& out, const std::string& err,
+                                const std::string& config, const Strings& args) {
+    const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fdIn, STDIN_FILENO);
+    ::dup2(fdOut, STDOUT_FILENO);
+    ::dup2(fdErr, STDERR_FILENO);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = KALUPA_CONVERT_PATH;
+    argv.push_back(program.data());
+    Strings copies = args;
+    for (std::string& a : copies) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
 // Runs kalupa-convert with `args` and `input` on its standard input, with
 // XDG_CONFIG_HOME at `configHome` (by default an empty place, so that no
 // settings of this machine's user reach the run).
@@ -52,23 +75,7 @@ Outcome Convert(const Strings& args, const std::string& input = "",
     WriteBytes(in, input);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int fdIn = ::open(in.c_str(), O_RDONLY);
-        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fdIn, STDIN_FILENO);
-        ::dup2(fdOut, STDOUT_FILENO);
-        ::dup2(fdErr, STDERR_FILENO);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        std::vector<char*> argv;
-        std::string program = KALUPA_CONVERT_PATH;
-        argv.push_back(program.data());
-        Strings copies = args;
-        for (std::string& a : copies) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        ExecConverter(::open(in.c_str(), O_RDONLY), out, err, config, args);
     }
     Outcome run;
     int status = 0;
@@ -508,27 +515,13 @@ Limited ConvertLimited(const Strings& args, const std::string& input, bool endle
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int fdIn = endless ? feed[0] : ::open(in.c_str(), O_RDONLY);
-        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fdIn, STDIN_FILENO);
-        ::dup2(fdOut, STDOUT_FILENO);
-        ::dup2(fdErr, STDERR_FILENO);
         if (capBytes != 0) {
             const rlimit cap{capBytes, capBytes};
             ::setrlimit(RLIMIT_AS, &cap);
         }
         ::alarm(seconds);
-        std::vector<char*> argv;
-        std::string program = KALUPA_CONVERT_PATH;
-        argv.push_back(program.data());
-        Strings copies = args;
-        for (std::string& a : copies) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        ExecConverter(endless ? feed[0] : ::open(in.c_str(), O_RDONLY), out, err,
+                      dir.file("config"), args);
     }
     if (endless) {
         ::close(feed[0]);
