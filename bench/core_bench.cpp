@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "cells/cell_table.h"
-#include "html/column_table.h"
+#include "document/column_table.h"
+#include "document/settings.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
-#include "html/jsettings.h"
 #include "platform/text_encoding.h"
 #include "table_gen.h"
 
@@ -39,8 +39,8 @@ void BM_TextToCells(benchmark::State& state) {
         CellTable cells;
         std::string copy = text;
         state.ResumeTiming();
-        cells.meKonDoBunekClick(std::move(copy));
-        benchmark::DoNotOptimize(cells.sgBunky.RowCount());
+        cells.convertText(std::move(copy));
+        benchmark::DoNotOptimize(cells.grid.rowCount());
         state.PauseTiming();
         { CellTable gone = std::move(cells); }
         state.ResumeTiming();
@@ -86,8 +86,8 @@ void BM_TextToCellsSpreadsheet(benchmark::State& state) {
         cells.threads = 4;
         std::string copy = text;
         state.ResumeTiming();
-        cells.meKonDoBunekClick(std::move(copy), reading);
-        benchmark::DoNotOptimize(cells.sgBunky.RowCount());
+        cells.convertText(std::move(copy), reading);
+        benchmark::DoNotOptimize(cells.grid.rowCount());
         state.PauseTiming();
         { CellTable gone = std::move(cells); }
         state.ResumeTiming();
@@ -101,15 +101,14 @@ public:
     std::size_t size = 0;
 };
 
-void Generate(benchmark::State& state, bool streamed, const MarkupOptions& options = {}) {
+void Generate(benchmark::State& state, bool streamed, void (*options)(Settings&) = nullptr) {
     const std::string& text = Table(static_cast<std::size_t>(state.range(0)));
-    CellTable cells;
-    cells.meKonDoBunekClick(text);
-    JSettings settings;
-    ColumnTable columns;
-    columns.SetUpColumnTable();
-    columns.NumberColumnRows();
-    const GeneratorInput in = MakeGeneratorInput(cells, settings, columns, options);
+    Document document;
+    document.convertText(text);
+    if (options != nullptr) {
+        options(document.settings());
+    }
+    const GeneratorInput in = MakeGeneratorInput(document);
     std::size_t outputBytes = 0;
     for (auto _ : state) {
         std::string output;
@@ -135,11 +134,11 @@ void BM_GenerateTableStreamed(benchmark::State& state) {
 }
 // With & < > escaped in the cell texts and a caption.
 void BM_GenerateTableEscaped(benchmark::State& state) {
-    MarkupOptions options;
-    options.escapeMarkup = true;
-    options.keptMarkup = "<br>";
-    options.caption = "Tabulka";
-    Generate(state, true, options);
+    Generate(state, true, [](Settings& s) {
+        s.escapeMarkup = true;
+        s.spreadsheetCells = true;
+        s.caption = "Tabulka";
+    });
 }
 
 // Recognising and reading a UTF-8 table, and writing the text back as UTF-8.

@@ -2,15 +2,16 @@
 // arbitrary settings.
 //
 // Input layout:
-//   bytes 0-3   one bit per check box and radio button, in SettingsFlagFields order
-//   byte 4      eZahlavi (low 4 bits) and eSkupina (high 4 bits), from kNumbers
-//   byte 5      ePocetSloupcu (low 4 bits) from kNumbers, eMezeraPocet (high 4
-//               bits) from kIndents
-//   byte 6      eVAlignMax (low 4 bits) from kNumbers; the table options:
+//   bytes 0-3   the flags and choices of the parameter file, in the settings
+//               table's order: one bit a flag, two bits a choice (3 reads as 2)
+//   byte 4      header rows (low 4 bits) and group size (high 4 bits), from kNumbers
+//   byte 5      column table rows (low 4 bits) from kNumbers, indent spaces
+//               (high 4 bits) from kIndents
+//   byte 6      valign's maximal length (low 4 bits) from kNumbers; the table options:
 //               bit 4 spreadsheet cells, bit 5 escaping, bit 6 a caption
 //   then three sections separated by 0x1D:
-//     texts     separated by 0x1E: the settings' one-line texts in
-//               SettingsTextFields order (number texts skipped), then column
+//     texts     separated by 0x1E: the parameter file's one-line texts in
+//               the settings table's order (number texts skipped), then column
 //               table cells, columns 1-8 of row 1, then of row 2, ...
 //     codes     alignment codes of data columns 1, 2, ... (any byte)
 //     table     the tab-separated text given to "Konverze do buněk"
@@ -32,12 +33,13 @@
 #include <string_view>
 #include <vector>
 
+#include <algorithm>
+
 #include "cells/cell_table.h"
+#include "document/document.h"
 #include "fuzz_support.h"
-#include "html/column_table.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
-#include "html/jsettings.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
 
@@ -96,20 +98,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    JSettings settings;
-    CellTable cells;
-    ColumnTable columns;
-    columns.SetUpColumnTable();
+    Document document;
+    Settings& settings = document.settings();
+    CellTable& cells = document.cells();
+    ColumnTable& columns = document.columns();
 
     const std::uint32_t flags =
         static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
         static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     unsigned bit = 0;
-    for (const SettingsFlagField& f : SettingsFlagFields()) {
-        settings.*f.member = ((flags >> bit++) & 1U) != 0;
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.paramLine == 0 || bit > 30) {
+            continue;
+        }
+        if (setting.kind == SettingKind::Flag) {
+            document.setFlag(setting, ((flags >> bit++) & 1U) != 0);
+        } else if (setting.kind == SettingKind::Choice) {
+            document.setChoice(setting, std::min<int>(static_cast<int>((flags >> bit) & 3U), 2));
+            bit += 2;
+        }
     }
-    settings.eMezeraPocet = std::string(kIndents[data[5] >> 4]);
-    settings.eVAlignMax = std::string(kNumbers[data[6] & 15]);
+    settings.indentSpaces = std::string(kIndents[data[5] >> 4]);
+    settings.valignMaxLength = std::string(kNumbers[data[6] & 15]);
 
     const std::vector<std::string_view> sections = Split(bytes.substr(kHeader), kSectionSep, 3);
     const std::string_view table = sections.back();
@@ -119,51 +129,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         texts = Split(sections[0], kTextSep, 4096);
     }
     std::size_t next = 0;
-    for (const SettingsTextField& f : SettingsTextFields()) {
-        if (f.name == "eMezeraPocet" || f.name == "eVAlignMax") {
-            continue;
-        }
-        if (next < texts.size()) {
-            settings.*f.member = OneLine(texts[next++]);
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.paramLine >= 2 && setting.kind == SettingKind::Text && next < texts.size()) {
+            document.setText(setting, OneLine(texts[next++]));
         }
     }
 
     try {
-        cells.setText(CountField::eZahlavi, std::string(kNumbers[data[4] & 15]));
+        cells.setCountText(CountField::HeaderRows, std::string(kNumbers[data[4] & 15]));
     } catch (const Error&) {
     }
     try {
-        cells.setText(CountField::eSkupina, std::string(kNumbers[data[4] >> 4]));
+        cells.setCountText(CountField::GroupSize, std::string(kNumbers[data[4] >> 4]));
     } catch (const Error&) {
     }
     try {
-        columns.setEPocetSloupcu(std::string(kNumbers[data[5] & 15]));
+        columns.setRowCountText(std::string(kNumbers[data[5] & 15]));
     } catch (const Error&) {
     }
     for (int cell = 0; next < texts.size(); ++next, ++cell) {
-        columns.sgSloupce.SetCells(1 + cell % 8, 1 + cell / 8, OneLine(texts[next]));
+        columns.grid.setCell(1 + cell % 8, 1 + cell / 8, OneLine(texts[next]));
     }
-    columns.NumberColumnRows();
+    columns.numberRows();
 
     const CellReading reading{(data[6] & 0x10) != 0, "<br>"};
-    MarkupOptions options;
-    options.escapeMarkup = (data[6] & 0x20) != 0;
-    options.keptMarkup = reading.spreadsheetCells ? reading.cellBreak : std::string();
-    options.caption = (data[6] & 0x40) != 0 ? "T<&>" : "";
-    const std::string rowsBefore = cells.text(CountField::eRa);
-    const std::string colsBefore = cells.text(CountField::eSl);
+    settings.spreadsheetCells = reading.spreadsheetCells;
+    settings.cellBreak = reading.cellBreak;
+    settings.escapeMarkup = (data[6] & 0x20) != 0;
+    settings.caption = (data[6] & 0x40) != 0 ? "T<&>" : "";
+    const std::string rowsBefore = cells.countText(CountField::Rows);
+    const std::string colsBefore = cells.countText(CountField::Columns);
     const std::string fromUtf8 = Utf8ToText(table);
     if (Utf8ToText(EncodeText(fromUtf8, TextEncoding::Utf8)) != fromUtf8) {
         fuzz::Fail("a text read as UTF-8 changes when written and read again");
     }
 
     try {
-        cells.meKonDoBunekClick(std::string(table), reading);
+        cells.convertText(std::string(table), reading);
     } catch (const Error& e) {
         // The conversion stops; what it did stays, and the generator runs on it.
         if (reading.spreadsheetCells && std::string_view(e.what()).starts_with("Bu\xF2ka") &&
-            (cells.text(CountField::eRa) != rowsBefore ||
-             cells.text(CountField::eSl) != colsBefore)) {
+            (cells.countText(CountField::Rows) != rowsBefore ||
+             cells.countText(CountField::Columns) != colsBefore)) {
             fuzz::Fail("an unclosed quote changed the counts");
         }
     }
@@ -173,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<GeneratorInput> built;
     try {
-        built.emplace(MakeGeneratorInput(cells, settings, columns, options));
+        built.emplace(MakeGeneratorInput(document));
     } catch (const Error& e) {
         if (std::string_view(e.what()) != kMsgTableTooLarge) {
             fuzz::Fail("the builder refused a table for another reason than its size");
@@ -205,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.error) {
         return 0;
     }
-    if (settings.chbVseDoJedneRadky) {
+    if (settings.allOnOneLine) {
         if (output.find_first_of("\r\n") != std::string::npos) {
             fuzz::Fail("a line break in the one-line mode");
         }

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "cells/cell_table.h"
+#include "document/column_table.h"
+#include "document/document.h"
+#include "document/settings.h"
 #include "fuzz_support.h"
-#include "html/column_table.h"
-#include "html/jsettings.h"
 #include "params/param_file.h"
-#include "params/settings_target.h"
 #include "platform/error.h"
 #include "platform/str_to_int.h"
-#include "state/japp_state.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -57,16 +57,12 @@ bool HasHugeNumber(std::string_view bytes) {
 }
 
 struct Objects {
-    JSettings settings;
-    CellTable cells;
-    ColumnTable columns;
-    SettingsTarget target{settings, cells, columns};
-    Objects() { columns.SetUpColumnTable(); }
+    Document target;
 };
 
 // The saved file with its number lines as a load puts them back: an empty
 // number text becomes "0" (the only number text a load leaves unnormalised is
-// a field's empty default, eVAlignMax).
+// a setting's empty default, valignMaxLength's).
 std::string NormaliseNumberLines(const std::string& saved) {
     std::vector<std::string> lines;
     std::size_t begin = 0;
@@ -78,10 +74,10 @@ std::string NormaliseNumberLines(const std::string& saved) {
         lines.push_back(saved.substr(begin, end - begin));
         begin = end + 2;
     }
-    const auto fields = ParamFileLines();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::size_t index = 5 + i;  // line 6 is the first field
-        if (fields[i].kind == ParamLineKind::Number && index < lines.size()) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        const auto index = static_cast<std::size_t>(setting.paramLine - 1);
+        if (setting.paramLine >= 6 && setting.kind == SettingKind::Number &&
+            !setting.paramTextAsWritten && index < lines.size()) {
             const std::optional<int> value = TryStrToInt(lines[index]);
             lines[index] = lines[index].empty() ? "0" : value ? IntToStr(*value) : lines[index];
         }
@@ -120,7 +116,7 @@ std::string LoadAndSaveAgain(const std::string& path, const std::string& savePat
         std::fprintf(stderr, "line %d: %s\n", stop.line, stop.message.c_str());
         fuzz::Fail("a saved file stops the load");
     }
-    o.columns.NumberColumnRows();
+    o.target.columns().numberRows();
     if (!SaveParams(savePath, o.target, kVersionText)) {
         fuzz::Fail("saving failed");
     }
@@ -164,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A line that stops the load: what was applied before it stays.
         firstStop = Stop{e.line(), e.what()};
     }
-    a.columns.NumberColumnRows();
+    a.columns.numberRows();
     if (!SaveParams(first, a.target, kVersionText)) {
         fuzz::Fail("saving failed");
     }

@@ -2,67 +2,64 @@
 
 #include <array>
 
-#include "app/form_Hlavni.h"
+#include "app/main_window.h"
 
 namespace kalupa {
 
 std::span<const MenuItem> MainMenuItems() {
     using P = MenuPlace;
-    using W = TformHlavni;
+    using W = MainWindow;
     static const std::array kItems = {
         MenuItem{"meSoubor", P::MenuBar, "Soubor", {}, nullptr, P::Soubor},
         MenuItem{"mmSouOtevrit", P::Soubor, "Otevřít (txt)...", Qt::CTRL | Qt::Key_O,
-                 &W::mmSouOtevritClick},
+                 &W::openTextFile},
         MenuItem{"mmSouUlozitJako", P::Soubor, "Uložit jako (HTML)...", Qt::CTRL | Qt::Key_S,
-                 &W::mmSouUlozitJakoClick},
-        MenuItem{"mmSouNactiParametry",
-                 P::Soubor,
-                 "Načti parametry...",
-                 {},
-                 &W::mmSouNactiParametryClick},
-        MenuItem{"mmSouMoznosti", P::Soubor, "Možnosti tabulky...", {}, &W::mmSouMoznostiClick},
+                 &W::saveMarkupAs},
+        MenuItem{
+            "mmSouNactiParametry", P::Soubor, "Načti parametry...", {}, &W::loadParameterFileFrom},
+        MenuItem{"mmSouMoznosti", P::Soubor, "Možnosti tabulky...", {}, &W::editTableOptions},
         MenuItem{"N4", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmSouKodovaniWin1250",
                  P::Soubor,
                  "Soubory v kódování Windows-1250",
                  {},
-                 &W::mmSouKodovaniWin1250Click,
+                 &W::useWindows1250Files,
                  P::MenuBar,
                  true},
         MenuItem{"mmSouKodovaniUtf8",
                  P::Soubor,
                  "Soubory v kódování UTF-8",
                  {},
-                 &W::mmSouKodovaniUtf8Click,
+                 &W::useUtf8Files,
                  P::MenuBar,
                  true},
         MenuItem{"N3", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmSouProvedVse", P::Soubor, "Proveď vše", QKeyCombination(Qt::Key_F12),
-                 &W::mmSouProvedVseClick},
+                 &W::runAllSteps},
         MenuItem{"N1", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmZavritBezUlozenPar",
                  P::Soubor,
                  "Zavřít bez uložení par.",
                  {},
-                 &W::mmZavritBezUlozenParClick},
-        MenuItem{"mmZavrit", P::Soubor, "Zavřít", {}, &W::mmZavritClick},
-        MenuItem{"meVlozit", P::MenuBar, "Vložit", QKeyCombination(Qt::Key_F5), &W::meVlozitClick},
+                 &W::closeWithoutSaving},
+        MenuItem{"mmZavrit", P::Soubor, "Zavřít", {}, &W::closeWindow},
+        MenuItem{"meVlozit", P::MenuBar, "Vložit", QKeyCombination(Qt::Key_F5), &W::paste},
         MenuItem{"meKonDoBunek", P::MenuBar, "Konverze do buněk", QKeyCombination(Qt::Key_F6),
-                 &W::meKonDoBunekClick},
+                 &W::convertToCells},
         MenuItem{"meBunky", P::MenuBar, "Buňky", {}, nullptr, P::Bunky},
-        MenuItem{"mmBunRadky", P::Bunky, "Převrátit řádky", {}, &W::mmBunRadkyClick},
-        MenuItem{"mmBunSloupce", P::Bunky, "Převrátit sloupce", {}, &W::mmBunSloupceClick},
-        MenuItem{"mmBunSikmo", P::Bunky, "Převrátit šikmo", {}, &W::mmBunSikmoClick},
+        MenuItem{"mmBunRadky", P::Bunky, "Převrátit řádky", {}, &W::reverseRows},
+        MenuItem{"mmBunSloupce", P::Bunky, "Převrátit sloupce", {}, &W::reverseColumns},
+        MenuItem{"mmBunSikmo", P::Bunky, "Převrátit šikmo", {}, &W::transpose},
         MenuItem{"meKonDoTable", P::MenuBar, "Konverze do TABLE", QKeyCombination(Qt::Key_F7),
-                 &W::meKonDoTableClick},
-        MenuItem{"meTest", P::MenuBar, "Test", QKeyCombination(Qt::Key_F9), &W::meTestClick},
+                 &W::convertToTable},
+        MenuItem{"meTest", P::MenuBar, "Test", QKeyCombination(Qt::Key_F9), &W::openPreview},
         MenuItem{"meKopirovat", P::MenuBar, "Kopírovat", QKeyCombination(Qt::Key_F8),
-                 &W::meKopirovatClick},
+                 &W::copyMarkup},
         MenuItem{"meNapoveda", P::MenuBar, "Nápověda", {}, nullptr, P::Napoveda},
-        MenuItem{"mmNapVerzovani", P::Napoveda, "Verzování", {}, &W::mmNapVerzovaniClick},
-        MenuItem{"mmNapNapoveda", P::Napoveda, "Nápověda", {}, &W::mmNapNapovedaClick},
+        MenuItem{"mmNapVerzovani", P::Napoveda, "Verzování", {}, &W::showVersionHistory},
+        MenuItem{"mmNapNapoveda", P::Napoveda, "Nápověda", {}, &W::showHelp},
         MenuItem{"N2", P::Napoveda, nullptr, {}, nullptr},
-        MenuItem{"mmNapOprogramu", P::Napoveda, "O programu...", {}, &W::mmNapOprogramuClick},
+        MenuItem{"mmNapOprogramu", P::Napoveda, "O programu...", {}, &W::showAbout},
     };
     return kItems;
 }

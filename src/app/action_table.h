@@ -3,7 +3,7 @@
 #include <QKeyCombination>
 #include <span>
 
-class TformHlavni;
+class MainWindow;
 
 namespace kalupa {
 
@@ -22,7 +22,7 @@ struct MenuItem {
     MenuPlace place;
     const char* caption;                   // UTF-8; nullptr for a separator
     QKeyCombination key;                   // the shortcut; an empty combination for none
-    void (TformHlavni::*slot)();           // the window's event method; nullptr for a menu
+    void (MainWindow::*slot)();            // the window's event method; nullptr for a menu
     MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one
     bool checkable = false;                // the checkable items of one menu exclude each other
 };

@@ -4,11 +4,11 @@
 
 namespace kalupa {
 
-CellGridModel::CellGridModel(JCellGrid& grid, QObject* parent)
+CellGridModel::CellGridModel(CellGrid& grid, QObject* parent)
     : QAbstractTableModel(parent),
       grid_(grid),
-      rows_(grid.RowCount() - 1),
-      cols_(grid.ColCount() - 1) {}
+      rows_(grid.rowCount() - 1),
+      cols_(grid.columnCount() - 1) {}
 
 int CellGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -26,7 +26,7 @@ QVariant CellGridModel::data(const QModelIndex& index, int role) const {
         // The whole text of a cell too wide for its column; a very long one
         // up to a screenful.
         constexpr std::size_t kLongest = 2000;
-        const std::string_view text = grid_.Cells(gridColumn(index), gridRow(index));
+        const std::string_view text = grid_.cell(gridColumn(index), gridRow(index));
         if (text.empty()) {
             return {};
         }
@@ -38,14 +38,14 @@ QVariant CellGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
     }
-    return toQString(grid_.Cells(gridColumn(index), gridRow(index)));
+    return toQString(grid_.cell(gridColumn(index), gridRow(index)));
 }
 
 bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) {
         return false;
     }
-    grid_.SetCells(gridColumn(index), gridRow(index), fromQString(value.toString()));
+    grid_.setCell(gridColumn(index), gridRow(index), fromQString(value.toString()));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     emit cellEdited(gridColumn(index), gridRow(index));
     return true;
@@ -53,16 +53,16 @@ bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int
 
 QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && columnToolTip_) {
-        const QString tip = columnToolTip_(section, toQString(grid_.Cells(section + 1, 0)));
+        const QString tip = columnToolTip_(section, toQString(grid_.cell(section + 1, 0)));
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     if (role != Qt::DisplayRole) {
         return {};
     }
     if (orientation == Qt::Horizontal) {
-        return toQString(grid_.Cells(section + 1, 0));
+        return toQString(grid_.cell(section + 1, 0));
     }
-    return toQString(grid_.Cells(0, section + 1));
+    return toQString(grid_.cell(0, section + 1));
 }
 
 Qt::ItemFlags CellGridModel::flags(const QModelIndex& index) const {
@@ -73,8 +73,8 @@ Qt::ItemFlags CellGridModel::flags(const QModelIndex& index) const {
 }
 
 void CellGridModel::sync() {
-    const int rows = grid_.RowCount() - 1;
-    const int cols = grid_.ColCount() - 1;
+    const int rows = grid_.rowCount() - 1;
+    const int cols = grid_.columnCount() - 1;
     if (rows < rows_) {
         beginRemoveRows({}, rows, rows_ - 1);
         rows_ = rows;

@@ -3,18 +3,18 @@
 #include <QAbstractTableModel>
 #include <functional>
 
-#include "cells/jcell_grid.h"
+#include "cells/cell_grid.h"
 
 namespace kalupa {
 
-// A table model over a JCellGrid: the grid's fixed header row and header column
+// A table model over a CellGrid: the grid's fixed header row and header column
 // are the view's header sections (arrows and row labels, or titles and row
 // numbers), and its data cells are the model's cells, editable in place. The
 // grid belongs to the core; operations change it directly and then call sync().
 class CellGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CellGridModel(JCellGrid& grid, QObject* parent = nullptr);
+    explicit CellGridModel(CellGrid& grid, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,7 +44,7 @@ signals:
     void cellEdited(int col, int row);
 
 private:
-    JCellGrid& grid_;
+    CellGrid& grid_;
     int rows_;
     int cols_;
     std::function<QString(int, const QString&)> columnToolTip_;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/clipboard_handoff.h"
-#include "app/form_Hlavni.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/platform_choice.h"
 #include "app/qt_translations.h"
@@ -42,7 +42,7 @@ void SetApplicationIcon() {
 namespace {
 
 bool BatchModeAsked(int argc, char** argv) {
-    JAppState state;
+    AppState state;
     ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), state);
     return state.doAllAndClose;
 }
@@ -93,7 +93,7 @@ int RunKalupa(int argc, char** argv) {
             QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/"));
         const QString settingsDir =
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
-        auto window = std::make_unique<TformHlavni>(settingsDir, arguments);
+        auto window = std::make_unique<MainWindow>(settingsDir, arguments);
         CloseOnQuitRequests(window.get());
         window->show();
         QApplication::exec();

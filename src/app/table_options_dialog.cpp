@@ -8,64 +8,74 @@
 #include <QVBoxLayout>
 
 #include "commands/qt_text.h"
+#include "document/document.h"
 
 namespace kalupa {
 namespace {
 
-QString utf8(const char* text) {
-    return QString::fromUtf8(text);
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A tooltip that shows its "<" and "&" as they are: a tooltip that looks like
 // markup would be drawn as markup.
-QString plainTip(const char* text) {
+QString plainTip(std::string_view text) {
     return QStringLiteral("<p>") + utf8(text).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+// A caption whose "&" stays an "&" instead of marking the next letter as the
+// shortcut.
+QString buttonCaption(std::string_view text) {
+    return utf8(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace
 
-TableOptionsDialog::TableOptionsDialog(const TableOptions& options, QWidget* parent)
+TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("formMoznosti"));
     setWindowTitle(utf8("Možnosti tabulky"));
-
-    chbSpreadsheet_ = new QCheckBox(utf8("Buňky z tabulkového procesoru"), this);
-    chbSpreadsheet_->setObjectName(QStringLiteral("chbBunkyTabulkovehoProcesoru"));
-    chbSpreadsheet_->setToolTip(
-        plainTip("„Konverze do buněk“ čte buňky tak, jak je kopíruje Calc, Excel nebo Tabulky "
-                 "Google: buňka v uvozovkách sahá až k uzavírací uvozovce, přes tabulátory i konce "
-                 "řádků, a \"\" v ní je jedna uvozovka."));
-    chbSpreadsheet_->setChecked(options.reading.spreadsheetCells);
-
-    eCellBreak_ = new QLineEdit(toQString(options.reading.cellBreak), this);
-    eCellBreak_->setObjectName(QStringLiteral("eZalomeniVBunce"));
-    eCellBreak_->setMaxLength(50);
-    eCellBreak_->setToolTip(
-        plainTip("Text, kterým se nahradí konec řádku uvnitř buňky v uvozovkách."));
-    eCellBreak_->setEnabled(options.reading.spreadsheetCells);
-    connect(chbSpreadsheet_, &QCheckBox::toggled, eCellBreak_, &QWidget::setEnabled);
-
-    // "&&": a single "&" would mark the next letter as the shortcut.
-    chbEscape_ = new QCheckBox(utf8("Převést < > && na entity"), this);
-    chbEscape_->setObjectName(QStringLiteral("chbEntity"));
-    chbEscape_->setToolTip(
-        plainTip("V textu buněk se & zapíše jako &amp;, < jako &lt; a > jako &gt;, takže je "
-                 "prohlížeč ukáže jako znaky. Texty před a za obsahem, parametry a výplň prázdných "
-                 "buněk zůstávají, jak jsou."));
-    chbEscape_->setChecked(options.escapeMarkup);
-
-    eCaption_ = new QLineEdit(toQString(options.caption), this);
-    eCaption_->setObjectName(QStringLiteral("eTitulek"));
-    eCaption_->setMaxLength(200);
-    eCaption_->setMinimumWidth(260);
-    eCaption_->setToolTip(
-        plainTip("Když není prázdný, zapíše se jako <caption> hned za značku <table>."));
-
     auto* form = new QFormLayout;
-    form->addRow(chbSpreadsheet_);
-    form->addRow(utf8("Zalomení v buňce:"), eCellBreak_);
-    form->addRow(chbEscape_);
-    form->addRow(utf8("Titulek tabulky:"), eCaption_);
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.place != SettingPlace::OptionsDialog) {
+            continue;
+        }
+        QWidget* widget = nullptr;
+        if (setting.kind == SettingKind::Flag) {
+            auto* box = new QCheckBox(buttonCaption(setting.caption), this);
+            box->setChecked(document.flag(setting));
+            form->addRow(box);
+            widget = box;
+        } else {
+            auto* edit = new QLineEdit(toQString(document.text(setting)), this);
+            if (setting.maxLength > 0) {
+                edit->setMaxLength(setting.maxLength);
+            }
+            // A long text, such as the caption, gets room to be read.
+            if (setting.maxLength > 50) {
+                edit->setMinimumWidth(260);
+            }
+            form->addRow(utf8(setting.caption), edit);
+            widget = edit;
+        }
+        widget->setObjectName(QString::fromLatin1(setting.control.data(),
+                                                  static_cast<qsizetype>(setting.control.size())));
+        widget->setToolTip(plainTip(setting.toolTip));
+        controls_.push_back({&setting, widget});
+    }
+    // A control enabled by a flag follows it.
+    for (const Control& control : controls_) {
+        if (control.setting->enabledBy.empty()) {
+            continue;
+        }
+        for (const Control& flag : controls_) {
+            if (flag.setting->key == control.setting->enabledBy) {
+                auto* box = static_cast<QCheckBox*>(flag.widget);
+                control.widget->setEnabled(box->isChecked());
+                connect(box, &QCheckBox::toggled, control.widget, &QWidget::setEnabled);
+            }
+        }
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -78,13 +88,16 @@ TableOptionsDialog::TableOptionsDialog(const TableOptions& options, QWidget* par
     layout->addWidget(buttons);
 }
 
-TableOptions TableOptionsDialog::options() const {
-    TableOptions options;
-    options.reading.spreadsheetCells = chbSpreadsheet_->isChecked();
-    options.reading.cellBreak = fromQString(eCellBreak_->text());
-    options.escapeMarkup = chbEscape_->isChecked();
-    options.caption = fromQString(eCaption_->text());
-    return options;
+void TableOptionsDialog::apply(Document& document) const {
+    for (const Control& control : controls_) {
+        if (control.setting->kind == SettingKind::Flag) {
+            document.setFlag(*control.setting,
+                             static_cast<QCheckBox*>(control.widget)->isChecked());
+        } else {
+            document.setText(*control.setting,
+                             fromQString(static_cast<QLineEdit*>(control.widget)->text()));
+        }
+    }
 }
 
 }  // namespace kalupa

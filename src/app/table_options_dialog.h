@@ -1,29 +1,32 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
-#include "params/table_options.h"
-
-class QCheckBox;
-class QLineEdit;
+class QWidget;
 
 namespace kalupa {
 
-// "Možnosti tabulky": the table options that the parameter file has no line
-// for (spreadsheet cells and their line break text, escaping, the caption).
-// Shows the options it is given; options() reads them back.
+class Document;
+struct SettingDescriptor;
+
+// "Možnosti tabulky": the settings that the parameter file has no line for
+// and that the settings table puts in this dialog, one control each, made
+// from the table. Shows the document's values; apply() writes the dialog's
+// values into a document.
 class TableOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TableOptionsDialog(const TableOptions& options, QWidget* parent = nullptr);
+    explicit TableOptionsDialog(const Document& document, QWidget* parent = nullptr);
 
-    TableOptions options() const;
+    void apply(Document& document) const;
 
 private:
-    QCheckBox* chbSpreadsheet_ = nullptr;
-    QLineEdit* eCellBreak_ = nullptr;
-    QCheckBox* chbEscape_ = nullptr;
-    QLineEdit* eCaption_ = nullptr;
+    struct Control {
+        const SettingDescriptor* setting;
+        QWidget* widget;
+    };
+    std::vector<Control> controls_;
 };
 
 }  // namespace kalupa

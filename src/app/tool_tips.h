@@ -2,17 +2,17 @@
 
 #include <QString>
 
-class QWidget;
+#include "cells/alignment.h"
 
 namespace kalupa {
 
-// Czech tooltips for the window's terse controls: the alignment buttons, the
-// count fields and the check boxes whose captions are tag names or
-// abbreviations. Controls missing from `window` are skipped.
-void SetToolTips(QWidget& window);
+// Czech tooltips for the window's terse controls that are no settings (the
+// settings' own are in the settings table): the alignment buttons and the
+// columns of the column table.
+QString AlignmentButtonToolTip(Align align);
 
-// The tooltip of column `column` (1 to 8) of the column parameters table,
-// which says what its values do; empty for another number.
+// The tooltip of column `column` (1 to 8) of the column table, which says
+// what its values do; empty for another number.
 QString ColumnTableToolTip(int column);
 
 }  // namespace kalupa

@@ -25,7 +25,7 @@ int countValue(const std::string& text, int empty) {
 // A count the grid can hold; a larger one stops the change before it changes
 // anything, as a count that is no number does.
 int checkedCount(int value) {
-    if (value > JCellGrid::kMaxCount - 1) {
+    if (value > CellGrid::kMaxCount - 1) {
         throw Error(std::string(kMsgTableTooLarge));
     }
     return value;
@@ -37,68 +37,41 @@ int gridCount(int dataCount) {
     return std::clamp(dataCount, 0, INT_MAX - 1) + 1;
 }
 
-std::string_view arrowOf(char code) {
-    switch (code) {
-        case 'S':
+std::string_view arrowOf(Align align) {
+    switch (align) {
+        case Align::Centre:
             return kArrowCentre;
-        case 'P':
+        case Align::Right:
             return kArrowRight;
-        default:
-            return kArrowLeft;
+        case Align::Left:
+            break;
     }
-}
-
-int tagOf(char code) {
-    switch (code) {
-        case 'L':
-            return 1;
-        case 'S':
-            return 2;
-        case 'P':
-            return 3;
-        default:
-            return 0;
-    }
+    return kArrowLeft;
 }
 
 }  // namespace
-
-std::optional<CountField> CountFieldNamed(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, CountField>, 4> kCounts = {{
-        {"eRa", CountField::eRa},
-        {"eSl", CountField::eSl},
-        {"eZahlavi", CountField::eZahlavi},
-        {"eSkupina", CountField::eSkupina},
-    }};
-    for (const auto& [n, f] : kCounts) {
-        if (n == name) {
-            return f;
-        }
-    }
-    return std::nullopt;
-}
 
 CellTable::CellTable() = default;
 
 std::string& CellTable::field(CountField f) {
     switch (f) {
-        case CountField::eRa:
-            return eRa_;
-        case CountField::eSl:
-            return eSl_;
-        case CountField::eZahlavi:
-            return eZahlavi_;
-        case CountField::eSkupina:
+        case CountField::Rows:
+            return rows_;
+        case CountField::Columns:
+            return columns_;
+        case CountField::HeaderRows:
+            return headerRows_;
+        case CountField::GroupSize:
             break;
     }
-    return eSkupina_;
+    return groupSize_;
 }
 
-const std::string& CellTable::text(CountField f) const {
+const std::string& CellTable::countText(CountField f) const {
     return const_cast<CellTable*>(this)->field(f);
 }
 
-void CellTable::setText(CountField f, std::string text) {
+void CellTable::setCountText(CountField f, std::string text) {
     std::string& current = field(f);
     if (current == text) {
         return;
@@ -108,15 +81,15 @@ void CellTable::setText(CountField f, std::string text) {
         listener_->countTextSet(f, current);
     }
     switch (f) {
-        case CountField::eRa:
-            eRaChange();
+        case CountField::Rows:
+            rowCountChanged();
             break;
-        case CountField::eSl:
-            eSlChange();
+        case CountField::Columns:
+            columnCountChanged();
             break;
-        case CountField::eZahlavi:
-        case CountField::eSkupina:
-            eZahlaviChange();
+        case CountField::HeaderRows:
+        case CountField::GroupSize:
+            relabelRows();
             break;
     }
 }
@@ -128,26 +101,26 @@ void CellTable::message(const std::string& text) {
 }
 
 void CellTable::setGridColCount(int count) {
-    sgBunky.SetColCount(count);
-    const int lastCol = sgBunky.ColCount() - 1;
+    grid.setColumnCount(count);
+    const int lastCol = grid.columnCount() - 1;
     if (lastCol < 1) {
         // No data cell is left to be current, so no column stays selected.
         currentCol_ = 0;
         selectedColumn = -1;
     } else if (currentCol_ == 0) {
         currentCol_ = 1;
-        currentRow_ = sgBunky.RowCount() > 1 ? std::max(currentRow_, 1) : 0;
+        currentRow_ = grid.rowCount() > 1 ? std::max(currentRow_, 1) : 0;
     } else if (currentCol_ > lastCol) {
         currentCol_ = lastCol;
         if (currentRow_ > 0) {
-            sgBunkySelectCell(currentCol_, currentRow_);
+            selectCell(currentCol_, currentRow_);
         }
     }
 }
 
 void CellTable::setGridRowCount(int count) {
-    sgBunky.SetRowCount(count);
-    const int lastRow = sgBunky.RowCount() - 1;
+    grid.setRowCount(count);
+    const int lastRow = grid.rowCount() - 1;
     if (lastRow < 1) {
         currentRow_ = 0;
     } else if (currentRow_ == 0) {
@@ -155,54 +128,50 @@ void CellTable::setGridRowCount(int count) {
     } else if (currentRow_ > lastRow) {
         currentRow_ = lastRow;
         if (currentCol_ > 0) {
-            sgBunkySelectCell(currentCol_, currentRow_);
+            selectCell(currentCol_, currentRow_);
         }
     }
 }
 
-void CellTable::eSlChange() {
-    const int n = checkedCount(countValue(eSl_, 1));
+void CellTable::columnCountChanged() {
+    const int n = checkedCount(countValue(columns_, 1));
     setGridColCount(gridCount(n));
-    const auto dataCols = static_cast<std::size_t>(sgBunky.ColCount() - 1);
+    const auto dataCols = static_cast<std::size_t>(grid.columnCount() - 1);
     columnAlignment.resize(dataCols, 'L');
     // Each arrow shows the code the generator will use for its column, so a
     // kept "P" reads "-->" after the count changed, never "<--". The header
     // row reads the left arrow by rule; only the other arrows are written, so
     // a large count of left-aligned columns costs nothing.
-    sgBunky.ClearRange(1, JCellGrid::kMaxCount + 1, 0, 1);
-    sgBunky.SetColumnLabels([](int) { return kArrowLeft; });
+    grid.clearRange(1, CellGrid::kMaxCount + 1, 0, 1);
+    grid.setColumnLabels([](int) { return kArrowLeft; });
     for (std::size_t c = 0; c < dataCols; ++c) {
-        const std::string_view arrow = arrowOf(columnAlignment[c]);
+        const std::string_view arrow = arrowOf(AlignOf(columnAlignment[c]));
         if (arrow != kArrowLeft) {
-            sgBunky.SetCells(static_cast<int>(c) + 1, 0, arrow);
+            grid.setCell(static_cast<int>(c) + 1, 0, arrow);
         }
     }
 }
 
-void CellTable::eRaChange() {
-    const int n = checkedCount(countValue(eRa_, 1));
+void CellTable::rowCountChanged() {
+    const int n = checkedCount(countValue(rows_, 1));
     setGridRowCount(gridCount(n));
-    UpdateRowLabels();
+    relabelRows();
 }
 
-void CellTable::eZahlaviChange() {
-    UpdateRowLabels();
-}
-
-void CellTable::UpdateRowLabels() {
-    const int headerRows = countValue(eZahlavi_, 0);
-    const int groupSize = countValue(eSkupina_, 1);
+void CellTable::relabelRows() {
+    const int headerRows = countValue(headerRows_, 0);
+    const int groupSize = countValue(groupSize_, 1);
     // The labels follow from the two counts, so the grid computes them when
     // asked instead of holding one per row. Rows past the count keep the
     // labels an earlier labelling gave them, as written labels would.
-    const int rows = sgBunky.RowCount();
+    const int rows = grid.rowCount();
     while (!labelRuns_.empty() && labelRuns_.back().rows <= rows) {
         labelRuns_.pop_back();
     }
     labelRuns_.push_back({rows, headerRows, groupSize});
-    sgBunky.ClearRange(0, 1, 1, sgBunky.WrittenRowCount());
-    sgBunky.SetRowLabels([runs = std::make_shared<const std::vector<LabelRun>>(labelRuns_)](
-                             int r) -> std::string_view {
+    grid.clearRange(0, 1, 1, grid.writtenRowCount());
+    grid.setRowLabels([runs = std::make_shared<const std::vector<LabelRun>>(labelRuns_)](
+                          int r) -> std::string_view {
         for (auto run = runs->rbegin(); run != runs->rend(); ++run) {
             if (r >= run->rows) {
                 continue;
@@ -218,14 +187,14 @@ void CellTable::UpdateRowLabels() {
     });
 }
 
-void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) {
+void CellTable::convertText(std::string text, const CellReading& reading) {
     // Only a cell that starts with a quote reads differently as a spreadsheet
     // cell; a text without one takes the designed way, threads included.
     if (reading.spreadsheetCells && HasQuotedCell(text)) {
         convertSpreadsheetCells(std::move(text), reading);
         return;
     }
-    // 1. The lines and the largest number of tabs in one of them. A large text
+    // The lines and the largest number of tabs in one of them. A large text
     // is scanned in parts that each start after a line feed, so that no line
     // break is split between two of them.
     struct Line {
@@ -293,18 +262,18 @@ void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) 
         throw Error(std::string(kMsgTableTooLarge));
     }
     // Room for every row's label and cells in one allocation.
-    sgBunky.ReserveRows(1, static_cast<int>(lineCount) + 1, static_cast<int>(maxTabs) + 2);
-    // 2., 3. The counts, with their change operations.
-    setText(CountField::eSl, IntToStr(static_cast<long long>(maxTabs) + 1));
-    setText(CountField::eRa, IntToStr(static_cast<long long>(lineCount)));
-    // 4. Blank the data cells.
-    sgBunky.ClearRange(1, sgBunky.ColCount(), 1, sgBunky.RowCount());
+    grid.reserveRows(1, static_cast<int>(lineCount) + 1, static_cast<int>(maxTabs) + 2);
+    // The counts, with their change operations.
+    setCountText(CountField::Columns, IntToStr(static_cast<long long>(maxTabs) + 1));
+    setCountText(CountField::Rows, IntToStr(static_cast<long long>(lineCount)));
+    // Blank data cells, to be filled.
+    grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
     if (lineCount == 0) {
         return;
     }
-    // 5. Fill them; the cells point into the adopted text. The rows are
+    // The cells point into the adopted text. The rows are
     // reserved and blank, so the parts fill their own rows side by side.
-    const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
+    const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
     std::vector<int> firstRow{1};
     for (const std::vector<Line>& mine : lines) {
         firstRow.push_back(firstRow.back() + static_cast<int>(mine.size()));
@@ -312,8 +281,8 @@ void CellTable::meKonDoBunekClick(std::string text, const CellReading& reading) 
     RunInParts(parts, [&](int p) {
         int row = firstRow[static_cast<std::size_t>(p)];
         for (const Line& line : lines[static_cast<std::size_t>(p)]) {
-            sgBunky.SetRowFromTabs(row++, block, line.begin, line.end,
-                                   static_cast<int>(line.tabs) + 1);
+            grid.setRowFromTabs(row++, block, line.begin, line.end,
+                                static_cast<int>(line.tabs) + 1);
         }
     });
 }
@@ -329,18 +298,18 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
     if (maxCells * std::max<std::size_t>(rows.size(), 1) > kMaxConvertedCells) {
         throw Error(std::string(kMsgTableTooLarge));
     }
-    sgBunky.ReserveRows(1, static_cast<int>(rows.size()) + 1, static_cast<int>(maxCells) + 1);
-    setText(CountField::eSl, IntToStr(static_cast<long long>(maxCells)));
-    setText(CountField::eRa, IntToStr(static_cast<long long>(rows.size())));
-    sgBunky.ClearRange(1, sgBunky.ColCount(), 1, sgBunky.RowCount());
+    grid.reserveRows(1, static_cast<int>(rows.size()) + 1, static_cast<int>(maxCells) + 1);
+    setCountText(CountField::Columns, IntToStr(static_cast<long long>(maxCells)));
+    setCountText(CountField::Rows, IntToStr(static_cast<long long>(rows.size())));
+    grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
     if (rows.empty()) {
         return;
     }
     // Rows without a quoted cell point into the adopted text as designed, on
     // the threads, each its own rows; the cells of the others differ from
     // their bytes and are written one by one afterwards, on this thread.
-    const JCellGrid::BlockId block = sgBunky.AdoptBlock(std::move(text));
-    const std::string_view adopted = sgBunky.Block(block);
+    const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
+    const std::string_view adopted = grid.block(block);
     constexpr std::size_t kPartRows = std::size_t{1} << 16;
     const int parts = static_cast<int>(std::clamp<std::size_t>(
         rows.size() / kPartRows, 1, static_cast<std::size_t>(std::max(threads, 1))));
@@ -350,8 +319,8 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
         for (std::size_t i = first; i < last; ++i) {
             const SpreadsheetRow& row = rows[i];
             if (!row.quoted) {
-                sgBunky.SetRowFromTabs(static_cast<int>(i) + 1, block, row.begin, row.end,
-                                       static_cast<int>(row.cells));
+                grid.setRowFromTabs(static_cast<int>(i) + 1, block, row.begin, row.end,
+                                    static_cast<int>(row.cells));
             }
         }
     });
@@ -360,66 +329,67 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
             const int r = static_cast<int>(i) + 1;
             int c = 1;
             ForEachSpreadsheetCell(adopted, rows[i].begin, reading.cellBreak,
-                                   [&](std::string_view cell) { sgBunky.SetCells(c++, r, cell); });
+                                   [&](std::string_view cell) { grid.setCell(c++, r, cell); });
         }
     }
 }
 
-void CellTable::sgBunkySelectCell(int col, int row) {
+void CellTable::selectCell(int col, int row) {
     currentCol_ = col;
     currentRow_ = row;
     selectedColumn = col;
     if (col < 1 || static_cast<std::size_t>(col) > columnAlignment.size()) {
         return;
     }
-    const int tag = tagOf(columnAlignment[static_cast<std::size_t>(col - 1)]);
-    if (tag != 0) {
-        checkAlignmentButton(tag);
+    chooseAlignment(AlignOf(columnAlignment[static_cast<std::size_t>(col - 1)]));
+}
+
+void CellTable::showAlignment(std::optional<Align> align) {
+    shown_ = align;
+    if (listener_ != nullptr) {
+        listener_->alignmentShown(align);
     }
 }
 
-void CellTable::checkAlignmentButton(int tag) {
-    if (tag == checkedButton_) {
+void CellTable::chooseAlignment(Align align) {
+    if (shown_ == align) {
         return;
     }
-    checkedButton_ = tag;
-    if (listener_ != nullptr) {
-        listener_->alignmentButtonSet(tag);
-    }
-    if (tag != 0) {
-        rbLClick(tag);
-    }
+    showAlignment(align);
+    alignSelectedColumn(align);
 }
 
-void CellTable::rbLClick(int tag) {
+void CellTable::alignSelectedColumn(Align align) {
     // A selected column always has a code; the range check guards against a
     // column that disappeared with a lowered count.
     if (selectedColumn < 1 || static_cast<std::size_t>(selectedColumn) > columnAlignment.size()) {
         message(std::string(kMsgSelectColumnFirst));
         return;
     }
-    static constexpr char kCodes[] = {'L', 'S', 'P'};
-    if (tag < 1 || tag > 3) {
-        return;
-    }
-    const char code = kCodes[tag - 1];
-    columnAlignment[static_cast<std::size_t>(selectedColumn - 1)] = code;
-    sgBunky.SetCells(selectedColumn, 0, arrowOf(code));
+    setAlignment(selectedColumn, align);
 }
 
-void CellTable::mmBunRadkyClick() {
-    const int rows = sgBunky.RowCount();
-    const int cols = sgBunky.ColCount();
+void CellTable::setAlignment(int column, Align align) {
+    if (column < 1 || static_cast<std::size_t>(column) > columnAlignment.size()) {
+        return;
+    }
+    columnAlignment[static_cast<std::size_t>(column - 1)] = CodeOf(align);
+    grid.setCell(column, 0, arrowOf(align));
+}
+
+void CellTable::reverseRows() {
+    const int rows = grid.rowCount();
+    const int cols = grid.columnCount();
     for (int i = 0; i < rows / 2; ++i) {
         for (int c = 1; c < cols; ++c) {
-            sgBunky.SwapCells(c, i + 1, c, rows - 1 - i);
+            grid.swapCells(c, i + 1, c, rows - 1 - i);
         }
     }
 }
 
-void CellTable::mmBunSloupceClick() {
-    const int rows = sgBunky.RowCount();
-    const int cols = sgBunky.ColCount();
+void CellTable::reverseColumns() {
+    const int rows = grid.rowCount();
+    const int cols = grid.columnCount();
     for (int i = 0; i < cols / 2; ++i) {
         const int a = i + 1;
         const int b = cols - 1 - i;
@@ -428,21 +398,20 @@ void CellTable::mmBunSloupceClick() {
             std::swap(columnAlignment[codeIndex(a)], columnAlignment[codeIndex(b)]);
         }
         for (int r = 0; r < rows; ++r) {
-            sgBunky.SwapCells(a, r, b, r);
+            grid.swapCells(a, r, b, r);
         }
     }
 }
 
-void CellTable::mmBunSikmoClick() {
+void CellTable::transpose() {
     // The counts change first, as the cells outlive them; the data cells
-    // then move by reference, in place of a copy through sgPomocny (a million
-    // rows' texts twice). An error of a count leaves the data cells as they
-    // were, as the copy would.
-    const int rows = sgBunky.RowCount();
-    const int cols = sgBunky.ColCount();
-    setText(CountField::eRa, IntToStr(cols - 1));
-    setText(CountField::eSl, IntToStr(rows - 1));
-    sgBunky.TransposeDataCells(cols, rows);
+    // then move by reference, so no text is copied. An error of a count
+    // leaves the data cells as they were.
+    const int rows = grid.rowCount();
+    const int cols = grid.columnCount();
+    setCountText(CountField::Rows, IntToStr(cols - 1));
+    setCountText(CountField::Columns, IntToStr(rows - 1));
+    grid.transposeDataCells(cols, rows);
 }
 
 }  // namespace kalupa

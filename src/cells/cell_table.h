@@ -6,90 +6,94 @@
 #include <string_view>
 #include <vector>
 
-#include "cells/jcell_grid.h"
+#include "cells/alignment.h"
+#include "cells/cell_grid.h"
 #include "cells/spreadsheet_cells.h"
 
 namespace kalupa {
 
-// The four count fields above the cell grid.
-enum class CountField { eRa, eSl, eZahlavi, eSkupina };
+// The four counts above the cell grid.
+enum class CountField { Rows, Columns, HeaderRows, GroupSize };
 
-// The count field of a control name ("eRa", ...), if it is one.
-std::optional<CountField> CountFieldNamed(std::string_view name);
-
-// What the Cells tab tells its view. Every call happens inside the operation
+// What the cell table tells its view. Every call happens inside the operation
 // that caused it, before that operation goes on.
 class CellTableListener {
 public:
     virtual ~CellTableListener() = default;
-    // An operation (not the view) set the text of a count field.
+    // An operation (not the view) set the text of a count.
     virtual void countTextSet(CountField /*field*/, const std::string& /*text*/) {}
-    // An operation checked an alignment button (tag 1-3) or cleared all (0).
-    virtual void alignmentButtonSet(int /*tag*/) {}
+    // The alignment shown for the selected column changed; none when no
+    // alignment is shown.
+    virtual void alignmentShown(std::optional<Align> /*align*/) {}
     // A message of the program's own, shown modally.
     virtual void showMessage(const std::string& /*text*/) {}
 };
 
-// The Cells tab without its widgets: the cell grid sgBunky, the scratch grid
-// sgPomocny, the count fields with their change operations, the alignment
-// codes, the selection and the alignment buttons, and the grid commands.
+// The table of cells: the grid with its four counts (rows, columns, header
+// rows, group size) and their change operations, the alignment of each data
+// column, the selection, and the grid commands.
 //
-// Setting a count field's text to a different text runs its change operation
-// once, before the setter returns; setting the same text runs nothing. A number
-// text that is no whole number throws EConvertError from the operation that
-// reads it, which stops there with what it did before kept.
+// Setting a count's text to a different text runs its change operation once,
+// before the setter returns; setting the same text runs nothing. A number text
+// that is no whole number throws EConvertError from the operation that reads
+// it, which stops there with what it did before kept.
 class CellTable {
 public:
     CellTable();
 
     void setListener(CellTableListener* listener) { listener_ = listener; }
 
-    JCellGrid sgBunky{2, 2};
-    JCellGrid sgPomocny;
+    // Data rows and columns count from 1; row 0 holds the columns' arrows and
+    // column 0 the rows' labels.
+    CellGrid grid{2, 2};
     // Threads the conversion of a large text may use; the window keeps to its
     // own thread, the converter uses the machine's cores.
     int threads = 1;
-    // One code per data column: "L" left, "S" centre, "P" right.
+    // One code per data column (Align): "L" left, "S" centre, "P" right.
     std::string columnAlignment = "L";
     // The data column last selected; -1 while none is.
     int selectedColumn = -1;
 
-    const std::string& text(CountField field) const;
-    void setText(CountField field, std::string text);
+    const std::string& countText(CountField field) const;
+    void setCountText(CountField field, std::string text);
 
-    // Change operations, run by setText.
-    void eRaChange();
-    void eSlChange();
-    void eZahlaviChange();
-    void UpdateRowLabels();
-
-    // "Konverze do buněk": lines of `text` (cut at CR LF, CR or LF) split at
-    // tabs into the data cells; with spreadsheet cells, quoted cells are read
-    // whole (CellReading).
-    void meKonDoBunekClick(std::string text, const CellReading& reading = {});
+    // Lines of `text` (cut at CR LF, CR or LF) split at tabs into the data
+    // cells, the counts set to fit; with spreadsheet cells, quoted cells are
+    // read whole (CellReading).
+    void convertText(std::string text, const CellReading& reading = {});
 
     // The current cell, the data cell that has the focus; (0, 0) while the grid
     // has no data cell.
     int currentColumn() const { return currentCol_; }
     int currentRow() const { return currentRow_; }
-    // The grid reports that the user made this data cell current.
-    void sgBunkySelectCell(int col, int row);
+    // The user made this data cell current: its column becomes the selected
+    // one and its alignment is shown.
+    void selectCell(int col, int row);
 
-    // The checked alignment button: 0 none, 1 rbL, 2 rbS, 3 rbP.
-    int checkedAlignmentButton() const { return checkedButton_; }
-    // Checks a button; its click operation runs when it was not checked.
-    void checkAlignmentButton(int tag);
-    void rbLClick(int tag);
+    // The alignment shown for the selected column, if any.
+    std::optional<Align> shownAlignment() const { return shown_; }
+    // The user chose an alignment: shown from now on, and given to the
+    // selected column when it was not shown already.
+    void chooseAlignment(Align align);
+    // Gives the selected column `align`; without a selected column the user
+    // is told to select one first.
+    void alignSelectedColumn(Align align);
+    // Gives data column `column` (from 1) `align`, its arrow included.
+    void setAlignment(int column, Align align);
 
-    void mmBunRadkyClick();
-    void mmBunSloupceClick();
-    void mmBunSikmoClick();
+    void reverseRows();
+    void reverseColumns();
+    void transpose();
 
 private:
     std::string& field(CountField f);
+    void rowCountChanged();
+    void columnCountChanged();
+    void relabelRows();
     void setGridColCount(int count);
     void setGridRowCount(int count);
     void message(const std::string& text);
+    void showAlignment(std::optional<Align> align);
     void convertSpreadsheetCells(std::string text, const CellReading& reading);
 
     // The labellings the row labels come from, oldest first: each labels the
@@ -100,17 +104,17 @@ private:
         int groupSize;
     };
     std::vector<LabelRun> labelRuns_;
-    std::string eRa_ = "1";
-    std::string eSl_ = "1";
-    std::string eZahlavi_ = "1";
-    std::string eSkupina_ = "1";
+    std::string rows_ = "1";
+    std::string columns_ = "1";
+    std::string headerRows_ = "1";
+    std::string groupSize_ = "1";
     int currentCol_ = 1;
     int currentRow_ = 1;
-    int checkedButton_ = 0;
+    std::optional<Align> shown_;
     CellTableListener* listener_ = nullptr;
 };
 
-// Message of rbLClick before any column was selected.
+// Told when an alignment is chosen before any column was selected.
 inline constexpr std::string_view kMsgSelectColumnFirst =
     "Nejd\xF8\xEDv mus\xED\x9A vybrat sloupec.";  // "Nejdřív musíš vybrat sloupec."
 

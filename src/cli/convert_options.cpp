@@ -1,7 +1,10 @@
 #include "cli/convert_options.h"
 
-#include "params/table_options.h"
-#include "platform/cp1250.h"
+#include <algorithm>
+#include <array>
+
+#include "document/settings_table.h"
+#include "params/own_settings.h"
 #include "platform/text_encoding.h"
 #include "state/version.h"
 
@@ -65,85 +68,143 @@ const char* const kConvertUsage =
     "cannot be loaded whole, or a table too large for the limits or the memory\n"
     "(nothing written).\n";
 
+namespace {
+
+// An option of the converter's own; `apply` takes its value (empty for an
+// option without one) and says what is wrong with it.
+struct OwnOption {
+    std::string_view name;
+    bool takesValue;
+    bool (*apply)(ConvertOptions& options, const std::string& value, std::string& error);
+};
+
+bool takeEncoding(const std::string& option, const std::string& name, ConvertOptions& options,
+                  std::string& error) {
+    const bool from = option == "--from";
+    const std::optional<TextEncoding> encoding = EncodingNamed(name);
+    if (from && name == "auto") {
+        options.from.reset();
+    } else if (!encoding) {
+        error = option + " takes windows-1250" + (from ? ", utf-8 or auto" : " or utf-8") +
+                ", not '" + name + "'";
+        return false;
+    } else if (from) {
+        options.from = *encoding;
+    } else {
+        options.to = *encoding;
+    }
+    return true;
+}
+
+constexpr std::array kOwnOptions = {
+    OwnOption{"--help", false,
+              [](ConvertOptions& o, const std::string&, std::string&) { return o.help = true; }},
+    OwnOption{"--version", false,
+              [](ConvertOptions& o, const std::string&, std::string&) { return o.version = true; }},
+    OwnOption{"--params", true,
+              [](ConvertOptions& o, const std::string& v, std::string&) {
+                  o.paramsFile = v;
+                  return true;
+              }},
+    OwnOption{"--output", true,
+              [](ConvertOptions& o, const std::string& v, std::string&) {
+                  o.outputFile = v;
+                  return true;
+              }},
+    OwnOption{"--align", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  for (const char c : v) {
+                      if (c != 'L' && c != 'S' && c != 'P') {
+                          error = "--align takes the letters L, S and P only, not '" + v + "'";
+                          return false;
+                      }
+                  }
+                  o.alignment = v;
+                  return true;
+              }},
+    OwnOption{"--from", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  return takeEncoding("--from", v, o, error);
+              }},
+    OwnOption{"--to", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  return takeEncoding("--to", v, o, error);
+              }},
+};
+
+// The setting of "--name" or, for a flag, "--no-name", and whether it is the
+// "--no-" form.
+const SettingDescriptor* settingOption(std::string_view arg, bool& negated) {
+    if (arg.substr(0, 2) != "--") {
+        return nullptr;
+    }
+    arg.remove_prefix(2);
+    negated = arg.substr(0, 3) == "no-";
+    if (const SettingDescriptor* setting = SettingWithOption(negated ? arg.substr(3) : arg)) {
+        if (!negated || setting->kind == SettingKind::Flag) {
+            return setting;
+        }
+    }
+    negated = false;
+    return SettingWithOption(arg);
+}
+
+}  // namespace
+
 std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
     ConvertOptions options;
     bool onlyFiles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* option) -> std::optional<std::string> {
+        // The value of an option that takes one: the next argument.
+        auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
-                error = std::string(option) + " needs a value";
-                return std::nullopt;
+                error = a + " needs a value";
+                return false;
             }
-            return args[++i];
+            out = args[++i];
+            return true;
         };
-        if (!onlyFiles && a == "--help") {
-            options.help = true;
-        } else if (!onlyFiles && a == "--version") {
-            options.version = true;
-        } else if (!onlyFiles && a == "--params") {
-            options.paramsFile = value("--params");
-            if (!options.paramsFile) {
+        if (onlyFiles || a == "-" || a.empty() || a[0] != '-') {
+            if (options.inputFile) {
+                error = "only one input file can be given";
                 return std::nullopt;
             }
-        } else if (!onlyFiles && a == "--output") {
-            options.outputFile = value("--output");
-            if (!options.outputFile) {
+            options.inputFile = a;
+            continue;
+        }
+        if (a == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        const auto own = std::find_if(kOwnOptions.begin(), kOwnOptions.end(),
+                                      [&a](const OwnOption& o) { return o.name == a; });
+        if (own != kOwnOptions.end()) {
+            std::string v;
+            if ((own->takesValue && !value(v)) || !own->apply(options, v, error)) {
                 return std::nullopt;
             }
-        } else if (!onlyFiles && a == "--align") {
-            const std::optional<std::string> codes = value("--align");
-            if (!codes) {
-                return std::nullopt;
-            }
-            for (const char c : *codes) {
-                if (c != 'L' && c != 'S' && c != 'P') {
-                    error = "--align takes the letters L, S and P only, not '" + *codes + "'";
+            continue;
+        }
+        bool negated = false;
+        if (const SettingDescriptor* setting = settingOption(a, negated)) {
+            SettingOption given{setting};
+            if (setting->kind == SettingKind::Flag) {
+                given.on = !negated;
+            } else {
+                std::string v;
+                if (!value(v)) {
                     return std::nullopt;
                 }
+                // Arguments come from a terminal, as UTF-8.
+                given.text = OneLineText(Utf8ToText(v));
             }
-            options.alignment = *codes;
-        } else if (!onlyFiles && (a == "--spreadsheet" || a == "--no-spreadsheet")) {
-            options.spreadsheet = a == "--spreadsheet";
-        } else if (!onlyFiles && (a == "--escape" || a == "--no-escape")) {
-            options.escape = a == "--escape";
-        } else if (!onlyFiles && (a == "--cell-break" || a == "--caption")) {
-            const std::optional<std::string> text = value(a.c_str());
-            if (!text) {
-                return std::nullopt;
-            }
-            (a == "--caption" ? options.caption : options.cellBreak) =
-                OneLineText(Utf8ToText(*text));
-        } else if (!onlyFiles && (a == "--from" || a == "--to")) {
-            const std::optional<std::string> name = value(a.c_str());
-            if (!name) {
-                return std::nullopt;
-            }
-            const std::optional<TextEncoding> encoding = EncodingNamed(*name);
-            const bool from = a == "--from";
-            if (from && *name == "auto") {
-                options.from.reset();
-            } else if (!encoding) {
-                error = a + " takes windows-1250" + (from ? ", utf-8 or auto" : " or utf-8") +
-                        ", not '" + *name + "'";
-                return std::nullopt;
-            } else if (from) {
-                options.from = *encoding;
-            } else {
-                options.to = *encoding;
-            }
-        } else if (!onlyFiles && a == "--") {
-            onlyFiles = true;
-        } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
-            return std::nullopt;
-        } else if (options.inputFile) {
-            error = "only one input file can be given";
-            return std::nullopt;
-        } else {
-            options.inputFile = a;
+            options.settings.push_back(std::move(given));
+            continue;
         }
+        error = "unknown option " + a;
+        return std::nullopt;
     }
     if (options.inputFile && *options.inputFile == "-") {
         options.inputFile.reset();

@@ -8,6 +8,15 @@
 
 namespace kalupa {
 
+struct SettingDescriptor;
+
+// A setting given on the command line: a flag's state, or a text (Windows-1250).
+struct SettingOption {
+    const SettingDescriptor* setting = nullptr;
+    bool on = false;
+    std::string text = {};
+};
+
 // The command line of kalupa-convert.
 struct ConvertOptions {
     std::optional<std::string> paramsFile;
@@ -16,12 +25,10 @@ struct ConvertOptions {
     std::optional<std::string> inputFile;                          // absent or "-": standard input
     std::optional<TextEncoding> from = TextEncoding::Windows1250;  // none: recognised ("auto")
     TextEncoding to = TextEncoding::Windows1250;
-    // The table options; absent ones come from the own settings file beside
-    // the parameter file. Texts are Windows-1250.
-    std::optional<bool> spreadsheet;
-    std::optional<std::string> cellBreak;
-    std::optional<bool> escape;
-    std::optional<std::string> caption;
+    // Settings of the own settings file given on the command line, in their
+    // order; the others come from the own settings file beside the
+    // parameter file.
+    std::vector<SettingOption> settings;
     bool help = false;
     bool version = false;
 };

@@ -14,22 +14,19 @@
 #include <thread>
 #include <vector>
 
-#include "cells/cell_table.h"
 #include "cells/parallel_for.h"
 #include "cli/convert_options.h"
-#include "html/column_table.h"
+#include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
-#include "params/settings_target.h"
-#include "params/table_options.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
 #include "platform/huge_pages.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
-#include "state/japp_state.h"
+#include "state/app_state.h"
 #include "state/settings_location.h"
 
 namespace kalupa {
@@ -215,34 +212,37 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
     return false;
 }
 
-// Loads the settings; false after a message when the file cannot be loaded whole.
 std::string paramFilePath(const std::optional<std::string>& paramsFile,
                           const std::string& programDir) {
     return paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
 }
 
-// The window's table options from the own settings file beside the parameter
-// file, each replaced by the command line's when given.
-TableOptions tableOptions(const ConvertOptions& options, const std::string& paramPath) {
+// The settings of the own settings file beside the parameter file, each
+// replaced by the command line's when given.
+void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
+                      Document& document) {
     OwnSettings own;
     own.Load(OwnSettings::PathBeside(paramPath));
-    TableOptions table = TableOptionsFrom(own);
-    table.reading.spreadsheetCells = options.spreadsheet.value_or(table.reading.spreadsheetCells);
-    table.reading.cellBreak = options.cellBreak.value_or(table.reading.cellBreak);
-    table.escapeMarkup = options.escape.value_or(table.escapeMarkup);
-    table.caption = options.caption.value_or(table.caption);
-    return table;
+    ApplyOwnSettings(own, document);
+    for (const SettingOption& given : options.settings) {
+        if (given.setting->kind == SettingKind::Flag) {
+            document.setFlag(*given.setting, given.on);
+        } else {
+            document.setText(*given.setting, given.text);
+        }
+    }
 }
 
+// Loads the settings; false after a message when the file cannot be loaded whole.
 bool loadSettings(const std::optional<std::string>& paramsFile, const std::string& programDir,
-                  ParamTarget& target) {
+                  Document& document) {
     const std::string path = paramFilePath(paramsFile, programDir);
     if (!paramsFile && !FileExists(path)) {
         return true;  // no parameter file of its own: the default settings
     }
     try {
         LoadReport report;
-        switch (LoadParams(path, target, kVersionText, &report)) {
+        switch (LoadParams(path, document, kVersionText, &report)) {
             case LoadOutcome::Loaded:
                 if (report.endedAfterLine != 0) {
                     fail(path + ": the file ends after line " +
@@ -326,43 +326,39 @@ private:
     bool own_ = false;
 };
 
-int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
-    std::string usageError;
-    const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError);
-    if (!options) {
-        fail(usageError + " (see kalupa-convert --help)");
-        return kExitUsage;
-    }
-    if (options->help) {
+// Prints --help or --version; false when neither was asked for.
+bool printAsked(const ConvertOptions& options) {
+    if (options.help) {
         FileWriteAll(STDOUT_FILENO, kConvertUsage, std::strlen(kConvertUsage));
-        return kExitOk;
+        return true;
     }
-    if (options->version) {
+    if (options.version) {
         const std::string line = std::string(kVersionText) + "\n";
         FileWriteAll(STDOUT_FILENO, line.data(), line.size());
-        return kExitOk;
+        return true;
     }
+    return false;
+}
 
-    JSettings settings;
-    CellTable cells;
-    ColumnTable columns;
-    columns.SetUpColumnTable();
-    SettingsTarget target(settings, cells, columns);
-    if (!loadSettings(options->paramsFile, programDir, target)) {
+// The document of a run: the parameter file, the own settings and the
+// command line's settings, then the input cut into cells with the command
+// line's alignment. An exit status when a step failed (after its message).
+std::optional<int> prepareDocument(const ConvertOptions& options, const std::string& programDir,
+                                   Document& document) {
+    if (!loadSettings(options.paramsFile, programDir, document)) {
         return kExitUsage;
     }
-    columns.NumberColumnRows();
-    const TableOptions table =
-        tableOptions(*options, paramFilePath(options->paramsFile, programDir));
+    document.columns().numberRows();
+    applyOwnSettings(options, paramFilePath(options.paramsFile, programDir), document);
 
-    cells.threads = WorkerThreads();
+    document.cells().threads = WorkerThreads();
     std::string input;
-    if (!readInput(*options, input)) {
+    if (!readInput(options, input)) {
         return kExitUsage;
     }
-    input = DecodeInput(std::move(input), options->from, WorkerThreads());
+    input = DecodeInput(std::move(input), options.from, WorkerThreads());
     try {
-        cells.meKonDoBunekClick(std::move(input), table.reading);
+        document.convertText(std::move(input));
     } catch (const EConvertError& e) {
         fail(cp1250::toUtf8(e.what()));
         return kExitConversion;
@@ -370,42 +366,60 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
         fail(cp1250::toUtf8(e.what()));
         return kExitUsage;
     }
-    for (std::size_t i = 0; i < options->alignment.size() && i < cells.columnAlignment.size();
-         ++i) {
-        cells.columnAlignment[i] = options->alignment[i];
+    for (std::size_t i = 0; i < options.alignment.size(); ++i) {
+        document.setAlignment(static_cast<int>(i) + 1, AlignOf(options.alignment[i]));
     }
+    return std::nullopt;
+}
 
-    std::optional<GeneratorInput> in;
-    try {
-        in.emplace(MakeGeneratorInput(cells, settings, columns, table.markup()));
-    } catch (const Error& e) {
-        fail(cp1250::toUtf8(e.what()));
-        return kExitUsage;
-    }
+// Generates the markup into the output. A run that may stop on a number is
+// made in memory first, so that nothing is written when it does; any other
+// is written as it is made.
+int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
     std::string output;
-    if (!GeneratorNumbersValid(*in)) {
-        // A run that may stop on a number is made in memory, so that nothing
-        // is written when it does.
-        const GeneratorResult result = GenerateTable(*in, output);
+    const bool mayStop = !GeneratorNumbersValid(in);
+    if (mayStop) {
+        const GeneratorResult result = GenerateTable(in, output);
         if (result.error) {
             fail(cp1250::toUtf8(*result.error));
             return kExitConversion;
         }
-        Output out(*options);
-        if (out.fd() < 0) {
-            return kExitUsage;
-        }
-        FileSink sink(out.fd(), options->to);
-        sink.write(output);
-        return out.finish(sink) ? kExitOk : kExitUsage;
     }
-    Output out(*options);
+    Output out(options);
     if (out.fd() < 0) {
         return kExitUsage;
     }
-    FileSink sink(out.fd(), options->to);
-    GenerateTable(*in, output, &sink, WorkerThreads());
+    FileSink sink(out.fd(), options.to);
+    if (mayStop) {
+        sink.write(output);
+    } else {
+        GenerateTable(in, output, &sink, WorkerThreads());
+    }
     return out.finish(sink) ? kExitOk : kExitUsage;
+}
+
+int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
+    std::string usageError;
+    const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError);
+    if (!options) {
+        fail(usageError + " (see kalupa-convert --help)");
+        return kExitUsage;
+    }
+    if (printAsked(*options)) {
+        return kExitOk;
+    }
+    Document document;
+    if (const std::optional<int> failed = prepareDocument(*options, programDir, document)) {
+        return *failed;
+    }
+    std::optional<GeneratorInput> in;
+    try {
+        in.emplace(MakeGeneratorInput(document));
+    } catch (const Error& e) {
+        fail(cp1250::toUtf8(e.what()));
+        return kExitUsage;
+    }
+    return writeMarkup(*options, *in);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ static void InitLogoResource() {
     Q_INIT_RESOURCE(kalupa_logo);
 }
 
+namespace kalupa {
 namespace {
 
 QString Utf8(const char* text) {
@@ -55,91 +56,90 @@ void SetUnderlineOnly(QLabel* label, bool underline) {
 
 }  // namespace
 
-Tform_Ovrel::Tform_Ovrel(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     InitLogoResource();
     setWindowTitle(QStringLiteral("Autor"));
     setFixedSize(289, 96);
     setMouseTracking(true);
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(216, 64, 65, 25);
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(216, 64, 65, 25);
+    okButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    okButton->setDefault(true);
+    okButton->setAutoDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    Image1 = new QLabel(this);
-    Image1->setGeometry(8, 8, 60, 31);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/kalupa/logo.png")));
-    Image1->setScaledContents(true);
+    logo = new QLabel(this);
+    logo->setGeometry(8, 8, 60, 31);
+    logo->setPixmap(QPixmap(QStringLiteral(":/kalupa/logo.png")));
+    logo->setScaledContents(true);
 
-    Label1 = new QLabel(QString(), this);
-    Label1->setGeometry(76, 8, 205, 13);
-    Label1->setWordWrap(true);
+    topLine = new QLabel(QString(), this);
+    topLine->setGeometry(76, 8, 205, 13);
+    topLine->setWordWrap(true);
 
-    lOvrel = LinkLabel(this, kalupa::toQString(kalupa::kContactEmail), QRect(76, 22, 205, 17));
-    lWWW = LinkLabel(this, kalupa::toQString(kalupa::kWebHost), QRect(76, 40, 205, 17));
+    mailLink = LinkLabel(this, toQString(kContactEmail), QRect(76, 22, 205, 17));
+    webLink = LinkLabel(this, toQString(kWebHost), QRect(76, 40, 205, 17));
 
-    lVerze = new QLabel(QStringLiteral("verze ???"), this);
-    lVerze->setGeometry(8, 72, 150, 16);
-    QFont versionFont = lVerze->font();
+    version = new QLabel(QStringLiteral("verze ???"), this);
+    version->setGeometry(8, 72, 150, 16);
+    QFont versionFont = version->font();
     versionFont.setBold(true);
     versionFont.setItalic(true);
-    lVerze->setFont(versionFont);
+    version->setFont(versionFont);
 
     // A move over a control must not reach the window's surface: only the
     // bare surface clears the links.
-    for (QWidget* control : {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(Image1),
-                             static_cast<QWidget*>(Label1), static_cast<QWidget*>(lVerze),
-                             static_cast<QWidget*>(lOvrel), static_cast<QWidget*>(lWWW)}) {
+    for (QWidget* control : {static_cast<QWidget*>(okButton), static_cast<QWidget*>(logo),
+                             static_cast<QWidget*>(topLine), static_cast<QWidget*>(version),
+                             static_cast<QWidget*>(mailLink), static_cast<QWidget*>(webLink)}) {
         control->setAttribute(Qt::WA_NoMousePropagation);
     }
-    lOvrel->installEventFilter(this);
-    lWWW->installEventFilter(this);
+    mailLink->installEventFilter(this);
+    webLink->installEventFilter(this);
 }
 
-void Tform_Ovrel::lOvrelClick() {
-    const QString link = Utf8("mailto:") + kalupa::toQString(kalupa::kContactEmail) +
-                         Utf8("?subject=") + kalupa::toQString(kalupa::kProductName);
-    kalupa::ShellOpen(QUrl(link, QUrl::TolerantMode));
+void AboutWindow::openMail() {
+    const QString link =
+        Utf8("mailto:") + toQString(kContactEmail) + Utf8("?subject=") + toQString(kProductName);
+    ShellOpen(QUrl(link, QUrl::TolerantMode));
 }
 
-void Tform_Ovrel::lWWWClick() {
-    kalupa::ShellOpen(
-        QUrl(Utf8("http://") + kalupa::toQString(kalupa::kWebHost), QUrl::TolerantMode));
+void AboutWindow::openWeb() {
+    ShellOpen(QUrl(Utf8("http://") + toQString(kWebHost), QUrl::TolerantMode));
 }
 
-void Tform_Ovrel::lOvrelMouseMove() {
-    SetUnderlineOnly(lOvrel, true);
+void AboutWindow::hoverMail() {
+    SetUnderlineOnly(mailLink, true);
 }
 
-void Tform_Ovrel::Label2MouseMove() {
-    SetUnderlineOnly(lWWW, true);
+void AboutWindow::hoverWeb() {
+    SetUnderlineOnly(webLink, true);
 }
 
-void Tform_Ovrel::FormMouseMove() {
-    SetUnderlineOnly(lOvrel, false);
-    SetUnderlineOnly(lWWW, false);
+void AboutWindow::hoverNone() {
+    SetUnderlineOnly(mailLink, false);
+    SetUnderlineOnly(webLink, false);
 }
 
-bool Tform_Ovrel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lOvrel || watched == lWWW) {
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mailLink || watched == webLink) {
         if (event->type() == QEvent::MouseMove) {
-            if (watched == lOvrel) {
-                lOvrelMouseMove();
+            if (watched == mailLink) {
+                hoverMail();
             } else {
-                Label2MouseMove();
+                hoverWeb();
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             auto* label = static_cast<QLabel*>(watched);
             if (mouse->button() == Qt::LeftButton &&
                 label->rect().contains(mouse->position().toPoint())) {
-                if (watched == lOvrel) {
-                    lOvrelClick();
+                if (watched == mailLink) {
+                    openMail();
                 } else {
-                    lWWWClick();
+                    openWeb();
                 }
             }
         }
@@ -147,15 +147,17 @@ bool Tform_Ovrel::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void Tform_Ovrel::mouseMoveEvent(QMouseEvent* event) {
-    FormMouseMove();
+void AboutWindow::mouseMoveEvent(QMouseEvent* event) {
+    hoverNone();
     QDialog::mouseMoveEvent(event);
 }
 
-void Tform_Ovrel::showEvent(QShowEvent* event) {
+void AboutWindow::showEvent(QShowEvent* event) {
     if (QScreen* screen = this->screen()) {
         const QRect available = screen->availableGeometry();
         move(available.center() - QPoint(width() / 2, height() / 2));
     }
     QDialog::showEvent(event);
 }
+
+}  // namespace kalupa

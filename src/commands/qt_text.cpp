@@ -85,4 +85,47 @@ QString toDisplayQString(std::string_view cp1250) {
     return shown;
 }
 
+std::string WithCrLf(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (const char c : bytes) {
+        if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string MemoBytes(const QString& plainText) {
+    return WithCrLf(fromQString(plainText));
+}
+
+void ToMemoLineBreaks(std::string& bytes) {
+    const std::size_t firstCr = bytes.find('\r');
+    if (firstCr == std::string::npos) {
+        return;
+    }
+    std::size_t out = firstCr;
+    for (std::size_t i = firstCr; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            bytes[out++] = '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            bytes[out++] = c;
+        }
+    }
+    bytes.resize(out);
+}
+
+QString MemoText(std::string_view bytes) {
+    std::string lf(bytes);
+    ToMemoLineBreaks(lf);
+    return toQString(lf);
+}
+
 }  // namespace kalupa

@@ -31,4 +31,15 @@ enum class Unmapped {
 // surrogate is no character and counts as U+FFFD.
 std::string fromQString(const QString& text, Unmapped unmapped = Unmapped::Reference);
 
+// The text of a multi-line control as the program keeps it: Windows-1250 with
+// CR LF line breaks, and back. The control keeps one line break per line; the
+// conversion cuts lines at CR LF, lone CR and lone LF alike.
+std::string MemoBytes(const QString& plainText);
+QString MemoText(std::string_view bytes);
+// The line breaks of `bytes` as a multi-line control keeps them: each CR LF,
+// lone CR and lone LF becomes one LF, in place.
+void ToMemoLineBreaks(std::string& bytes);
+// LF line breaks as CR LF.
+std::string WithCrLf(std::string_view bytes);
+
 }  // namespace kalupa

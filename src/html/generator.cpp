@@ -37,14 +37,14 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 
 // The fixed lines and indents of one run.
 struct TableFrame {
-    TableFrame(const JSettings& s, std::string indentUnit, std::string_view caption)
-        : lineBreak(s.chbVseDoJedneRadky ? "" : "\r\n"),
+    TableFrame(const Settings& s, std::string indentUnit, std::string_view caption)
+        : lineBreak(s.allOnOneLine ? "" : "\r\n"),
           unit(std::move(indentUnit)),
-          rowIndent((s.chbTHeadBody ? unit : std::string()) + unit),
+          rowIndent((s.headAndBody ? unit : std::string()) + unit),
           cellIndent(rowIndent + unit) {
         auto tag = [&s](std::string_view text) { return TagCase(s, text); };
         centerOpen = line({}, tag("<center>"));
-        tableOpen = line({}, tag(joined({"<table", SpacedAttributes(s.eTable), ">"})));
+        tableOpen = line({}, tag(joined({"<table", SpacedAttributes(s.tableAttributes), ">"})));
         // The caption's text is shown to the reader and keeps its letters.
         if (!caption.empty()) {
             captionLine = line(unit, joined({tag("<caption>"), caption, tag("</caption>")}));
@@ -53,7 +53,8 @@ struct TableFrame {
         headClose = line(unit, tag("</thead>"));
         bodyOpen = line(unit, tag("<tbody>"));
         bodyClose = line(unit, tag("</tbody>"));
-        const std::string* rowAttributes[4] = {&s.eTRTH, &s.eTRTD1, &s.eTRTD2, &s.eTRPosRadku};
+        const std::string* rowAttributes[4] = {&s.headerRowAttributes, &s.style1RowAttributes,
+                                               &s.style2RowAttributes, &s.lastRowAttributes};
         for (int kind = 0; kind < 4; ++kind) {
             rowOpen[kind] =
                 line(rowIndent, tag(joined({"<tr", SpacedAttributes(*rowAttributes[kind]), ">"})));
@@ -84,11 +85,11 @@ template <typename AfterRow>
 void writeRows(const GeneratorInput& in, const TableFrame& frame, int h, int first, int last,
                RowStyleCounter& styles, CellRenderer& renderer, std::string& out,
                AfterRow&& afterRow) {
-    const JSettings& s = in.settings;
-    const int rows = in.grid.RowCount() - 1;
-    const int cols = in.grid.ColCount() - 1;
+    const Settings& s = in.settings;
+    const int rows = in.grid.rowCount() - 1;
+    const int cols = in.grid.columnCount() - 1;
     for (int j = first; j < last; ++j) {
-        if (s.chbTHeadBody) {
+        if (s.headAndBody) {
             if (j == 1 && h >= 1) {
                 out += frame.headOpen;
             }
@@ -103,23 +104,23 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, int h, int fir
         RowKind kind = RowKind::Header;
         if (j > h) {
             const int style = styles.next();
-            kind = (j == rows && s.chbPosRadek) ? RowKind::LastRow
-                   : style == 1                 ? RowKind::Style1
-                                                : RowKind::Style2;
+            kind = (j == rows && s.lastRowStyle) ? RowKind::LastRow
+                   : style == 1                  ? RowKind::Style1
+                                                 : RowKind::Style2;
         }
         out += frame.rowOpen[static_cast<int>(kind)];
         if (cols == 0) {
             out += frame.lineBreak;  // one empty line in place of the cells
         } else {
-            if (s.chbTdDoRady) {
+            if (s.rowOnOneLine) {
                 out += frame.cellIndent;
             }
             for (int b = 1; b <= cols;) {
-                const int span = s.chbSlucovatBunky ? MergeSpan(in.grid, true, j, b, cols) : 0;
+                const int span = s.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
                 renderer.RenderCell(in.grid, j, b, kind, span, out);
                 b += span >= 1 ? span : 1;
             }
-            if (s.chbTdDoRady) {
+            if (s.rowOnOneLine) {
                 out += frame.lineBreak;
             }
         }
@@ -131,22 +132,25 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, int h, int fir
 CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
     // With one line per cell, each cell carries its indent and line break;
     // with a row on one line, the row line does.
-    const bool ownLines = !in.settings.chbTdDoRady;
+    const bool ownLines = !in.settings.rowOnOneLine;
     CellRenderer renderer(in.settings, in.columnAlignment, in.columnTable,
                           ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
                           ownLines ? std::string_view(frame.lineBreak) : std::string_view());
-    if (in.options.escapeMarkup) {
-        renderer.EscapeContent(in.options.keptMarkup);
+    if (in.settings.escapeMarkup) {
+        // The line break text of spreadsheet cells is the program's own markup.
+        renderer.EscapeContent(in.settings.spreadsheetCells
+                                   ? std::string_view(in.settings.cellBreak)
+                                   : std::string_view());
     }
     return renderer;
 }
 
 // Renders the rows in blocks on several threads and hands the blocks to the
 // sink in order. Only for runs whose numbers are all valid, so that no block
-// can stop on one. Returns whether a renderer wrote "1" into eVAlignMax.
+// can stop on one. Returns whether a renderer took 1 for an empty valignMaxLength.
 bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
                        int threads, OutputSink& sink) {
-    const int rows = in.grid.RowCount() - 1;
+    const int rows = in.grid.rowCount() - 1;
     const int blocks = (rows + kBlockRows - 1) / kBlockRows;
     const int window = 2 * threads;  // blocks rendered ahead of the writer at most
     std::vector<std::optional<std::string>> ready(static_cast<std::size_t>(window));
@@ -201,7 +205,7 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
         CellRenderer renderer = makeRenderer(in, frame);
         renderBlocks(renderer);
         std::lock_guard lock(mutex);
-        vAlignMaxWrittenBack = vAlignMaxWrittenBack || renderer.eVAlignMaxWrittenBack();
+        vAlignMaxWrittenBack = vAlignMaxWrittenBack || renderer.valignMaxLengthWrittenBack();
     };
 
     std::vector<std::thread> pool;
@@ -244,8 +248,8 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
 
 }  // namespace
 
-std::string TagCase(const JSettings& settings, std::string_view text) {
-    return settings.chbTagyVelky ? AnsiUpperCase(text) : std::string(text);
+std::string TagCase(const Settings& settings, std::string_view text) {
+    return settings.upperCaseTags ? AnsiUpperCase(text) : std::string(text);
 }
 
 std::string SpacedAttributes(std::string_view attributes) {
@@ -257,15 +261,15 @@ std::string SpacedAttributes(std::string_view attributes) {
 
 bool GeneratorNumbersValid(const GeneratorInput& in) {
     auto valid = [](std::string_view text) { return text.empty() || TryStrToInt(text); };
-    return valid(in.eSkupina) && valid(in.eZahlavi) && valid(in.settings.eMezeraPocet) &&
-           valid(in.settings.eVAlignMax);
+    return valid(in.groupSize) && valid(in.headerRows) && valid(in.settings.indentSpaces) &&
+           valid(in.settings.valignMaxLength);
 }
 
 GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, OutputSink* sink,
                               int threads) {
-    const JSettings& s = in.settings;
+    const Settings& s = in.settings;
     GeneratorResult result;
-    const int rows = in.grid.RowCount() - 1;
+    const int rows = in.grid.rowCount() - 1;
     auto flush = [&] {
         if (sink != nullptr && output.size() >= kSinkPiece) {
             sink->write(output);
@@ -274,70 +278,71 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
     };
 
     try {
-        // 1., 2. Numbers read before the output is touched.
-        const int groupSize = numberOr(in.eSkupina, 1);
+        // Numbers read before the output is touched.
+        const int groupSize = numberOr(in.groupSize, 1);
         std::string unit;
-        if (s.chbOdskoky) {
-            const int spaces = numberOr(s.eMezeraPocet, 2);
+        if (s.indent) {
+            const int spaces = numberOr(s.indentSpaces, 2);
             // A negative count gives no blanks rather than a broken unit.
-            unit = s.rbTab ? std::string("\t")
-                           : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
+            unit = (s.indentUnit == IndentUnit::Tab)
+                       ? std::string("\t")
+                       : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
         }
-        const TableFrame frame(s, std::move(unit), in.options.caption);
+        const TableFrame frame(s, std::move(unit), s.caption);
 
-        // 3., 4.
+        // The frame before the rows.
         output.clear();
         result.outputReplaced = true;
-        if (s.chbCentrovat) {
+        if (s.centreTable) {
             output += frame.centerOpen;
         }
-        if (s.chbTable) {
+        if (s.tableTag) {
             output += frame.tableOpen;
         }
         output += frame.captionLine;
 
-        // 5. The header count is read at the first data row; an empty one
+        // The header count is read at the first data row; an empty one
         // becomes "1", and nothing else changes it during the run.
         int h = 0;
         if (rows >= 1) {
-            if (in.eZahlavi.empty()) {
-                result.eZahlaviWrittenBack = true;
+            if (in.headerRows.empty()) {
+                result.headerRowsWrittenBack = true;
                 h = 1;
             } else {
-                h = StrToInt(in.eZahlavi);
+                h = StrToInt(in.headerRows);
             }
             const bool parallel = sink != nullptr && threads > 1 && rows > 2 * kBlockRows &&
                                   GeneratorNumbersValid(in);
             if (parallel) {
                 sink->write(output);
                 output.clear();
-                result.eVAlignMaxWrittenBack =
+                result.valignMaxLengthWrittenBack =
                     writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
             } else {
                 CellRenderer renderer = makeRenderer(in, frame);
                 RowStyleCounter styles(groupSize);
                 writeRows(in, frame, h, 1, rows + 1, styles, renderer, output, [&] {
-                    result.eVAlignMaxWrittenBack = renderer.eVAlignMaxWrittenBack();
+                    result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
                     flush();
                 });
             }
         }
 
-        // 6. The section still open after the last row, if any: the head when
+        // The section still open after the last row, if any: the head when
         // every row is a header row, the body when there are body rows after
         // a header count of 0 or more.
-        if (s.chbTHeadBody && rows >= 1) {
+        if (s.headAndBody && rows >= 1) {
             if (h >= 1 && rows <= h) {
                 output += frame.headClose;
             } else if (h >= 0 && rows >= h + 1) {
                 output += frame.bodyClose;
             }
         }
-        // 7., 8.
-        if (s.chbTable) {
+        // The frame after the rows.
+        if (s.tableTag) {
             output += frame.tableClose;
         }
-        if (s.chbCentrovat) {
+        if (s.centreTable) {
             output += frame.centerClose;
         }
         if (sink != nullptr && !output.empty()) {
@@ -346,14 +351,14 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
         }
     } catch (const EConvertError& e) {
         result.error = e.what();
-        if (s.chbVseDoJedneRadky && result.outputReplaced) {
+        if (s.allOnOneLine && result.outputReplaced) {
             // The lines are joined only once the run is complete: a run that
             // stopped leaves its lines as they were written. The same run
             // without the join stops at the same place.
-            JSettings separate = s;
-            separate.chbVseDoJedneRadky = false;
-            const GeneratorInput again{in.grid,     in.columnAlignment, separate,  in.eZahlavi,
-                                       in.eSkupina, in.columnTable,     in.options};
+            Settings separate = s;
+            separate.allOnOneLine = false;
+            const GeneratorInput again{in.grid,       in.columnAlignment, separate,
+                                       in.headerRows, in.groupSize,       in.columnTable};
             return GenerateTable(again, output, nullptr);
         }
     }

@@ -5,44 +5,36 @@
 #include <string>
 #include <string_view>
 
-#include "cells/jcell_grid.h"
-#include "html/jsettings.h"
+#include "cells/cell_grid.h"
+#include "document/settings.h"
 
 namespace kalupa {
 
-// Options of the markup beyond the tabs' settings; each is off by default, and
-// then the markup is the designed one byte for byte.
-struct MarkupOptions {
-    // In cell contents, & < > become &amp; &lt; &gt;. A numeric character
-    // reference and `keptMarkup` (the line break text of spreadsheet cells)
-    // stay as they are; attribute texts, fillers and the texts before and
-    // after a cell's content are the user's markup and are never escaped.
-    bool escapeMarkup = false;
-    std::string keptMarkup;
-    // When not empty, written as <caption>...</caption> right after the table
-    // tag (where it would stand when the tag is off), like a section line.
-    std::string caption;
-};
-
-// Everything "Konverze do TABLE" reads.
+// Everything the conversion to markup reads. The escaping of markup
+// characters and the caption are settings too: with escaping on, & < > in
+// cell contents and the caption become &amp; &lt; &gt;, while a numeric
+// character reference and the line break text of spreadsheet cells stay as
+// they are; attribute texts, fillers and the texts around a cell's content
+// are the user's markup and are never escaped.
 struct GeneratorInput {
-    const JCellGrid& grid;             // sgBunky: data rows and columns from 1
+    const CellGrid& grid;              // the table of cells: data rows and columns from 1
     std::string_view columnAlignment;  // one code per data column
-    const JSettings& settings;
-    std::string_view eZahlavi;     // number of header rows; empty counts as 1
-    std::string_view eSkupina;     // group size; empty counts as 1
-    const JCellGrid& columnTable;  // sgSloupce
-    MarkupOptions options{};
+    const Settings& settings;
+    std::string_view headerRows;  // empty counts as 1
+    std::string_view groupSize;   // empty counts as 1
+    const CellGrid& columnTable;
 };
 
 // What a run did besides writing the output.
 struct GeneratorResult {
-    // eZahlavi was empty and the run wrote "1" into it, which relabels the rows.
-    bool eZahlaviWrittenBack = false;
-    // eVAlignMax was empty and used, and the run wrote "1" into it.
-    bool eVAlignMaxWrittenBack = false;
-    // Step 3 ran: `output` was replaced. False when the run stopped on a number
-    // read before it, and the previous output stands.
+    // The header rows were empty: the run counted 1, and so should the table
+    // (which relabels its rows).
+    bool headerRowsWrittenBack = false;
+    // The maximal length of valign cells was empty and read: the run took 1,
+    // and so should the settings.
+    bool valignMaxLengthWrittenBack = false;
+    // `output` was replaced. False when the run stopped on a number read
+    // before it wrote anything, and the previous output stands.
     bool outputReplaced = false;
     // The invalid-number message that stopped the run; the output then holds
     // what was written before it.
@@ -69,8 +61,8 @@ GeneratorResult GenerateTable(const GeneratorInput& input, std::string& output,
 // empty), so that a run cannot stop on one.
 bool GeneratorNumbersValid(const GeneratorInput& input);
 
-// Tag case: upper case when chbTagyVelky is on, else unchanged.
-std::string TagCase(const JSettings& settings, std::string_view text);
+// Tag case: upper case when upperCaseTags is on, else unchanged.
+std::string TagCase(const Settings& settings, std::string_view text);
 // "" for "", the text itself when it starts with a blank, else a blank and the text.
 std::string SpacedAttributes(std::string_view attributes);
 

@@ -35,47 +35,48 @@ Bytes longest(std::initializer_list<const std::string*> texts) {
 }
 
 // The longest text of column `col` of the column table, for any data column.
-Bytes longestOverride(const JCellGrid& columnTable, int col) {
+Bytes longestOverride(const CellGrid& columnTable, int col) {
     Bytes most = 0;
-    for (int row = 1; row < columnTable.WrittenRowCount(); ++row) {
-        most = std::max<Bytes>(most, columnTable.Cells(col, row).size());
+    for (int row = 1; row < columnTable.writtenRowCount(); ++row) {
+        most = std::max<Bytes>(most, columnTable.cell(col, row).size());
     }
     return most;
 }
 
-// Bytes of one indent unit; 0 when the run stops on eMezeraPocet first.
-Bytes indentUnit(const JSettings& s) {
-    if (!s.chbOdskoky) {
+// Bytes of one indent unit; 0 when the run stops on indentSpaces first.
+Bytes indentUnit(const Settings& s) {
+    if (!s.indent) {
         return 0;
     }
-    if (s.rbTab) {
+    if ((s.indentUnit == IndentUnit::Tab)) {
         return 1;
     }
     const std::optional<int> spaces =
-        s.eMezeraPocet.empty() ? std::optional<int>(2) : TryStrToInt(s.eMezeraPocet);
+        s.indentSpaces.empty() ? std::optional<int>(2) : TryStrToInt(s.indentSpaces);
     return spaces ? static_cast<Bytes>(std::max(*spaces, 0)) : 0;
 }
 
 }  // namespace
 
 Bytes OutputSizeBound(const GeneratorInput& in) {
-    const JSettings& s = in.settings;
-    const auto rows = static_cast<Bytes>(in.grid.RowCount() - 1);
-    const auto cols = static_cast<Bytes>(in.grid.ColCount() - 1);
-    const Bytes lineBreak = s.chbVseDoJedneRadky ? 0 : 2;
+    const Settings& s = in.settings;
+    const auto rows = static_cast<Bytes>(in.grid.rowCount() - 1);
+    const auto cols = static_cast<Bytes>(in.grid.columnCount() - 1);
+    const Bytes lineBreak = s.allOnOneLine ? 0 : 2;
     const Bytes unit = indentUnit(s);
-    const Bytes rowIndent = mul(unit, s.chbTHeadBody ? 2 : 1);
+    const Bytes rowIndent = mul(unit, s.headAndBody ? 2 : 1);
     const Bytes cellIndent = add(rowIndent, unit);
 
     // <center>, <table ...>, the head and body tags and their closings.
-    Bytes total = add(64 + 8 * lineBreak, s.eTable.size());
+    Bytes total = add(64 + 8 * lineBreak, s.tableAttributes.size());
     total = add(total, mul(4, unit));
 
     // Per row: the row tag with its longest attributes and its closing, and
     // the row's own line of cells (or its empty line).
-    const Bytes rowAttributes = longest({&s.eTRTH, &s.eTRTD1, &s.eTRTD2, &s.eTRPosRadku});
+    const Bytes rowAttributes = longest({&s.headerRowAttributes, &s.style1RowAttributes,
+                                         &s.style2RowAttributes, &s.lastRowAttributes});
     Bytes perRow = add(mul(2, rowIndent), add(rowAttributes, 10 + 2 * lineBreak));
-    if (s.chbTdDoRady || cols == 0) {
+    if (s.rowOnOneLine || cols == 0) {
         perRow = add(perRow, add(cellIndent, lineBreak));
     }
     total = add(total, mul(rows, perRow));
@@ -84,46 +85,55 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     // attributes, valign and colspan where they can be, the texts before and
     // after, the filler.
     const Bytes attributes = std::max(
-        longest({&s.eZL, &s.eZS, &s.eZP, &s.e1L, &s.e1S, &s.e1P, &s.e2L, &s.e2S, &s.e2P, &s.ePosL,
-                 &s.ePosS, &s.ePosP}),
+        longest({&s.headerCellLeft, &s.headerCellCentre, &s.headerCellRight, &s.style1CellLeft,
+                 &s.style1CellCentre, &s.style1CellRight, &s.style2CellLeft, &s.style2CellCentre,
+                 &s.style2CellRight, &s.lastRowCellLeft, &s.lastRowCellCentre,
+                 &s.lastRowCellRight}),
         std::max({longestOverride(in.columnTable, kColTH), longestOverride(in.columnTable, kColTD1),
                   longestOverride(in.columnTable, kColTD2),
                   longestOverride(in.columnTable, kColLastRow)}));
-    const Bytes before = std::max(longest({&s.e1LP, &s.e1SP, &s.e1PP, &s.e2LP, &s.e2SP, &s.e2PP}),
-                                  longestOverride(in.columnTable, kColTextBefore));
-    const Bytes after = std::max(longest({&s.e1LZ, &s.e1SZ, &s.e1PZ, &s.e2LZ, &s.e2SZ, &s.e2PZ}),
-                                 longestOverride(in.columnTable, kColTextAfter));
-    const Bytes filler = std::max<Bytes>(6, s.eJine.size());
+    const Bytes before =
+        std::max(longest({&s.style1BeforeLeft, &s.style1BeforeCentre, &s.style1BeforeRight,
+                          &s.style2BeforeLeft, &s.style2BeforeCentre, &s.style2BeforeRight}),
+                 longestOverride(in.columnTable, kColTextBefore));
+    const Bytes after =
+        std::max(longest({&s.style1AfterLeft, &s.style1AfterCentre, &s.style1AfterRight,
+                          &s.style2AfterLeft, &s.style2AfterCentre, &s.style2AfterRight}),
+                 longestOverride(in.columnTable, kColTextAfter));
+    const Bytes filler = std::max<Bytes>(6, s.fillerText.size());
     // "<td", " " before the attributes, ">", "</td>"; ' valign="top"'; ' colspan="N"'.
     Bytes tags = 3 + 1 + 1 + 5;
-    tags += s.chbValignTop ? 13 : 0;
-    tags += s.chbSlucovatBunky ? 19 : 0;
-    Bytes perCell = add(s.chbTdDoRady ? 0 : add(cellIndent, lineBreak), add(attributes, tags));
+    tags += s.valignTop ? 13 : 0;
+    tags += s.mergeCells ? 19 : 0;
+    Bytes perCell = add(s.rowOnOneLine ? 0 : add(cellIndent, lineBreak), add(attributes, tags));
     perCell = add(perCell, add(add(before, after), filler));
     total = add(total, mul(mul(rows, cols), perCell));
 
     // The caption's line: its tags, indent and text.
-    if (!in.options.caption.empty()) {
-        total = add(total, add(add(19 + lineBreak, rowIndent), in.options.caption.size()));
+    if (!in.settings.caption.empty()) {
+        total = add(total, add(add(19 + lineBreak, rowIndent), in.settings.caption.size()));
     }
     // The cells' own text, read only where cells were written; escaping makes
     // a character at most five ("&amp;").
     const Bytes text =
-        in.grid.TextBytes(1, static_cast<int>(cols) + 1, 1, static_cast<int>(rows) + 1);
-    return add(total, in.options.escapeMarkup ? mul(5, text) : text);
+        in.grid.textBytes(1, static_cast<int>(cols) + 1, 1, static_cast<int>(rows) + 1);
+    return add(total, in.settings.escapeMarkup ? mul(5, text) : text);
 }
 
-GeneratorInput MakeGeneratorInput(const CellTable& cells, const JSettings& settings,
-                                  const ColumnTable& columns, MarkupOptions options) {
-    const GeneratorInput input{cells.sgBunky,
+GeneratorInput MakeGeneratorInput(const Document& document) {
+    return MakeGeneratorInput(document.cells(), document.settings(), document.columns());
+}
+
+GeneratorInput MakeGeneratorInput(const CellTable& cells, const Settings& settings,
+                                  const ColumnTable& columns) {
+    const GeneratorInput input{cells.grid,
                                cells.columnAlignment,
                                settings,
-                               cells.text(CountField::eZahlavi),
-                               cells.text(CountField::eSkupina),
-                               columns.sgSloupce,
-                               std::move(options)};
-    const auto rows = static_cast<std::uint64_t>(cells.sgBunky.RowCount() - 1);
-    const auto cols = static_cast<std::uint64_t>(cells.sgBunky.ColCount() - 1);
+                               cells.countText(CountField::HeaderRows),
+                               cells.countText(CountField::GroupSize),
+                               columns.grid};
+    const auto rows = static_cast<std::uint64_t>(cells.grid.rowCount() - 1);
+    const auto cols = static_cast<std::uint64_t>(cells.grid.columnCount() - 1);
     if (rows * std::max<std::uint64_t>(cols, 1) > kMaxConvertedCells ||
         OutputSizeBound(input) > kMaxOutputBytes) {
         throw Error(std::string(kMsgTableTooLarge));

@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "cells/cell_table.h"
-#include "html/column_table.h"
+#include "document/column_table.h"
+#include "document/document.h"
+#include "document/settings.h"
 #include "html/generator.h"
-#include "html/jsettings.h"
 
 namespace kalupa {
 
@@ -14,19 +15,20 @@ namespace kalupa {
 // this a run would cost gigabytes before anyone could use its output.
 inline constexpr std::uint64_t kMaxOutputBytes = std::uint64_t{1} << 30;
 
-// What "Konverze do TABLE" reads, taken from the Cells tab, the settings and the
-// Columns tab, with the markup options; the three must outlive the result.
-// Throws Error("Tabulka je příliš velká.") before any
-// work when the table has more than kMaxConvertedCells data cells or its markup
-// could pass kMaxOutputBytes (OutputSizeBound), so that no run fills the memory.
-GeneratorInput MakeGeneratorInput(const CellTable& cells, const JSettings& settings,
-                                  const ColumnTable& columns, MarkupOptions options = {});
+// What the conversion to markup reads, taken from a document (or its three
+// parts, which must outlive the result). Throws Error("Tabulka je příliš
+// velká.") before any work when the table has more than kMaxConvertedCells
+// data cells or its markup could pass kMaxOutputBytes (OutputSizeBound), so
+// that no run fills the memory.
+GeneratorInput MakeGeneratorInput(const Document& document);
+GeneratorInput MakeGeneratorInput(const CellTable& cells, const Settings& settings,
+                                  const ColumnTable& columns);
 
 // An upper bound of the bytes GenerateTable writes for `input`, known without
 // rendering a cell: the frame's lines, per row its tags, per cell the longest
 // tag, attributes, texts around the content and filler any style may give it,
 // plus the cells' own text. Saturates instead of overflowing. A number text the
-// run stops on before writing (eMezeraPocet) counts as no indent.
+// run stops on before writing (indentSpaces) counts as no indent.
 std::uint64_t OutputSizeBound(const GeneratorInput& input);
 
 }  // namespace kalupa

@@ -2,11 +2,11 @@
 
 namespace kalupa {
 
-int MergeSpan(const JCellGrid& grid, bool merging, int row, int col, int dataCols) {
+int MergeSpan(const CellGrid& grid, bool merging, int row, int col, int dataCols) {
     if (!merging || col >= dataCols) {
         return 0;
     }
-    const std::string_view text = grid.Cells(col, row);
+    const std::string_view text = grid.cell(col, row);
     if (text.empty()) {
         return 0;
     }
@@ -14,12 +14,12 @@ int MergeSpan(const JCellGrid& grid, bool merging, int row, int col, int dataCol
     auto isMarkerCell = [](std::string_view cell) {
         return cell.size() == 1 && cell[0] == kMergeMarker;
     };
-    if (!trailingMarker && !isMarkerCell(grid.Cells(col + 1, row))) {
+    if (!trailingMarker && !isMarkerCell(grid.cell(col + 1, row))) {
         return 0;
     }
     int span = 1;
     for (int k = col + 1; k <= dataCols; ++k) {
-        const std::string_view next = grid.Cells(k, row);
+        const std::string_view next = grid.cell(k, row);
         if (trailingMarker ? !next.empty() : !isMarkerCell(next)) {
             break;
         }

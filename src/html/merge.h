@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cells/jcell_grid.h"
+#include "cells/cell_grid.h"
 
 namespace kalupa {
 
@@ -12,7 +12,7 @@ inline constexpr char kMergeMarker = '~';
 // itself included, among `dataCols` data columns; 0 for no colspan at all.
 // A text ending with "~" spans the empty cells after it; a text followed by
 // cells that are exactly "~" spans those. Always 0 when merging is off.
-int MergeSpan(const JCellGrid& grid, bool merging, int row, int col, int dataCols);
+int MergeSpan(const CellGrid& grid, bool merging, int row, int col, int dataCols);
 
 // The text without one trailing "~" when merging is on.
 std::string_view StripMergeMarker(std::string_view text, bool merging);

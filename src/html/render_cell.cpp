@@ -1,8 +1,9 @@
 #include "html/render_cell.h"
 
-#include "html/column_table.h"
+#include "document/column_table.h"
 #include "html/escape_markup.h"
 #include "html/merge.h"
+#include "platform/ascii.h"
 #include "platform/letter_case.h"
 #include "platform/str_to_int.h"
 
@@ -21,9 +22,9 @@ int kindIndex(RowKind kind) {
 
 // "<BR>" in any letter case.
 bool containsBreak(std::string_view content) {
-    for (std::size_t i = 0; i + 4 <= content.size(); ++i) {
-        if (content[i] == '<' && (content[i + 1] | 0x20) == 'b' && (content[i + 2] | 0x20) == 'r' &&
-            content[i + 3] == '>') {
+    for (std::size_t i = content.find('<'); i != std::string_view::npos;
+         i = content.find('<', i + 1)) {
+        if (StartsWithIgnoringAsciiCase(content.substr(i), "<br>")) {
             return true;
         }
     }
@@ -32,34 +33,30 @@ bool containsBreak(std::string_view content) {
 
 }  // namespace
 
-int AlignmentIndex(char code) {
-    return code == 'S' ? 1 : code == 'P' ? 2 : 0;
-}
-
-CellRenderer::CellRenderer(const JSettings& settings, std::string_view columnAlignment,
-                           const JCellGrid& columnTable, std::string_view linePrefix,
+CellRenderer::CellRenderer(const Settings& settings, std::string_view columnAlignment,
+                           const CellGrid& columnTable, std::string_view linePrefix,
                            std::string_view lineSuffix)
     : s_(settings),
       columnAlignment_(columnAlignment),
       columnTable_(columnTable),
       linePrefix_(linePrefix),
       lineSuffix_(lineSuffix) {
-    filler_ = s_.rbNbsp ? std::string("&nbsp;") : s_.eJine;
-    restricted_ = s_.chbVAlignBR || s_.chbVAlignMax;
-    for (int code = 0; code < 3; ++code) {
+    filler_ = (s_.filler == Filler::Nbsp) ? std::string("&nbsp;") : s_.fillerText;
+    restricted_ = s_.valignWithoutBreak || s_.valignShort;
+    for (const Align align : {Align::Left, Align::Centre, Align::Right}) {
         for (int kind = 0; kind < 4; ++kind) {
-            byCode_[static_cast<std::size_t>(code)][static_cast<std::size_t>(kind)] =
-                makeStyle(static_cast<RowKind>(kind), code, 0);
+            byAlign_[static_cast<std::size_t>(IndexOf(align))][static_cast<std::size_t>(kind)] =
+                makeStyle(static_cast<RowKind>(kind), align, 0);
         }
     }
     // Only rows of the column table that hold an override need styles of their
-    // own; every other column takes the tab settings by its code.
-    const int rows = columnTable_.WrittenRowCount();
+    // own; every other column takes the settings of its alignment.
+    const int rows = columnTable_.writtenRowCount();
     byColumn_.resize(static_cast<std::size_t>(std::max(rows, 1)));
     for (int b = 1; b < rows; ++b) {
         bool overrides = false;
         for (int c = kColTH; c <= kColCaseDirection && !overrides; ++c) {
-            overrides = !columnTable_.Cells(c, b).empty();
+            overrides = !columnTable_.cell(c, b).empty();
         }
         if (!overrides) {
             continue;
@@ -70,48 +67,26 @@ CellRenderer::CellRenderer(const JSettings& settings, std::string_view columnAli
         KindStyles styles;
         for (int kind = 0; kind < 4; ++kind) {
             styles[static_cast<std::size_t>(kind)] =
-                makeStyle(static_cast<RowKind>(kind), AlignmentIndex(code), b);
+                makeStyle(static_cast<RowKind>(kind), AlignOf(code), b);
         }
         byColumn_[static_cast<std::size_t>(b)] = std::move(styles);
     }
 }
 
-CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dataColumn) const {
+CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataColumn) const {
     struct KindSettings {
         const char* tag;
-        std::array<const std::string*, 3> attributes;
-        std::array<const std::string*, 3> before;
-        std::array<const std::string*, 3> after;
-        int attributeColumn;
+        int attributeColumn;  // of the column table
         bool convert;
-        bool upper;
+        CaseDirection direction;
     };
     const KindSettings settings[4] = {
-        {"th", {&s_.eZL, &s_.eZS, &s_.eZP}, {}, {}, kColTH, s_.chbKonTH, s_.rbKonTHV},
-        {"td",
-         {&s_.e1L, &s_.e1S, &s_.e1P},
-         {&s_.e1LP, &s_.e1SP, &s_.e1PP},
-         {&s_.e1LZ, &s_.e1SZ, &s_.e1PZ},
-         kColTD1,
-         s_.chbKonTD1,
-         s_.rbKonTD1V},
-        {"td",
-         {&s_.e2L, &s_.e2S, &s_.e2P},
-         {&s_.e2LP, &s_.e2SP, &s_.e2PP},
-         {&s_.e2LZ, &s_.e2SZ, &s_.e2PZ},
-         kColTD2,
-         s_.chbKonTD2,
-         s_.rbKonTD2V},
-        {"td",
-         {&s_.ePosL, &s_.ePosS, &s_.ePosP},
-         {},
-         {},
-         kColLastRow,
-         s_.chbKonTDPos,
-         s_.rbKonTDPosV},
+        {"th", kColTH, s_.convertHeaderCase, s_.headerCaseDirection},
+        {"td", kColTD1, s_.convertStyle1Case, s_.style1CaseDirection},
+        {"td", kColTD2, s_.convertStyle2Case, s_.style2CaseDirection},
+        {"td", kColLastRow, s_.convertLastRowCase, s_.lastRowCaseDirection},
     };
     const KindSettings& k = settings[kindIndex(kind)];
-    const auto code = static_cast<std::size_t>(codeIndex);
     auto override = [&](int column, std::string_view fallback) {
         return dataColumn > 0 ? ColumnOverride(columnTable_, column, dataColumn, fallback)
                               : fallback;
@@ -119,10 +94,10 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dat
 
     Style style;
     std::string tag = k.tag;
-    if (s_.chbTagyVelky) {
+    if (s_.upperCaseTags) {
         AnsiUpperCaseInPlace(tag.data(), tag.size());
     }
-    const std::string_view attributes = override(k.attributeColumn, *k.attributes[code]);
+    const std::string_view attributes = override(k.attributeColumn, s_.cellAttributes(kind, align));
     style.openTag = "<" + tag;
     if (!attributes.empty()) {
         style.openTag += ' ';
@@ -130,15 +105,15 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, int codeIndex, int dat
     }
     style.closeTag = "</" + tag + ">";
     style.convert = k.convert;
-    style.upper = k.upper;
+    style.upper = k.direction == CaseDirection::Upper;
     if (kind == RowKind::Style1 || kind == RowKind::Style2) {
-        style.before = override(kColTextBefore, *k.before[code]);
-        style.after = override(kColTextAfter, *k.after[code]);
+        style.before = override(kColTextBefore, s_.textBefore(kind, align));
+        style.after = override(kColTextAfter, s_.textAfter(kind, align));
         // The column table can turn the direction, never the conversion itself.
-        const std::string_view token = override(kColCaseDirection, k.upper ? "V" : "M");
+        const std::string_view token = override(kColCaseDirection, style.upper ? "V" : "M");
         style.upper = token == "V";
     }
-    style.valignCandidate = s_.chbValignTop && kind != RowKind::Header;
+    style.valignCandidate = s_.valignTop && kind != RowKind::Header;
     style.plain = !style.convert && !(style.valignCandidate && restricted_) &&
                   linePrefix_.size() <= kCopiedPrefixMax;
     if (style.plain) {
@@ -178,32 +153,32 @@ const CellRenderer::Style& CellRenderer::styleFor(RowKind kind, int col) const {
     const char code = col >= 1 && static_cast<std::size_t>(col) <= columnAlignment_.size()
                           ? columnAlignment_[static_cast<std::size_t>(col - 1)]
                           : 'L';
-    return byCode_[static_cast<std::size_t>(AlignmentIndex(code))][kind_];
+    return byAlign_[static_cast<std::size_t>(IndexOf(AlignOf(code)))][kind_];
 }
 
 bool CellRenderer::qualifiesForValign(std::string_view content) {
-    const bool byBreak = s_.chbVAlignBR && !containsBreak(content);
+    const bool byBreak = s_.valignWithoutBreak && !containsBreak(content);
     // Read on every qualifying test, as the field may be empty only the first
     // time: then it becomes "1".
     if (!vAlignMax_) {
-        if (s_.eVAlignMax.empty()) {
-            eVAlignMaxWrittenBack_ = true;
+        if (s_.valignMaxLength.empty()) {
+            valignMaxLengthWrittenBack_ = true;
             vAlignMax_ = 1;
-        } else if (s_.chbVAlignMax) {
-            vAlignMax_ = StrToInt(s_.eVAlignMax);
+        } else if (s_.valignShort) {
+            vAlignMax_ = StrToInt(s_.valignMaxLength);
         }
     }
     const bool byLength =
-        s_.chbVAlignMax && vAlignMax_ && static_cast<long long>(content.size()) < *vAlignMax_;
+        s_.valignShort && vAlignMax_ && static_cast<long long>(content.size()) < *vAlignMax_;
     return byBreak || byLength;
 }
 
-void CellRenderer::RenderCell(const JCellGrid& grid, int row, int col, RowKind kind, int span,
+void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                               std::string& out) {
     const Style& style = styleFor(kind, col);
-    const std::string_view text = StripMergeMarker(grid.Cells(col, row), s_.chbSlucovatBunky);
+    const std::string_view text = StripMergeMarker(grid.cell(col, row), s_.mergeCells);
     if (style.plain && span == 0) {
-        if (text.empty() && s_.chbVkladat) {
+        if (text.empty() && s_.fillEmptyCells) {
             out += style.plainFiller;
         } else {
             out += style.plainOpen;
@@ -218,7 +193,7 @@ void CellRenderer::RenderCell(const JCellGrid& grid, int row, int col, RowKind k
 void CellRenderer::renderGeneral(const Style& style, std::string_view text, int span,
                                  std::string& out) {
     content_.clear();
-    if (text.empty() && s_.chbVkladat) {
+    if (text.empty() && s_.fillEmptyCells) {
         content_ = filler_;
     } else {
         // The letter case converts the entities' names too; HTML knows
@@ -232,7 +207,7 @@ void CellRenderer::renderGeneral(const Style& style, std::string_view text, int 
         }
     }
 
-    // Decided before anything is written: reading eVAlignMax may stop the run.
+    // Decided before anything is written: reading valignMaxLength may stop the run.
     const bool valign = style.valignCandidate && (!restricted_ || qualifiesForValign(content_));
     out += linePrefix_;
     out += style.openTag;

@@ -6,15 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cells/jcell_grid.h"
-#include "html/jsettings.h"
+#include "cells/cell_grid.h"
+#include "document/settings.h"
 
 namespace kalupa {
 
-enum class RowKind { Header, Style1, Style2, LastRow };
-
 // Renders single cells for one run of the generator. The settings are resolved
-// once per run: by row kind and alignment code from the tabs, and per data
+// once per run: by row kind and alignment from the settings, and per data
 // column where the column table overrides them.
 class CellRenderer {
 public:
@@ -23,23 +21,23 @@ public:
     // and `lineSuffix` (the generator's indent and line break when each cell
     // stands on a line of its own), so that a plain cell is written in three
     // copies; a huge indent is written on its own instead of into every style.
-    CellRenderer(const JSettings& settings, std::string_view columnAlignment,
-                 const JCellGrid& columnTable, std::string_view linePrefix = {},
+    CellRenderer(const Settings& settings, std::string_view columnAlignment,
+                 const CellGrid& columnTable, std::string_view linePrefix = {},
                  std::string_view lineSuffix = {});
 
     // Appends the markup of the cell in data row `row`, data column `col` of
     // `grid`, between the frame: opening tag with attributes, content, closing
     // tag. `span` is the cell's colspan, 0 for none. Throws EConvertError when
-    // eVAlignMax is read and is no whole number.
-    void RenderCell(const JCellGrid& grid, int row, int col, RowKind kind, int span,
+    // valignMaxLength is read and is no whole number.
+    void RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                     std::string& out);
 
     // From now on & < > in cell texts are written as entities; `kept` (and a
     // numeric character reference) stays as it is.
     void EscapeContent(std::string_view kept);
 
-    // Whether rendering found eVAlignMax empty and wrote "1" into it.
-    bool eVAlignMaxWrittenBack() const { return eVAlignMaxWrittenBack_; }
+    // Whether rendering found valignMaxLength empty and wrote "1" into it.
+    bool valignMaxLengthWrittenBack() const { return valignMaxLengthWrittenBack_; }
 
 private:
     struct Style {
@@ -60,30 +58,27 @@ private:
     };
     using KindStyles = std::array<Style, 4>;
 
-    Style makeStyle(RowKind kind, int codeIndex, int dataColumn) const;
+    Style makeStyle(RowKind kind, Align align, int dataColumn) const;
     void renderGeneral(const Style& style, std::string_view text, int span, std::string& out);
     // Appends a cell's text, escaped when EscapeContent was called.
     void appendText(std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);
 
-    const JSettings& s_;
+    const Settings& s_;
     std::string_view columnAlignment_;
-    const JCellGrid& columnTable_;
+    const CellGrid& columnTable_;
     std::string filler_;
     std::string_view linePrefix_;
     std::string_view lineSuffix_;
-    std::array<KindStyles, 3> byCode_;                 // [code][kind]
+    std::array<KindStyles, 3> byAlign_;                // [IndexOf(align)][kind]
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
     std::string content_;                              // scratch for one cell's content
     bool restricted_ = false;
     bool escape_ = false;
     std::string kept_;
     std::optional<int> vAlignMax_;
-    bool eVAlignMaxWrittenBack_ = false;
+    bool valignMaxLengthWrittenBack_ = false;
 };
-
-// Index of an alignment code: 0 "L" (and anything unknown), 1 "S", 2 "P".
-int AlignmentIndex(char code);
 
 }  // namespace kalupa

@@ -1,5 +1,10 @@
 #include "params/own_settings.h"
 
+#include <algorithm>
+
+#include "document/document.h"
+#include "platform/ascii.h"
+
 #include "platform/file_handle.h"
 #include "platform/replace_file.h"
 
@@ -141,6 +146,66 @@ void OwnSettings::setText(std::string_view key, std::string_view value) {
 
 void OwnSettings::setFlag(std::string_view key, bool on) {
     values_[std::string(key)] = on ? "1" : "0";
+}
+
+void ApplyOwnSettings(const OwnSettings& file, Document& document) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (!setting.ownFile) {
+            continue;
+        }
+        const std::string stored = file.text(setting.key, setting.defaultValue);
+        switch (setting.kind) {
+            case SettingKind::Text:
+            case SettingKind::Number:
+            case SettingKind::Memo:
+                document.setText(setting, OneLineText(stored));
+                break;
+            case SettingKind::Flag:
+                document.setFlag(setting, file.flag(setting.key, setting.defaultValue == "1"));
+                break;
+            case SettingKind::Choice: {
+                int option = setting.defaultValue == "1" ? 1 : 0;
+                if (EqualsIgnoringAsciiCase(stored, setting.firstValue)) {
+                    option = 0;
+                } else if (EqualsIgnoringAsciiCase(stored, setting.secondValue)) {
+                    option = 1;
+                }
+                document.setChoice(setting, option);
+                break;
+            }
+        }
+    }
+    document.clearOwnFileChanges();
+}
+
+void StoreOwnSettings(Document& document, OwnSettings& file) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (!document.ownFileChanged(setting)) {
+            continue;
+        }
+        switch (setting.kind) {
+            case SettingKind::Text:
+            case SettingKind::Number:
+            case SettingKind::Memo:
+                file.setText(setting.key, document.text(setting));
+                break;
+            case SettingKind::Flag:
+                file.setFlag(setting.key, document.flag(setting));
+                break;
+            case SettingKind::Choice:
+                file.setText(setting.key, document.choice(setting) == 1 ? setting.secondValue
+                                                                        : setting.firstValue);
+                break;
+        }
+    }
+    document.clearOwnFileChanges();
+}
+
+std::string OneLineText(std::string_view text) {
+    std::string out(text);
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return out;
 }
 
 }  // namespace kalupa

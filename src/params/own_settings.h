@@ -6,9 +6,11 @@
 
 namespace kalupa {
 
-// The program's own settings that the parameter file has no line for (the
-// designed data_kalupa.dat keeps exactly its lines), kept in a small file of
-// their own beside it: one "key=value" line each, values as Windows-1250
+class Document;
+
+// The program's own settings that the parameter file has no line for
+// (data_kalupa.dat keeps exactly its lines), kept in a small file of their
+// own beside it: one "key=value" line each, values as Windows-1250
 // bytes with "\\", "\n", "\r" and "\t" written escaped. A missing file, an
 // unreadable one or a line that is no "key=value" gives the defaults for
 // what it could not tell; unknown keys are kept and written back.
@@ -40,5 +42,20 @@ public:
 private:
     std::map<std::string, std::string, std::less<>> values_;
 };
+
+// The document's settings of the own settings file, from `file`: a key the
+// file has with a value fit for the setting (a flag "1" or "0", a choice one
+// of its two values) gives the setting that value; every other setting takes
+// its default. Texts are one-line texts. The document then has no change of
+// them to save.
+void ApplyOwnSettings(const OwnSettings& file, Document& document);
+
+// Writes the document's own-file settings that changed since into `file`,
+// and forgets the changes.
+void StoreOwnSettings(Document& document, OwnSettings& file);
+
+// A text as a one-line setting holds it: a CR or LF (from a hand-edited file
+// or the command line) becomes a blank, so that the markup keeps its line ends.
+std::string OneLineText(std::string_view text);
 
 }  // namespace kalupa

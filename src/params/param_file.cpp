@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cells/text_lines.h"
-#include "html/column_table.h"
-#include "params/Jsoubor.h"
+#include "document/column_table.h"
+#include "params/line_file.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
@@ -25,81 +25,35 @@ const std::string_view kMsgParamVersionMismatch =
 
 namespace {
 
-using K = ParamLineKind;
+using K = SettingKind;
 
-constexpr std::array kLines = {
-    ParamLine{"eRa", K::Number, {}},
-    ParamLine{"eSl", K::Number, {}},
-    ParamLine{"eZahlavi", K::Number, {}},
-    ParamLine{"eSkupina", K::Number, {}},
-    ParamLine{"eZL", K::Text, {}},
-    ParamLine{"eZS", K::Text, {}},
-    ParamLine{"eZP", K::Text, {}},
-    ParamLine{"e1L", K::Text, {}},
-    ParamLine{"e1S", K::Text, {}},
-    ParamLine{"e1P", K::Text, {}},
-    ParamLine{"e2L", K::Text, {}},
-    ParamLine{"e2S", K::Text, {}},
-    ParamLine{"e2P", K::Text, {}},
-    ParamLine{"ePosL", K::Text, {}},
-    ParamLine{"ePosS", K::Text, {}},
-    ParamLine{"ePosP", K::Text, {}},
-    ParamLine{"e1LP", K::Text, {}},
-    ParamLine{"e1LZ", K::Text, {}},
-    ParamLine{"e1SP", K::Text, {}},
-    ParamLine{"e1SZ", K::Text, {}},
-    ParamLine{"e1PP", K::Text, {}},
-    ParamLine{"e1PZ", K::Text, {}},
-    ParamLine{"e2LP", K::Text, {}},
-    ParamLine{"e2LZ", K::Text, {}},
-    ParamLine{"e2SP", K::Text, {}},
-    ParamLine{"e2SZ", K::Text, {}},
-    ParamLine{"e2PP", K::Text, {}},
-    ParamLine{"e2PZ", K::Text, {}},
-    ParamLine{"chbOdskoky", K::Check, {}},
-    ParamLine{"chbTdDoRady", K::Check, {}},
-    ParamLine{"chbTable", K::Check, {}},
-    ParamLine{"chbVkladat", K::Check, {}},
-    ParamLine{"rbNbsp", K::Radio, "rbJine"},
-    ParamLine{"rbJine", K::Radio, "rbNbsp"},
-    ParamLine{"eJine", K::Text, {}},
-    ParamLine{"chbCentrovat", K::Check, {}},
-    ParamLine{"chbTagyVelky", K::Check, {}},
-    ParamLine{"chbValignTop", K::Check, {}},
-    ParamLine{"rbTab", K::Radio, "rbMezery"},
-    ParamLine{"rbMezery", K::Radio, "rbTab"},
-    ParamLine{"eMezeraPocet", K::Number, {}},
-    ParamLine{"chbTHeadBody", K::Check, {}},
-    ParamLine{"chbVseDoJedneRadky", K::Check, {}},
-    ParamLine{"chbPosRadek", K::Check, {}},
-    ParamLine{"chbSlucovatBunky", K::Check, {}},
-    ParamLine{"chbVAlignBR", K::Check, {}},
-    ParamLine{"chbVAlignMax", K::Check, {}},
-    ParamLine{"eVAlignMax", K::Number, {}},
-    ParamLine{"eTable", K::Text, {}},
-    ParamLine{"eTRTH", K::Text, {}},
-    ParamLine{"eTRTD1", K::Text, {}},
-    ParamLine{"eTRTD2", K::Text, {}},
-    ParamLine{"eTRPosRadku", K::Text, {}},
-    ParamLine{"chbKonTH", K::Check, {}},
-    ParamLine{"chbKonTD1", K::Check, {}},
-    ParamLine{"chbKonTD2", K::Check, {}},
-    ParamLine{"chbKonTDPos", K::Check, {}},
-    ParamLine{"rbKonTHV", K::Radio, "rbKonTHM"},
-    ParamLine{"rbKonTHM", K::Radio, "rbKonTHV"},
-    ParamLine{"rbKonTD1V", K::Radio, "rbKonTD1M"},
-    ParamLine{"rbKonTD1M", K::Radio, "rbKonTD1V"},
-    ParamLine{"rbKonTD2V", K::Radio, "rbKonTD2M"},
-    ParamLine{"rbKonTD2M", K::Radio, "rbKonTD2V"},
-    ParamLine{"rbKonTDPosV", K::Radio, "rbKonTDPosM"},
-    ParamLine{"rbKonTDPosM", K::Radio, "rbKonTDPosV"},
-    ParamLine{"ePocetSloupcu", K::Count, {}},
-};
-static_assert(kLines.size() == 66, "lines 6 to 71");
+// The settings with a line of their own, in file order.
+template <typename Fn>
+void forEachLine(Fn&& fn) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.paramLine >= 2) {
+            fn(setting);
+        }
+    }
+}
 
-constexpr std::array kBounds = {ParamTarget::Bound::Top, ParamTarget::Bound::Left,
-                                ParamTarget::Bound::Width, ParamTarget::Bound::Height};
-constexpr std::array<std::string_view, 2> kMemos = {"memoTestPred", "memoTestZa"};
+template <typename Fn>
+void forEachMemo(Fn&& fn) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.paramLine == kAfterColumnRows) {
+            fn(setting);
+        }
+    }
+}
+
+// A choice after one of its buttons' lines: "A" turns that button on and the
+// other off; anything else turns that button off and leaves the other.
+int choiceAfterLine(int choice, int button, const std::string& line) {
+    if (line == "A") {
+        return button;
+    }
+    return choice == button ? 2 : choice;
+}
 
 // An integer line: empty counts as 0.
 int lineValue(const std::string& line, int lineNumber) {
@@ -127,28 +81,19 @@ void apply(int lineNumber, Fn&& fn) {
 
 }  // namespace
 
-std::span<const ParamLine> ParamFileLines() {
-    return kLines;
-}
-
 std::string ParamVersionLine(const std::string& versionText) {
     return "Verze " + versionText;
 }
 
-LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::string& versionText,
+LoadOutcome LoadParams(const std::string& path, Document& document, const std::string& versionText,
                        LoadReport* report) {
     if (!FileExists(path)) {
         return LoadOutcome::NoFile;
     }
-    JSoubor file;
-    if (!file.Open(path, "r")) {
+    LineFile file;
+    if (!file.Open(path)) {
         return LoadOutcome::NoFile;
     }
-    struct Closer {
-        JSoubor& f;
-        ~Closer() { f.Close(); }
-    } closer{file};
-
     int lineNumber = 1;
     if (file.ReadLine() != ParamVersionLine(versionText)) {
         return LoadOutcome::VersionMismatch;
@@ -156,54 +101,46 @@ LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::
     LoadReport ignored;
     LoadReport& met = report != nullptr ? *report : ignored;
     met.endedAfterLine = 0;
-    // The next line, `lineNumber`; past the end it reads empty, as designed.
+    // The next line; past the end it reads empty.
     auto nextLine = [&] {
+        ++lineNumber;
         if (file.AtEnd() && met.endedAfterLine == 0) {
             met.endedAfterLine = lineNumber - 1;
         }
         return file.ReadLine();
     };
-    for (const ParamTarget::Bound bound : kBounds) {
-        ++lineNumber;
-        const int value = lineValue(nextLine(), lineNumber);
-        apply(lineNumber, [&] { target.setBound(bound, value); });
-    }
-    for (const ParamLine& line : kLines) {
-        ++lineNumber;
+    forEachLine([&](const SettingDescriptor& setting) {
         std::string text = nextLine();
-        switch (line.kind) {
-            case K::Number: {
-                const int value = lineValue(text, lineNumber);
-                apply(lineNumber, [&] { target.setText(line.field, IntToStr(value)); });
+        switch (setting.kind) {
+            case K::Number:
+                if (!setting.paramTextAsWritten) {
+                    text = IntToStr(lineValue(text, lineNumber));
+                }
+                [[fallthrough]];
+            case K::Text:
+            case K::Memo:
+                apply(lineNumber, [&] { document.setText(setting, std::move(text)); });
+                break;
+            case K::Flag:
+                document.setFlag(setting, text == "A");
+                break;
+            case K::Choice: {
+                int choice = choiceAfterLine(document.choice(setting), 0, text);
+                choice = choiceAfterLine(choice, 1, nextLine());
+                document.setChoice(setting, choice);
                 break;
             }
-            case K::Text:
-            case K::Count:
-                apply(lineNumber, [&] { target.setText(line.field, std::move(text)); });
-                break;
-            case K::Check:
-                target.setChecked(line.field, text == "A");
-                break;
-            case K::Radio:
-                if (text == "A") {
-                    target.setChecked(line.field, true);
-                    target.setChecked(line.partner, false);
-                } else {
-                    target.setChecked(line.field, false);
-                }
-                break;
         }
-    }
-    const int rows = ColumnTable::StoredRowCount(target.text("ePocetSloupcu"));
+    });
+    const int rows = ColumnTable::storedRowCount(document.columns().rowCountText());
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c < ColumnTable::kColumns; ++c) {
-            ++lineNumber;
-            target.setColumnCell(c, r, nextLine());
+            document.columns().grid.setCell(c, r, nextLine());
         }
     }
-    for (const std::string_view memo : kMemos) {
-        ++lineNumber;
-        const int count = lineValue(nextLine(), lineNumber);
+    forEachMemo([&](const SettingDescriptor& memo) {
+        const std::string countLine = nextLine();
+        const int count = lineValue(countLine, lineNumber);
         std::string text;
         // Past the end of the file every line would read empty; a count that
         // runs past it adds no such lines, so a damaged count cannot flood
@@ -215,57 +152,56 @@ LoadOutcome LoadParams(const std::string& path, ParamTarget& target, const std::
                 }
                 break;
             }
-            ++lineNumber;
-            std::string line = file.ReadLine();
+            std::string line = nextLine();
             if (!line.empty()) {
-                line.pop_back();
+                line.pop_back();  // the "*" that keeps trailing blanks
             }
             text += line;
             text += "\r\n";
         }
-        target.setMemo(memo, std::move(text));
-    }
+        document.setText(memo, std::move(text));
+    });
     return LoadOutcome::Loaded;
 }
 
 namespace {
 
 // The file's lines as the saver writes them.
-std::vector<std::string> paramFileContent(const ParamTarget& target,
+std::vector<std::string> paramFileContent(const Document& document,
                                           const std::string& versionText) {
     std::vector<std::string> lines;
     lines.push_back(ParamVersionLine(versionText));
-    for (const ParamTarget::Bound bound : kBounds) {
-        lines.push_back(IntToStr(target.bound(bound)));
-    }
-    for (const ParamLine& line : kLines) {
-        switch (line.kind) {
+    forEachLine([&](const SettingDescriptor& setting) {
+        switch (setting.kind) {
             case K::Number:
             case K::Text:
-            case K::Count:
-                lines.push_back(target.text(line.field));
+            case K::Memo:
+                lines.push_back(document.text(setting));
                 break;
-            case K::Check:
-            case K::Radio:
-                lines.push_back(target.checked(line.field) ? "A" : "N");
+            case K::Flag:
+                lines.push_back(document.flag(setting) ? "A" : "N");
+                break;
+            case K::Choice:
+                lines.push_back(document.choice(setting) == 0 ? "A" : "N");
+                lines.push_back(document.choice(setting) == 1 ? "A" : "N");
                 break;
         }
-    }
-    const int rows = ColumnTable::StoredRowCount(target.text("ePocetSloupcu"));
+    });
+    const int rows = ColumnTable::storedRowCount(document.columns().rowCountText());
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c < ColumnTable::kColumns; ++c) {
-            lines.push_back(target.columnCell(c, r));
+            lines.emplace_back(document.columns().grid.cell(c, r));
         }
     }
-    for (const std::string_view memo : kMemos) {
-        const std::string text = target.memo(memo);
+    forEachMemo([&](const SettingDescriptor& memo) {
+        const std::string text = document.text(memo);
         std::vector<std::string> memoLines;
         ForEachLine(text, [&](std::size_t begin, std::size_t end) {
             memoLines.push_back(text.substr(begin, end - begin) + "*");
         });
         lines.push_back(IntToStr(static_cast<long long>(memoLines.size())));
         lines.insert(lines.end(), memoLines.begin(), memoLines.end());
-    }
+    });
     return lines;
 }
 
@@ -277,8 +213,7 @@ bool BackUpParamFile(const std::string& path) {
     return ReadWholeFile(path, content, error) && ReplaceFileContent(path + ".bak", content, error);
 }
 
-bool SaveParams(const std::string& path, const ParamTarget& target,
-                const std::string& versionText) {
+bool SaveParams(const std::string& path, const Document& document, const std::string& versionText) {
     // A read-only parameter file stays as it is. The permission bits decide
     // too, since access() grants every write to the superuser.
     struct stat existing {};
@@ -289,7 +224,7 @@ bool SaveParams(const std::string& path, const ParamTarget& target,
     }
     // One buffer, one write: the file is replaced whole or not at all.
     std::string content;
-    for (const std::string& line : paramFileContent(target, versionText)) {
+    for (const std::string& line : paramFileContent(document, versionText)) {
         content += line;
         content += "\r\n";
     }

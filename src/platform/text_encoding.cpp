@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/cp1250.h"
 #include "platform/huge_pages.h"
 
@@ -86,14 +87,7 @@ std::string_view EncodingName(TextEncoding encoding) {
 
 std::optional<TextEncoding> EncodingNamed(std::string_view name) {
     for (const TextEncoding encoding : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
-        const std::string_view known = EncodingName(encoding);
-        bool same = known.size() == name.size();
-        for (std::size_t i = 0; same && i < name.size(); ++i) {
-            const char c =
-                name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
-            same = c == known[i];
-        }
-        if (same) {
+        if (EqualsIgnoringAsciiCase(name, EncodingName(encoding))) {
             return encoding;
         }
     }

@@ -41,7 +41,7 @@ const char* CommandLineInfo(const std::vector<std::string>& args) {
     return nullptr;
 }
 
-void ReadCommandLine(const std::vector<std::string>& args, JAppState& state) {
+void ReadCommandLine(const std::vector<std::string>& args, AppState& state) {
     auto value = [&args](std::size_t& i) {
         ++i;
         return i < args.size() ? args[i] : std::string();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "state/japp_state.h"
+#include "state/app_state.h"
 
 namespace kalupa {
 
@@ -12,7 +12,7 @@ namespace kalupa {
 // write the parameter file. Options match exactly, case included; a value is
 // the next argument whatever it looks like, "" past the last; anything else is
 // skipped; a repeated option acts again.
-void ReadCommandLine(const std::vector<std::string>& args, JAppState& state);
+void ReadCommandLine(const std::vector<std::string>& args, AppState& state);
 
 // The text that `--help` or `--version` asks for (the first of them wins), or
 // null when the arguments ask for neither and the window is to start. Values

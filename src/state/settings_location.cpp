@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file_handle.h"
-#include "state/japp_state.h"
+#include "state/app_state.h"
 
 namespace kalupa {
 namespace {

@@ -23,9 +23,9 @@
 
 #include "commands/about_window.h"
 #include "commands/help.h"
+#include "commands/preview_page.h"
 #include "commands/qt_text.h"
 #include "commands/shell_open.h"
-#include "commands/test_page.h"
 #include "commands/text_files.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
@@ -210,7 +210,7 @@ class TestPageTextCases : public ::testing::TestWithParam<PageTextCase> {};
 
 TEST_P(TestPageTextCases, JoinsDirectlyAndMakesEveryBreakCrLf) {
     const PageTextCase& c = GetParam();
-    EXPECT_EQ(kalupa::TestPageText(c.before, c.output, c.after), c.page);
+    EXPECT_EQ(kalupa::PreviewPageText(c.before, c.output, c.after), c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,14 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                      fromUtf8("<P>Příliš žluťoučký kůň</P>\r\n<TD>úpěl ďábelské ódy</TD>\r\nŠŤŽ")}),
     [](const ::testing::TestParamInfo<PageTextCase>& p) { return std::string(p.param.name); });
 
-TEST(TestPageText, EveryByteOtherThanCrLfIsKept) {
+TEST(PreviewPageText, EveryByteOtherThanCrLfIsKept) {
     std::string bytes;
     for (int b = 1; b < 256; ++b) {
         if (b != '\r' && b != '\n') {
             bytes.push_back(static_cast<char>(b));
         }
     }
-    EXPECT_EQ(kalupa::TestPageText(bytes, bytes, bytes), bytes + bytes + bytes);
+    EXPECT_EQ(kalupa::PreviewPageText(bytes, bytes, bytes), bytes + bytes + bytes);
 }
 
 // Each test gets its own temporary and runtime directories.
@@ -284,7 +284,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 TEST_F(TestPageFile, GoesIntoThePrivateRuntimeDirectory) {
     useRuntime(runtimePath());
-    const std::string page = kalupa::WriteTestPage("<TABLE>\r\n");
+    const std::string page = kalupa::WritePreviewPage("<TABLE>\r\n");
     EXPECT_EQ(page, runtimePath() + "/kalupa.html");
     EXPECT_EQ(Slurp(page), "<TABLE>\r\n");
     EXPECT_EQ(Entries(runtimePath()),
@@ -293,30 +293,30 @@ TEST_F(TestPageFile, GoesIntoThePrivateRuntimeDirectory) {
 
 TEST_F(TestPageFile, RuntimeDirectoryWithATrailingSlash) {
     useRuntime(runtimePath() + "/");
-    EXPECT_EQ(kalupa::WriteTestPage("x"), runtimePath() + "/kalupa.html");
+    EXPECT_EQ(kalupa::WritePreviewPage("x"), runtimePath() + "/kalupa.html");
 }
 
 TEST_F(TestPageFile, RuntimeDirectoryOthersMayReadIsNotUsed) {
     ::chmod(runtimePath().c_str(), 0755);
     useRuntime(runtimePath());
-    EXPECT_EQ(kalupa::WriteTestPage("x"), privateDir() + "/kalupa.html");
+    EXPECT_EQ(kalupa::WritePreviewPage("x"), privateDir() + "/kalupa.html");
 }
 
 TEST_F(TestPageFile, RuntimeDirectoryThatIsALinkIsNotUsed) {
     const std::string link = tmpPath() + "/runtime-link";
     fs::create_directory_symlink(runtimePath(), link);
     useRuntime(link);
-    EXPECT_EQ(kalupa::WriteTestPage("x"), privateDir() + "/kalupa.html");
+    EXPECT_EQ(kalupa::WritePreviewPage("x"), privateDir() + "/kalupa.html");
     EXPECT_FALSE(fs::exists(runtimePath() + "/kalupa.html"));
 }
 
 TEST_F(TestPageFile, RelativeRuntimeDirectoryIsNotUsed) {
     useRuntime("relative/dir");
-    EXPECT_EQ(kalupa::WriteTestPage("x"), privateDir() + "/kalupa.html");
+    EXPECT_EQ(kalupa::WritePreviewPage("x"), privateDir() + "/kalupa.html");
 }
 
 TEST_F(TestPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
-    const std::string page = kalupa::WriteTestPage(fromUtf8("<TD>žluťoučký</TD>"));
+    const std::string page = kalupa::WritePreviewPage(fromUtf8("<TD>žluťoučký</TD>"));
     EXPECT_EQ(page, privateDir() + "/kalupa.html");
     EXPECT_EQ(Slurp(page), fromUtf8("<TD>žluťoučký</TD>"));
     struct stat st {};
@@ -327,8 +327,8 @@ TEST_F(TestPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
 }
 
 TEST_F(TestPageFile, SecondRunReplacesTheFirstPage) {
-    kalupa::WriteTestPage(std::string(5000, 'a'));
-    const std::string page = kalupa::WriteTestPage("short");
+    kalupa::WritePreviewPage(std::string(5000, 'a'));
+    const std::string page = kalupa::WritePreviewPage("short");
     EXPECT_EQ(Slurp(page), "short");
     EXPECT_EQ(Entries(privateDir()), std::vector<std::string>{"kalupa.html"});
 }
@@ -339,7 +339,7 @@ TEST_F(TestPageFile, LinkPlantedAtThePagePathIsReplacedNotFollowed) {
     Spit(victim, "precious");
     fs::create_symlink(victim, privateDir() + "/kalupa.html");
 
-    const std::string page = kalupa::WriteTestPage("<TABLE>");
+    const std::string page = kalupa::WritePreviewPage("<TABLE>");
     EXPECT_EQ(Slurp(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(page));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(page)));
@@ -350,7 +350,7 @@ TEST_F(TestPageFile, DanglingLinkAtThePagePathCreatesNothingAtItsTarget) {
     ::mkdir(privateDir().c_str(), 0700);
     const std::string target = tmpPath() + "/planted.html";
     fs::create_symlink(target, privateDir() + "/kalupa.html");
-    kalupa::WriteTestPage("<TABLE>");
+    kalupa::WritePreviewPage("<TABLE>");
     EXPECT_FALSE(fs::exists(target));
 }
 
@@ -358,20 +358,20 @@ TEST_F(TestPageFile, PrivateDirectoryThatIsALinkIsRefused) {
     const std::string elsewhere = tmpPath() + "/elsewhere";
     ::mkdir(elsewhere.c_str(), 0700);
     fs::create_directory_symlink(elsewhere, privateDir());
-    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
     EXPECT_FALSE(fs::exists(elsewhere + "/kalupa.html"));
 }
 
 TEST_F(TestPageFile, PrivateDirectoryOthersCanWriteToIsRefused) {
     ::mkdir(privateDir().c_str(), 0700);
     ::chmod(privateDir().c_str(), 0777);
-    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
     EXPECT_FALSE(fs::exists(privateDir() + "/kalupa.html"));
 }
 
 TEST_F(TestPageFile, PlainFileInPlaceOfTheDirectoryIsRefused) {
     Spit(privateDir(), "not a directory");
-    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
 }
 
 TEST_F(TestPageFile, PrivateDirectoryOfAnotherUserIsRefused) {
@@ -380,13 +380,13 @@ TEST_F(TestPageFile, PrivateDirectoryOfAnotherUserIsRefused) {
     }
     ::mkdir(privateDir().c_str(), 0700);
     ASSERT_EQ(::chown(privateDir().c_str(), 65534, 65534), 0);
-    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
 }
 
 TEST_F(TestPageFile, MissingTemporaryDirectoryIsAnError) {
     useTmp(tmpPath() + "/gone/deeper");
     try {
-        kalupa::WriteTestPage("x");
+        kalupa::WritePreviewPage("x");
         FAIL();
     } catch (const kalupa::Error& e) {
         EXPECT_NE(std::string(e.what()).find(tmpPath() + "/gone/deeper/kalupa-"), std::string::npos)
@@ -398,7 +398,7 @@ TEST_F(TestPageFile, DirectoryStandingAtThePagePathIsAnError) {
     ::mkdir(privateDir().c_str(), 0700);
     ::mkdir((privateDir() + "/kalupa.html").c_str(), 0700);
     ::mkdir((privateDir() + "/kalupa.html/inside").c_str(), 0700);
-    EXPECT_THROW(kalupa::WriteTestPage("x"), kalupa::Error);
+    EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
     EXPECT_EQ(Entries(privateDir()), std::vector<std::string>{"kalupa.html"});
 }
 
@@ -479,10 +479,10 @@ Style StyleOf(const QLabel* label) {
     return f.underline() ? Style::UnderlineOnly : Style::Plain;
 }
 
-class AboutWindow : public ::testing::Test {
+class AboutWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<Tform_Ovrel>();
+        window = std::make_unique<kalupa::AboutWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -495,10 +495,10 @@ protected:
         ASSERT_EQ(window->childAt(bare), nullptr);
         moveTo(window.get(), bare);
     }
-    std::unique_ptr<Tform_Ovrel> window;
+    std::unique_ptr<kalupa::AboutWindow> window;
 };
 
-TEST_F(AboutWindow, Design) {
+TEST_F(AboutWindowTest, Design) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Autor"));
     EXPECT_EQ(window->size(), QSize(289, 96));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -509,51 +509,51 @@ TEST_F(AboutWindow, Design) {
     EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinMaxButtonsHint));
 
-    EXPECT_EQ(window->lVerze->text(), QStringLiteral("verze ???"));
-    EXPECT_TRUE(window->lVerze->font().bold());
-    EXPECT_TRUE(window->lVerze->font().italic());
-    EXPECT_EQ(window->Label1->text(), QString());
-    EXPECT_TRUE(window->Label1->wordWrap());
-    EXPECT_EQ(window->lOvrel->text(), QStringLiteral("kalupa@example.com"));
-    EXPECT_EQ(window->lWWW->text(), QStringLiteral("kalupa.example.com"));
-    for (const QLabel* link : {window->lOvrel, window->lWWW}) {
+    EXPECT_EQ(window->version->text(), QStringLiteral("verze ???"));
+    EXPECT_TRUE(window->version->font().bold());
+    EXPECT_TRUE(window->version->font().italic());
+    EXPECT_EQ(window->topLine->text(), QString());
+    EXPECT_TRUE(window->topLine->wordWrap());
+    EXPECT_EQ(window->mailLink->text(), QStringLiteral("kalupa@example.com"));
+    EXPECT_EQ(window->webLink->text(), QStringLiteral("kalupa.example.com"));
+    for (const QLabel* link : {window->mailLink, window->webLink}) {
         EXPECT_EQ(StyleOf(link), Style::Plain);
         EXPECT_EQ(link->font().pointSize(), 10);
         EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
     }
 
-    EXPECT_EQ(window->BitBtn1->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(window->BitBtn1->isDefault());
-    EXPECT_FALSE(window->BitBtn1->icon().isNull());
-    EXPECT_EQ(window->BitBtn1->size(), QSize(65, 25));
-    EXPECT_GT(window->BitBtn1->x(), window->width() / 2);
-    EXPECT_GT(window->BitBtn1->y(), window->height() / 2);
-    EXPECT_LT(window->lVerze->x(), window->width() / 2);
-    EXPECT_GT(window->lVerze->y(), window->height() / 2);
+    EXPECT_EQ(window->okButton->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(window->okButton->isDefault());
+    EXPECT_FALSE(window->okButton->icon().isNull());
+    EXPECT_EQ(window->okButton->size(), QSize(65, 25));
+    EXPECT_GT(window->okButton->x(), window->width() / 2);
+    EXPECT_GT(window->okButton->y(), window->height() / 2);
+    EXPECT_LT(window->version->x(), window->width() / 2);
+    EXPECT_GT(window->version->y(), window->height() / 2);
 
-    EXPECT_EQ(window->Image1->geometry().topLeft().x() < 20, true);
-    EXPECT_EQ(window->Image1->size(), QSize(60, 31));
-    EXPECT_TRUE(window->Image1->hasScaledContents());
-    const QPixmap logo = window->Image1->pixmap();
+    EXPECT_EQ(window->logo->geometry().topLeft().x() < 20, true);
+    EXPECT_EQ(window->logo->size(), QSize(60, 31));
+    EXPECT_TRUE(window->logo->hasScaledContents());
+    const QPixmap logo = window->logo->pixmap();
     EXPECT_EQ(logo.size(), QSize(51, 21));
 }
 
-TEST_F(AboutWindow, OkClosesWithTheResultOk) {
-    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+TEST_F(AboutWindowTest, OkClosesWithTheResultOk) {
+    QTest::mouseClick(window->okButton, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
-TEST_F(AboutWindow, EnterPressesOk) {
+TEST_F(AboutWindowTest, EnterPressesOk) {
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
 }
 
-TEST_F(AboutWindow, MailLinkHasTheProductNameAsSubject) {
+TEST_F(AboutWindowTest, MailLinkHasTheProductNameAsSubject) {
     ShellRecorder recorder;
-    window->lOvrelClick();
-    QTest::mouseClick(window->lOvrel, Qt::LeftButton);
+    window->openMail();
+    QTest::mouseClick(window->mailLink, Qt::LeftButton);
     ASSERT_EQ(recorder.urls.size(), 2u);
     for (const QUrl& url : recorder.urls) {
         EXPECT_EQ(url.toString(), QStringLiteral("mailto:kalupa@example.com?subject=Kalupa"));
@@ -562,85 +562,85 @@ TEST_F(AboutWindow, MailLinkHasTheProductNameAsSubject) {
     }
 }
 
-TEST_F(AboutWindow, WebLinkOpensTheHost) {
+TEST_F(AboutWindowTest, WebLinkOpensTheHost) {
     ShellRecorder recorder;
-    window->lWWWClick();
-    QTest::mouseClick(window->lWWW, Qt::LeftButton);
+    window->openWeb();
+    QTest::mouseClick(window->webLink, Qt::LeftButton);
     ASSERT_EQ(recorder.urls.size(), 2u);
     for (const QUrl& url : recorder.urls) {
         EXPECT_EQ(url.toString(), QStringLiteral("http://kalupa.example.com"));
     }
 }
 
-TEST_F(AboutWindow, ClicksElsewhereOpenNothing) {
+TEST_F(AboutWindowTest, ClicksElsewhereOpenNothing) {
     ShellRecorder recorder;
-    QTest::mouseClick(window->Image1, Qt::LeftButton);
-    QTest::mouseClick(window->lVerze, Qt::LeftButton);
+    QTest::mouseClick(window->logo, Qt::LeftButton);
+    QTest::mouseClick(window->version, Qt::LeftButton);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 50));
     EXPECT_TRUE(recorder.urls.empty());
 }
 
-TEST_F(AboutWindow, HoverUnderlinesALinkAndTheBareSurfaceClearsBoth) {
-    moveTo(window->lOvrel);
-    EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
-    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+TEST_F(AboutWindowTest, HoverUnderlinesALinkAndTheBareSurfaceClearsBoth) {
+    moveTo(window->mailLink);
+    EXPECT_EQ(StyleOf(window->mailLink), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->webLink), Style::Plain);
 
     // Straight onto the web label: both stay underlined.
-    moveTo(window->lWWW);
-    EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
-    EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+    moveTo(window->webLink);
+    EXPECT_EQ(StyleOf(window->mailLink), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->webLink), Style::UnderlineOnly);
 
     // Other controls change nothing.
     for (QWidget* control :
-         {static_cast<QWidget*>(window->Image1), static_cast<QWidget*>(window->lVerze),
-          static_cast<QWidget*>(window->BitBtn1), static_cast<QWidget*>(window->Label1)}) {
+         {static_cast<QWidget*>(window->logo), static_cast<QWidget*>(window->version),
+          static_cast<QWidget*>(window->okButton), static_cast<QWidget*>(window->topLine)}) {
         moveTo(control);
-        EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
-        EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+        EXPECT_EQ(StyleOf(window->mailLink), Style::UnderlineOnly);
+        EXPECT_EQ(StyleOf(window->webLink), Style::UnderlineOnly);
     }
 
     moveToSurface();
-    EXPECT_EQ(StyleOf(window->lOvrel), Style::Plain);
-    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+    EXPECT_EQ(StyleOf(window->mailLink), Style::Plain);
+    EXPECT_EQ(StyleOf(window->webLink), Style::Plain);
 }
 
-TEST_F(AboutWindow, HoverSetsTheWholeStyle) {
-    QFont font = window->lOvrel->font();
+TEST_F(AboutWindowTest, HoverSetsTheWholeStyle) {
+    QFont font = window->mailLink->font();
     font.setBold(true);
     font.setStrikeOut(true);
-    window->lOvrel->setFont(font);
-    window->lWWW->setFont(font);
-    moveTo(window->lOvrel);
-    EXPECT_EQ(StyleOf(window->lOvrel), Style::UnderlineOnly);
-    EXPECT_EQ(StyleOf(window->lWWW), Style::Other);
+    window->mailLink->setFont(font);
+    window->webLink->setFont(font);
+    moveTo(window->mailLink);
+    EXPECT_EQ(StyleOf(window->mailLink), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->webLink), Style::Other);
     moveToSurface();
-    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+    EXPECT_EQ(StyleOf(window->webLink), Style::Plain);
 }
 
-TEST_F(AboutWindow, HandlersCalledDirectly) {
-    window->Label2MouseMove();
-    EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
-    EXPECT_EQ(StyleOf(window->lOvrel), Style::Plain);
-    window->lOvrelMouseMove();
-    window->FormMouseMove();
-    EXPECT_EQ(StyleOf(window->lOvrel), Style::Plain);
-    EXPECT_EQ(StyleOf(window->lWWW), Style::Plain);
+TEST_F(AboutWindowTest, HandlersCalledDirectly) {
+    window->hoverWeb();
+    EXPECT_EQ(StyleOf(window->webLink), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->mailLink), Style::Plain);
+    window->hoverMail();
+    window->hoverNone();
+    EXPECT_EQ(StyleOf(window->mailLink), Style::Plain);
+    EXPECT_EQ(StyleOf(window->webLink), Style::Plain);
 }
 
-TEST_F(AboutWindow, LeavingTheWindowFromALinkKeepsItUnderlined) {
-    moveTo(window->lWWW);
+TEST_F(AboutWindowTest, LeavingTheWindowFromALinkKeepsItUnderlined) {
+    moveTo(window->webLink);
     window->hide();  // the pointer is gone: no further moves reach the window
-    EXPECT_EQ(StyleOf(window->lWWW), Style::UnderlineOnly);
+    EXPECT_EQ(StyleOf(window->webLink), Style::UnderlineOnly);
 }
 
-TEST_F(AboutWindow, EveryShowingStartsFromTheDesign) {
-    moveTo(window->lOvrel);
-    window->lVerze->setText(QStringLiteral("Verze 1.3"));
+TEST_F(AboutWindowTest, EveryShowingStartsFromTheDesign) {
+    moveTo(window->mailLink);
+    window->version->setText(QStringLiteral("Verze 1.3"));
     window.reset();
-    auto again = std::make_unique<Tform_Ovrel>();
-    EXPECT_EQ(StyleOf(again->lOvrel), Style::Plain);
-    EXPECT_EQ(StyleOf(again->lWWW), Style::Plain);
-    EXPECT_EQ(again->lVerze->text(), QStringLiteral("verze ???"));
+    auto again = std::make_unique<kalupa::AboutWindow>();
+    EXPECT_EQ(StyleOf(again->mailLink), Style::Plain);
+    EXPECT_EQ(StyleOf(again->webLink), Style::Plain);
+    EXPECT_EQ(again->version->text(), QStringLiteral("verze ???"));
 }
 
 }  // namespace

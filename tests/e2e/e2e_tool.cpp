@@ -15,14 +15,16 @@
 #include <string_view>
 
 #include "cells/cell_table.h"
-#include "commands/test_page.h"
+#include "commands/preview_page.h"
 #include "commands/text_files.h"
-#include "html/column_table.h"
-#include "html/jsettings.h"
+#include "document/column_table.h"
+#include "document/document.h"
+#include "document/settings.h"
 #include "params/param_file.h"
-#include "params/settings_target.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "platform/text_encoding.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -40,15 +42,8 @@ std::string Unescape(std::string_view value) {
 }
 
 int WriteParams(int argc, char** argv) {
-    kalupa::JSettings settings;
-    kalupa::CellTable cells;
-    kalupa::ColumnTable columns;
-    columns.SetUpColumnTable();
-    kalupa::SettingsTarget target(settings, cells, columns);
-    target.setBound(kalupa::ParamTarget::Bound::Top, 50);
-    target.setBound(kalupa::ParamTarget::Bound::Left, 50);
-    target.setBound(kalupa::ParamTarget::Bound::Width, 700);
-    target.setBound(kalupa::ParamTarget::Bound::Height, 500);
+    kalupa::Document document;
+    document.bounds() = kalupa::WindowBounds{50, 50, 700, 500};
     for (int i = 3; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const std::size_t eq = arg.find('=');
@@ -57,16 +52,27 @@ int WriteParams(int argc, char** argv) {
             return 2;
         }
         const std::string name(arg.substr(0, eq));
-        const std::string value = kalupa::cp1250::fromUtf8(Unescape(arg.substr(eq + 1)));
-        if (name.rfind("memo", 0) == 0) {
-            target.setMemo(name, value);
-        } else if (name.rfind("chb", 0) == 0 || name.rfind("rb", 0) == 0) {
-            target.setChecked(name, value == "1");
-        } else {
-            target.setText(name, value);
+        const std::string value = kalupa::Utf8ToText(Unescape(arg.substr(eq + 1)));
+        // NAME is a control's name, as the window's form has it.
+        const kalupa::SettingDescriptor* setting = kalupa::SettingWithControl(name);
+        if (setting == nullptr) {
+            std::cerr << "no setting has the control " << name << "\n";
+            return 2;
+        }
+        switch (setting->kind) {
+            case kalupa::SettingKind::Flag:
+                document.setFlag(*setting, value == "1");
+                break;
+            case kalupa::SettingKind::Choice:
+                if (value == "1") {
+                    document.setChoice(*setting, name == setting->control ? 0 : 1);
+                }
+                break;
+            default:
+                document.setText(*setting, value);
         }
     }
-    if (!kalupa::SaveParams(argv[2], target, "1.3")) {
+    if (!kalupa::SaveParams(argv[2], document, kalupa::kVersionText)) {
         std::cerr << "cannot write " << argv[2] << "\n";
         return 1;
     }
@@ -81,9 +87,9 @@ int WritePage(int argc, char** argv) {
         return 2;
     }
     const std::string page =
-        kalupa::TestPageBytes(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
-                              kalupa::ReadTextFile(argv[4]), *encoding);
-    std::cout << kalupa::WriteTestPage(page) << "\n";
+        kalupa::PreviewPageBytes(kalupa::ReadTextFile(argv[2]), kalupa::ReadTextFile(argv[3]),
+                                 kalupa::ReadTextFile(argv[4]), *encoding);
+    std::cout << kalupa::WritePreviewPage(page) << "\n";
     return 0;
 }
 

@@ -41,14 +41,14 @@ private slots:
             bool plain = false;
             bool owned = false;
             QTimer::singleShot(0, this, [&] {
-                auto* about = dynamic_cast<Tform_Ovrel*>(QApplication::activeModalWidget());
+                auto* about = dynamic_cast<kalupa::AboutWindow*>(QApplication::activeModalWidget());
                 if (about == nullptr) {
                     return;
                 }
-                version = about->lVerze->text();
-                plain = !about->lOvrel->font().underline() && !about->lWWW->font().underline();
+                version = about->version->text();
+                plain = !about->mailLink->font().underline() && !about->webLink->font().underline();
                 owned = about->parent() == f->window.get();
-                about->lOvrelMouseMove();  // underlined in this showing only
+                about->hoverMail();  // underlined in this showing only
                 about->accept();
             });
             f->window->findChild<QAction*>("mmNapOprogramu")->trigger();
@@ -56,7 +56,7 @@ private slots:
             QVERIFY(plain);
             QVERIFY(owned);
             for (QObject* child : f->window->children()) {
-                QVERIFY(dynamic_cast<Tform_Ovrel*>(child) == nullptr);
+                QVERIFY(dynamic_cast<kalupa::AboutWindow*>(child) == nullptr);
             }
         }
     }

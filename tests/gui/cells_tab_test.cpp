@@ -27,12 +27,12 @@ class CellsTabTest : public QObject {
     }
     void convert(const char* text) {
         f->window->setInputBytes(text);
-        f->window->meKonDoBunekClick();
+        f->window->convertToCells();
     }
     // Sets a count field as an operation does; its change operation may fail.
     void setCount(kalupa::CountField field, const char* text) {
         try {
-            f->window->cellTable().setText(field, text);
+            f->window->document().cells().setCountText(field, text);
         } catch (const kalupa::Error&) {
         }
     }
@@ -58,7 +58,7 @@ private slots:
         convert("a\tb\tc\r\nd\r\n");
         convert("");
         convert("x\r\ny\r\nz\r\n");
-        f->window->mmBunSikmoClick();
+        f->window->transpose();
         model()->setData(model()->index(0, 0), QStringLiteral("q"));
     }
 
@@ -78,7 +78,7 @@ private slots:
     void editingACellReachesTheGrid() {
         convert("a\tb\r\n");
         model()->setData(model()->index(0, 1), u8("ž"));
-        QCOMPARE(std::string(f->window->cellTable().sgBunky.Cells(2, 1)), cp("ž"));
+        QCOMPARE(std::string(f->window->document().cells().grid.cell(2, 1)), cp("ž"));
     }
 
     void countEditsByTheUser_data() {
@@ -118,7 +118,7 @@ private slots:
     }
 
     void invalidCountShowsTheError() {
-        setCount(kalupa::CountField::eZahlavi, "x");
+        setCount(kalupa::CountField::HeaderRows, "x");
         QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("x"));
         convert("a\r\nb\r\n");
         QCOMPARE(f->messages.size(), 1);
@@ -133,17 +133,17 @@ private slots:
         f->button("rbP")->click();
         QCOMPARE(f->messages, QStringList{u8("Nejdřív musíš vybrat sloupec.")});
         QVERIFY(f->button("rbP")->isChecked());
-        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LL"));
+        QCOMPARE(f->window->document().cells().columnAlignment, std::string("LL"));
     }
 
     void alignmentOfTheSelectedColumn() {
         convert("a\tb\r\n");
         clickCell(2, 1);
-        QCOMPARE(f->window->cellTable().selectedColumn, 2);
+        QCOMPARE(f->window->document().cells().selectedColumn, 2);
         QVERIFY(f->button("rbL")->isChecked());
         QCOMPARE(arrow(2), QStringLiteral("<--"));
         f->button("rbP")->click();
-        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LP"));
+        QCOMPARE(f->window->document().cells().columnAlignment, std::string("LP"));
         QCOMPARE(arrow(2), QStringLiteral("-->"));
         QVERIFY(f->messages.isEmpty());
     }
@@ -170,22 +170,22 @@ private slots:
     void clickOnTheCurrentCellIsReported() {
         convert("a\tb\r\n");
         clickCell(1, 1);  // the current cell at start, not yet reported
-        QCOMPARE(f->window->cellTable().selectedColumn, 1);
+        QCOMPARE(f->window->document().cells().selectedColumn, 1);
     }
 
     void keyboardMovesTheSelection() {
         convert("a\tb\tc\r\n");
         clickCell(1, 1);
         QTest::keyClick(view(), Qt::Key_Right);
-        QCOMPARE(f->window->cellTable().selectedColumn, 2);
+        QCOMPARE(f->window->document().cells().selectedColumn, 2);
     }
 
     void loweringTheColumnCountMovesTheSelection() {
         convert("a\tb\tc\r\n");
         clickCell(3, 1);
-        setCount(kalupa::CountField::eSl, "2");
-        QCOMPARE(f->window->cellTable().selectedColumn, 2);
-        f->window->meKonDoTableClick();  // views brought up to date by a command
+        setCount(kalupa::CountField::Columns, "2");
+        QCOMPARE(f->window->document().cells().selectedColumn, 2);
+        f->window->convertToTable();  // views brought up to date by a command
         QCOMPARE(view()->currentIndex().column(), 1);
     }
 
@@ -205,7 +205,7 @@ private slots:
             f->button(c == 1 ? "rbL" : c == 2 ? "rbS" : "rbP")->click();
         }
         f->action("mmBunSloupce")->trigger();
-        QCOMPARE(f->window->cellTable().columnAlignment, std::string("PSL"));
+        QCOMPARE(f->window->document().cells().columnAlignment, std::string("PSL"));
         QCOMPARE(arrow(1), QStringLiteral("-->"));
         QCOMPARE(arrow(3), QStringLiteral("<--"));
         QCOMPARE(shown(1, 1), QStringLiteral("3"));
@@ -223,12 +223,12 @@ private slots:
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
         QCOMPARE(f->edit("eSl")->text(), QStringLiteral("2"));
         QCOMPARE(shown(1, 3), QStringLiteral("c"));
-        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LS"));
+        QCOMPARE(f->window->document().cells().columnAlignment, std::string("LS"));
         QCOMPARE(arrow(1), QStringLiteral("<--"));
         QCOMPARE(arrow(2), QStringLiteral("--><--"));
         f->action("mmBunSikmo")->trigger();
         QCOMPARE(column(3), QStringLiteral("c,f"));
-        QCOMPARE(f->window->cellTable().columnAlignment, std::string("LSL"));
+        QCOMPARE(f->window->document().cells().columnAlignment, std::string("LSL"));
     }
 
     // After every operation that changes the counts, each arrow reads the
@@ -259,7 +259,7 @@ private slots:
         }
         if (operation.startsWith(QStringLiteral("convert "))) {
             f->window->setInputBytes(operation.mid(8).toStdString());
-            f->window->meKonDoBunekClick();
+            f->window->convertToCells();
         } else if (operation == QStringLiteral("transpose")) {
             f->action("mmBunSikmo")->trigger();
         } else {
@@ -272,7 +272,7 @@ private slots:
                 QTest::keyClick(count, Qt::Key_Backspace);
             }
         }
-        const std::string& alignment = f->window->cellTable().columnAlignment;
+        const std::string& alignment = f->window->document().cells().columnAlignment;
         QCOMPARE(QString::fromStdString(alignment), codes);
         QCOMPARE(model()->columnCount(), static_cast<int>(alignment.size()));
         for (int c = 1; c <= model()->columnCount(); ++c) {
@@ -286,7 +286,7 @@ private slots:
 
     void transposeStopsAtAnInvalidCount() {
         convert("a\tb\tc\r\n");
-        setCount(kalupa::CountField::eSkupina, "x");
+        setCount(kalupa::CountField::GroupSize, "x");
         f->messages.clear();
         f->action("mmBunSikmo")->trigger();
         QCOMPARE(f->messages.size(), 1);

@@ -232,7 +232,7 @@ private slots:
         // A cell wider than its column: the column grows up to a cap, the
         // tooltip shows the whole text.
         f->window->setInputBytes(cp("Žluťoučký kůň\tx\r\n") + std::string(500, 'w') + "\ty\r\n");
-        f->window->meKonDoBunekClick();
+        f->window->convertToCells();
         auto* cells = f->child<QTableView>("sgBunky");
         const QModelIndex first = cells->model()->index(0, 0);
         QVERIFY(cells->fontMetrics().horizontalAdvance(u8("Žluťoučký kůň")) <
@@ -254,7 +254,6 @@ private slots:
         QCOMPARE(f->child<QPlainTextEdit>("memoTestZa")->height(), 111);
         QVERIFY(!f->child<QPlainTextEdit>("memoTestPred")->tabChangesFocus());
         QVERIFY(f->child<QWidget>("memoVystup") != nullptr);
-        QVERIFY(f->child<QWidget>("memoPomocne")->isHidden());
     }
 
     // The grids keep their top edge and fill the rest of their tabs; the test

@@ -35,7 +35,7 @@ private slots:
         writeAll(path, file);
         f->child<QTabWidget>("pcKarty")->setCurrentIndex(3);
         kalupa::FileDialog::setNextFileName(path);
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), input);
         QCOMPARE(page(), QStringLiteral("tsTest"));
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com) - ") + path);
@@ -43,7 +43,7 @@ private slots:
 
     void dialogsStartAtHomeThenWhereTheLastFileWas() {
         kalupa::FileDialog::setNextFileName(QString());
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, QDir::homePath());
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, QString());
         QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít TXT soubor"));
@@ -52,25 +52,25 @@ private slots:
         const QString first = f->path(QStringLiteral("data/a.txt"));
         writeAll(first, "x");
         kalupa::FileDialog::setNextFileName(first);
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         kalupa::FileDialog::setNextFileName(QString());
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, f->path(QStringLiteral("data")));
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, first);
         // Each open builds the caption afresh.
         const QString second = f->path(QStringLiteral("b.txt"));
         writeAll(second, "y");
         kalupa::FileDialog::setNextFileName(second);
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com) - ") + second);
     }
 
     void cancelChangesNothing() {
         f->window->setInputBytes("keep");
         kalupa::FileDialog::setNextFileName(QString());
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         kalupa::FileDialog::setNextFileName(QString());
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QCOMPARE(f->window->inputBytes(), std::string("keep"));
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com)"));
         QVERIFY(f->window->appState().lastTextFile.empty());
@@ -80,7 +80,7 @@ private slots:
     void openOfAMissingFileShowsTheError() {
         f->window->setInputBytes("keep");
         kalupa::FileDialog::setNextFileName(f->path(QStringLiteral("missing.txt")));
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QCOMPARE(f->messages.size(), 1);
         QVERIFY(f->messages[0].contains(QStringLiteral("missing.txt")));
         QCOMPARE(f->window->inputBytes(), std::string("keep"));
@@ -92,12 +92,12 @@ private slots:
 
     void saveWritesTheOutputBytes() {
         f->window->setInputBytes(cp("Název\r\nž\r\n"));
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
         const QString path = f->path(QStringLiteral("t.htm"));
         writeAll(path, "an older and longer file that is replaced");
         kalupa::FileDialog::setNextFileName(path);
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QCOMPARE(readAll(path), QByteArray::fromStdString(f->window->outputBytes()));
         QVERIFY(readAll(path).endsWith("</center>\r\n"));
         QVERIFY(readAll(path).contains("\x9E"));  // "ž" in Windows-1250
@@ -107,14 +107,14 @@ private slots:
     void saveOfAnEmptyOutput() {
         const QString path = f->path(QStringLiteral("empty.html"));
         kalupa::FileDialog::setNextFileName(path);
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QVERIFY(QFile::exists(path));
         QCOMPARE(QFile(path).size(), 0);
     }
 
     void saveIntoAMissingFolderShowsTheError() {
         kalupa::FileDialog::setNextFileName(f->path(QStringLiteral("no/such/t.htm")));
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QCOMPARE(f->messages.size(), 1);
     }
 };

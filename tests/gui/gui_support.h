@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/file_dialog.h"
-#include "app/form_Hlavni.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "commands/qt_text.h"
 #include "commands/shell_open.h"
@@ -45,8 +45,8 @@ public:
 
     // A new window over `dir` with these arguments; parameters are read from
     // and written to the temporary folder.
-    TformHlavni& start(const QStringList& args = {}) {
-        window = std::make_unique<TformHlavni>(dir.path() + QStringLiteral("/"), args);
+    MainWindow& start(const QStringList& args = {}) {
+        window = std::make_unique<MainWindow>(dir.path() + QStringLiteral("/"), args);
         return *window;
     }
     void showActive() {
@@ -54,7 +54,7 @@ public:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
-    // Closes the window the normal way (FormClose runs).
+    // Closes the window the normal way (saveOnClose runs).
     void close() {
         window->close();
         window.reset();
@@ -76,7 +76,7 @@ public:
     QString paramPath() const { return path(QStringLiteral("data_kalupa.dat")); }
 
     QTemporaryDir dir;
-    std::unique_ptr<TformHlavni> window;
+    std::unique_ptr<MainWindow> window;
     QStringList messages;
     QList<QUrl> opened;
 };
@@ -133,7 +133,7 @@ inline void writeParamLines(const QString& path, const QList<QByteArray>& lines)
 inline QList<QByteArray> defaultParamLines() {
     QTemporaryDir dir;
     {
-        TformHlavni window(dir.path() + QStringLiteral("/"), {});
+        MainWindow window(dir.path() + QStringLiteral("/"), {});
         window.close();
     }
     return paramLines(dir.path() + QStringLiteral("/data_kalupa.dat"));

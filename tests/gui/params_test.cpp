@@ -54,7 +54,7 @@ private slots:
         lines[3] = "600";
         lines[4] = "450";
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start({"-n"});
+        MainWindow& w = f->start({"-n"});
         QCOMPARE(w.pos(), QPoint(40, 30));
         QCOMPARE(w.size(), QSize(600, 450));
     }
@@ -86,7 +86,7 @@ private slots:
         lines[3] = QByteArray::number(stored[2]);
         lines[4] = QByteArray::number(stored[3]);
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start();
+        MainWindow& w = f->start();
         QCOMPARE(QRect(w.pos(), w.size()), expected);
         // The file keeps its lines: the bounds the window had when it closed.
         f->close();
@@ -98,13 +98,13 @@ private slots:
     }
 
     void roundTripThroughTheControls() {
-        TformHlavni& w = f->start();
+        MainWindow& w = f->start();
         f->button("chbTdDoRady")->setChecked(true);
         f->button("rbMezery")->setChecked(true);
         f->edit("e1LP")->setText(u8("před"));
         f->edit("eVAlignMax")->setText(QStringLiteral("007"));
         memo("memoTestPred")->setPlainText(QStringLiteral("a\n\nb "));
-        w.columnTable().sgSloupce.SetCells(2, 1, "class=x");
+        w.document().columns().grid.setCell(2, 1, "class=x");
         f->close();
         const QList<QByteArray> lines = paramLines(f->paramPath());
         QCOMPARE(lines[34], QByteArray("A"));  // chbTdDoRady
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(f->edit("e1LP")->text(), u8("před"));
         QCOMPARE(f->edit("eVAlignMax")->text(), QStringLiteral("7"));
         QCOMPARE(memo("memoTestPred")->toPlainText(), QStringLiteral("a\n\nb \n"));
-        QCOMPARE(std::string(f->window->columnTable().sgSloupce.Cells(2, 1)),
+        QCOMPARE(std::string(f->window->document().columns().grid.cell(2, 1)),
                  std::string("class=x"));
     }
 
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(f->window->appState().paramFileName, std::string("p.dat"));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("5"));
         f->edit("eRa")->setText(QStringLiteral("6"));
-        f->window->cellTable().setText(kalupa::CountField::eRa, "6");
+        f->window->document().cells().setCountText(kalupa::CountField::Rows, "6");
         f->close();
         QCOMPARE(paramLines(other)[5], QByteArray("6"));
     }
@@ -199,7 +199,7 @@ private slots:
     void loadCancelledHasSaved() {
         f->start();
         kalupa::FileDialog::setNextFileName(QString());
-        f->window->mmSouNactiParametryClick();
+        f->window->loadParameterFileFrom();
         QCOMPARE(paramLines(f->paramPath()).size(), 81);
         QCOMPARE(f->window->appState().paramFileName, std::string("data_kalupa.dat"));
     }
@@ -208,7 +208,7 @@ private slots:
         f->start();
         const QString missing = f->path(QStringLiteral("new.dat"));
         kalupa::FileDialog::setNextFileName(missing);
-        f->window->mmSouNactiParametryClick();
+        f->window->loadParameterFileFrom();
         QVERIFY(f->messages.isEmpty());
         QVERIFY(!QFile::exists(missing));
         f->close();
@@ -218,7 +218,7 @@ private slots:
     void loadWithSavingDisabledWritesNothing() {
         f->start({"-n"});
         kalupa::FileDialog::setNextFileName(f->path(QStringLiteral("new.dat")));
-        f->window->mmSouNactiParametryClick();
+        f->window->loadParameterFileFrom();
         f->close();
         QVERIFY(QDir(f->dir.path()).entryList(QDir::Files).isEmpty());
     }
@@ -228,12 +228,12 @@ private slots:
     void firstSaveMakesTheSettingsFolder() {
         const QString folder = f->path(QStringLiteral("config/kalupa/"));
         {
-            TformHlavni window(folder, {QStringLiteral("-n")});
+            MainWindow window(folder, {QStringLiteral("-n")});
             window.close();
         }
         QVERIFY(!QFileInfo::exists(f->path(QStringLiteral("config"))));
         {
-            TformHlavni window(folder, {});
+            MainWindow window(folder, {});
             window.close();
         }
         QCOMPARE(paramLines(folder + QStringLiteral("data_kalupa.dat")).size(), 81);
@@ -244,7 +244,7 @@ private slots:
         }
         writeAll(f->path(QStringLiteral("blocked")), "x");
         {
-            TformHlavni window(f->path(QStringLiteral("blocked/kalupa/")), {});
+            MainWindow window(f->path(QStringLiteral("blocked/kalupa/")), {});
             window.close();
         }
         QVERIFY(f->messages.isEmpty());
@@ -255,7 +255,7 @@ private slots:
         writeParamLines(other, {"verze 1.3", "0", "0", "0", "0", "9"});
         f->start({"-n"});
         kalupa::FileDialog::setNextFileName(other);
-        f->window->mmSouNactiParametryClick();
+        f->window->loadParameterFileFrom();
         QCOMPARE(
             f->messages,
             QStringList{u8(

@@ -46,7 +46,7 @@ private slots:
 
     void pasteOfCharactersBeyondWindows1250() {
         clipboard()->setText(u8("a€b\u4e2d"));
-        f->window->meVlozitClick();
+        f->window->paste();
         QCOMPARE(f->window->inputBytes(), std::string("a\x80"
                                                       "b&#20013;"));
     }
@@ -54,27 +54,27 @@ private slots:
     void pasteWithoutText() {
         f->window->setInputBytes("old");
         clipboard()->clear();
-        f->window->meVlozitClick();
+        f->window->paste();
         QCOMPARE(f->window->inputBytes(), std::string());
         QVERIFY(f->messages.isEmpty());
     }
 
     void generatorWritesTheExample() {
         f->window->setInputBytes(cp(kExampleInput));
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
         QCOMPARE(f->window->outputBytes(), cp(kExampleOutput));
         QCOMPARE(page(), QStringLiteral("tsVystupText"));
     }
 
     void writeBacks() {
         f->window->setInputBytes("a\r\nb\r\n");
-        f->window->meKonDoBunekClick();
+        f->window->convertToCells();
         f->edit("eZahlavi")->clear();
-        f->window->cellTable().setText(kalupa::CountField::eZahlavi, "");
+        f->window->document().cells().setCountText(kalupa::CountField::HeaderRows, "");
         f->button("chbValignTop")->setChecked(true);
         f->button("chbVAlignMax")->setChecked(true);
-        f->window->meKonDoTableClick();
+        f->window->convertToTable();
         QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
         QCOMPARE(f->edit("eVAlignMax")->text(), QStringLiteral("1"));
         QCOMPARE(
@@ -92,8 +92,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(bool, outputKept);
         f->window->setInputBytes("a\r\n");
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
         const std::string before = f->window->outputBytes();
         f->child<QTabWidget>("pcKarty")->setCurrentIndex(0);
         QLineEdit* edit = f->window->findChild<QLineEdit*>(field);
@@ -102,7 +102,7 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("x"));
         edit->paste();
         f->messages.clear();
-        f->window->meKonDoTableClick();
+        f->window->convertToTable();
         QCOMPARE(f->messages.size(), 1);
         QCOMPARE(page(), QStringLiteral("tsVstupText"));
         QCOMPARE(f->window->outputBytes() == before, outputKept);
@@ -110,8 +110,8 @@ private slots:
 
     void copyPutsTheWholeOutput() {
         f->window->setInputBytes(cp(kExampleInput));
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
         clipboard()->setText(QStringLiteral("before"));
         f->child<QTabWidget>("pcKarty")->setCurrentIndex(0);
         f->action("meKopirovat")->trigger();
@@ -121,7 +121,7 @@ private slots:
 
     void copyOfAnEmptyOutput() {
         clipboard()->setText(QStringLiteral("kept"));
-        f->window->meKopirovatClick();
+        f->window->copyMarkup();
         QCOMPARE(clipboard()->text(), QStringLiteral("kept"));
         QCOMPARE(page(), QStringLiteral("tsVystupText"));
     }
@@ -151,7 +151,7 @@ private slots:
         edit->setText(QStringLiteral("x"));
         f->button("chbOdskoky")->setChecked(true);
         clipboard()->setText(QStringLiteral("a\tb"));
-        f->window->mmSouProvedVseClick();
+        f->window->runAllSteps();
         QCOMPARE(f->messages.size(), 1);
         QCOMPARE(clipboard()->text(), QStringLiteral("a\tb"));
         QCOMPARE(page(), QStringLiteral("tsBunky"));

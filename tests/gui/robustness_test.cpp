@@ -47,15 +47,15 @@ private slots:
             lines[line - 1] = value;
         }
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start({"-n"});
+        MainWindow& w = f->start({"-n"});
         for (const auto& [name, text] : {std::pair{"eRa", rows}, std::pair{"eSl", cols}}) {
             f->edit(name)->selectAll();
             typeText(f->edit(name), text);  // as the user types it
         }
-        QCOMPARE(w.cellTable().text(kalupa::CountField::eRa), rows.toStdString());
+        QCOMPARE(w.document().cells().countText(kalupa::CountField::Rows), rows.toStdString());
         QElapsedTimer timer;
         timer.start();
-        w.meKonDoTableClick();
+        w.convertToTable();
         QVERIFY2(timer.elapsed() < 5000, "refused before any work");
         QCOMPARE(f->messages, QStringList{tooLarge});
         QVERIFY(w.outputBytes().empty());
@@ -73,7 +73,7 @@ private slots:
     void noRawExceptionNames() {
         QFETCH(int, kind);
         QFETCH(QString, shown);
-        TformHlavni& w = f->start({"-n"});
+        MainWindow& w = f->start({"-n"});
         if (kind == 0) {
             w.showError(std::bad_alloc());
         } else if (kind == 1) {
@@ -90,14 +90,14 @@ private slots:
         lines[5] = "16777214";  // eRa
         lines[6] = "16777214";  // eSl
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start({"-n"});
+        MainWindow& w = f->start({"-n"});
         QVERIFY(f->messages.isEmpty());
-        const kalupa::JCellGrid& grid = w.cellTable().sgBunky;
-        QCOMPARE(grid.RowCount(), 16777215);
-        QVERIFY(grid.WrittenRowCount() < 4);
-        QCOMPARE(grid.Cells(0, 16777213), cp("Řádek 2"));
-        QCOMPARE(grid.Cells(0, 16777214), cp("Řádek 1"));
-        QCOMPARE(grid.Cells(16777214, 0), std::string_view("<--"));
+        const kalupa::CellGrid& grid = w.document().cells().grid;
+        QCOMPARE(grid.rowCount(), 16777215);
+        QVERIFY(grid.writtenRowCount() < 4);
+        QCOMPARE(grid.cell(0, 16777213), cp("Řádek 2"));
+        QCOMPARE(grid.cell(0, 16777214), cp("Řádek 1"));
+        QCOMPARE(grid.cell(16777214, 0), std::string_view("<--"));
     }
 
     // Before the first save after a load that was not whole, the old file is
@@ -141,7 +141,7 @@ private slots:
     }
     void quitSignalsCloseAndSave() {
         QFETCH(int, signal);
-        TformHlavni& w = f->start();
+        MainWindow& w = f->start();
         kalupa::CloseOnQuitRequests(&w);
         w.show();
         f->edit("eJine")->setText(QStringLiteral("<P>"));

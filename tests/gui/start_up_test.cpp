@@ -15,11 +15,11 @@ private slots:
     void cleanup() { f.reset(); }
 
     void freshState() {
-        TformHlavni& w = f->start();
-        const kalupa::JAppState& s = w.appState();
+        MainWindow& w = f->start();
+        const kalupa::AppState& s = w.appState();
         QCOMPARE(s.versionText, std::string("1.3"));
-        QCOMPARE(w.cellTable().selectedColumn, -1);
-        QCOMPARE(w.cellTable().columnAlignment, std::string("L"));
+        QCOMPARE(w.document().cells().selectedColumn, -1);
+        QCOMPARE(w.document().cells().columnAlignment, std::string("L"));
         QCOMPARE(s.paramFileName, std::string("data_kalupa.dat"));
         QCOMPARE(QFile::decodeName(QByteArray::fromStdString(s.paramDir)),
                  f->dir.path() + QStringLiteral("/"));
@@ -49,7 +49,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, saved);
         QDir(f->dir.path()).mkdir(QStringLiteral("sub"));
-        TformHlavni& w = f->start(args);
+        MainWindow& w = f->start(args);
         QVERIFY(!w.appState().doAllAndClose);
         f->close();
         QStringList files = QDir(f->dir.path()).entryList(QDir::Files);
@@ -83,7 +83,7 @@ private slots:
         lines[70] = "2";           // ePocetSloupcu
         lines.insert(79, 8, "x");  // row 2 of the column table
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start({"-n"});
+        MainWindow& w = f->start({"-n"});
         QCOMPARE(w.findChild<QTableView*>("sgBunky")->model()->rowCount(), 3);
         QCOMPARE(w.findChild<QTableView*>("sgBunky")->model()->columnCount(), 2);
         QCOMPARE(
@@ -101,7 +101,7 @@ private slots:
         lines[0] = "Verze 1.2";
         lines[5] = "7";
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start();
+        MainWindow& w = f->start();
         QCOMPARE(
             f->messages,
             QStringList{u8(
@@ -117,7 +117,7 @@ private slots:
         lines[45] = "";      // eMezeraPocet empty reads as 0
         lines[79] = "zero";  // test text count: no number
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start({"-n"});
+        MainWindow& w = f->start({"-n"});
         QCOMPARE(f->messages.size(), 1);
         QVERIFY(f->messages[0].contains(QStringLiteral("zero")));
         QCOMPARE(w.findChild<QLineEdit*>("eRa")->text(), QStringLiteral("4"));
@@ -139,7 +139,7 @@ private slots:
         const QByteArray before = readAll(f->paramPath());
         QApplication::clipboard()->setText(QStringLiteral("a\tb"));
         f->messages.clear();
-        TformHlavni& w = f->start(args);
+        MainWindow& w = f->start(args);
         QVERIFY(w.appState().doAllAndClose);
         w.show();
         QTRY_VERIFY(!w.isVisible());
@@ -155,7 +155,7 @@ private slots:
         QList<QByteArray> lines = defaultParamLines();
         lines[33] = "A";  // chbOdskoky
         writeParamLines(f->paramPath(), lines);
-        TformHlavni& w = f->start({"-a", "-n"});
+        MainWindow& w = f->start({"-a", "-n"});
         w.findChild<QLineEdit*>("eMezeraPocet")->setText(QStringLiteral("x"));
         QApplication::clipboard()->setText(QStringLiteral("a"));
         w.show();

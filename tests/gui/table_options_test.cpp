@@ -98,7 +98,7 @@ private slots:
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("2"));
         QCOMPARE(f->edit("eSl")->text(), QStringLiteral("2"));
-        QCOMPARE(f->window->cellTable().sgBunky.Cells(0, 2), cp("Řádek 1"));
+        QCOMPARE(f->window->document().cells().grid.cell(0, 2), cp("Řádek 1"));
         QCOMPARE(f->window->outputBytes(),
                  cp("<center>\r\n<table>\r\n<caption>Nápoje</caption>\r\n<thead>\r\n<tr>\r\n"
                     "<th>Nápoj</th>\r\n<th>Popis</th>\r\n</tr>\r\n</thead>\r\n<tbody>\r\n<tr>\r\n"
@@ -109,7 +109,7 @@ private slots:
         // Cancelling the dialog changes nothing; turning the options off gives
         // the designed result again: the line break starts a row, quotes show.
         answerDialog({false, QStringLiteral("|"), false, {}, false});
-        QVERIFY(f->window->ownSettings().flag("spreadsheetCells", false));
+        QVERIFY(f->window->document().settings().spreadsheetCells);
         answerDialog({false, QStringLiteral("<br>"), false, {}});
         pasteAndDoAll(kCalcTable);
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
@@ -122,14 +122,14 @@ private slots:
     void unclosedQuoteIsReportedAndNothingConverted() {
         answerDialog({true});
         f->window->setInputBytes("a\tb\r\n");
-        f->window->meKonDoBunekClick();
+        f->window->convertToCells();
         f->window->setInputBytes(cp("x\r\ny\t\"z\r\n"));
-        f->window->meKonDoBunekClick();
+        f->window->convertToCells();
         QCOMPARE(f->messages.size(), 1);
         QVERIFY2(f->messages[0].startsWith(u8("Buňka v řádku 2 (sloupec 2) začíná uvozovkami")),
                  qPrintable(f->messages[0]));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
-        QCOMPARE(f->window->cellTable().sgBunky.Cells(2, 1), std::string_view("b"));
+        QCOMPARE(f->window->document().cells().grid.cell(2, 1), std::string_view("b"));
     }
 
     // The options live in the own settings file, never in data_kalupa.dat.

@@ -41,8 +41,8 @@ private slots:
         f->window->resize(696, 499);
         f->showActive();
         f->window->setInputBytes(largeTable());
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
         QVERIFY(output()->lineCount() > kRows * 5);
         QVERIFY(output()->isVisible());
         output()->setFocus();
@@ -133,7 +133,7 @@ private slots:
     void largeInputIsEditedInTheMemo() {
         auto* memo = f->child<QPlainTextEdit>("memoVstup");
         auto* view = f->child<kalupa::LinesView>("memoVstupVelky");
-        f->window->meVlozitClick();  // shows the input tab
+        f->window->paste();  // shows the input tab
         f->window->setInputBytes(largeTable());
         QVERIFY(!view->isHidden());
         QVERIFY(memo->isHidden());
@@ -146,9 +146,9 @@ private slots:
         QVERIFY(view->isHidden());
         const std::string expected = "Z" + largeTable().substr(2);
         QCOMPARE(f->window->inputBytes(), expected);
-        f->window->meKonDoBunekClick();
-        QCOMPARE(f->window->cellTable().sgBunky.Cells(1, 1), std::string_view("Z"));
-        QCOMPARE(f->window->cellTable().sgBunky.Cells(2, 1), cp("žluť"));
+        f->window->convertToCells();
+        QCOMPARE(f->window->document().cells().grid.cell(1, 1), std::string_view("Z"));
+        QCOMPARE(f->window->document().cells().grid.cell(2, 1), cp("žluť"));
     }
 };
 

@@ -37,8 +37,8 @@ class UnicodeTest : public QObject {
     }
     void generate(const std::string& input) {
         f->window->setInputBytes(input);
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
     }
 
 private slots:
@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(kalupa::fromQString(typed)), text);
 
         QApplication::clipboard()->setText(typed);
-        f->window->meVlozitClick();
+        f->window->paste();
         QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), text);
 
         // An attribute text, a filler pasted, a test text.
@@ -70,19 +70,19 @@ private slots:
         f->edit("eJine")->clear();
         f->edit("eJine")->paste();
         f->child<QPlainTextEdit>("memoTestPred")->setPlainText(typed);
-        const kalupa::JSettings settings = f->window->settingsFromWidgets();
-        QCOMPARE(QByteArray::fromStdString(settings.eTable), text);
-        QCOMPARE(QByteArray::fromStdString(settings.eJine), text);
-        QCOMPARE(QByteArray::fromStdString(settings.memoTestPred), text);
+        const kalupa::Settings settings = f->window->document().settings();
+        QCOMPARE(QByteArray::fromStdString(settings.tableAttributes), text);
+        QCOMPARE(QByteArray::fromStdString(settings.fillerText), text);
+        QCOMPARE(QByteArray::fromStdString(settings.previewBefore), text);
 
         // A cell of the grid and of the column table, edited.
         generate("x\r\n");
         auto* cells = f->child<QTableView>("sgBunky");
         QVERIFY(cells->model()->setData(cells->model()->index(0, 0), typed, Qt::EditRole));
-        QCOMPARE(bytes(f->window->cellTable().sgBunky.Cells(1, 1)), text);
+        QCOMPARE(bytes(f->window->document().cells().grid.cell(1, 1)), text);
         auto* columns = f->child<QTableView>("sgSloupce");
         QVERIFY(columns->model()->setData(columns->model()->index(0, 1), typed, Qt::EditRole));
-        QCOMPARE(bytes(f->window->columnTable().sgSloupce.Cells(2, 1)), text);
+        QCOMPARE(bytes(f->window->document().columns().grid.cell(2, 1)), text);
     }
 
     // The number fields hold no markup: what they accepted before, "?" for a
@@ -93,14 +93,15 @@ private slots:
             f->edit(name)->clear();
             f->edit(name)->paste();
         }
-        const kalupa::JSettings settings = f->window->settingsFromWidgets();
-        QCOMPARE(settings.eVAlignMax, std::string("?"));
-        QCOMPARE(settings.eMezeraPocet, std::string("?"));
+        const kalupa::Settings settings = f->window->document().settings();
+        QCOMPARE(settings.valignMaxLength, std::string("?"));
+        QCOMPARE(settings.indentSpaces, std::string("?"));
         generate("a\tb\r\n");
         f->messages.clear();
         f->edit("eSl")->selectAll();
         f->edit("eSl")->paste();
-        QCOMPARE(f->window->cellTable().text(kalupa::CountField::eSl), std::string("?"));
+        QCOMPARE(f->window->document().cells().countText(kalupa::CountField::Columns),
+                 std::string("?"));
         QVERIFY(!f->messages.isEmpty());
         QVERIFY(!f->messages.join(QString()).contains(QLatin1String("&#")));
     }
@@ -110,10 +111,10 @@ private slots:
         f->button("chbTagyVelky")->setChecked(true);
         f->edit("eTable")->setText(u8("title=\"→\""));  // the tag's letter case
         QApplication::clipboard()->setText(u8("→\tЖ\n"));
-        f->window->meVlozitClick();
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
-        f->window->meKopirovatClick();
+        f->window->paste();
+        f->window->convertToCells();
+        f->window->convertToTable();
+        f->window->copyMarkup();
         const QString copied = QApplication::clipboard()->text();
         QVERIFY2(copied.contains(u8("<TABLE TITLE=\"&#8594;\">")), qPrintable(copied));
         QVERIFY2(copied.contains(u8("<TH>&#8594;</TH>")), qPrintable(copied));
@@ -131,7 +132,8 @@ private slots:
         QVERIFY(lines.contains("<p>&#1046;</p>*"));  // a memo line ends with "*"
         f->start();
         QCOMPARE(f->edit("eTable")->text(), u8("title=\"&#8594;\""));
-        QCOMPARE(f->window->settingsFromWidgets().eTable, std::string("title=\"&#8594;\""));
+        QCOMPARE(f->window->document().settings().tableAttributes,
+                 std::string("title=\"&#8594;\""));
     }
 
     void open_data() {
@@ -168,7 +170,7 @@ private slots:
         const QString path = f->path(QStringLiteral("in.txt"));
         writeAll(path, file);
         kalupa::FileDialog::setNextFileName(path);
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QVERIFY(f->messages.isEmpty());
         QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), input);
     }
@@ -179,13 +181,13 @@ private slots:
         QVERIFY(markup.contains("<th>N\xE1zev</th>"));
         const QString cp1250Path = f->path(QStringLiteral("a.html"));
         kalupa::FileDialog::setNextFileName(cp1250Path);
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QCOMPARE(readAll(cp1250Path), markup);
 
         f->action("mmSouKodovaniUtf8")->trigger();
         const QString utf8Path = f->path(QStringLiteral("b.html"));
         kalupa::FileDialog::setNextFileName(utf8Path);
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QByteArray expected = markup;
         expected.replace("N\xE1zev", "Název");
         QCOMPARE(readAll(utf8Path), expected);
@@ -199,11 +201,11 @@ private slots:
         QVERIFY(win1250->actionGroup() != nullptr && win1250->actionGroup()->isExclusive());
         QCOMPARE(win1250->actionGroup(), utf8->actionGroup());
         QVERIFY(win1250->isChecked() && !utf8->isChecked());
-        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Windows1250);
+        QCOMPARE(f->window->document().settings().fileEncoding, kalupa::TextEncoding::Windows1250);
 
         utf8->trigger();
         QVERIFY(!win1250->isChecked() && utf8->isChecked());
-        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Utf8);
+        QCOMPARE(f->window->document().settings().fileEncoding, kalupa::TextEncoding::Utf8);
         f->close();
         QVERIFY(ownSettingsFile().contains("fileEncoding=utf-8\r\n") ||
                 ownSettingsFile().contains("fileEncoding=utf-8\n"));
@@ -212,7 +214,7 @@ private slots:
 
         f->start();
         QVERIFY(f->action("mmSouKodovaniUtf8")->isChecked());
-        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Utf8);
+        QCOMPARE(f->window->document().settings().fileEncoding, kalupa::TextEncoding::Utf8);
         f->action("mmSouKodovaniWin1250")->trigger();
         f->close();
         QVERIFY(ownSettingsFile().contains("fileEncoding=windows-1250"));
@@ -222,7 +224,7 @@ private slots:
                  "fileEncoding=koi8-r\n\x01garbage");
         f->start();
         QVERIFY(f->action("mmSouKodovaniWin1250")->isChecked());
-        QCOMPARE(f->window->fileEncoding(), kalupa::TextEncoding::Windows1250);
+        QCOMPARE(f->window->document().settings().fileEncoding, kalupa::TextEncoding::Windows1250);
     }
 
     // A program folder, a parameter file and the opened and saved files named
@@ -233,15 +235,15 @@ private slots:
         const QString program = f->path(QStringLiteral("program-") + kWideName);
         const QString paramName = QStringLiteral("parametry-") + kWideName + QStringLiteral(".dat");
         {
-            TformHlavni first(program + QStringLiteral("/"), {QStringLiteral("-d"), paramName});
+            MainWindow first(program + QStringLiteral("/"), {QStringLiteral("-d"), paramName});
             first.findChild<QLineEdit*>(QStringLiteral("eTable"))
                 ->setText(QStringLiteral("border=7"));
             first.close();
         }
         const QString paramPath = program + QStringLiteral("/") + paramName;
         QVERIFY2(QFile::exists(paramPath), qPrintable(paramPath));
-        f->window = std::make_unique<TformHlavni>(program + QStringLiteral("/"),
-                                                  QStringList{QStringLiteral("-d"), paramName});
+        f->window = std::make_unique<MainWindow>(program + QStringLiteral("/"),
+                                                 QStringList{QStringLiteral("-d"), paramName});
         QCOMPARE(f->edit("eTable")->text(), QStringLiteral("border=7"));
         QCOMPARE(QByteArray::fromStdString(f->window->appState().ParamFilePath()),
                  QFile::encodeName(paramPath));
@@ -249,25 +251,25 @@ private slots:
         const QString textPath = program + QStringLiteral("/tabulka-") + kWideName + ".txt";
         writeAll(textPath, "a\tb\r\n");
         kalupa::FileDialog::setNextFileName(textPath);
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
         QCOMPARE(f->window->inputBytes(), std::string("a\tb\r\n"));
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com) - ") + textPath);
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
 
         const QString htmlPath = program + QStringLiteral("/výstup-") + kWideName + ".html";
         kalupa::FileDialog::setNextFileName(htmlPath);
-        f->window->mmSouUlozitJakoClick();
+        f->window->saveMarkupAs();
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
         QCOMPARE(readAll(htmlPath), QByteArray::fromStdString(f->window->outputBytes()));
         // The dialogs start where the files were.
         kalupa::FileDialog::setNextFileName(QString());
-        f->window->mmSouOtevritClick();
+        f->window->openTextFile();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program);
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, textPath);
 
-        f->window->meTestClick();
+        f->window->openPreview();
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
         QCOMPARE(f->opened.size(), 1);
         QVERIFY2(readAll(f->opened[0].toLocalFile()).contains("<th>b</th>"),
@@ -275,7 +277,7 @@ private slots:
 
         // "Načti parametry" from such a folder.
         kalupa::FileDialog::setNextFileName(paramPath);
-        f->window->mmSouNactiParametryClick();
+        f->window->loadParameterFileFrom();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program + QStringLiteral("/"));
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, paramName);
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));

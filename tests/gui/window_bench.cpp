@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/file_dialog.h"
-#include "app/form_Hlavni.h"
 #include "app/lines_view.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 
 namespace {
@@ -79,25 +79,25 @@ int main(int argc, char** argv) {
     QApplication::clipboard()->setText(table);
 
     QTemporaryDir dir;
-    auto owned = std::make_unique<TformHlavni>(dir.path() + QStringLiteral("/"),
-                                               QStringList{QStringLiteral("-n")});
-    TformHlavni& window = *owned;
+    auto owned = std::make_unique<MainWindow>(dir.path() + QStringLiteral("/"),
+                                              QStringList{QStringLiteral("-n")});
+    MainWindow& window = *owned;
     window.resize(1000, 700);
     window.show();
     QApplication::processEvents();
 
-    timed("paste (Vlozit)", [&] { window.meVlozitClick(); });
-    timed("Konverze do bunek", [&] { window.meKonDoBunekClick(); });
+    timed("paste (Vlozit)", [&] { window.paste(); });
+    timed("Konverze do bunek", [&] { window.convertToCells(); });
     auto* cells = window.findChild<QTableView*>(QStringLiteral("sgBunky"));
     timed("scroll cells, 200 pages", [&] { scroll(cells, 200); });
-    timed("Konverze do TABLE", [&] { window.meKonDoTableClick(); });
+    timed("Konverze do TABLE", [&] { window.convertToTable(); });
     std::printf("markup: %zu bytes\n", window.outputBytes().size());
     auto* output = window.findChild<kalupa::LinesView*>(QStringLiteral("memoVystup"));
     std::printf("markup lines: %lld\n", static_cast<long long>(output->lineCount()));
     timed("scroll output, 200 pages", [&] { scroll(output, 200); });
-    timed("Kopirovat", [&] { window.meKopirovatClick(); });
-    timed("Konverze do bunek again", [&] { window.meKonDoBunekClick(); });
-    timed("Prevratit sikmo", [&] { window.mmBunSikmoClick(); });
+    timed("Kopirovat", [&] { window.copyMarkup(); });
+    timed("Konverze do bunek again", [&] { window.convertToCells(); });
+    timed("Prevratit sikmo", [&] { window.transpose(); });
 
     // The same rows with characters beyond Windows-1250 in every row ("→",
     // "½" is one, "Ж", an emoji): pasted, opened from a UTF-8 file, saved.
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication::clipboard()->setText(wide);
-    timed("paste, characters beyond cp1250", [&] { window.meVlozitClick(); });
+    timed("paste, characters beyond cp1250", [&] { window.paste(); });
     const QString wideFile = dir.path() + QStringLiteral("/wide.txt");
     {
         QFile file(wideFile);
@@ -125,16 +125,16 @@ int main(int argc, char** argv) {
         }
     }
     kalupa::FileDialog::setNextFileName(wideFile);
-    timed("open (UTF-8 file)", [&] { window.mmSouOtevritClick(); });
-    window.meKonDoBunekClick();
-    window.meKonDoTableClick();
+    timed("open (UTF-8 file)", [&] { window.openTextFile(); });
+    window.convertToCells();
+    window.convertToTable();
     std::printf("markup: %zu bytes\n", window.outputBytes().size());
     kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide.html"));
-    timed("save (Windows-1250)", [&] { window.mmSouUlozitJakoClick(); });
-    window.setFileEncoding(kalupa::TextEncoding::Utf8);
+    timed("save (Windows-1250)", [&] { window.saveMarkupAs(); });
+    window.document().setChoice(kalupa::Setting("fileEncoding"), 1);
     kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide-utf8.html"));
-    timed("save (UTF-8)", [&] { window.mmSouUlozitJakoClick(); });
-    window.setFileEncoding(kalupa::TextEncoding::Windows1250);
+    timed("save (UTF-8)", [&] { window.saveMarkupAs(); });
+    window.document().setChoice(kalupa::Setting("fileEncoding"), 0);
 
     // One line of a million characters: 100,000 cells in one row.
     QString line;
@@ -142,15 +142,15 @@ int main(int argc, char** argv) {
         line += QStringLiteral("cell%1\t").arg(c % 1000, 3, 10, QLatin1Char('0'));
     }
     QApplication::clipboard()->setText(line);
-    timed("paste one line of 800,000 chars", [&] { window.meVlozitClick(); });
-    timed("Konverze do bunek, one row", [&] { window.meKonDoBunekClick(); });
-    timed("Konverze do TABLE, one row", [&] { window.meKonDoTableClick(); });
+    timed("paste one line of 800,000 chars", [&] { window.paste(); });
+    timed("Konverze do bunek, one row", [&] { window.convertToCells(); });
+    timed("Konverze do TABLE, one row", [&] { window.convertToTable(); });
 
     // The do-all pipeline on the large table, then closing the window.
     QApplication::clipboard()->setText(table);
     table.clear();
     table.squeeze();
-    timed("Proved vse (F12)", [&] { window.mmSouProvedVseClick(); });
+    timed("Proved vse (F12)", [&] { window.runAllSteps(); });
     timed("closing the window", [&] {
         window.close();
         owned.reset();

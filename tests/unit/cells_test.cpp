@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cells/cell_grid.h"
 #include "cells/cell_table.h"
-#include "cells/jcell_grid.h"
 #include "cells/row_labels.h"
 #include "cells/spreadsheet_cells.h"
 #include "cells/text_lines.h"
@@ -17,82 +17,82 @@ namespace {
 using test::W;
 using Strings = std::vector<std::string>;
 
-// ---------------------------------------------------------------- JCellGrid
+// ---------------------------------------------------------------- CellGrid
 
-TEST(JCellGrid, CountsNeverDropBelowOne) {
-    JCellGrid grid(3, 4);
-    EXPECT_EQ(grid.ColCount(), 3);
-    EXPECT_EQ(grid.RowCount(), 4);
-    grid.SetColCount(0);
-    grid.SetRowCount(-7);
-    EXPECT_EQ(grid.ColCount(), 1);
-    EXPECT_EQ(grid.RowCount(), 1);
-    EXPECT_EQ(JCellGrid(0, 0).ColCount(), 1);
+TEST(CellGrid, CountsNeverDropBelowOne) {
+    CellGrid grid(3, 4);
+    EXPECT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.rowCount(), 4);
+    grid.setColumnCount(0);
+    grid.setRowCount(-7);
+    EXPECT_EQ(grid.columnCount(), 1);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(CellGrid(0, 0).columnCount(), 1);
 }
 
-TEST(JCellGrid, TextsOutliveTheCounts) {
-    JCellGrid grid(3, 3);
-    grid.SetCells(2, 2, "kept");
-    grid.SetCells(5, 7, "outside");
-    grid.SetColCount(1);
-    grid.SetRowCount(1);
-    EXPECT_EQ(grid.Cells(2, 2), "kept");
-    grid.SetColCount(3);
-    grid.SetRowCount(3);
-    EXPECT_EQ(grid.Cells(2, 2), "kept");
-    EXPECT_EQ(grid.Cells(5, 7), "outside");
-    EXPECT_EQ(grid.Cells(1, 1), "");
-    EXPECT_EQ(grid.Cells(100, 100), "");
+TEST(CellGrid, TextsOutliveTheCounts) {
+    CellGrid grid(3, 3);
+    grid.setCell(2, 2, "kept");
+    grid.setCell(5, 7, "outside");
+    grid.setColumnCount(1);
+    grid.setRowCount(1);
+    EXPECT_EQ(grid.cell(2, 2), "kept");
+    grid.setColumnCount(3);
+    grid.setRowCount(3);
+    EXPECT_EQ(grid.cell(2, 2), "kept");
+    EXPECT_EQ(grid.cell(5, 7), "outside");
+    EXPECT_EQ(grid.cell(1, 1), "");
+    EXPECT_EQ(grid.cell(100, 100), "");
 }
 
-TEST(JCellGrid, OverwriteSwapAndClear) {
-    JCellGrid grid(4, 4);
-    grid.SetCells(1, 1, "a");
-    grid.SetCells(1, 1, "longer text");
-    grid.SetCells(2, 1, "b");
-    EXPECT_EQ(grid.Cells(1, 1), "longer text");
-    grid.SwapCells(1, 1, 3, 3);  // with a never written cell
-    EXPECT_EQ(grid.Cells(1, 1), "");
-    EXPECT_EQ(grid.Cells(3, 3), "longer text");
-    grid.SwapCells(2, 1, 3, 3);
-    EXPECT_EQ(grid.Cells(2, 1), "longer text");
-    EXPECT_EQ(grid.Cells(3, 3), "b");
-    grid.ClearRange(1, 4, 1, 4);
-    EXPECT_EQ(grid.Cells(2, 1), "");
-    EXPECT_EQ(grid.Cells(3, 3), "");
-    grid.SetCells(1, 1, "");
-    EXPECT_EQ(grid.Cells(1, 1), "");
+TEST(CellGrid, OverwriteSwapAndClear) {
+    CellGrid grid(4, 4);
+    grid.setCell(1, 1, "a");
+    grid.setCell(1, 1, "longer text");
+    grid.setCell(2, 1, "b");
+    EXPECT_EQ(grid.cell(1, 1), "longer text");
+    grid.swapCells(1, 1, 3, 3);  // with a never written cell
+    EXPECT_EQ(grid.cell(1, 1), "");
+    EXPECT_EQ(grid.cell(3, 3), "longer text");
+    grid.swapCells(2, 1, 3, 3);
+    EXPECT_EQ(grid.cell(2, 1), "longer text");
+    EXPECT_EQ(grid.cell(3, 3), "b");
+    grid.clearRange(1, 4, 1, 4);
+    EXPECT_EQ(grid.cell(2, 1), "");
+    EXPECT_EQ(grid.cell(3, 3), "");
+    grid.setCell(1, 1, "");
+    EXPECT_EQ(grid.cell(1, 1), "");
 }
 
-TEST(JCellGrid, CellsFromAnAdoptedBlock) {
-    JCellGrid grid(3, 2);
-    const JCellGrid::BlockId block = grid.AdoptBlock("abc\tdef");
-    grid.SetRowFromTabs(1, block, 0, 7, 2);
-    EXPECT_EQ(grid.Cells(1, 1), "abc");
-    EXPECT_EQ(grid.Cells(2, 1), "def");
+TEST(CellGrid, CellsFromAnAdoptedBlock) {
+    CellGrid grid(3, 2);
+    const CellGrid::BlockId block = grid.adoptBlock("abc\tdef");
+    grid.setRowFromTabs(1, block, 0, 7, 2);
+    EXPECT_EQ(grid.cell(1, 1), "abc");
+    EXPECT_EQ(grid.cell(2, 1), "def");
     // A second block must not disturb the cells that still point into the first.
-    const JCellGrid::BlockId second = grid.AdoptBlock("xyz");
-    grid.SetRowFromTabs(2, second, 0, 3, 1);
-    EXPECT_EQ(grid.Cells(1, 1), "abc");
-    EXPECT_EQ(grid.Cells(1, 2), "xyz");
+    const CellGrid::BlockId second = grid.adoptBlock("xyz");
+    grid.setRowFromTabs(2, second, 0, 3, 1);
+    EXPECT_EQ(grid.cell(1, 1), "abc");
+    EXPECT_EQ(grid.cell(1, 2), "xyz");
     // Editing a block cell and swapping keep every text.
-    grid.SetCells(1, 1, "edited");
-    grid.SwapCells(2, 1, 1, 2);
-    EXPECT_EQ(grid.Cells(1, 1), "edited");
-    EXPECT_EQ(grid.Cells(2, 1), "xyz");
-    EXPECT_EQ(grid.Cells(1, 2), "def");
+    grid.setCell(1, 1, "edited");
+    grid.swapCells(2, 1, 1, 2);
+    EXPECT_EQ(grid.cell(1, 1), "edited");
+    EXPECT_EQ(grid.cell(2, 1), "xyz");
+    EXPECT_EQ(grid.cell(1, 2), "def");
 }
 
 // Transposing moves each data cell of the rectangle to its mirrored place,
 // block cells and edited cells alike; cells outside keep their texts, and
 // transposing back restores the rectangle.
-TEST(JCellGrid, TransposeDataCells) {
+TEST(CellGrid, TransposeDataCells) {
     struct Shape {
         int cols;
         int rows;
     };
     for (const Shape shape : {Shape{4, 3}, Shape{3, 4}, Shape{2, 2}, Shape{5, 1}, Shape{40, 7}}) {
-        JCellGrid grid(shape.cols, shape.rows);
+        CellGrid grid(shape.cols, shape.rows);
         auto text = [](int c, int r) { return std::to_string(c) + "/" + std::to_string(r); };
         std::string table;
         for (int r = 1; r < shape.rows; ++r) {
@@ -100,35 +100,35 @@ TEST(JCellGrid, TransposeDataCells) {
                 table += text(c, r) + (c + 1 < shape.cols ? "\t" : "\n");
             }
         }
-        const JCellGrid::BlockId block = grid.AdoptBlock(table);
+        const CellGrid::BlockId block = grid.adoptBlock(table);
         std::size_t begin = 0;
         for (int r = 1; r < shape.rows; ++r) {
             const std::size_t end = table.find('\n', begin);
-            grid.SetRowFromTabs(r, block, begin, end, shape.cols - 1);
+            grid.setRowFromTabs(r, block, begin, end, shape.cols - 1);
             begin = end + 1;
         }
         if (shape.cols > 2 && shape.rows > 1) {
-            grid.SetCells(2, 1, "edited");
+            grid.setCell(2, 1, "edited");
         }
-        grid.SetCells(0, 1, "label");
-        grid.SetCells(shape.cols + 3, shape.rows + 3, "outside");
+        grid.setCell(0, 1, "label");
+        grid.setCell(shape.cols + 3, shape.rows + 3, "outside");
         auto expected = [&](int c, int r) {
             return c == 2 && r == 1 && shape.cols > 2 ? std::string("edited") : text(c, r);
         };
 
-        grid.TransposeDataCells(shape.cols, shape.rows);
+        grid.transposeDataCells(shape.cols, shape.rows);
         for (int c = 1; c < shape.rows; ++c) {
             for (int r = 1; r < shape.cols; ++r) {
-                ASSERT_EQ(grid.Cells(c, r), expected(r, c)) << c << "," << r;
+                ASSERT_EQ(grid.cell(c, r), expected(r, c)) << c << "," << r;
             }
         }
-        EXPECT_EQ(grid.Cells(0, 1), "label");
-        EXPECT_EQ(grid.Cells(shape.cols + 3, shape.rows + 3), "outside");
+        EXPECT_EQ(grid.cell(0, 1), "label");
+        EXPECT_EQ(grid.cell(shape.cols + 3, shape.rows + 3), "outside");
 
-        grid.TransposeDataCells(shape.rows, shape.cols);
+        grid.transposeDataCells(shape.rows, shape.cols);
         for (int r = 1; r < shape.rows; ++r) {
             for (int c = 1; c < shape.cols; ++c) {
-                ASSERT_EQ(grid.Cells(c, r), expected(c, r)) << c << "," << r;
+                ASSERT_EQ(grid.cell(c, r), expected(c, r)) << c << "," << r;
             }
         }
     }
@@ -136,17 +136,17 @@ TEST(JCellGrid, TransposeDataCells) {
 
 // Many edits of the same cells must keep every live text, also across the
 // compaction of the edit storage.
-TEST(JCellGrid, ManyEditsKeepLiveTexts) {
-    JCellGrid grid(10, 10);
+TEST(CellGrid, ManyEditsKeepLiveTexts) {
+    CellGrid grid(10, 10);
     const std::string big(4096, 'x');
     for (int round = 0; round < 600; ++round) {
         for (int c = 1; c < 10; ++c) {
-            grid.SetCells(c, 1 + round % 9, big + std::to_string(round * 10 + c));
+            grid.setCell(c, 1 + round % 9, big + std::to_string(round * 10 + c));
         }
     }
     for (int c = 1; c < 10; ++c) {
-        EXPECT_EQ(grid.Cells(c, 1 + 599 % 9), big + std::to_string(5990 + c));
-        EXPECT_EQ(grid.Cells(c, 1 + 598 % 9), big + std::to_string(5980 + c));
+        EXPECT_EQ(grid.cell(c, 1 + 599 % 9), big + std::to_string(5990 + c));
+        EXPECT_EQ(grid.cell(c, 1 + 598 % 9), big + std::to_string(5980 + c));
     }
 }
 
@@ -181,11 +181,11 @@ public:
     void countTextSet(CountField field, const std::string& text) override {
         counts.emplace_back(field, text);
     }
-    void alignmentButtonSet(int tag) override { buttons.push_back(tag); }
+    void alignmentShown(std::optional<Align> align) override { shown.push_back(align); }
     void showMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::pair<CountField, std::string>> counts;
-    std::vector<int> buttons;
+    std::vector<std::optional<Align>> shown;
     Strings messages;
 };
 
@@ -196,22 +196,22 @@ protected:
     // Data cells of one row, columns 1 to ColCount - 1.
     Strings row(int r) const {
         Strings out;
-        for (int c = 1; c < table.sgBunky.ColCount(); ++c) {
-            out.emplace_back(table.sgBunky.Cells(c, r));
+        for (int c = 1; c < table.grid.columnCount(); ++c) {
+            out.emplace_back(table.grid.cell(c, r));
         }
         return out;
     }
     Strings column(int c) const {
         Strings out;
-        for (int r = 1; r < table.sgBunky.RowCount(); ++r) {
-            out.emplace_back(table.sgBunky.Cells(c, r));
+        for (int r = 1; r < table.grid.rowCount(); ++r) {
+            out.emplace_back(table.grid.cell(c, r));
         }
         return out;
     }
     Strings labels() const { return column(0); }
     Strings arrows() const { return row(0); }
-    int dataRows() const { return table.sgBunky.RowCount() - 1; }
-    int dataCols() const { return table.sgBunky.ColCount() - 1; }
+    int dataRows() const { return table.grid.rowCount() - 1; }
+    int dataCols() const { return table.grid.columnCount() - 1; }
 
     CellTable table;
     Recorder recorder;
@@ -222,10 +222,10 @@ TEST_F(CellTableTest, StartsWithOneEmptyDataCellAndNoLabels) {
     EXPECT_EQ(dataCols(), 1);
     EXPECT_EQ(table.columnAlignment, "L");
     EXPECT_EQ(table.selectedColumn, -1);
-    EXPECT_EQ(table.checkedAlignmentButton(), 0);
+    EXPECT_EQ(table.shownAlignment(), std::nullopt);
     for (CountField f :
-         {CountField::eRa, CountField::eSl, CountField::eZahlavi, CountField::eSkupina}) {
-        EXPECT_EQ(table.text(f), "1");
+         {CountField::Rows, CountField::Columns, CountField::HeaderRows, CountField::GroupSize}) {
+        EXPECT_EQ(table.countText(f), "1");
     }
     EXPECT_EQ(labels(), Strings{""});
     EXPECT_EQ(arrows(), Strings{""});
@@ -244,11 +244,11 @@ class ConversionCases : public CellTableTest,
 
 TEST_P(ConversionCases, CutsLinesAtTabs) {
     const ConversionCase& c = GetParam();
-    table.meKonDoBunekClick(c.input);
+    table.convertText(c.input);
     EXPECT_EQ(dataRows(), c.rows);
     EXPECT_EQ(dataCols(), c.cols);
-    EXPECT_EQ(table.text(CountField::eRa), std::to_string(c.rows));
-    EXPECT_EQ(table.text(CountField::eSl), std::to_string(c.cols));
+    EXPECT_EQ(table.countText(CountField::Rows), std::to_string(c.rows));
+    EXPECT_EQ(table.countText(CountField::Columns), std::to_string(c.cols));
     for (int r = 0; r < c.rows; ++r) {
         EXPECT_EQ(row(r + 1), c.cells[static_cast<std::size_t>(r)]) << "row " << r + 1;
     }
@@ -274,11 +274,11 @@ class SpreadsheetCases : public CellTableTest,
 
 TEST_P(SpreadsheetCases, ReadQuotedCellsWhole) {
     const ConversionCase& c = GetParam();
-    table.meKonDoBunekClick(W(c.input), CellReading{true, "<br>"});
+    table.convertText(W(c.input), CellReading{true, "<br>"});
     EXPECT_EQ(dataRows(), c.rows);
     EXPECT_EQ(dataCols(), c.cols);
-    EXPECT_EQ(table.text(CountField::eRa), std::to_string(c.rows));
-    EXPECT_EQ(table.text(CountField::eSl), std::to_string(c.cols));
+    EXPECT_EQ(table.countText(CountField::Rows), std::to_string(c.rows));
+    EXPECT_EQ(table.countText(CountField::Columns), std::to_string(c.cols));
     for (int r = 0; r < c.rows; ++r) {
         Strings expected;
         for (const std::string& cell : c.cells[static_cast<std::size_t>(r)]) {
@@ -319,21 +319,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CellTableTest, SpreadsheetCellsOffKeepTheDesignedCutting) {
     const std::string text = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"");
-    table.meKonDoBunekClick(text, CellReading{false, "<br>"});
+    table.convertText(text, CellReading{false, "<br>"});
     ASSERT_EQ(dataRows(), 2);
     EXPECT_EQ(row(1), (Strings{W("Čaj"), W("\"řádek 1")}));
     EXPECT_EQ(row(2), (Strings{W("řádek 2 \"\"x\"\"\""), ""}));
 }
 
 TEST_F(CellTableTest, SpreadsheetCellBreakIsTheUsersText) {
-    table.meKonDoBunekClick("\"a\r\nb\nc\"\t\"d\"", CellReading{true, " / "});
+    table.convertText("\"a\r\nb\nc\"\t\"d\"", CellReading{true, " / "});
     EXPECT_EQ(row(1), (Strings{"a / b / c", "d"}));
-    table.meKonDoBunekClick("\"a\r\nb\"", CellReading{true, ""});
+    table.convertText("\"a\r\nb\"", CellReading{true, ""});
     EXPECT_EQ(row(1), (Strings{"ab"}));
 }
 
 TEST_F(CellTableTest, UnclosedQuoteNamesTheRowAndConvertsNothing) {
-    table.meKonDoBunekClick("p\tq\r\nr\ts");
+    table.convertText("p\tq\r\nr\ts");
     recorder.counts.clear();
     struct Case {
         const char* text;
@@ -348,7 +348,7 @@ TEST_F(CellTableTest, UnclosedQuoteNamesTheRowAndConvertsNothing) {
              Case{"a\t\"b\"\"", "Buňka v řádku 1 (sloupec 2)"},
          }) {
         try {
-            table.meKonDoBunekClick(c.text, CellReading{true, "<br>"});
+            table.convertText(c.text, CellReading{true, "<br>"});
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(W(c.message), 0), 0u) << e.what();
@@ -368,59 +368,59 @@ TEST(SpreadsheetCells, OnlyACellThatStartsWithAQuoteIsQuoted) {
 }
 
 TEST_F(CellTableTest, EmptyInputLeavesOnlyTheHeaderRow) {
-    table.meKonDoBunekClick("a\tb\r\nc\td");
-    table.meKonDoBunekClick("");
-    EXPECT_EQ(table.text(CountField::eSl), "1");
-    EXPECT_EQ(table.text(CountField::eRa), "0");
-    EXPECT_EQ(table.sgBunky.RowCount(), 1);
-    EXPECT_EQ(table.sgBunky.ColCount(), 2);
+    table.convertText("a\tb\r\nc\td");
+    table.convertText("");
+    EXPECT_EQ(table.countText(CountField::Columns), "1");
+    EXPECT_EQ(table.countText(CountField::Rows), "0");
+    EXPECT_EQ(table.grid.rowCount(), 1);
+    EXPECT_EQ(table.grid.columnCount(), 2);
 }
 
 TEST_F(CellTableTest, SameCountsKeepHeaderCellsAndRefillData) {
-    table.meKonDoBunekClick("p\tq\r\nr\ts");
-    table.sgBunky.SetCells(0, 1, "custom");
-    table.sgBunky.SetCells(2, 0, "-->");
+    table.convertText("p\tq\r\nr\ts");
+    table.grid.setCell(0, 1, "custom");
+    table.grid.setCell(2, 0, "-->");
     recorder.counts.clear();
-    table.meKonDoBunekClick("1\t2\r\n3\t");
+    table.convertText("1\t2\r\n3\t");
     EXPECT_TRUE(recorder.counts.empty()) << "no count text changed";
-    EXPECT_EQ(table.sgBunky.Cells(0, 1), "custom");
+    EXPECT_EQ(table.grid.cell(0, 1), "custom");
     EXPECT_EQ(arrows(), (Strings{"<--", "-->"}));
     EXPECT_EQ(row(1), (Strings{"1", "2"}));
     EXPECT_EQ(row(2), (Strings{"3", ""}));
     // A shorter line blanks what the previous conversion put in its row.
-    table.meKonDoBunekClick("x\r\ny\tz");
+    table.convertText("x\r\ny\tz");
     EXPECT_EQ(row(1), (Strings{"x", ""}));
 }
 
 TEST_F(CellTableTest, LoweredRowsComeBackWithTheirTexts) {
-    table.meKonDoBunekClick("r1\r\nr2\r\nr3\r\nr4\r\nr5");
-    table.setText(CountField::eRa, "2");
+    table.convertText("r1\r\nr2\r\nr3\r\nr4\r\nr5");
+    table.setCountText(CountField::Rows, "2");
     EXPECT_EQ(dataRows(), 2);
-    table.setText(CountField::eRa, "5");
+    table.setCountText(CountField::Rows, "5");
     EXPECT_EQ(column(1), (Strings{"r1", "r2", "r3", "r4", "r5"}));
 }
 
 // Cells hidden by a lowered count still point into the text of an earlier
 // conversion; a later conversion must not reuse that text's storage.
 TEST_F(CellTableTest, HiddenCellsSurviveLaterConversions) {
-    table.meKonDoBunekClick("a1\tb1\r\na2\tb2\r\na3\tb3\r\na4\tb4\r\na5\tb5");
-    table.setText(CountField::eRa, "2");
-    table.setText(CountField::eSl, "1");
+    table.convertText("a1\tb1\r\na2\tb2\r\na3\tb3\r\na4\tb4\r\na5\tb5");
+    table.setCountText(CountField::Rows, "2");
+    table.setCountText(CountField::Columns, "1");
     for (int round = 0; round < 3; ++round) {
-        table.meKonDoBunekClick("n" + std::to_string(round) + "\r\nm");
+        table.convertText("n" + std::to_string(round) + "\r\nm");
     }
-    table.setText(CountField::eRa, "5");
-    table.setText(CountField::eSl, "2");
+    table.setCountText(CountField::Rows, "5");
+    table.setCountText(CountField::Columns, "2");
     EXPECT_EQ(column(1), (Strings{"n2", "m", "a3", "a4", "a5"}));
     EXPECT_EQ(column(2), (Strings{"b1", "b2", "b3", "b4", "b5"}));
 }
 
 TEST_F(CellTableTest, EditingOneOfManyEqualCellsChangesOnlyThatCell) {
-    table.meKonDoBunekClick("x\tx\tx\r\nx\tx\tx");
+    table.convertText("x\tx\tx\r\nx\tx\tx");
     for (int c = 1; c <= 3; ++c) {
-        table.sgBunky.SetCells(c, 1, "same");
+        table.grid.setCell(c, 1, "same");
     }
-    table.sgBunky.SetCells(2, 1, "other");
+    table.grid.setCell(2, 1, "other");
     EXPECT_EQ(row(1), (Strings{"same", "other", "same"}));
     EXPECT_EQ(row(2), (Strings{"x", "x", "x"}));
 }
@@ -430,60 +430,60 @@ TEST_F(CellTableTest, WiderConversionAddsLeftCodesAndArrows) {
     for (int c = 2; c <= 200; ++c) {
         line += "\tc" + std::to_string(c);
     }
-    table.meKonDoBunekClick(line);
+    table.convertText(line);
     EXPECT_EQ(table.columnAlignment, std::string(200, 'L'));
     EXPECT_EQ(arrows(), Strings(200, "<--"));
-    EXPECT_EQ(table.sgBunky.Cells(200, 1), "c200");
+    EXPECT_EQ(table.grid.cell(200, 1), "c200");
 }
 
 TEST_F(CellTableTest, CodesStayWithTheirColumnsAndArrowsShowThem) {
-    table.meKonDoBunekClick("a\tb");
-    table.sgBunkySelectCell(2, 1);
-    table.checkAlignmentButton(3);
+    table.convertText("a\tb");
+    table.selectCell(2, 1);
+    table.chooseAlignment(Align::Right);
     ASSERT_EQ(table.columnAlignment, "LP");
-    table.meKonDoBunekClick("a\tb\tc");
+    table.convertText("a\tb\tc");
     EXPECT_EQ(table.columnAlignment, "LPL");
     EXPECT_EQ(arrows(), (Strings{"<--", "-->", "<--"}));
-    table.setText(CountField::eSl, "1");
+    table.setCountText(CountField::Columns, "1");
     EXPECT_EQ(table.columnAlignment, "L");
 }
 
 TEST_F(CellTableTest, ChangeOperationsRunOnlyWhenTheTextChanges) {
-    table.setText(CountField::eSl, "1");  // the same text: nothing runs
+    table.setCountText(CountField::Columns, "1");  // the same text: nothing runs
     EXPECT_EQ(arrows(), Strings{""});
     EXPECT_TRUE(recorder.counts.empty());
 
-    table.setText(CountField::eSl, "");
+    table.setCountText(CountField::Columns, "");
     EXPECT_EQ(dataCols(), 1);
     EXPECT_EQ(arrows(), Strings{"<--"});
-    table.sgBunky.SetCells(1, 0, "x");
-    table.setText(CountField::eSl, "1");  // "" to "1": eSlChange runs, the count stays
+    table.grid.setCell(1, 0, "x");
+    table.setCountText(CountField::Columns, "1");  // "" to "1": the change runs, the count stays
     EXPECT_EQ(dataCols(), 1);
     EXPECT_EQ(arrows(), Strings{"<--"});
     ASSERT_EQ(recorder.counts.size(), 2u);
-    EXPECT_EQ(recorder.counts[1].first, CountField::eSl);
+    EXPECT_EQ(recorder.counts[1].first, CountField::Columns);
     EXPECT_EQ(recorder.counts[1].second, "1");
 }
 
 TEST_F(CellTableTest, CountsBeyondTheGridAreRefusedBeforeAnyChange) {
-    table.meKonDoBunekClick("a\tb");
-    EXPECT_THROW(table.setText(CountField::eRa, "16777215"), Error);
+    table.convertText("a\tb");
+    EXPECT_THROW(table.setCountText(CountField::Rows, "16777215"), Error);
     EXPECT_EQ(dataRows(), 1);
-    EXPECT_THROW(table.setText(CountField::eSl, "2147483647"), Error);
+    EXPECT_THROW(table.setCountText(CountField::Columns, "2147483647"), Error);
     EXPECT_EQ(dataCols(), 2);
     EXPECT_EQ(table.columnAlignment, "LL");
     try {
-        table.setText(CountField::eSl, "99999999");
+        table.setCountText(CountField::Columns, "99999999");
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), W("Tabulka je příliš velká."));
     }
 }
 
 TEST_F(CellTableTest, NegativeCountsMeanNoDataRowsOrColumns) {
-    table.setText(CountField::eRa, "-3");
-    table.setText(CountField::eSl, "-1");
-    EXPECT_EQ(table.sgBunky.RowCount(), 1);
-    EXPECT_EQ(table.sgBunky.ColCount(), 1);
+    table.setCountText(CountField::Rows, "-3");
+    table.setCountText(CountField::Columns, "-1");
+    EXPECT_EQ(table.grid.rowCount(), 1);
+    EXPECT_EQ(table.grid.columnCount(), 1);
     EXPECT_EQ(table.columnAlignment, "");
 }
 
@@ -499,15 +499,15 @@ class RowLabelCases : public CellTableTest, public ::testing::WithParamInterface
 
 TEST_P(RowLabelCases, LabelTheHeaderColumn) {
     const LabelCase& c = GetParam();
-    table.setText(CountField::eZahlavi, c.eZahlavi);
-    table.setText(CountField::eSkupina, c.eSkupina);
-    table.setText(CountField::eRa, std::to_string(c.rows));
+    table.setCountText(CountField::HeaderRows, c.eZahlavi);
+    table.setCountText(CountField::GroupSize, c.eSkupina);
+    table.setCountText(CountField::Rows, std::to_string(c.rows));
     Strings expected;
     for (const std::string& l : c.labels) {
         expected.push_back(l == "Z" ? W("Záhlaví") : W("Řádek ") + l);
     }
     EXPECT_EQ(labels(), expected);
-    EXPECT_EQ(table.sgBunky.Cells(0, 0), "") << "the corner is never written";
+    EXPECT_EQ(table.grid.cell(0, 0), "") << "the corner is never written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -525,54 +525,54 @@ INSTANTIATE_TEST_SUITE_P(
 // Counts of millions hold no cell: labels and arrows follow from the counts
 // and the alignment, and rows lowered and raised again show what they showed.
 TEST_F(CellTableTest, HugeCountsHoldNoCells) {
-    table.setText(CountField::eSkupina, "2");
-    table.setText(CountField::eRa, "16777214");
-    table.setText(CountField::eSl, "16777214");
-    EXPECT_LE(table.sgBunky.WrittenRowCount(), 2);
-    EXPECT_EQ(table.sgBunky.Cells(0, 1), W("Záhlaví"));
-    EXPECT_EQ(table.sgBunky.Cells(0, 16777213), W("Řádek 2"));  // body rows in pairs
-    EXPECT_EQ(table.sgBunky.Cells(0, 16777214), W("Řádek 1"));
-    EXPECT_EQ(table.sgBunky.Cells(16777214, 0), "<--");
-    EXPECT_EQ(table.sgBunky.TextBytes(1, 16777215, 1, 16777215), 0u);
-    table.sgBunkySelectCell(16777214, 1);
-    table.rbLClick(3);
-    EXPECT_EQ(table.sgBunky.Cells(16777214, 0), "-->");
-    EXPECT_EQ(table.sgBunky.Cells(16777213, 0), "<--");
+    table.setCountText(CountField::GroupSize, "2");
+    table.setCountText(CountField::Rows, "16777214");
+    table.setCountText(CountField::Columns, "16777214");
+    EXPECT_LE(table.grid.writtenRowCount(), 2);
+    EXPECT_EQ(table.grid.cell(0, 1), W("Záhlaví"));
+    EXPECT_EQ(table.grid.cell(0, 16777213), W("Řádek 2"));  // body rows in pairs
+    EXPECT_EQ(table.grid.cell(0, 16777214), W("Řádek 1"));
+    EXPECT_EQ(table.grid.cell(16777214, 0), "<--");
+    EXPECT_EQ(table.grid.textBytes(1, 16777215, 1, 16777215), 0u);
+    table.selectCell(16777214, 1);
+    table.alignSelectedColumn(Align::Right);
+    EXPECT_EQ(table.grid.cell(16777214, 0), "-->");
+    EXPECT_EQ(table.grid.cell(16777213, 0), "<--");
     // Lowered, relabelled and raised: the rows past the lower count kept the
     // labels of the earlier labelling.
-    table.setText(CountField::eRa, "3");
-    table.setText(CountField::eZahlavi, "0");
+    table.setCountText(CountField::Rows, "3");
+    table.setCountText(CountField::HeaderRows, "0");
     EXPECT_EQ(labels(), (Strings{W("Řádek 1"), W("Řádek 1"), W("Řádek 2")}));
-    EXPECT_EQ(table.sgBunky.Cells(0, 4), W("Řádek 2")) << "labelled with one header row";
-    table.setText(CountField::eSl, "2");
+    EXPECT_EQ(table.grid.cell(0, 4), W("Řádek 2")) << "labelled with one header row";
+    table.setCountText(CountField::Columns, "2");
     EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
 }
 
 TEST_F(CellTableTest, InvalidCountTextStopsBeforeChangingAnything) {
-    table.meKonDoBunekClick("a\r\nb\r\nc");
+    table.convertText("a\r\nb\r\nc");
     const Strings before = labels();
-    EXPECT_THROW(table.setText(CountField::eSl, "x"), EConvertError);
-    EXPECT_EQ(table.text(CountField::eSl), "x") << "the field keeps its text";
+    EXPECT_THROW(table.setCountText(CountField::Columns, "x"), EConvertError);
+    EXPECT_EQ(table.countText(CountField::Columns), "x") << "the field keeps its text";
     EXPECT_EQ(dataCols(), 1);
-    EXPECT_THROW(table.setText(CountField::eZahlavi, "1a"), EConvertError);
+    EXPECT_THROW(table.setCountText(CountField::HeaderRows, "1a"), EConvertError);
     EXPECT_EQ(labels(), before) << "no label was written";
-    // eRa's change sets the row count first, then fails in the labelling:
+    // The row count's change sets the row count first, then fails in the labelling:
     // the new rows keep their old labels.
-    EXPECT_THROW(table.setText(CountField::eRa, "5"), EConvertError);
+    EXPECT_THROW(table.setCountText(CountField::Rows, "5"), EConvertError);
     EXPECT_EQ(dataRows(), 5);
-    EXPECT_EQ(table.sgBunky.Cells(0, 4), "");
-    EXPECT_EQ(table.sgBunky.Cells(0, 1), before[0]);
+    EXPECT_EQ(table.grid.cell(0, 4), "");
+    EXPECT_EQ(table.grid.cell(0, 1), before[0]);
     // Fixing the text runs the change again.
-    table.setText(CountField::eZahlavi, "0");
+    table.setCountText(CountField::HeaderRows, "0");
     EXPECT_EQ(labels().back(), W("Řádek 1"));
 }
 
 TEST_F(CellTableTest, ConversionStopsAtTheLabellingOfAnInvalidHeaderCount) {
     try {
-        table.setText(CountField::eZahlavi, "?");
+        table.setCountText(CountField::HeaderRows, "?");
     } catch (const EConvertError&) {
     }
-    EXPECT_THROW(table.meKonDoBunekClick("a\tb\r\nc\td"), EConvertError);
+    EXPECT_THROW(table.convertText("a\tb\r\nc\td"), EConvertError);
     EXPECT_EQ(dataCols(), 2) << "the column count step ran";
     EXPECT_EQ(dataRows(), 2) << "the row count was set before the labelling failed";
     EXPECT_EQ(row(1), (Strings{"", ""})) << "the cells were not filled";
@@ -580,65 +580,65 @@ TEST_F(CellTableTest, ConversionStopsAtTheLabellingOfAnInvalidHeaderCount) {
 
 // ------------------------------------------------- selection and alignment
 
-TEST_F(CellTableTest, AlignmentBeforeAnySelectionOnlyChecksTheButton) {
-    table.meKonDoBunekClick("a\tb");
-    table.checkAlignmentButton(3);
+TEST_F(CellTableTest, AlignmentBeforeAnySelectionIsOnlyShown) {
+    table.convertText("a\tb");
+    table.chooseAlignment(Align::Right);
     EXPECT_EQ(recorder.messages, Strings{W("Nejdřív musíš vybrat sloupec.")});
-    EXPECT_EQ(table.checkedAlignmentButton(), 3);
+    EXPECT_EQ(table.shownAlignment(), Align::Right);
     EXPECT_EQ(table.columnAlignment, "LL");
     EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
 }
 
 TEST_F(CellTableTest, ChoosingAnAlignmentSetsCodeAndArrow) {
-    table.meKonDoBunekClick("a\tb\tc");
-    table.sgBunkySelectCell(2, 1);
+    table.convertText("a\tb\tc");
+    table.selectCell(2, 1);
     EXPECT_EQ(table.selectedColumn, 2);
-    EXPECT_EQ(table.checkedAlignmentButton(), 1);  // the column's code "L"
-    table.checkAlignmentButton(3);
+    EXPECT_EQ(table.shownAlignment(), Align::Left);  // the column's code "L"
+    table.chooseAlignment(Align::Right);
     EXPECT_EQ(table.columnAlignment, "LPL");
     EXPECT_EQ(arrows(), (Strings{"<--", "-->", "<--"}));
-    table.checkAlignmentButton(3);  // already checked: nothing runs
-    table.checkAlignmentButton(2);
+    table.chooseAlignment(Align::Right);  // already shown: nothing runs
+    table.chooseAlignment(Align::Centre);
     EXPECT_EQ(table.columnAlignment, "LSL");
-    EXPECT_EQ(table.sgBunky.Cells(2, 0), "--><--");
+    EXPECT_EQ(table.grid.cell(2, 0), "--><--");
     EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(CellTableTest, SelectingWritesTheArrowOnlyWhenTheButtonChanges) {
-    table.meKonDoBunekClick("a\tb\tc");
-    table.sgBunkySelectCell(1, 1);  // rbL checked
-    table.sgBunkySelectCell(2, 1);
-    table.checkAlignmentButton(2);
-    table.sgBunkySelectCell(3, 1);
-    table.checkAlignmentButton(2);
+    table.convertText("a\tb\tc");
+    table.selectCell(1, 1);  // left shown
+    table.selectCell(2, 1);
+    table.chooseAlignment(Align::Centre);
+    table.selectCell(3, 1);
+    table.chooseAlignment(Align::Centre);
     ASSERT_EQ(table.columnAlignment, "LSS");
-    table.sgBunkySelectCell(1, 1);
-    ASSERT_EQ(table.checkedAlignmentButton(), 1);
+    table.selectCell(1, 1);
+    ASSERT_EQ(table.shownAlignment(), Align::Left);
     // A column count change writes every arrow from its column's code.
-    table.setText(CountField::eSl, "4");
-    table.setText(CountField::eSl, "3");
+    table.setCountText(CountField::Columns, "4");
+    table.setCountText(CountField::Columns, "3");
     ASSERT_EQ(arrows(), (Strings{"<--", "--><--", "--><--"}));
     // Marked header cells show which arrows a selection writes again.
-    table.sgBunky.SetCells(2, 0, "x");
-    table.sgBunky.SetCells(3, 0, "x");
-    table.sgBunkySelectCell(2, 1);  // rbL -> rbS: the arrow is written again
+    table.grid.setCell(2, 0, "x");
+    table.grid.setCell(3, 0, "x");
+    table.selectCell(2, 1);  // left -> centre: the arrow is written again
     EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "x"}));
-    table.sgBunkySelectCell(3, 1);  // rbS stays checked: no header cell changes
+    table.selectCell(3, 1);  // centre stays shown: no header cell changes
     EXPECT_EQ(arrows(), (Strings{"<--", "--><--", "x"}));
     EXPECT_EQ(table.selectedColumn, 3);
 }
 
 TEST_F(CellTableTest, LoweringColumnsBelowTheSelectionReportsTheLastColumn) {
-    table.meKonDoBunekClick("a\tb\tc\td");
-    table.sgBunkySelectCell(4, 1);
-    table.setText(CountField::eSl, "2");
+    table.convertText("a\tb\tc\td");
+    table.selectCell(4, 1);
+    table.setCountText(CountField::Columns, "2");
     EXPECT_EQ(table.selectedColumn, 2);
     EXPECT_EQ(table.currentColumn(), 2);
-    table.checkAlignmentButton(3);
+    table.chooseAlignment(Align::Right);
     EXPECT_EQ(table.columnAlignment, "LP");
     // With no data column left, no alignment can be written out of range.
-    table.setText(CountField::eSl, "0");
-    table.checkAlignmentButton(2);
+    table.setCountText(CountField::Columns, "0");
+    table.chooseAlignment(Align::Centre);
     EXPECT_EQ(table.columnAlignment, "");
     EXPECT_EQ(recorder.messages, Strings{W("Nejdřív musíš vybrat sloupec.")});
 }
@@ -646,25 +646,26 @@ TEST_F(CellTableTest, LoweringColumnsBelowTheSelectionReportsTheLastColumn) {
 // ---------------------------------------------------------------- reversals
 
 TEST_F(CellTableTest, ReversingRowsTwiceRestoresThem) {
-    table.meKonDoBunekClick("a\tx\r\nb\ty\r\nc\tz");
+    table.convertText("a\tx\r\nb\ty\r\nc\tz");
     const Strings labelsBefore = labels();
-    table.mmBunRadkyClick();
+    table.reverseRows();
     EXPECT_EQ(column(1), (Strings{"c", "b", "a"}));
     EXPECT_EQ(column(2), (Strings{"z", "y", "x"}));
     EXPECT_EQ(labels(), labelsBefore);
-    table.mmBunRadkyClick();
+    table.reverseRows();
     EXPECT_EQ(column(1), (Strings{"a", "b", "c"}));
 }
 
 TEST_F(CellTableTest, ReversingColumnsMovesCodesAndArrows) {
-    table.meKonDoBunekClick("1\t2\t3\r\n4\t5\t6");
+    table.convertText("1\t2\t3\r\n4\t5\t6");
+    const Align aligns[] = {Align::Left, Align::Centre, Align::Right};
     for (int c = 1; c <= 3; ++c) {
-        table.sgBunkySelectCell(c, 1);
-        table.checkAlignmentButton(c);
+        table.selectCell(c, 1);
+        table.chooseAlignment(aligns[c - 1]);
     }
     ASSERT_EQ(table.columnAlignment, "LSP");
     const Strings labelsBefore = labels();
-    table.mmBunSloupceClick();
+    table.reverseColumns();
     EXPECT_EQ(table.columnAlignment, "PSL");
     EXPECT_EQ(arrows(), (Strings{"-->", "--><--", "<--"}));
     EXPECT_EQ(row(1), (Strings{"3", "2", "1"}));
@@ -674,27 +675,28 @@ TEST_F(CellTableTest, ReversingColumnsMovesCodesAndArrows) {
 }
 
 TEST_F(CellTableTest, ReversingASingleRowOrColumnChangesNothing) {
-    table.meKonDoBunekClick("a\tb");
-    table.mmBunRadkyClick();
+    table.convertText("a\tb");
+    table.reverseRows();
     EXPECT_EQ(row(1), (Strings{"a", "b"}));
-    table.meKonDoBunekClick("a\r\nb");
-    table.mmBunSloupceClick();
+    table.convertText("a\r\nb");
+    table.reverseColumns();
     EXPECT_EQ(column(1), (Strings{"a", "b"}));
     EXPECT_EQ(table.columnAlignment, "L");
 }
 
 TEST_F(CellTableTest, TransposingAndBack) {
-    table.meKonDoBunekClick("a\tb\tc\r\nd\te\tf");
+    table.convertText("a\tb\tc\r\nd\te\tf");
+    const Align aligns[] = {Align::Left, Align::Centre, Align::Right};
     for (int c = 1; c <= 3; ++c) {
-        table.sgBunkySelectCell(c, 1);
-        table.checkAlignmentButton(c);
+        table.selectCell(c, 1);
+        table.chooseAlignment(aligns[c - 1]);
     }
-    table.mmBunSikmoClick();
+    table.transpose();
     EXPECT_EQ(dataRows(), 3);
     EXPECT_EQ(dataCols(), 2);
-    EXPECT_EQ(table.text(CountField::eRa), "3");
-    EXPECT_EQ(table.text(CountField::eSl), "2");
-    EXPECT_EQ(table.sgBunky.Cells(1, 3), "c");
+    EXPECT_EQ(table.countText(CountField::Rows), "3");
+    EXPECT_EQ(table.countText(CountField::Columns), "2");
+    EXPECT_EQ(table.grid.cell(1, 3), "c");
     EXPECT_EQ(row(1), (Strings{"a", "d"}));
     EXPECT_EQ(row(3), (Strings{"c", "f"}));
     EXPECT_EQ(table.columnAlignment, "LS");
@@ -702,7 +704,7 @@ TEST_F(CellTableTest, TransposingAndBack) {
     EXPECT_EQ(labels().size(), 3u);
     EXPECT_EQ(labels()[2], W("Řádek 2"));
 
-    table.mmBunSikmoClick();
+    table.transpose();
     EXPECT_EQ(row(1), (Strings{"a", "b", "c"}));
     EXPECT_EQ(row(2), (Strings{"d", "e", "f"}));
     EXPECT_EQ(table.columnAlignment, "LSL");
@@ -710,30 +712,30 @@ TEST_F(CellTableTest, TransposingAndBack) {
 }
 
 TEST_F(CellTableTest, TransposingASquareTableKeepsHeaderCells) {
-    table.meKonDoBunekClick("a\tb\r\nc\td");
-    table.sgBunkySelectCell(2, 1);
-    table.checkAlignmentButton(3);
-    table.sgBunky.SetCells(0, 2, "mine");
+    table.convertText("a\tb\r\nc\td");
+    table.selectCell(2, 1);
+    table.chooseAlignment(Align::Right);
+    table.grid.setCell(0, 2, "mine");
     recorder.counts.clear();
-    table.mmBunSikmoClick();
+    table.transpose();
     EXPECT_TRUE(recorder.counts.empty());
     EXPECT_EQ(row(1), (Strings{"a", "c"}));
     EXPECT_EQ(row(2), (Strings{"b", "d"}));
     EXPECT_EQ(table.columnAlignment, "LP");
     EXPECT_EQ(arrows(), (Strings{"<--", "-->"}));
-    EXPECT_EQ(table.sgBunky.Cells(0, 2), "mine");
+    EXPECT_EQ(table.grid.cell(0, 2), "mine");
 }
 
 TEST_F(CellTableTest, TransposingStopsOnAnInvalidGroupCount) {
-    table.meKonDoBunekClick("a\tb\tc");
+    table.convertText("a\tb\tc");
     try {
-        table.setText(CountField::eSkupina, "x");
+        table.setCountText(CountField::GroupSize, "x");
     } catch (const EConvertError&) {
     }
-    EXPECT_THROW(table.mmBunSikmoClick(), EConvertError);
+    EXPECT_THROW(table.transpose(), EConvertError);
     EXPECT_EQ(dataRows(), 3) << "the row count change was kept";
     EXPECT_EQ(dataCols(), 3) << "eSl was not reached";
-    EXPECT_EQ(table.sgBunky.Cells(1, 2), "") << "the transposed cells were not copied back";
+    EXPECT_EQ(table.grid.cell(1, 2), "") << "the transposed cells were not copied back";
 }
 
 TEST_F(CellTableTest, LargeConversionKeepsEveryCell) {
@@ -751,7 +753,7 @@ TEST_F(CellTableTest, LargeConversionKeepsEveryCell) {
         }
         text += r % 3 == 0 ? "\n" : "\r\n";
     }
-    table.meKonDoBunekClick(text);
+    table.convertText(text);
     ASSERT_EQ(dataRows(), lines);
     ASSERT_EQ(dataCols(), 4);
     for (int r = 1; r <= lines; ++r) {
@@ -760,14 +762,14 @@ TEST_F(CellTableTest, LargeConversionKeepsEveryCell) {
             const std::string expected = c <= fields && (r + c) % 9 != 0
                                              ? std::to_string(r) + ":" + std::to_string(c)
                                              : std::string();
-            ASSERT_EQ(table.sgBunky.Cells(c, r), expected) << "column " << c << " row " << r;
+            ASSERT_EQ(table.grid.cell(c, r), expected) << "column " << c << " row " << r;
         }
     }
     // A smaller conversion afterwards blanks the visible cells it does not fill.
-    table.meKonDoBunekClick("a\r\nb\tc\td\te");
+    table.convertText("a\r\nb\tc\td\te");
     EXPECT_EQ(row(1), (Strings{"a", "", "", ""}));
     EXPECT_EQ(row(2), (Strings{"b", "c", "d", "e"}));
-    table.mmBunSikmoClick();
+    table.transpose();
     EXPECT_EQ(column(1), (Strings{"a", "", "", ""}));
     EXPECT_EQ(column(2), (Strings{"b", "c", "d", "e"}));
 }

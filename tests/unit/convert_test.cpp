@@ -15,10 +15,10 @@
 
 #include "boundary_characters.h"
 #include "cells/cell_table.h"
-#include "html/column_table.h"
+#include "document/column_table.h"
+#include "document/settings.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
-#include "html/jsettings.h"
 #include "platform/cp1250.h"
 #include "test_support.h"
 
@@ -198,15 +198,15 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     ASSERT_EQ(run.status, 0) << run.err;
 
     CellTable cells;
-    cells.setText(CountField::eZahlavi, "100");
-    cells.setText(CountField::eSkupina, "4");
-    cells.meKonDoBunekClick(input);
+    cells.setCountText(CountField::HeaderRows, "100");
+    cells.setCountText(CountField::GroupSize, "4");
+    cells.convertText(input);
     cells.columnAlignment = "SLP";
-    JSettings settings;
-    settings.chbPosRadek = true;
-    settings.chbSlucovatBunky = true;
-    settings.chbOdskoky = true;
-    settings.eTRTD1 = "even";
+    Settings settings = DefaultSettings();
+    settings.lastRowStyle = true;
+    settings.mergeCells = true;
+    settings.indent = true;
+    settings.style1RowAttributes = "even";
     ColumnTable columns;
     const GeneratorInput in = MakeGeneratorInput(cells, settings, columns);
     std::string expected;
@@ -237,7 +237,7 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
         << breaks.out;
     EXPECT_NE(breaks.out.find("<td class=rs>a < b</td>"), std::string::npos) << "no escaping";
 
-    // Without the options: the designed cutting at every line break.
+    // Without the options: cut at every line break.
     const Outcome designed = Convert({}, kSpreadsheetInput);
     EXPECT_NE(designed.out.find(W("<td class=rs>řádek 2 \"\"x\"\"\"</td>")), std::string::npos);
     EXPECT_EQ(designed.out.find("caption"), std::string::npos);

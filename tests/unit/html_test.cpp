@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "cells/cell_grid.h"
 #include "cells/cell_table.h"
-#include "cells/jcell_grid.h"
-#include "html/column_table.h"
+#include "document/column_table.h"
+#include "document/settings.h"
 #include "html/escape_markup.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
-#include "html/jsettings.h"
 #include "html/merge.h"
 #include "html/render_cell.h"
 #include "platform/error.h"
@@ -26,23 +26,23 @@ using Strings = std::vector<std::string>;
 // reads them.
 class GeneratorTest : public ::testing::Test {
 protected:
-    GeneratorTest() { columns.SetUpColumnTable(); }
+    GeneratorTest() { columns.writeTitles(); }
 
     // Data rows of cells; the grid takes their size.
     void SetGrid(const std::vector<Strings>& rows) {
         const int cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-        grid.SetRowCount(static_cast<int>(rows.size()) + 1);
-        grid.SetColCount(cols + 1);
+        grid.setRowCount(static_cast<int>(rows.size()) + 1);
+        grid.setColumnCount(cols + 1);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
-                grid.SetCells(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+                grid.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
             }
         }
         alignment = std::string(static_cast<std::size_t>(cols), 'L');
     }
 
     GeneratorResult Run() {
-        const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.sgSloupce, options};
+        const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.grid};
         return GenerateTable(in, output);
     }
     // The output as lines; every line must end with CR LF.
@@ -69,9 +69,9 @@ protected:
     }
     // A bare frame: no centring, table or section lines, so that only rows show.
     void BareFrame() {
-        s.chbCentrovat = false;
-        s.chbTable = false;
-        s.chbTHeadBody = false;
+        s.centreTable = false;
+        s.tableTag = false;
+        s.headAndBody = false;
     }
     // Only the row tag lines of the output.
     Strings RowTags() {
@@ -84,13 +84,12 @@ protected:
         return tags;
     }
 
-    JCellGrid grid{2, 2};
+    CellGrid grid{2, 2};
     std::string alignment = "L";
-    JSettings s;
+    Settings s = DefaultSettings();
     std::string eZahlavi = "1";
     std::string eSkupina = "1";
     ColumnTable columns;
-    MarkupOptions options;
     std::string output;
 };
 
@@ -99,22 +98,21 @@ TEST_F(GeneratorTest, WorkedExampleWithDefaults) {
     alignment = "LP";
     const GeneratorResult result = Run();
     EXPECT_FALSE(result.error);
-    EXPECT_FALSE(result.eZahlaviWrittenBack);
-    EXPECT_FALSE(result.eVAlignMaxWrittenBack);
+    EXPECT_FALSE(result.headerRowsWrittenBack);
+    EXPECT_FALSE(result.valignMaxLengthWrittenBack);
     EXPECT_EQ(output, test::Example1Output());
 }
 
 TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {
-    s.chbOdskoky = true;
-    s.rbTab = false;
-    s.rbMezery = true;
-    s.eMezeraPocet = "2";
-    s.chbCentrovat = false;
-    s.chbTagyVelky = true;
-    s.eTable = "border=1";
-    s.chbSlucovatBunky = true;
-    s.chbValignTop = true;
-    s.chbTdDoRady = true;
+    s.indent = true;
+    s.indentUnit = IndentUnit::Spaces;
+    s.indentSpaces = "2";
+    s.centreTable = false;
+    s.upperCaseTags = true;
+    s.tableAttributes = "border=1";
+    s.mergeCells = true;
+    s.valignTop = true;
+    s.rowOnOneLine = true;
     SetGrid({{"Souhrn~", "", ""}, {"a", "b", "~"}, {"c", "", "d"}});
     EXPECT_EQ(
         Generate(),
@@ -130,14 +128,14 @@ TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {
 }
 
 TEST_F(GeneratorTest, NoDataRowsWritesTheFrameOnlyAndReadsNoHeaderCount) {
-    grid.SetRowCount(1);
+    grid.setRowCount(1);
     eZahlavi = "not a number";
     EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", "</table>", "</center>"}));
 }
 
 TEST_F(GeneratorTest, HeaderCountAtOrAboveRowsMakesEveryRowAHeaderRow) {
     SetGrid({{"a"}, {"b"}});
-    s.chbPosRadek = true;
+    s.lastRowStyle = true;
     for (const char* h : {"2", "5"}) {
         eZahlavi = h;
         EXPECT_EQ(Generate(),
@@ -163,7 +161,7 @@ TEST_F(GeneratorTest, EmptyHeaderCountCountsAsOneAndIsWrittenBack) {
     SetGrid({{"a"}, {"b"}});
     eZahlavi = "";
     const GeneratorResult result = Run();
-    EXPECT_TRUE(result.eZahlaviWrittenBack);
+    EXPECT_TRUE(result.headerRowsWrittenBack);
     EXPECT_EQ(Lines()[2], "<thead>");
     EXPECT_EQ(Lines()[4], "<th>a</th>");
     EXPECT_EQ(Lines()[9], "<td class=rs>b</td>");
@@ -171,8 +169,8 @@ TEST_F(GeneratorTest, EmptyHeaderCountCountsAsOneAndIsWrittenBack) {
 
 TEST_F(GeneratorTest, WithoutSectionsRowsTakeOneIndentAndCellsTwo) {
     SetGrid({{"h"}, {"a"}});
-    s.chbTHeadBody = false;
-    s.chbOdskoky = true;  // rbTab: the unit is one tab
+    s.headAndBody = false;
+    s.indent = true;  // the unit is one tab
     EXPECT_EQ(Generate(),
               (Strings{"<center>", "<table>", "\t<tr>", "\t\t<th>h</th>", "\t</tr>", "\t<tr>",
                        "\t\t<td class=rs>a</td>", "\t</tr>", "</table>", "</center>"}));
@@ -180,7 +178,7 @@ TEST_F(GeneratorTest, WithoutSectionsRowsTakeOneIndentAndCellsTwo) {
 
 TEST_F(GeneratorTest, TabIndentsWithSections) {
     SetGrid({{"h"}, {"a"}});
-    s.chbOdskoky = true;
+    s.indent = true;
     const Strings lines = Generate();
     EXPECT_EQ(lines, (Strings{"<center>", "<table>", "\t<thead>", "\t\t<tr>", "\t\t\t<th>h</th>",
                               "\t\t</tr>", "\t</thead>", "\t<tbody>", "\t\t<tr>",
@@ -190,15 +188,14 @@ TEST_F(GeneratorTest, TabIndentsWithSections) {
 
 TEST_F(GeneratorTest, BlankIndentCounts) {
     SetGrid({{"h"}});
-    s.chbOdskoky = true;
-    s.rbTab = false;
-    s.rbMezery = true;
+    s.indent = true;
+    s.indentUnit = IndentUnit::Spaces;
     struct Case {
         const char* count;
         const char* unit;
     };
     for (const Case& c : {Case{"0", ""}, Case{"", "  "}, Case{"3", "   "}, Case{"-2", ""}}) {
-        s.eMezeraPocet = c.count;
+        s.indentSpaces = c.count;
         const std::string u = c.unit;
         EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", u + "<thead>", u + u + "<tr>",
                                        u + u + u + "<th>h</th>", u + u + "</tr>", u + "</thead>",
@@ -206,24 +203,24 @@ TEST_F(GeneratorTest, BlankIndentCounts) {
             << "eMezeraPocet \"" << c.count << '"';
     }
     // Both buttons off (after a load): the first decides, so blanks.
-    s.rbMezery = false;
-    s.eMezeraPocet = "1";
+    s.indentUnit = IndentUnit::Neither;
+    s.indentSpaces = "1";
     EXPECT_EQ(Generate()[2], " <thead>");
 }
 
 TEST_F(GeneratorTest, RowStylesAlternateByGroupAndTheLastRowCanDiffer) {
     SetGrid({{"h"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}});
-    s.eTRTH = "th";
-    s.eTRTD1 = "s1";
-    s.eTRTD2 = "s2";
-    s.eTRPosRadku = "last";
+    s.headerRowAttributes = "th";
+    s.style1RowAttributes = "s1";
+    s.style2RowAttributes = "s2";
+    s.lastRowAttributes = "last";
     eSkupina = "2";
     EXPECT_EQ(RowTags().size(), 0u) << "no run yet";
     Run();
     EXPECT_EQ(RowTags(), (Strings{"<tr th>", "<tr s1>", "<tr s1>", "<tr s2>", "<tr s2>", "<tr s1>",
                                   "<tr s1>"}));
     EXPECT_NE(output.find("<td class=rt>3</td>"), std::string::npos) << "cells follow the rows";
-    s.chbPosRadek = true;
+    s.lastRowStyle = true;
     Run();
     EXPECT_EQ(RowTags().back(), "<tr last>");
     EXPECT_NE(output.find("<td class=rt>6</td>"), std::string::npos);  // ePosL
@@ -232,8 +229,8 @@ TEST_F(GeneratorTest, RowStylesAlternateByGroupAndTheLastRowCanDiffer) {
 
 TEST_F(GeneratorTest, GroupSizesOneZeroAndEmptyAlternateEveryRow) {
     SetGrid({{"h"}, {"1"}, {"2"}, {"3"}});
-    s.eTRTD1 = "s1";
-    s.eTRTD2 = "s2";
+    s.style1RowAttributes = "s1";
+    s.style2RowAttributes = "s2";
     for (const char* g : {"", "0", "1", "-5"}) {
         eSkupina = g;
         Run();
@@ -243,8 +240,8 @@ TEST_F(GeneratorTest, GroupSizesOneZeroAndEmptyAlternateEveryRow) {
 
 TEST_F(GeneratorTest, LastRowStyleOnlyForABodyRow) {
     SetGrid({{"h"}, {"a"}, {"b"}});
-    s.eTRPosRadku = "last";
-    s.chbPosRadek = true;
+    s.lastRowAttributes = "last";
+    s.lastRowStyle = true;
     Run();
     EXPECT_EQ(RowTags(), (Strings{"<tr>", "<tr>", "<tr last>"}));
     eZahlavi = "3";
@@ -255,8 +252,8 @@ TEST_F(GeneratorTest, LastRowStyleOnlyForABodyRow) {
 
 TEST_F(GeneratorTest, UpperCaseTagsTakeRowAttributesButNotCellAttributes) {
     SetGrid({{"h"}, {"a"}});
-    s.chbTagyVelky = true;
-    s.eTRTD1 = W("class=x č");
+    s.upperCaseTags = true;
+    s.style1RowAttributes = W("class=x č");
     const Strings lines = Generate();
     EXPECT_EQ(lines[8], W("<TR CLASS=X Č>"));
     EXPECT_EQ(lines[9], "<TD class=rs>a</TD>");
@@ -266,31 +263,31 @@ TEST_F(GeneratorTest, UpperCaseTagsTakeRowAttributesButNotCellAttributes) {
 TEST_F(GeneratorTest, TableAttributesWithAndWithoutLeadingBlank) {
     SetGrid({{"h"}});
     for (const char* attributes : {" border=1", "border=1"}) {
-        s.eTable = attributes;
+        s.tableAttributes = attributes;
         EXPECT_EQ(Generate()[1], "<table border=1>") << attributes;
     }
-    s.eTable = "  two";
+    s.tableAttributes = "  two";
     EXPECT_EQ(Generate()[1], "<table  two>");
 }
 
 TEST_F(GeneratorTest, OneLinePerRowWithASpanningFirstCell) {
     SetGrid({{"A~", "", ""}, {"x", "y", "z"}});
-    s.chbTdDoRady = true;
-    s.chbSlucovatBunky = true;
-    s.chbOdskoky = true;
+    s.rowOnOneLine = true;
+    s.mergeCells = true;
+    s.indent = true;
     const Strings lines = Generate();
     EXPECT_EQ(lines[4], "\t\t\t<th colspan=\"3\">A</th>");
     EXPECT_EQ(lines[9], "\t\t\t<td class=rs>x</td><td class=rs>y</td><td class=rs>z</td>");
 }
 
 TEST_F(GeneratorTest, NoDataColumnsGiveAnEmptyLinePerRow) {
-    grid.SetRowCount(3);
-    grid.SetColCount(1);
+    grid.setRowCount(3);
+    grid.setColumnCount(1);
     alignment.clear();
     BareFrame();
-    s.chbOdskoky = true;
+    s.indent = true;
     for (const bool oneLinePerRow : {false, true}) {
-        s.chbTdDoRady = oneLinePerRow;
+        s.rowOnOneLine = oneLinePerRow;
         EXPECT_EQ(Generate(), (Strings{"\t<tr>", "", "\t</tr>", "\t<tr>", "", "\t</tr>"}));
     }
 }
@@ -298,8 +295,8 @@ TEST_F(GeneratorTest, NoDataColumnsGiveAnEmptyLinePerRow) {
 TEST_F(GeneratorTest, OneLineModeJoinsEverythingWithoutABreak) {
     SetGrid({{W("Název"), "Cena"}, {"Jablko", "12"}, {W("Hruška"), ""}});
     alignment = "LP";
-    s.chbVseDoJedneRadky = true;
-    s.chbOdskoky = true;
+    s.allOnOneLine = true;
+    s.indent = true;
     Run();
     EXPECT_EQ(output,
               W("<center><table>\t<thead>\t\t<tr>\t\t\t<th>Název</th>\t\t\t<th>Cena</th>\t\t</tr>"
@@ -321,15 +318,15 @@ TEST_F(GeneratorTest, InvalidGroupSizeOrIndentKeepsThePreviousOutput) {
     EXPECT_EQ(output, "previous");
 
     eSkupina = "1";
-    s.eMezeraPocet = "2 ";
+    s.indentSpaces = "2 ";
     EXPECT_FALSE(Run().error) << "eMezeraPocet is read only with indents on";
     output = "previous";
-    s.chbOdskoky = true;
+    s.indent = true;
     result = Run();
     EXPECT_FALSE(result.outputReplaced);
     EXPECT_TRUE(result.error);
     EXPECT_EQ(output, "previous");
-    s.rbTab = true;  // read even when the unit is the tab
+    s.indentUnit = IndentUnit::Tab;  // read even when the unit is the tab
     EXPECT_TRUE(Run().error);
 }
 
@@ -342,7 +339,7 @@ TEST_F(GeneratorTest, InvalidHeaderCountStopsAfterTheFrameLines) {
     ASSERT_TRUE(result.error);
     EXPECT_EQ(output, CrLfLines({"<center>", "<table>"}));
     // The lines written so far stay lines: the one-line join never happened.
-    s.chbVseDoJedneRadky = true;
+    s.allOnOneLine = true;
     result = Run();
     EXPECT_TRUE(result.error);
     EXPECT_EQ(output, CrLfLines({"<center>", "<table>"}));
@@ -350,15 +347,15 @@ TEST_F(GeneratorTest, InvalidHeaderCountStopsAfterTheFrameLines) {
 
 TEST_F(GeneratorTest, InvalidVAlignMaxStopsAtTheFirstBodyCell) {
     SetGrid({{"h1", "h2"}, {"a", "b"}});
-    s.chbValignTop = true;
-    s.chbVAlignMax = true;
-    s.eVAlignMax = "x";
+    s.valignTop = true;
+    s.valignShort = true;
+    s.valignMaxLength = "x";
     const Strings before = {"<center>",    "<table>", "<thead>",  "<tr>",    "<th>h1</th>",
                             "<th>h2</th>", "</tr>",   "</thead>", "<tbody>", "<tr>"};
     for (const bool oneLinePerRow : {false, true}) {
         for (const bool oneLine : {false, true}) {
-            s.chbTdDoRady = oneLinePerRow;
-            s.chbVseDoJedneRadky = oneLine;
+            s.rowOnOneLine = oneLinePerRow;
+            s.allOnOneLine = oneLine;
             const GeneratorResult result = Run();
             ASSERT_TRUE(result.error);
             EXPECT_TRUE(result.outputReplaced);
@@ -373,8 +370,8 @@ TEST_F(GeneratorTest, InvalidVAlignMaxStopsAtTheFirstBodyCell) {
         }
     }
     // Only the <BR> restriction: the field is never converted.
-    s.chbVAlignMax = false;
-    s.chbVAlignBR = true;
+    s.valignShort = false;
+    s.valignWithoutBreak = true;
     EXPECT_FALSE(Run().error);
 }
 
@@ -390,24 +387,24 @@ struct RenderCase {
 
 class RenderCellTest : public ::testing::Test {
 protected:
-    RenderCellTest() { columns.SetUpColumnTable(); }
+    RenderCellTest() { columns.writeTitles(); }
 
     // Renders the cell of data row 1, data column `col` holding `text`.
     std::string Render(RowKind kind, const std::string& text, int col = 1, int span = 0) {
-        grid.SetColCount(col + 1);
-        grid.SetCells(col, 1, text);
+        grid.setColumnCount(col + 1);
+        grid.setCell(col, 1, text);
         if (alignment.size() < static_cast<std::size_t>(col)) {
             alignment.resize(static_cast<std::size_t>(col), 'L');
         }
-        CellRenderer renderer(s, alignment, columns.sgSloupce);
+        CellRenderer renderer(s, alignment, columns.grid);
         std::string out;
         renderer.RenderCell(grid, 1, col, kind, span, out);
         return out;
     }
 
-    JCellGrid grid{2, 2};
+    CellGrid grid{2, 2};
     std::string alignment = "L";
-    JSettings s;
+    Settings s = DefaultSettings();
     ColumnTable columns;
 };
 
@@ -421,14 +418,14 @@ TEST_F(RenderCellTest, ExamplesOfTheTabSettings) {
     EXPECT_EQ(Render(RowKind::LastRow, "x"), "<td class=rtr>x</td>");
     alignment = "L";
     EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs>&nbsp;</td>");
-    s.chbVkladat = false;
-    s.e1LP = "[";
-    s.e1LZ = "]";
+    s.fillEmptyCells = false;
+    s.style1BeforeLeft = "[";
+    s.style1AfterLeft = "]";
     EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs>[]</td>");
-    s.chbVkladat = true;
-    s.e1LP = "<b>";
-    s.e1LZ = "</b>";
-    s.chbKonTD1 = true;
+    s.fillEmptyCells = true;
+    s.style1BeforeLeft = "<b>";
+    s.style1AfterLeft = "</b>";
+    s.convertStyle1Case = true;
     EXPECT_EQ(Render(RowKind::Style1, "abc"), "<td class=rs><B>ABC</B></td>");
     EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs>&nbsp;</td>")
         << "no texts around the filler";
@@ -436,102 +433,99 @@ TEST_F(RenderCellTest, ExamplesOfTheTabSettings) {
 }
 
 TEST_F(RenderCellTest, ColumnTableOverrides) {
-    columns.sgSloupce.SetCells(kColTD1, 1, "align=left");
-    columns.sgSloupce.SetCells(kColCaseDirection, 1, "M");
-    s.chbKonTD1 = true;
+    columns.grid.setCell(kColTD1, 1, "align=left");
+    columns.grid.setCell(kColCaseDirection, 1, "M");
+    s.convertStyle1Case = true;
     EXPECT_EQ(Render(RowKind::Style1, "abc"), "<td align=left>abc</td>");
-    columns.sgSloupce.SetCells(kColTD2, 1, "~");
+    columns.grid.setCell(kColTD2, 1, "~");
     alignment = "P";
     EXPECT_EQ(Render(RowKind::Style2, "x"), "<td>x</td>");
     EXPECT_EQ(Render(RowKind::Header, "x"), "<th>x</th>");
-    columns.sgSloupce.SetCells(kColTH, 1, "scope=col");
+    columns.grid.setCell(kColTH, 1, "scope=col");
     EXPECT_EQ(Render(RowKind::Header, "x"), "<th scope=col>x</th>");
-    columns.sgSloupce.SetCells(kColLastRow, 1, "class=end");
+    columns.grid.setCell(kColLastRow, 1, "class=end");
     EXPECT_EQ(Render(RowKind::LastRow, "x"), "<td class=end>x</td>");
 }
 
 TEST_F(RenderCellTest, ColumnTableChangesTheDirectionNeverTheConversion) {
-    s.chbKonTD1 = false;
-    columns.sgSloupce.SetCells(kColCaseDirection, 1, "V");
+    s.convertStyle1Case = false;
+    columns.grid.setCell(kColCaseDirection, 1, "V");
     EXPECT_EQ(Render(RowKind::Style1, "abc"), "<td class=rs>abc</td>");
-    s.chbKonTD1 = true;
-    s.rbKonTD1V = false;
-    s.rbKonTD1M = true;
-    columns.sgSloupce.SetCells(kColCaseDirection, 1, "");
-    columns.sgSloupce.SetCells(kColCaseDirection, 2, "V");
+    s.convertStyle1Case = true;
+    s.style1CaseDirection = CaseDirection::Lower;
+    columns.grid.setCell(kColCaseDirection, 1, "");
+    columns.grid.setCell(kColCaseDirection, 2, "V");
     EXPECT_EQ(Render(RowKind::Style1, "AbC", 1), "<td class=rs>abc</td>");
     EXPECT_EQ(Render(RowKind::Style1, W("AbČ"), 2), W("<td class=rs>ABČ</td>"));
     for (const char* token : {"v", "~", "M", "x"}) {
-        s.rbKonTD1V = true;
-        columns.sgSloupce.SetCells(kColCaseDirection, 2, token);
+        s.style1CaseDirection = CaseDirection::Upper;
+        columns.grid.setCell(kColCaseDirection, 2, token);
         EXPECT_EQ(Render(RowKind::Style1, "AbC", 2), "<td class=rs>abc</td>") << token;
     }
     // Both buttons off (after a load): lower case.
-    s.rbKonTD1V = false;
-    s.rbKonTD1M = false;
+    s.style1CaseDirection = CaseDirection::Neither;
     EXPECT_EQ(Render(RowKind::Style1, "AbC", 1), "<td class=rs>abc</td>");
 }
 
 TEST_F(RenderCellTest, TextsBeforeAndAfterFromTheColumnTable) {
-    columns.sgSloupce.SetCells(kColTextBefore, 1, "(");
-    columns.sgSloupce.SetCells(kColTextAfter, 1, ")");
+    columns.grid.setCell(kColTextBefore, 1, "(");
+    columns.grid.setCell(kColTextAfter, 1, ")");
     EXPECT_EQ(Render(RowKind::Style1, "t"), "<td class=rs>(t)</td>");
     EXPECT_EQ(Render(RowKind::Style2, "t"), "<td class=rt>(t)</td>");
     EXPECT_EQ(Render(RowKind::Header, "t"), "<th>t</th>");
     EXPECT_EQ(Render(RowKind::LastRow, "t"), "<td class=rt>t</td>");
-    s.e1LP = "<";
-    columns.sgSloupce.SetCells(kColTextBefore, 1, "~");
+    s.style1BeforeLeft = "<";
+    columns.grid.setCell(kColTextBefore, 1, "~");
     EXPECT_EQ(Render(RowKind::Style1, "t"), "<td class=rs>t)</td>");
     // The name column changes nothing.
-    columns.sgSloupce.SetCells(kColName, 2, "Cena");
+    columns.grid.setCell(kColName, 2, "Cena");
     EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rs><t</td>");
 }
 
 TEST_F(RenderCellTest, OverriddenColumnKeepsItsOwnAlignmentForTheRest) {
     alignment = "LP";
-    columns.sgSloupce.SetCells(kColTextBefore, 2, "#");
+    columns.grid.setCell(kColTextBefore, 2, "#");
     EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rsr>#t</td>");
     EXPECT_EQ(Render(RowKind::Style2, "t", 2), "<td class=rtr>#t</td>");
     EXPECT_EQ(Render(RowKind::LastRow, "t", 2), "<td class=rtr>t</td>");
     alignment = "LS";
-    s.e1SZ = "!";
+    s.style1AfterCentre = "!";
     EXPECT_EQ(Render(RowKind::Style1, "t", 2), "<td class=rsc>#t!</td>");
     EXPECT_EQ(Render(RowKind::Style1, "t", 1), "<td class=rs>t</td>");
 }
 
 TEST_F(RenderCellTest, HiddenColumnTableRowsStillApply) {
-    columns.setEPocetSloupcu("3");
-    columns.sgSloupce.SetCells(kColTD1, 2, "class=first");
-    columns.sgSloupce.SetCells(kColTD1, 3, "class=third");
-    columns.setEPocetSloupcu("1");
-    EXPECT_EQ(columns.sgSloupce.RowCount(), 2);
+    columns.setRowCountText("3");
+    columns.grid.setCell(kColTD1, 2, "class=first");
+    columns.grid.setCell(kColTD1, 3, "class=third");
+    columns.setRowCountText("1");
+    EXPECT_EQ(columns.grid.rowCount(), 2);
     EXPECT_EQ(Render(RowKind::Style1, "x", 2), "<td class=first>x</td>");
     EXPECT_EQ(Render(RowKind::Style1, "x", 3), "<td class=third>x</td>");
     EXPECT_EQ(Render(RowKind::Style2, "x", 2), "<td class=rt>x</td>");
 }
 
 TEST_F(RenderCellTest, FillerChoice) {
-    s.rbNbsp = false;
-    s.rbJine = false;  // both off after a load: the other filler
+    s.filler = Filler::Neither;  // both off after a load: the other filler
     EXPECT_EQ(Render(RowKind::Style1, ""), "<td class=rs><BR></td>");
-    s.eJine = "-";
-    s.rbJine = true;
+    s.fillerText = "-";
+    s.filler = Filler::Text;
     EXPECT_EQ(Render(RowKind::Header, ""), "<th>-</th>");
-    s.chbKonTH = true;
-    s.rbKonTHV = false;
-    s.eJine = "X";
+    s.convertHeaderCase = true;
+    s.headerCaseDirection = CaseDirection::Neither;
+    s.fillerText = "X";
     EXPECT_EQ(Render(RowKind::Header, ""), "<th>X</th>") << "no letter case on the filler";
 }
 
 TEST_F(RenderCellTest, LeadingBlankOfACellAttributeGivesTwoBlanks) {
-    s.e2L = " class=rt";
+    s.style2CellLeft = " class=rt";
     EXPECT_EQ(Render(RowKind::Style2, "a"), "<td  class=rt>a</td>");
 }
 
 TEST_F(RenderCellTest, SpanAttribute) {
     EXPECT_EQ(Render(RowKind::Style1, "a", 1, 1), "<td class=rs colspan=\"1\">a</td>");
-    s.chbTagyVelky = true;
-    s.chbValignTop = true;
+    s.upperCaseTags = true;
+    s.valignTop = true;
     EXPECT_EQ(Render(RowKind::Style1, "a", 1, 3),
               "<TD class=rs valign=\"top\" colspan=\"3\">a</TD>");
     EXPECT_EQ(Render(RowKind::Style1, "a"), "<TD class=rs valign=\"top\">a</TD>");
@@ -551,12 +545,11 @@ class ValignCases : public RenderCellTest, public ::testing::WithParamInterface<
 
 TEST_P(ValignCases, Restrictions) {
     const ValignCase& c = GetParam();
-    s.chbValignTop = true;
-    s.chbVAlignBR = c.byBreak;
-    s.chbVAlignMax = c.byLength;
-    s.eVAlignMax = c.max;
-    s.rbNbsp = false;
-    s.rbJine = true;  // filler "<BR>"
+    s.valignTop = true;
+    s.valignWithoutBreak = c.byBreak;
+    s.valignShort = c.byLength;
+    s.valignMaxLength = c.max;
+    s.filler = Filler::Text;  // filler "<BR>"
     const std::string markup = Render(c.kind, c.text);
     EXPECT_EQ(markup.find("valign") != std::string::npos, c.valign) << markup;
 }
@@ -581,36 +574,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(RenderCellTest, LengthIsMeasuredOnTheWholeContent) {
-    s.chbValignTop = true;
-    s.chbVAlignMax = true;
-    s.eVAlignMax = "4";
+    s.valignTop = true;
+    s.valignShort = true;
+    s.valignMaxLength = "4";
     EXPECT_NE(Render(RowKind::Style1, "abc").find("valign"), std::string::npos);
-    s.e1LP = "[";
+    s.style1BeforeLeft = "[";
     EXPECT_EQ(Render(RowKind::Style1, "abc").find("valign"), std::string::npos);
-    s.e1LP.clear();
-    s.chbVkladat = true;  // the filler "&nbsp;" is 6 characters
+    s.style1BeforeLeft.clear();
+    s.fillEmptyCells = true;  // the filler "&nbsp;" is 6 characters
     EXPECT_EQ(Render(RowKind::Style1, "").find("valign"), std::string::npos);
 }
 
 TEST_F(RenderCellTest, EmptyVAlignMaxIsWrittenBackWhenARestrictionIsUsed) {
-    s.chbValignTop = true;
-    s.chbVAlignBR = true;
-    grid.SetCells(1, 1, "a");
-    CellRenderer renderer(s, alignment, columns.sgSloupce);
+    s.valignTop = true;
+    s.valignWithoutBreak = true;
+    grid.setCell(1, 1, "a");
+    CellRenderer renderer(s, alignment, columns.grid);
     std::string out;
     renderer.RenderCell(grid, 1, 1, RowKind::Header, 0, out);
-    EXPECT_FALSE(renderer.eVAlignMaxWrittenBack()) << "header cells do not read it";
+    EXPECT_FALSE(renderer.valignMaxLengthWrittenBack()) << "header cells do not read it";
     renderer.RenderCell(grid, 1, 1, RowKind::Style1, 0, out);
-    EXPECT_TRUE(renderer.eVAlignMaxWrittenBack());
+    EXPECT_TRUE(renderer.valignMaxLengthWrittenBack());
 }
 
 TEST_F(GeneratorTest, VAlignMaxWriteBackIsReported) {
     SetGrid({{"h"}, {"a"}});
-    s.chbValignTop = true;
-    s.chbVAlignMax = true;
-    EXPECT_TRUE(Run().eVAlignMaxWrittenBack);
-    s.chbValignTop = false;
-    EXPECT_FALSE(Run().eVAlignMaxWrittenBack);
+    s.valignTop = true;
+    s.valignShort = true;
+    EXPECT_TRUE(Run().valignMaxLengthWrittenBack);
+    s.valignTop = false;
+    EXPECT_FALSE(Run().valignMaxLengthWrittenBack);
 }
 
 // ---------------------------------------------------------------- merging
@@ -629,8 +622,8 @@ TEST_P(MergeCases, SpansAndCoveredCells) {
     SetGrid({c.texts});
     BareFrame();
     eZahlavi = "0";
-    s.chbTdDoRady = true;
-    s.chbSlucovatBunky = true;
+    s.rowOnOneLine = true;
+    s.mergeCells = true;
     Strings cells;
     for (const auto& [content, span] : c.cells) {
         std::string cell = "<td class=rs";
@@ -645,7 +638,7 @@ TEST_P(MergeCases, SpansAndCoveredCells) {
     }
     EXPECT_EQ(Generate(), (Strings{"<tr>", joinedCells, "</tr>"}));
     // One line per cell.
-    s.chbTdDoRady = false;
+    s.rowOnOneLine = false;
     Strings lines = {"<tr>"};
     lines.insert(lines.end(), cells.begin(), cells.end());
     lines.push_back("</tr>");
@@ -670,10 +663,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GeneratorTest, MergingOffOrOneColumn) {
     BareFrame();
     eZahlavi = "0";
-    s.chbTdDoRady = true;
+    s.rowOnOneLine = true;
     SetGrid({{"A~", "~"}});
     EXPECT_EQ(Generate()[1], "<td class=rs>A~</td><td class=rs>~</td>");
-    s.chbSlucovatBunky = true;
+    s.mergeCells = true;
     SetGrid({{"a~"}});
     EXPECT_EQ(Generate()[1], "<td class=rs>a</td>");
     EXPECT_EQ(MergeSpan(grid, true, 1, 1, 1), 0);
@@ -681,9 +674,9 @@ TEST_F(GeneratorTest, MergingOffOrOneColumn) {
 
 TEST_F(GeneratorTest, MergedHeaderCellAndTextsOnTheSpanningCellOnly) {
     SetGrid({{"Souhrn~", "", ""}, {"a~", "", "b"}});
-    s.chbSlucovatBunky = true;
-    s.e1LP = "<";
-    s.e1LZ = ">";
+    s.mergeCells = true;
+    s.style1BeforeLeft = "<";
+    s.style1AfterLeft = ">";
     const Strings lines = Generate();
     EXPECT_EQ(lines[4], "<th colspan=\"3\">Souhrn</th>");
     EXPECT_EQ(lines[9], "<td class=rs colspan=\"2\"><a></td>");
@@ -702,54 +695,53 @@ TEST(Merge, StripMergeMarker) {
 
 TEST(ColumnTable, SetUpAndNumbering) {
     ColumnTable table;
-    table.SetUpColumnTable();
+    table.writeTitles();
     const Strings titles = {W("Pořadí"),     W("Název sloupce"), "Parametry TH",
                             "Parametry TD1", "Parametry TD2",    W("Par. pos. řádku"),
                             W("Text před"),  "Text za",          "Kon. (VM)"};
     for (int c = 0; c < ColumnTable::kColumns; ++c) {
-        EXPECT_EQ(table.sgSloupce.Cells(c, 0), titles[static_cast<std::size_t>(c)]);
+        EXPECT_EQ(table.grid.cell(c, 0), titles[static_cast<std::size_t>(c)]);
     }
-    EXPECT_EQ(ColumnTable::Widths(), (std::array<int, 9>{40, 80, 90, 90, 90, 90, 90, 90, 55}));
-    EXPECT_EQ(table.ePocetSloupcu(), "1");
-    EXPECT_EQ(table.sgSloupce.RowCount(), 2);
+    EXPECT_EQ(table.rowCountText(), "1");
+    EXPECT_EQ(table.grid.rowCount(), 2);
 
-    table.setEPocetSloupcu("3");
-    EXPECT_EQ(table.sgSloupce.RowCount(), 4);
+    table.setRowCountText("3");
+    EXPECT_EQ(table.grid.rowCount(), 4);
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_EQ(table.sgSloupce.Cells(0, r), std::to_string(r));
+        EXPECT_EQ(table.grid.cell(0, r), std::to_string(r));
     }
-    table.setEPocetSloupcu("0");
-    EXPECT_EQ(table.sgSloupce.RowCount(), 1);
-    table.setEPocetSloupcu("");
-    EXPECT_EQ(table.sgSloupce.RowCount(), 2);
-    table.setEPocetSloupcu("-4");
-    EXPECT_EQ(table.sgSloupce.RowCount(), 1);
+    table.setRowCountText("0");
+    EXPECT_EQ(table.grid.rowCount(), 1);
+    table.setRowCountText("");
+    EXPECT_EQ(table.grid.rowCount(), 2);
+    table.setRowCountText("-4");
+    EXPECT_EQ(table.grid.rowCount(), 1);
 }
 
 TEST(ColumnTable, InvalidCountKeepsRows) {
     ColumnTable table;
-    table.setEPocetSloupcu("2");
-    EXPECT_THROW(table.setEPocetSloupcu("2x"), EConvertError);
-    EXPECT_EQ(table.ePocetSloupcu(), "2x");
-    EXPECT_EQ(table.sgSloupce.RowCount(), 3);
+    table.setRowCountText("2");
+    EXPECT_THROW(table.setRowCountText("2x"), EConvertError);
+    EXPECT_EQ(table.rowCountText(), "2x");
+    EXPECT_EQ(table.grid.rowCount(), 3);
 }
 
-TEST(ColumnTable, StoredRowCount) {
+TEST(ColumnTable, storedRowCount) {
     struct Case {
         const char* text;
         int rows;
     };
     for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"007", 7}, Case{"0", 0}, Case{"", 0},
                           Case{"-2", 0}, Case{"x", 0}, Case{"99999", 99999}, Case{"100000", 0}}) {
-        EXPECT_EQ(ColumnTable::StoredRowCount(c.text), c.rows) << c.text;
+        EXPECT_EQ(ColumnTable::storedRowCount(c.text), c.rows) << c.text;
     }
 }
 
 TEST(ColumnTable, ColumnOverrideRule) {
-    JCellGrid grid(9, 3);
-    grid.SetCells(3, 1, "text");
-    grid.SetCells(4, 1, "~");
-    grid.SetCells(5, 1, "~~");
+    CellGrid grid(9, 3);
+    grid.setCell(3, 1, "text");
+    grid.setCell(4, 1, "~");
+    grid.setCell(5, 1, "~~");
     EXPECT_EQ(ColumnOverride(grid, 3, 1, "def"), "text");
     EXPECT_EQ(ColumnOverride(grid, 4, 1, "def"), "");
     EXPECT_EQ(ColumnOverride(grid, 5, 1, "def"), "~~");
@@ -780,28 +772,28 @@ TEST_P(LargeTableTest, SinkOutputEqualsMemoryOutput) {
     const int rows = 3 * 8192 + 17;
     const int headerRows = 9000;
     const int group = 3;
-    grid.SetRowCount(rows + 1);
-    grid.SetColCount(4);
+    grid.setRowCount(rows + 1);
+    grid.setColumnCount(4);
     alignment = "LSP";
     for (int j = 1; j <= rows; ++j) {
-        grid.SetCells(1, j, j % 7 == 0 ? std::string() : "r" + std::to_string(j));
-        grid.SetCells(2, j, j % 5 == 0 ? "~" : "x");
-        grid.SetCells(3, j, j % 11 == 0 ? "end~" : "");
+        grid.setCell(1, j, j % 7 == 0 ? std::string() : "r" + std::to_string(j));
+        grid.setCell(2, j, j % 5 == 0 ? "~" : "x");
+        grid.setCell(3, j, j % 11 == 0 ? "end~" : "");
     }
     eZahlavi = std::to_string(headerRows);
     eSkupina = std::to_string(group);
-    s.eTRTH = "h";
-    s.eTRTD1 = "s1";
-    s.eTRTD2 = "s2";
-    s.eTRPosRadku = "last";
-    s.chbPosRadek = true;
-    s.chbOdskoky = true;
-    s.chbTdDoRady = oneLinePerRow;
-    s.chbSlucovatBunky = merging;
-    s.chbValignTop = true;
-    s.chbVAlignMax = true;  // eVAlignMax empty: written back
+    s.headerRowAttributes = "h";
+    s.style1RowAttributes = "s1";
+    s.style2RowAttributes = "s2";
+    s.lastRowAttributes = "last";
+    s.lastRowStyle = true;
+    s.indent = true;
+    s.rowOnOneLine = oneLinePerRow;
+    s.mergeCells = merging;
+    s.valignTop = true;
+    s.valignShort = true;  // eVAlignMax empty: written back
 
-    const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.sgSloupce};
+    const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.grid};
     std::string memory;
     const GeneratorResult a = GenerateTable(in, memory);
     CollectingSink sink;
@@ -809,8 +801,8 @@ TEST_P(LargeTableTest, SinkOutputEqualsMemoryOutput) {
     const GeneratorResult b = GenerateTable(in, rest, &sink);
     ASSERT_FALSE(a.error);
     ASSERT_FALSE(b.error);
-    EXPECT_TRUE(a.eVAlignMaxWrittenBack);
-    EXPECT_TRUE(b.eVAlignMaxWrittenBack);
+    EXPECT_TRUE(a.valignMaxLengthWrittenBack);
+    EXPECT_TRUE(b.valignMaxLengthWrittenBack);
     EXPECT_EQ(sink.collected + rest, memory);
 
     output = memory;
@@ -866,27 +858,26 @@ TEST(EscapeMarkup, CharactersReferencesAndKeptText) {
 
 TEST_F(GeneratorTest, EscapingTouchesCellContentOnly) {
     BareFrame();
-    s.e1LP = "<b>";
-    s.e1LZ = "</b>";
-    s.e1L = "title=\"a<b&c\"";
-    s.eTRTD1 = "data-x=\"<&>\"";
-    s.chbSlucovatBunky = true;
+    s.style1BeforeLeft = "<b>";
+    s.style1AfterLeft = "</b>";
+    s.style1CellLeft = "title=\"a<b&c\"";
+    s.style1RowAttributes = "data-x=\"<&>\"";
+    s.mergeCells = true;
     SetGrid({{"h<"}, {"a < b"}});
     eZahlavi = "1";
-    options.escapeMarkup = true;
-    options.keptMarkup = "<br>";
+    s.escapeMarkup = true;
+    s.spreadsheetCells = true;  // its line break text "<br>" stays markup
     EXPECT_EQ(Generate(), (Strings{"<tr>", "<th>h&lt;</th>", "</tr>", "<tr data-x=\"<&>\">",
                                    "<td title=\"a<b&c\"><b>a &lt; b</b></td>", "</tr>"}));
 
     // The merge marker is taken off before, the filler is not escaped, the
     // line break text of spreadsheet cells stays markup.
-    s.e1LP.clear();
-    s.e1LZ.clear();
-    s.e1L = "class=rs";
-    s.eTRTD1.clear();
-    s.rbNbsp = false;
-    s.rbJine = true;
-    s.eJine = "<i>-</i>";
+    s.style1BeforeLeft.clear();
+    s.style1AfterLeft.clear();
+    s.style1CellLeft = "class=rs";
+    s.style1RowAttributes.clear();
+    s.filler = Filler::Text;
+    s.fillerText = "<i>-</i>";
     SetGrid({{"x&~", "", "~"}, {"1<br>2 & &#8594;", "", "R&D"}});
     eZahlavi = "0";
     EXPECT_EQ(
@@ -896,13 +887,13 @@ TEST_F(GeneratorTest, EscapingTouchesCellContentOnly) {
                  "<td class=rt><i>-</i></td>", "<td class=rt>R&amp;D</td>", "</tr>"}));
 
     // Letter case converts the whole content, entities included.
-    s.chbKonTD1 = true;
+    s.convertStyle1Case = true;
     SetGrid({{"a<b"}});
     EXPECT_EQ(Generate(), (Strings{"<tr>", "<td class=rs>A&LT;B</td>", "</tr>"}));
 
-    // Off: the designed bytes.
-    options.escapeMarkup = false;
-    s.chbKonTD1 = false;
+    // Off: the bytes as they always were.
+    s.escapeMarkup = false;
+    s.convertStyle1Case = false;
     SetGrid({{"a<b&c"}});
     EXPECT_EQ(Generate(), (Strings{"<tr>", "<td class=rs>a<b&c</td>", "</tr>"}));
 }
@@ -910,51 +901,50 @@ TEST_F(GeneratorTest, EscapingTouchesCellContentOnly) {
 TEST_F(GeneratorTest, CaptionFollowsTheTableTagLikeASectionLine) {
     struct Case {
         const char* name;
-        void (*apply)(JSettings&);
+        void (*apply)(Settings&);
         Strings firstLines;  // up to and including the line after the caption
     };
     const Case cases[] = {
         {"defaults",
-         [](JSettings&) {},
+         [](Settings&) {},
          {"<center>", "<table>", W("<caption>Ceník</caption>"), "<thead>"}},
         {"indented by two blanks",
-         [](JSettings& o) {
-             o.chbOdskoky = true;
-             o.rbTab = false;
-             o.rbMezery = true;
-             o.eMezeraPocet = "2";
+         [](Settings& o) {
+             o.indent = true;
+             o.indentUnit = IndentUnit::Spaces;
+             o.indentSpaces = "2";
          },
          {"<center>", "<table>", W("  <caption>Ceník</caption>"), "  <thead>"}},
         {"upper-case tags keep the caption's letters",
-         [](JSettings& o) {
-             o.chbTagyVelky = true;
-             o.eTable = "border=1";
+         [](Settings& o) {
+             o.upperCaseTags = true;
+             o.tableAttributes = "border=1";
          },
          {"<CENTER>", "<TABLE BORDER=1>", W("<CAPTION>Ceník</CAPTION>"), "<THEAD>"}},
         {"table tag off: where the table's content starts",
-         [](JSettings& o) { o.chbTable = false; },
+         [](Settings& o) { o.tableTag = false; },
          {"<center>", W("<caption>Ceník</caption>"), "<thead>"}},
         {"no sections, tab indent",
-         [](JSettings& o) {
-             o.chbOdskoky = true;
-             o.chbTHeadBody = false;
-             o.chbCentrovat = false;
+         [](Settings& o) {
+             o.indent = true;
+             o.headAndBody = false;
+             o.centreTable = false;
          },
          {"<table>", W("\t<caption>Ceník</caption>"), "\t<tr>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s = JSettings{};
+        s = DefaultSettings();
         c.apply(s);
         SetGrid({{W("Název"), "Cena"}, {"Jablko", "12"}});
-        options.caption = W("Ceník");
+        s.caption = W("Ceník");
         const Strings lines = Generate();
         ASSERT_GE(lines.size(), c.firstLines.size());
         EXPECT_EQ(Strings(lines.begin(),
                           lines.begin() + static_cast<std::ptrdiff_t>(c.firstLines.size())),
                   c.firstLines);
         // Nothing else changes.
-        options.caption.clear();
+        s.caption.clear();
         Strings without = Generate();
         without.insert(without.begin() + static_cast<std::ptrdiff_t>(c.firstLines.size()) - 2,
                        c.firstLines[c.firstLines.size() - 2]);
@@ -965,8 +955,8 @@ TEST_F(GeneratorTest, CaptionFollowsTheTableTagLikeASectionLine) {
 TEST_F(GeneratorTest, CaptionInTheOneLineMode) {
     SetGrid({{"a"}});
     eZahlavi = "0";
-    s.chbVseDoJedneRadky = true;
-    options.caption = "<b>Tab</b> 1";
+    s.allOnOneLine = true;
+    s.caption = "<b>Tab</b> 1";
     Run();
     EXPECT_EQ(output,
               "<center><table><caption><b>Tab</b> 1</caption><tbody><tr><td "
@@ -996,14 +986,13 @@ TEST(GeneratorInputBuilder, RefusesTooLargeTablesAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CellTable cells;
-        cells.setText(CountField::eRa, c.rows);
-        cells.setText(CountField::eSl, c.cols);
-        JSettings s;
+        cells.setCountText(CountField::Rows, c.rows);
+        cells.setCountText(CountField::Columns, c.cols);
+        Settings s = DefaultSettings();
         if (c.spaces[0] != '\0') {
-            s.chbOdskoky = true;
-            s.rbTab = false;
-            s.rbMezery = true;
-            s.eMezeraPocet = c.spaces;
+            s.indent = true;
+            s.indentUnit = IndentUnit::Spaces;
+            s.indentSpaces = c.spaces;
         }
         ColumnTable columns;
         try {
@@ -1019,48 +1008,48 @@ TEST(GeneratorInputBuilder, RefusesTooLargeTablesAtOnce) {
 
 TEST(GeneratorInputBuilder, BoundIsNeverBelowTheOutput) {
     CellTable cells;
-    cells.meKonDoBunekClick(W("Název~\t\tCena\r\nJablko\t~\t12\r\n\t\t\r\nčí<BR>\tx\ty"));
+    cells.convertText(W("Název~\t\tCena\r\nJablko\t~\t12\r\n\t\t\r\nčí<BR>\tx\ty"));
     cells.columnAlignment = "SLP";
     ColumnTable columns;
-    columns.SetUpColumnTable();
-    columns.sgSloupce.SetCells(kColTD1, 2, "class=\"a very long class for column two\"");
-    columns.sgSloupce.SetCells(kColTextAfter, 3, " (after)");
-    const std::vector<void (*)(JSettings&)> variants = {
-        [](JSettings&) {},
-        [](JSettings& s) {
-            s.chbOdskoky = true;
-            s.rbTab = false;
-            s.eMezeraPocet = "7";
+    columns.writeTitles();
+    columns.grid.setCell(kColTD1, 2, "class=\"a very long class for column two\"");
+    columns.grid.setCell(kColTextAfter, 3, " (after)");
+    const std::vector<void (*)(Settings&)> variants = {
+        [](Settings&) {},
+        [](Settings& s) {
+            s.indent = true;
+            s.indentUnit = IndentUnit::Neither;
+            s.indentSpaces = "7";
         },
-        [](JSettings& s) {
-            s.chbTdDoRady = true;
-            s.chbOdskoky = true;
+        [](Settings& s) {
+            s.rowOnOneLine = true;
+            s.indent = true;
         },
-        [](JSettings& s) {
-            s.chbSlucovatBunky = true;
-            s.chbValignTop = true;
-            s.chbVAlignMax = true;
-            s.eVAlignMax = "50";
-            s.chbKonTD1 = true;
+        [](Settings& s) {
+            s.mergeCells = true;
+            s.valignTop = true;
+            s.valignShort = true;
+            s.valignMaxLength = "50";
+            s.convertStyle1Case = true;
         },
-        [](JSettings& s) {
-            s.rbNbsp = false;
-            s.eJine = "<span class=empty>&#160;</span>";
-            s.chbPosRadek = true;
-            s.ePosS = "class=\"last row, centred\"";
-            s.e1LP = "<b>";
-            s.e2PZ = "</i> and more";
+        [](Settings& s) {
+            s.filler = Filler::Neither;
+            s.fillerText = "<span class=empty>&#160;</span>";
+            s.lastRowStyle = true;
+            s.lastRowCellCentre = "class=\"last row, centred\"";
+            s.style1BeforeLeft = "<b>";
+            s.style2AfterRight = "</i> and more";
         },
-        [](JSettings& s) {
-            s.chbVseDoJedneRadky = true;
-            s.chbTHeadBody = false;
-            s.chbTable = false;
-            s.chbCentrovat = false;
+        [](Settings& s) {
+            s.allOnOneLine = true;
+            s.headAndBody = false;
+            s.tableTag = false;
+            s.centreTable = false;
         },
     };
     for (std::size_t v = 0; v < variants.size(); ++v) {
         SCOPED_TRACE(v);
-        JSettings s;
+        Settings s = DefaultSettings();
         variants[v](s);
         const GeneratorInput in = MakeGeneratorInput(cells, s, columns);
         std::string output;
@@ -1069,10 +1058,10 @@ TEST(GeneratorInputBuilder, BoundIsNeverBelowTheOutput) {
         EXPECT_LE(OutputSizeBound(in), 4 * output.size() + 1024) << "a bound of use";
 
         // Escaping and a caption grow the markup; the bound grows with them.
-        MarkupOptions options;
-        options.escapeMarkup = true;
-        options.caption = W("Ceník & <b>spol.</b>");
-        const GeneratorInput withOptions = MakeGeneratorInput(cells, s, columns, options);
+        Settings withOptionsSettings = s;
+        withOptionsSettings.escapeMarkup = true;
+        withOptionsSettings.caption = W("Ceník & <b>spol.</b>");
+        const GeneratorInput withOptions = MakeGeneratorInput(cells, withOptionsSettings, columns);
         std::string escaped;
         ASSERT_FALSE(GenerateTable(withOptions, escaped).error);
         EXPECT_GT(escaped.size(), output.size());

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cells/cell_table.h"
-#include "html/column_table.h"
+#include "document/column_table.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "test_support.h"
@@ -48,10 +48,10 @@ struct Converted {
 
 void convert(Converted& c, const std::string& text, int threads, const CellReading& reading = {}) {
     c.cells.threads = threads;
-    c.columns.SetUpColumnTable();
-    c.columns.NumberColumnRows();
-    c.columns.sgSloupce.SetCells(kColTD1, 2, "class=second");
-    c.cells.meKonDoBunekClick(text, reading);
+    c.columns.writeTitles();
+    c.columns.numberRows();
+    c.columns.grid.setCell(kColTD1, 2, "class=second");
+    c.cells.convertText(text, reading);
     c.cells.columnAlignment[0] = 'P';
     c.cells.columnAlignment[2] = 'S';
 }
@@ -81,12 +81,12 @@ std::string largeSpreadsheetTable() {
     return text;
 }
 
-void expectSameCells(const JCellGrid& a, const JCellGrid& b) {
-    ASSERT_EQ(a.RowCount(), b.RowCount());
-    ASSERT_EQ(a.ColCount(), b.ColCount());
-    for (int r = 0; r < a.RowCount(); ++r) {
-        for (int c = 0; c < a.ColCount(); ++c) {
-            ASSERT_EQ(a.Cells(c, r), b.Cells(c, r)) << "column " << c << ", row " << r;
+void expectSameCells(const CellGrid& a, const CellGrid& b) {
+    ASSERT_EQ(a.rowCount(), b.rowCount());
+    ASSERT_EQ(a.columnCount(), b.columnCount());
+    for (int r = 0; r < a.rowCount(); ++r) {
+        for (int c = 0; c < a.columnCount(); ++c) {
+            ASSERT_EQ(a.cell(c, r), b.cell(c, r)) << "column " << c << ", row " << r;
         }
     }
 }
@@ -97,12 +97,12 @@ TEST(ParallelConversion, GivesTheCellsOfASingleThread) {
     Converted many;
     convert(one, text, 1);
     convert(many, text, 4);
-    EXPECT_EQ(one.cells.sgBunky.RowCount(), 200001);
-    expectSameCells(one.cells.sgBunky, many.cells.sgBunky);
+    EXPECT_EQ(one.cells.grid.rowCount(), 200001);
+    expectSameCells(one.cells.grid, many.cells.grid);
     // Read as spreadsheet cells, a text without quoted cells gives the same.
     Converted spreadsheet;
     convert(spreadsheet, text, 4, CellReading{true, "<br>"});
-    expectSameCells(one.cells.sgBunky, spreadsheet.cells.sgBunky);
+    expectSameCells(one.cells.grid, spreadsheet.cells.grid);
 }
 
 TEST(ParallelConversion, QuotedCellsGiveTheCellsAndMarkupOfASingleThread) {
@@ -112,29 +112,28 @@ TEST(ParallelConversion, QuotedCellsGiveTheCellsAndMarkupOfASingleThread) {
     Converted many;
     convert(one, text, 1, reading);
     convert(many, text, 4, reading);
-    const JCellGrid& grid = one.cells.sgBunky;
-    ASSERT_EQ(grid.RowCount(), 200001) << "one row per table row, not per line";
-    EXPECT_EQ(grid.ColCount(), 7);
-    EXPECT_EQ(grid.Cells(2, 1), "a<br>b \"q\"");
-    EXPECT_EQ(grid.Cells(3, 4), "");
-    EXPECT_EQ(grid.Cells(2, 7), "x<br>y<br>z");
-    EXPECT_EQ(grid.Cells(2, 13), "t\tab <&>");
-    EXPECT_EQ(grid.Cells(3, 1), W("Žluť") + "0\"in");
-    expectSameCells(grid, many.cells.sgBunky);
+    const CellGrid& grid = one.cells.grid;
+    ASSERT_EQ(grid.rowCount(), 200001) << "one row per table row, not per line";
+    EXPECT_EQ(grid.columnCount(), 7);
+    EXPECT_EQ(grid.cell(2, 1), "a<br>b \"q\"");
+    EXPECT_EQ(grid.cell(3, 4), "");
+    EXPECT_EQ(grid.cell(2, 7), "x<br>y<br>z");
+    EXPECT_EQ(grid.cell(2, 13), "t\tab <&>");
+    EXPECT_EQ(grid.cell(3, 1), W("Žluť") + "0\"in");
+    expectSameCells(grid, many.cells.grid);
 
-    JSettings s;
-    s.chbOdskoky = true;
-    MarkupOptions options;
-    options.escapeMarkup = true;
-    options.keptMarkup = reading.cellBreak;
-    options.caption = W("Velká tabulka");
+    Settings s = DefaultSettings();
+    s.indent = true;
+    s.escapeMarkup = true;
+    s.spreadsheetCells = reading.spreadsheetCells;
+    s.cellBreak = reading.cellBreak;
+    s.caption = W("Velká tabulka");
     const GeneratorInput in{grid,
                             one.cells.columnAlignment,
                             s,
-                            one.cells.text(CountField::eZahlavi),
-                            one.cells.text(CountField::eSkupina),
-                            one.columns.sgSloupce,
-                            options};
+                            one.cells.countText(CountField::HeaderRows),
+                            one.cells.countText(CountField::GroupSize),
+                            one.columns.grid};
     std::string whole;
     ASSERT_FALSE(GenerateTable(in, whole).error);
     EXPECT_NE(whole.find(">t\tab &lt;&amp;&gt;</td>"), std::string::npos);
@@ -149,44 +148,44 @@ TEST(ParallelConversion, QuotedCellsGiveTheCellsAndMarkupOfASingleThread) {
 
 struct Variant {
     const char* name;
-    void (*apply)(JSettings&, CellTable&);
+    void (*apply)(Settings&, CellTable&);
 };
 
 TEST(ParallelGeneration, GivesTheOutputOfASingleThread) {
     const Variant variants[] = {
-        {"defaults", [](JSettings&, CellTable&) {}},
+        {"defaults", [](Settings&, CellTable&) {}},
         {"groups and last row",
-         [](JSettings& s, CellTable& c) {
-             c.setText(CountField::eZahlavi, "5");
-             c.setText(CountField::eSkupina, "3");
-             s.chbPosRadek = true;
-             s.chbOdskoky = true;
-             s.chbValignTop = true;
-             s.chbVAlignBR = true;  // with eVAlignMax empty: written back
+         [](Settings& s, CellTable& c) {
+             c.setCountText(CountField::HeaderRows, "5");
+             c.setCountText(CountField::GroupSize, "3");
+             s.lastRowStyle = true;
+             s.indent = true;
+             s.valignTop = true;
+             s.valignWithoutBreak = true;  // with valignMaxLength empty: written back
          }},
         {"merging, valign, letter case, one line",
-         [](JSettings& s, CellTable&) {
-             s.chbSlucovatBunky = true;
-             s.chbValignTop = true;
-             s.chbVAlignBR = true;
-             s.chbVAlignMax = true;
-             s.eVAlignMax = "6";
-             s.chbKonTD2 = true;
-             s.chbTagyVelky = true;
-             s.chbVseDoJedneRadky = true;
+         [](Settings& s, CellTable&) {
+             s.mergeCells = true;
+             s.valignTop = true;
+             s.valignWithoutBreak = true;
+             s.valignShort = true;
+             s.valignMaxLength = "6";
+             s.convertStyle2Case = true;
+             s.upperCaseTags = true;
+             s.allOnOneLine = true;
          }},
         {"negative header count, rows on one line",
-         [](JSettings& s, CellTable& c) {
-             c.setText(CountField::eZahlavi, "-3");
-             s.chbTdDoRady = true;
-             s.chbTHeadBody = false;
+         [](Settings& s, CellTable& c) {
+             c.setCountText(CountField::HeaderRows, "-3");
+             s.rowOnOneLine = true;
+             s.headAndBody = false;
          }},
         {"every row a header row",
-         [](JSettings&, CellTable& c) { c.setText(CountField::eZahlavi, "300000"); }},
+         [](Settings&, CellTable& c) { c.setCountText(CountField::HeaderRows, "300000"); }},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
-        JSettings s;
+        Settings s = DefaultSettings();
         Converted fresh;
         convert(fresh, largeTable(), 1);
         v.apply(s, fresh.cells);
@@ -198,8 +197,8 @@ TEST(ParallelGeneration, GivesTheOutputOfASingleThread) {
         const GeneratorResult parallel = GenerateTable(in, rest, &sink, 4);
         EXPECT_TRUE(rest.empty());
         EXPECT_FALSE(parallel.error.has_value());
-        EXPECT_EQ(single.eZahlaviWrittenBack, parallel.eZahlaviWrittenBack);
-        EXPECT_EQ(single.eVAlignMaxWrittenBack, parallel.eVAlignMaxWrittenBack);
+        EXPECT_EQ(single.headerRowsWrittenBack, parallel.headerRowsWrittenBack);
+        EXPECT_EQ(single.valignMaxLengthWrittenBack, parallel.valignMaxLengthWrittenBack);
         ASSERT_EQ(whole.size(), sink.text.size());
         EXPECT_TRUE(whole == sink.text);
     }

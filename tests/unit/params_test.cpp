@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "cells/cell_table.h"
-#include "html/column_table.h"
-#include "html/jsettings.h"
-#include "params/Jsoubor.h"
+#include "document/column_table.h"
+#include "document/settings.h"
+#include "params/line_file.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
-#include "params/settings_target.h"
-#include "params/table_options.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -28,9 +26,8 @@ using test::TempDir;
 using test::W;
 using test::WriteBytes;
 using Strings = std::vector<std::string>;
-using Bound = ParamTarget::Bound;
 
-// ---------------------------------------------------------------- JSoubor
+// ---------------------------------------------------------------- LineFile
 
 struct ReadCase {
     const char* name;
@@ -38,25 +35,25 @@ struct ReadCase {
     Strings lines;  // the first calls of ReadLine
 };
 
-class JSouborReadCases : public ::testing::TestWithParam<ReadCase> {};
+class LineFileReadCases : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(JSouborReadCases, ReadsLines) {
+TEST_P(LineFileReadCases, ReadsLines) {
     const ReadCase& c = GetParam();
     TempDir dir;
     WriteBytes(dir.file("f"), c.bytes);
-    JSoubor file;
-    ASSERT_TRUE(file.Open(dir.file("f"), "r"));
-    EXPECT_EQ(file.fileSize, static_cast<std::int64_t>(c.bytes.size()));
+    LineFile file;
+    ASSERT_TRUE(file.Open(dir.file("f")));
+    EXPECT_EQ(file.size(), static_cast<std::int64_t>(c.bytes.size()));
     Strings got;
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
         got.push_back(file.ReadLine());
     }
     EXPECT_EQ(got, c.lines);
-    EXPECT_EQ(file.lineCount, static_cast<int>(c.lines.size()));
+    EXPECT_EQ(file.linesRead(), static_cast<int>(c.lines.size()));
     EXPECT_TRUE(file.Close());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, JSouborReadCases,
+INSTANTIATE_TEST_SUITE_P(Bytes, LineFileReadCases,
                          ::testing::Values(ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b", "", "", ""}},
                                            ReadCase{"NoFinalBreak", "a\nb", {"a", "b", "", ""}},
                                            ReadCase{"LoneCrJoins", "a\rb\r\n", {"ab", ""}},
@@ -70,102 +67,81 @@ INSTANTIATE_TEST_SUITE_P(Bytes, JSouborReadCases,
                                                     {std::string(200000, 'x'), "end", ""}}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(JSoubor, SizeIsFixedWhenOpened) {
+TEST(LineFile, SizeIsFixedWhenOpened) {
     TempDir dir;
     WriteBytes(dir.file("f"), "a\r\n");
-    JSoubor file;
-    ASSERT_TRUE(file.Open(dir.file("f"), "r"));
+    LineFile file;
+    ASSERT_TRUE(file.Open(dir.file("f")));
     WriteBytes(dir.file("f"), "a\r\nappended\r\n");
     EXPECT_EQ(file.ReadLine(), "a");
     EXPECT_EQ(file.ReadLine(), "");
     file.Close();
 }
 
-TEST(JSoubor, WriteLineAddsCrLf) {
+TEST(LineFile, OpenRules) {
     TempDir dir;
-    JSoubor file;
-    ASSERT_TRUE(file.Open(dir.file("f"), "w"));
-    EXPECT_TRUE(file.WriteLine(""));
-    EXPECT_TRUE(file.WriteLine("abc"));
-    EXPECT_TRUE(file.WriteLine("\xE8"));
-    EXPECT_EQ(file.lineCount, 3);
-    file.Close();
-    EXPECT_EQ(ReadBytes(dir.file("f")), "\r\nabc\r\n\xE8\r\n");
-}
-
-TEST(JSoubor, OpenRules) {
-    TempDir dir;
-    JSoubor file;
-    EXPECT_FALSE(file.Open(dir.file("missing"), "r"));
-    EXPECT_EQ(file.handle, -1);
+    LineFile file;
+    EXPECT_FALSE(file.Open(dir.file("missing")));
+    EXPECT_FALSE(file.isOpen());
     EXPECT_TRUE(file.Close());
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 
     WriteBytes(dir.file("a"), "first\r\n");
     WriteBytes(dir.file("b"), "second\r\n");
-    ASSERT_TRUE(file.Open(dir.file("a"), "r"));
-    EXPECT_FALSE(file.Open(dir.file("b"), "r")) << "a file is already open";
-    EXPECT_EQ(file.lineCount, 0);
+    ASSERT_TRUE(file.Open(dir.file("a")));
+    EXPECT_FALSE(file.Open(dir.file("b"))) << "a file is already open";
+    EXPECT_EQ(file.linesRead(), 0);
     EXPECT_EQ(file.ReadLine(), "first") << "the first file stays open and usable";
     file.Close();
-    ASSERT_TRUE(file.Open(dir.file("b"), "r")) << "an object can be opened again";
+    ASSERT_TRUE(file.Open(dir.file("b"))) << "an object can be opened again";
     EXPECT_EQ(file.ReadLine(), "second");
     file.Close();
 }
 
-TEST(JSoubor, AFolderIsNoFileToRead) {
+TEST(LineFile, AFolderIsNoFileToRead) {
     TempDir dir;
-    JSoubor file;
-    EXPECT_FALSE(file.Open(dir.path(), "r"));
-    EXPECT_EQ(file.handle, -1);
-    EXPECT_FALSE(file.Open(dir.path(), "w"));
-}
-
-TEST(JSoubor, EveryModeButExactlyLowerRCreatesAndEmpties) {
-    TempDir dir;
-    for (const char* mode : {"w", "R", "rb", ""}) {
-        WriteBytes(dir.file("f"), "old content");
-        JSoubor file;
-        ASSERT_TRUE(file.Open(dir.file("f"), mode)) << mode;
-        EXPECT_EQ(ReadBytes(dir.file("f")), "") << "emptied at once with mode " << mode;
-        file.Close();
-    }
-    JSoubor file;
-    EXPECT_TRUE(file.Open(dir.file("new"), "w"));
-    file.Close();
-    EXPECT_TRUE(std::filesystem::exists(dir.file("new")));
+    LineFile file;
+    EXPECT_FALSE(file.Open(dir.path()));
+    EXPECT_FALSE(file.isOpen());
 }
 
 // ---------------------------------------------------------------- parameter file
 
 // The core objects a parameter file loads into.
 struct Params {
-    Params() { columns.SetUpColumnTable(); }
-    JSettings settings;
-    CellTable cells;
-    ColumnTable columns;
-    SettingsTarget target{settings, cells, columns};
+    Document doc;
+    Settings& settings = doc.settings();
+    CellTable& cells = doc.cells();
+    ColumnTable& columns = doc.columns();
 };
+
+// The settings with a line of the parameter file, and those of a kind.
+std::vector<const SettingDescriptor*> FileSettings(SettingKind kind) {
+    std::vector<const SettingDescriptor*> out;
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.paramLine != 0 && setting.kind == kind) {
+            out.push_back(&setting);
+        }
+    }
+    return out;
+}
 
 Strings DefaultFileLines() {
     return test::DefaultParamFileLines("85", "243", "696", "499");
 }
 
-void SetBounds(ParamTarget& target, int top, int left, int width, int height) {
-    target.setBound(Bound::Top, top);
-    target.setBound(Bound::Left, left);
-    target.setBound(Bound::Width, width);
-    target.setBound(Bound::Height, height);
+void SetBounds(Document& doc, int top, int left, int width, int height) {
+    doc.bounds() = WindowBounds{top, left, width, height};
 }
 
 class ParamFileTest : public ::testing::Test {
 protected:
     std::string Save(const Params& p) {
-        EXPECT_TRUE(SaveParams(path, p.target, "1.3"));
+        EXPECT_TRUE(SaveParams(path, p.doc, "1.3"));
         return ReadBytes(path);
     }
-    LoadOutcome Load(Params& p) { return LoadParams(path, p.target, "1.3"); }
+    LoadOutcome Load(Params& p) { return LoadParams(path, p.doc, "1.3"); }
 
     TempDir dir;
     std::string path = dir.file("data_kalupa.dat");
@@ -173,76 +149,85 @@ protected:
 
 TEST_F(ParamFileTest, DefaultsGiveThe81LineFile) {
     Params p;
-    SetBounds(p.target, 85, 243, 696, 499);
+    SetBounds(p.doc, 85, 243, 696, 499);
     const Strings expected = DefaultFileLines();
     ASSERT_EQ(expected.size(), 81u);
     EXPECT_EQ(Save(p), CrLfLines(expected));
-    EXPECT_EQ(ParamFileLines().size(), 66u);
+    // The settings table's lines run from 2 to 71 in file order, a choice
+    // taking two.
+    int next = 2;
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.paramLine >= 2) {
+            EXPECT_EQ(setting.paramLine, next) << setting.key;
+            next += setting.kind == SettingKind::Choice ? 2 : 1;
+        }
+    }
+    EXPECT_EQ(next, 72);
 }
 
 TEST_F(ParamFileTest, EveryFieldKindRoundTrips) {
     Params a;
-    SetBounds(a.target, -10, 20, 300, 0);
-    a.cells.setText(CountField::eRa, "3");
-    a.cells.setText(CountField::eSl, "007");
-    a.cells.setText(CountField::eZahlavi, "-5");
-    a.cells.setText(CountField::eSkupina, "");
-    for (const SettingsTextField& f : SettingsTextFields()) {
-        a.settings.*f.member = W("hodnota ") + std::string(f.name) + " ";
+    SetBounds(a.doc, -10, 20, 300, 0);
+    a.cells.setCountText(CountField::Rows, "3");
+    a.cells.setCountText(CountField::Columns, "007");
+    a.cells.setCountText(CountField::HeaderRows, "-5");
+    a.cells.setCountText(CountField::GroupSize, "");
+    for (const SettingDescriptor* text : FileSettings(SettingKind::Text)) {
+        a.doc.setText(*text, W("hodnota ") + std::string(text->key) + " ");
     }
-    a.settings.eMezeraPocet = "4";
-    a.settings.eVAlignMax = "";
-    a.settings.e1LP = std::string(300, 'x');  // beyond what typing allows
-    for (const SettingsFlagField& f : SettingsFlagFields()) {
-        a.settings.*f.member = !(a.settings.*f.member);
+    a.settings.indentSpaces = "4";
+    a.settings.valignMaxLength = "";
+    a.settings.style1BeforeLeft = std::string(300, 'x');  // beyond what typing allows
+    for (const SettingDescriptor* flag : FileSettings(SettingKind::Flag)) {
+        a.doc.setFlag(*flag, !a.doc.flag(*flag));
     }
-    a.columns.setEPocetSloupcu("2");
+    for (const SettingDescriptor* choice : FileSettings(SettingKind::Choice)) {
+        a.doc.setChoice(*choice, 1 - a.doc.choice(*choice));
+    }
+    a.columns.setRowCountText("2");
     for (int r = 1; r <= 2; ++r) {
         for (int c = 1; c < ColumnTable::kColumns; ++c) {
-            a.columns.sgSloupce.SetCells(c, r, W("č") + std::to_string(r * 10 + c));
+            a.columns.grid.setCell(c, r, W("č") + std::to_string(r * 10 + c));
         }
     }
-    a.columns.sgSloupce.SetCells(3, 3, "hidden row");
-    a.settings.memoTestPred = "a\r\n\r\nb  ";
-    a.settings.memoTestZa = "x\r\n";
+    a.columns.grid.setCell(3, 3, "hidden row");
+    a.settings.previewBefore = "a\r\n\r\nb  ";
+    a.settings.previewAfter = "x\r\n";
     const std::string bytes = Save(a);
 
     Params b;
     ASSERT_EQ(Load(b), LoadOutcome::Loaded);
-    for (const Bound bound : {Bound::Top, Bound::Left, Bound::Width, Bound::Height}) {
-        EXPECT_EQ(b.target.bound(bound), a.target.bound(bound));
+    EXPECT_EQ(b.doc.bounds().top, -10);
+    EXPECT_EQ(b.doc.bounds().left, 20);
+    EXPECT_EQ(b.doc.bounds().width, 300);
+    EXPECT_EQ(b.doc.bounds().height, 0);
+    EXPECT_EQ(b.cells.countText(CountField::Rows), "3");
+    EXPECT_EQ(b.cells.countText(CountField::Columns), "7") << "numbers come back canonical";
+    EXPECT_EQ(b.cells.countText(CountField::HeaderRows), "-5");
+    EXPECT_EQ(b.cells.countText(CountField::GroupSize), "0") << "an empty number comes back as 0";
+    EXPECT_EQ(b.cells.grid.rowCount(), 4) << "the change operations ran";
+    EXPECT_EQ(b.cells.grid.columnCount(), 8);
+    EXPECT_EQ(b.settings.valignMaxLength, "0");
+    EXPECT_EQ(b.settings.indentSpaces, "4");
+    for (const SettingDescriptor* text : FileSettings(SettingKind::Text)) {
+        EXPECT_EQ(b.doc.text(*text), a.doc.text(*text)) << text->key;
     }
-    EXPECT_EQ(b.cells.text(CountField::eRa), "3");
-    EXPECT_EQ(b.cells.text(CountField::eSl), "7") << "numbers come back canonical";
-    EXPECT_EQ(b.cells.text(CountField::eZahlavi), "-5");
-    EXPECT_EQ(b.cells.text(CountField::eSkupina), "0") << "an empty number comes back as 0";
-    EXPECT_EQ(b.cells.sgBunky.RowCount(), 4) << "the change operations ran";
-    EXPECT_EQ(b.cells.sgBunky.ColCount(), 8);
-    for (const SettingsTextField& f : SettingsTextFields()) {
-        const std::string name(f.name);
-        if (name == "eVAlignMax") {
-            EXPECT_EQ(b.settings.eVAlignMax, "0");
-        } else if (name == "eMezeraPocet") {
-            EXPECT_EQ(b.settings.eMezeraPocet, "4");
-        } else {
-            EXPECT_EQ(b.settings.*f.member, a.settings.*f.member) << name;
-        }
+    for (const SettingDescriptor* flag : FileSettings(SettingKind::Flag)) {
+        EXPECT_EQ(b.doc.flag(*flag), a.doc.flag(*flag)) << flag->key;
     }
-    for (const SettingsFlagField& f : SettingsFlagFields()) {
-        // Radio lines: the later "A" of a pair wins, so only pairs with one "A"
-        // come back as saved; inverting the defaults keeps exactly one per pair.
-        EXPECT_EQ(b.settings.*f.member, a.settings.*f.member) << f.name;
+    for (const SettingDescriptor* choice : FileSettings(SettingKind::Choice)) {
+        EXPECT_EQ(b.doc.choice(*choice), 1) << choice->key;
     }
-    EXPECT_EQ(b.columns.ePocetSloupcu(), "2");
-    EXPECT_EQ(b.columns.sgSloupce.Cells(0, 2), "2") << "rows numbered";
+    EXPECT_EQ(b.columns.rowCountText(), "2");
+    EXPECT_EQ(b.columns.grid.cell(0, 2), "2") << "rows numbered";
     for (int r = 1; r <= 2; ++r) {
         for (int c = 1; c < ColumnTable::kColumns; ++c) {
-            EXPECT_EQ(b.columns.sgSloupce.Cells(c, r), W("č") + std::to_string(r * 10 + c));
+            EXPECT_EQ(b.columns.grid.cell(c, r), W("č") + std::to_string(r * 10 + c));
         }
     }
-    EXPECT_EQ(b.columns.sgSloupce.Cells(3, 3), "") << "hidden rows are not stored";
-    EXPECT_EQ(b.settings.memoTestPred, "a\r\n\r\nb  \r\n");
-    EXPECT_EQ(b.settings.memoTestZa, "x\r\n");
+    EXPECT_EQ(b.columns.grid.cell(3, 3), "") << "hidden rows are not stored";
+    EXPECT_EQ(b.settings.previewBefore, "a\r\n\r\nb  \r\n");
+    EXPECT_EQ(b.settings.previewAfter, "x\r\n");
     EXPECT_NE(bytes.find("\r\n3\r\na*\r\n*\r\nb  *\r\n1\r\nx*\r\n"), std::string::npos);
 
     // From then on a save and a load change nothing.
@@ -260,10 +245,10 @@ TEST_F(ParamFileTest, VersionMismatchAppliesNothing) {
         lines[1] = "1";
         WriteBytes(path, CrLfLines(lines));
         Params p;
-        SetBounds(p.target, 5, 5, 5, 5);
+        SetBounds(p.doc, 5, 5, 5, 5);
         EXPECT_EQ(Load(p), LoadOutcome::VersionMismatch) << '"' << first << '"';
-        EXPECT_EQ(p.cells.text(CountField::eRa), "1");
-        EXPECT_EQ(p.target.bound(Bound::Top), 5);
+        EXPECT_EQ(p.cells.countText(CountField::Rows), "1");
+        EXPECT_EQ(p.doc.bounds().top, 5);
     }
     WriteBytes(path, "");
     Params p;
@@ -274,9 +259,9 @@ TEST_F(ParamFileTest, VersionMismatchAppliesNothing) {
 
 TEST_F(ParamFileTest, MissingFileChangesNothing) {
     Params p;
-    p.settings.eJine = "mine";
+    p.settings.fillerText = "mine";
     EXPECT_EQ(Load(p), LoadOutcome::NoFile);
-    EXPECT_EQ(p.settings.eJine, "mine");
+    EXPECT_EQ(p.settings.fillerText, "mine");
     std::filesystem::create_directory(path);  // a folder is no parameter file
     EXPECT_EQ(Load(p), LoadOutcome::NoFile);
 }
@@ -284,23 +269,26 @@ TEST_F(ParamFileTest, MissingFileChangesNothing) {
 TEST_F(ParamFileTest, FileEndingEarlyReadsEmptyLines) {
     WriteBytes(path, "Verze 1.3\r\n85\r\n");
     Params p;
-    SetBounds(p.target, 1, 2, 3, 4);
-    p.settings.memoTestPred = "old";
+    SetBounds(p.doc, 1, 2, 3, 4);
+    p.settings.previewBefore = "old";
     ASSERT_EQ(Load(p), LoadOutcome::Loaded);
-    EXPECT_EQ(p.target.bound(Bound::Top), 85);
-    EXPECT_EQ(p.target.bound(Bound::Left), 0);
-    EXPECT_EQ(p.target.bound(Bound::Width), 0);
-    EXPECT_EQ(p.target.bound(Bound::Height), 0);
-    EXPECT_EQ(p.cells.text(CountField::eRa), "0");
-    EXPECT_EQ(p.cells.sgBunky.RowCount(), 1);
-    EXPECT_EQ(p.settings.e1L, "");
-    EXPECT_EQ(p.settings.eMezeraPocet, "0");
-    for (const SettingsFlagField& f : SettingsFlagFields()) {
-        EXPECT_FALSE(p.settings.*f.member) << f.name;
+    EXPECT_EQ(p.doc.bounds().top, 85);
+    EXPECT_EQ(p.doc.bounds().left, 0);
+    EXPECT_EQ(p.doc.bounds().width, 0);
+    EXPECT_EQ(p.doc.bounds().height, 0);
+    EXPECT_EQ(p.cells.countText(CountField::Rows), "0");
+    EXPECT_EQ(p.cells.grid.rowCount(), 1);
+    EXPECT_EQ(p.settings.style1CellLeft, "");
+    EXPECT_EQ(p.settings.indentSpaces, "0");
+    for (const SettingDescriptor* flag : FileSettings(SettingKind::Flag)) {
+        EXPECT_FALSE(p.doc.flag(*flag)) << flag->key;
     }
-    EXPECT_EQ(p.columns.ePocetSloupcu(), "");
-    EXPECT_EQ(p.columns.sgSloupce.RowCount(), 2) << "an empty count is one row";
-    EXPECT_EQ(p.settings.memoTestPred, "");
+    for (const SettingDescriptor* choice : FileSettings(SettingKind::Choice)) {
+        EXPECT_EQ(p.doc.choice(*choice), 2) << choice->key << ": neither button";
+    }
+    EXPECT_EQ(p.columns.rowCountText(), "");
+    EXPECT_EQ(p.columns.grid.rowCount(), 2) << "an empty count is one row";
+    EXPECT_EQ(p.settings.previewBefore, "");
 }
 
 // A file that ends before its last line is reported with the line it ends
@@ -333,7 +321,7 @@ TEST_F(ParamFileTest, FileEndingEarlyIsReported) {
         Params p;
         LoadReport report;
         report.endedAfterLine = -1;
-        ASSERT_EQ(LoadParams(path, p.target, "1.3", &report), LoadOutcome::Loaded);
+        ASSERT_EQ(LoadParams(path, p.doc, "1.3", &report), LoadOutcome::Loaded);
         EXPECT_EQ(report.endedAfterLine, c.endedAfter);
     }
 }
@@ -371,13 +359,13 @@ TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
             EXPECT_EQ(std::string(e.what()),
                       "'" + std::string(c.text) + W("' není platné celé číslo."));
         }
-        EXPECT_EQ(p.target.bound(Bound::Top), 11) << "line " << c.line;
-        EXPECT_EQ(p.target.bound(Bound::Left), c.line > 3 ? 22 : 0) << "line " << c.line;
-        EXPECT_EQ(p.cells.text(CountField::eRa), c.line > 6 ? "4" : "1") << "line " << c.line;
-        EXPECT_EQ(p.cells.text(CountField::eSkupina), c.line > 9 ? "3" : "1");
-        EXPECT_EQ(p.settings.e1L, c.line > 13 ? "class=new" : "class=rs");
+        EXPECT_EQ(p.doc.bounds().top, 11) << "line " << c.line;
+        EXPECT_EQ(p.doc.bounds().left, c.line > 3 ? 22 : 0) << "line " << c.line;
+        EXPECT_EQ(p.cells.countText(CountField::Rows), c.line > 6 ? "4" : "1") << "line " << c.line;
+        EXPECT_EQ(p.cells.countText(CountField::GroupSize), c.line > 9 ? "3" : "1");
+        EXPECT_EQ(p.settings.style1CellLeft, c.line > 13 ? "class=new" : "class=rs");
         // The file was closed: it can be replaced at once.
-        EXPECT_TRUE(SaveParams(path, p.target, "1.3"));
+        EXPECT_TRUE(SaveParams(path, p.doc, "1.3"));
     }
 }
 
@@ -412,17 +400,17 @@ TEST_F(ParamFileTest, ChecksAndRadioGroups) {
     lines[63] = "A";   // rbKonTHM
     WriteBytes(path, CrLfLines(lines));
     Params p;
-    p.settings.rbMezery = true;
+    p.settings.indentUnit = IndentUnit::Spaces;
     ASSERT_EQ(Load(p), LoadOutcome::Loaded);
-    EXPECT_FALSE(p.settings.chbTable);
-    EXPECT_FALSE(p.settings.chbVkladat);
-    EXPECT_FALSE(p.settings.rbNbsp);
-    EXPECT_TRUE(p.settings.rbJine);
-    EXPECT_FALSE(p.settings.rbTab);
-    EXPECT_FALSE(p.settings.rbMezery);
-    EXPECT_FALSE(p.settings.rbKonTHV);
-    EXPECT_TRUE(p.settings.rbKonTHM);
-    EXPECT_TRUE(p.settings.chbCentrovat);
+    EXPECT_FALSE(p.settings.tableTag);
+    EXPECT_FALSE(p.settings.fillEmptyCells);
+    EXPECT_FALSE((p.settings.filler == Filler::Nbsp));
+    EXPECT_TRUE((p.settings.filler == Filler::Text));
+    EXPECT_FALSE((p.settings.indentUnit == IndentUnit::Tab));
+    EXPECT_FALSE((p.settings.indentUnit == IndentUnit::Spaces));
+    EXPECT_FALSE((p.settings.headerCaseDirection == CaseDirection::Upper));
+    EXPECT_TRUE((p.settings.headerCaseDirection == CaseDirection::Lower));
+    EXPECT_TRUE(p.settings.centreTable);
 }
 
 TEST_F(ParamFileTest, LfOnlyFileLoadsTheSame) {
@@ -442,13 +430,13 @@ TEST_F(ParamFileTest, LfOnlyFileLoadsTheSame) {
     WriteBytes(path, CrLfLines(lines));
     Params b;
     ASSERT_EQ(Load(b), LoadOutcome::Loaded);
-    EXPECT_EQ(a.settings.e1L, "class=lf");
-    EXPECT_EQ(a.columns.sgSloupce.Cells(1, 1), "Cena");
-    EXPECT_EQ(a.settings.memoTestPred, "t\r\n");
-    EXPECT_EQ(a.target.bound(Bound::Width), 696);
+    EXPECT_EQ(a.settings.style1CellLeft, "class=lf");
+    EXPECT_EQ(a.columns.grid.cell(1, 1), "Cena");
+    EXPECT_EQ(a.settings.previewBefore, "t\r\n");
+    EXPECT_EQ(a.doc.bounds().width, 696);
     const std::string other = dir.file("other.dat");
-    SaveParams(other, b.target, "1.3");
-    SaveParams(path, a.target, "1.3");
+    SaveParams(other, b.doc, "1.3");
+    SaveParams(path, a.doc, "1.3");
     EXPECT_EQ(ReadBytes(path), ReadBytes(other));
 }
 
@@ -461,8 +449,8 @@ TEST_F(ParamFileTest, ColumnCountsWithoutRows) {
     for (const Case& c : {Case{"0", 73, 1}, Case{"", 73, 2}, Case{"-3", 73, 1}, Case{"1", 81, 2},
                           Case{"3", 97, 4}}) {
         Params a;
-        a.columns.setEPocetSloupcu(c.count);
-        a.settings.memoTestZa = "last";
+        a.columns.setRowCountText(c.count);
+        a.settings.previewAfter = "last";
         const std::string bytes = Save(a);
         std::size_t lines = 0;
         for (std::size_t pos = 0; (pos = bytes.find("\r\n", pos)) != std::string::npos; pos += 2) {
@@ -471,9 +459,9 @@ TEST_F(ParamFileTest, ColumnCountsWithoutRows) {
         EXPECT_EQ(lines, c.lines + 1) << "count \"" << c.count << '"';
         Params b;
         ASSERT_EQ(Load(b), LoadOutcome::Loaded);
-        EXPECT_EQ(b.columns.ePocetSloupcu(), c.count);
-        EXPECT_EQ(b.columns.sgSloupce.RowCount(), c.tableRows);
-        EXPECT_EQ(b.settings.memoTestZa, "last\r\n") << "the loader read what the saver wrote";
+        EXPECT_EQ(b.columns.rowCountText(), c.count);
+        EXPECT_EQ(b.columns.grid.rowCount(), c.tableRows);
+        EXPECT_EQ(b.settings.previewAfter, "last\r\n") << "the loader read what the saver wrote";
     }
 }
 
@@ -484,10 +472,10 @@ TEST_F(ParamFileTest, NegativeOrHugeTestTextCountsReadNoLines) {
     lines.push_back("z*");
     WriteBytes(path, CrLfLines(lines));
     Params p;
-    p.settings.memoTestPred = "old";
+    p.settings.previewBefore = "old";
     ASSERT_EQ(Load(p), LoadOutcome::Loaded);
-    EXPECT_EQ(p.settings.memoTestPred, "");
-    EXPECT_EQ(p.settings.memoTestZa, "z\r\n");
+    EXPECT_EQ(p.settings.previewBefore, "");
+    EXPECT_EQ(p.settings.previewAfter, "z\r\n");
 }
 
 // ---------------------------------------------------------------- saving safely
@@ -495,7 +483,7 @@ TEST_F(ParamFileTest, NegativeOrHugeTestTextCountsReadNoLines) {
 TEST_F(ParamFileTest, SaveIntoAMissingFolderCreatesNothing) {
     Params p;
     const std::string missing = dir.file("no/such/folder/p.dat");
-    EXPECT_FALSE(SaveParams(missing, p.target, "1.3"));
+    EXPECT_FALSE(SaveParams(missing, p.doc, "1.3"));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
 }
 
@@ -503,7 +491,7 @@ TEST_F(ParamFileTest, ReadOnlyFileIsLeftAlone) {
     WriteBytes(path, "keep me");
     ::chmod(path.c_str(), 0444);
     Params p;
-    EXPECT_FALSE(SaveParams(path, p.target, "1.3"));
+    EXPECT_FALSE(SaveParams(path, p.doc, "1.3"));
     EXPECT_EQ(ReadBytes(path), "keep me");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -514,7 +502,7 @@ TEST_F(ParamFileTest, ReadOnlyFileIsLeftAlone) {
 
 TEST_F(ParamFileTest, FailedWriteKeepsTheOldFileWhole) {
     Params old;
-    old.settings.eJine = "old";
+    old.settings.fillerText = "old";
     const std::string before = Save(old);
 
     // A file size limit makes the writes fail for every user, root included.
@@ -525,8 +513,8 @@ TEST_F(ParamFileTest, FailedWriteKeepsTheOldFileWhole) {
     small.rlim_cur = 512;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     Params p;
-    p.settings.memoTestPred = std::string(4000, 'x');
-    const bool saved_ok = SaveParams(path, p.target, "1.3");
+    p.settings.previewBefore = std::string(4000, 'x');
+    const bool saved_ok = SaveParams(path, p.doc, "1.3");
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_FALSE(saved_ok);
@@ -552,11 +540,11 @@ TEST_F(ParamFileTest, FullFileSystemKeepsTheOldFile) {
     } unmount{mount};
     const std::string small = mount + "/data_kalupa.dat";
     Params old;
-    ASSERT_TRUE(SaveParams(small, old.target, "1.3"));
+    ASSERT_TRUE(SaveParams(small, old.doc, "1.3"));
     const std::string before = ReadBytes(small);
     Params p;
-    p.settings.memoTestPred = std::string(64'000, 'x');
-    EXPECT_FALSE(SaveParams(small, p.target, "1.3"));
+    p.settings.previewBefore = std::string(64'000, 'x');
+    EXPECT_FALSE(SaveParams(small, p.doc, "1.3"));
     EXPECT_EQ(ReadBytes(small), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mount),
                             std::filesystem::directory_iterator()),
@@ -621,40 +609,57 @@ TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
     EXPECT_EQ(again.text("future"), "kept \\ value");
 }
 
-// The table options in the own settings file: all off without a line for
-// them, the cell break "<br>" unless a line gives another (an empty one too).
-TEST(TableOptionsInTheOwnSettings, DefaultsRoundTripAndOneLineTexts) {
+// The settings of the own settings file: their defaults without a line for
+// them, the cell break "<br>" unless a line gives another (an empty one too);
+// only what changed since the file was read is written back, so a value the
+// file held as it was stays as it was.
+TEST(OwnSettingsOfTheDocument, DefaultsRoundTripAndOneLineTexts) {
     OwnSettings own;
-    const TableOptions none = TableOptionsFrom(own);
-    EXPECT_FALSE(none.reading.spreadsheetCells);
-    EXPECT_EQ(none.reading.cellBreak, "<br>");
-    EXPECT_FALSE(none.escapeMarkup);
-    EXPECT_EQ(none.caption, "");
-    EXPECT_EQ(none.markup().keptMarkup, "") << "no kept text without spreadsheet cells";
+    Document none;
+    ApplyOwnSettings(own, none);
+    EXPECT_FALSE(none.settings().spreadsheetCells);
+    EXPECT_EQ(none.settings().cellBreak, "<br>");
+    EXPECT_FALSE(none.settings().escapeMarkup);
+    EXPECT_EQ(none.settings().caption, "");
+    EXPECT_EQ(none.settings().fileEncoding, TextEncoding::Windows1250);
+    StoreOwnSettings(none, own);
+    EXPECT_TRUE(own.empty()) << "nothing set, nothing to keep";
 
-    TableOptions set;
-    set.reading = {true, ""};
-    set.escapeMarkup = true;
-    set.caption = W("Ceník = léto");
-    StoreTableOptions(set, own);
+    Document set;
+    set.setFlag(Setting("spreadsheetCells"), true);
+    set.setText(Setting("cellBreak"), "");
+    set.setFlag(Setting("escapeMarkup"), true);
+    set.setText(Setting("caption"), W("Ceník = léto"));
+    set.setChoice(Setting("fileEncoding"), 1);
+    StoreOwnSettings(set, own);
     OwnSettings parsed;
     parsed.Parse(own.Serialize());
-    const TableOptions back = TableOptionsFrom(parsed);
-    EXPECT_TRUE(back.reading.spreadsheetCells);
-    EXPECT_EQ(back.reading.cellBreak, "");
-    EXPECT_TRUE(back.escapeMarkup);
-    EXPECT_EQ(back.caption, W("Ceník = léto"));
+    EXPECT_EQ(parsed.text("fileEncoding"), "utf-8");
+    Document back;
+    ApplyOwnSettings(parsed, back);
+    EXPECT_TRUE(back.settings().spreadsheetCells);
+    EXPECT_EQ(back.settings().cellBreak, "");
+    EXPECT_TRUE(back.settings().escapeMarkup);
+    EXPECT_EQ(back.settings().caption, W("Ceník = léto"));
+    EXPECT_EQ(back.settings().fileEncoding, TextEncoding::Utf8);
 
-    parsed.Parse("spreadsheetCells=yes\ncellBreak=a\\nb\ncaption=x\\r\\ny\nescapeMarkup=1\n");
-    const TableOptions damaged = TableOptionsFrom(parsed);
-    EXPECT_FALSE(damaged.reading.spreadsheetCells);
-    EXPECT_EQ(damaged.reading.cellBreak, "a b");
-    EXPECT_EQ(damaged.caption, "x  y");
-    const MarkupOptions markup = damaged.markup();
-    EXPECT_TRUE(markup.escapeMarkup);
-    EXPECT_EQ(markup.caption, "x  y");
-    parsed.setFlag("spreadsheetCells", true);
-    EXPECT_EQ(TableOptionsFrom(parsed).markup().keptMarkup, "a b");
+    parsed.Parse(
+        "spreadsheetCells=yes\ncellBreak=a\\nb\ncaption=x\\r\\ny\nescapeMarkup=1\n"
+        "fileEncoding=UTF-8\n");
+    Document damaged;
+    ApplyOwnSettings(parsed, damaged);
+    EXPECT_FALSE(damaged.settings().spreadsheetCells);
+    EXPECT_EQ(damaged.settings().cellBreak, "a b");
+    EXPECT_EQ(damaged.settings().caption, "x  y");
+    EXPECT_TRUE(damaged.settings().escapeMarkup);
+    EXPECT_EQ(damaged.settings().fileEncoding, TextEncoding::Utf8);
+    StoreOwnSettings(damaged, parsed);
+    EXPECT_EQ(parsed.text("spreadsheetCells"), "yes") << "read, not changed: kept as it was";
+    EXPECT_EQ(parsed.text("cellBreak"), "a\nb");
+    damaged.setText(Setting("caption"), "z");
+    StoreOwnSettings(damaged, parsed);
+    EXPECT_EQ(parsed.text("caption"), "z");
+    EXPECT_EQ(parsed.text("cellBreak"), "a\nb");
 }
 
 }  // namespace

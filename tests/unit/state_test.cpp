@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/app_state.h"
 #include "state/command_line.h"
-#include "state/japp_state.h"
 #include "state/settings_location.h"
 #include "test_support.h"
 
@@ -26,7 +26,7 @@ class CommandLineCases : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineCases, ReadsOptions) {
     const CommandLineCase& c = GetParam();
-    JAppState state;
+    AppState state;
     state.Reset("/opt/kalupa/", "/home/user/", "Kalupa");
     ReadCommandLine(c.args, state);
     EXPECT_EQ(state.doAllAndClose, c.doAll);
@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"EmptyValue", {"-d", "", "-n"}, false, false, ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(JAppState, ResetAndParamFilePath) {
-    JAppState state;
+TEST(AppState, ResetAndParamFilePath) {
+    AppState state;
     state.doAllAndClose = true;
     state.saveParamsEnabled = false;
     state.saveParamsOnClose = false;
@@ -81,8 +81,8 @@ TEST(JAppState, ResetAndParamFilePath) {
     EXPECT_EQ(state.ParamFilePath(), "/opt/kalupa/sub/p.dat");
 }
 
-TEST(JAppState, AbsoluteParamFileNameStandsForItself) {
-    JAppState state;
+TEST(AppState, AbsoluteParamFileNameStandsForItself) {
+    AppState state;
     state.Reset("/home/user/.config/kalupa/", "/home/user/", "Kalupa");
     state.paramFileName = "/home/user/x.dat";
     EXPECT_EQ(state.ParamFilePath(), "/home/user/x.dat");

@@ -26,60 +26,60 @@ inline constexpr std::string_view kMsgTableTooLarge =
 // while single edits go to a block of their own. Each row stores only as many
 // cells as were written into it, in one shared pool, so tall and wide shapes
 // both stay small and a million rows cost no million allocations.
-class JCellGrid {
+class CellGrid {
 public:
     // Rows and columns a grid can hold; a count beyond them is refused by the
     // operations that set counts.
     static constexpr int kMaxCount = (1 << 24) - 1;
 
-    JCellGrid(int colCount = 1, int rowCount = 1);
+    CellGrid(int colCount = 1, int rowCount = 1);
 
-    int ColCount() const { return colCount_; }
-    int RowCount() const { return rowCount_; }
+    int columnCount() const { return colCount_; }
+    int rowCount() const { return rowCount_; }
     // A count of 0 or less becomes 1.
-    void SetColCount(int count);
-    void SetRowCount(int count);
+    void setColumnCount(int count);
+    void setRowCount(int count);
 
     // Any column and row from 0 up, inside the counts or not.
-    std::string_view Cells(int col, int row) const;
+    std::string_view cell(int col, int row) const;
 
     // Labels of the header row (columns from 1) and the header column (rows
     // from 1) given by a rule: a header cell that holds no text reads
     // rule(column) or rule(row). A count of millions then costs no cells for
     // its labels. The texts a rule returns must outlive the grid.
     using LabelRule = std::function<std::string_view(int index)>;
-    void SetColumnLabels(LabelRule rule) { columnLabels_ = std::move(rule); }
-    void SetRowLabels(LabelRule rule) { rowLabels_ = std::move(rule); }
-    void SetCells(int col, int row, std::string_view text);
-    void SwapCells(int colA, int rowA, int colB, int rowB);
+    void setColumnLabels(LabelRule rule) { columnLabels_ = std::move(rule); }
+    void setRowLabels(LabelRule rule) { rowLabels_ = std::move(rule); }
+    void setCell(int col, int row, std::string_view text);
+    void swapCells(int colA, int rowA, int colB, int rowB);
     // Transposes the data cells of columns [1, cols) and rows [1, rows): cell
     // (c, r) of that rectangle moves to (r, c). The cells of the transposed
     // rectangle take them; every other cell keeps its text. The texts are not
     // copied, only the references to them.
-    void TransposeDataCells(int cols, int rows);
+    void transposeDataCells(int cols, int rows);
 
     // Bulk filling for the text-to-cells conversion: `text` becomes a block of
     // the grid; SetRowFromTabs then points a row's cells at parts of it.
     using BlockId = std::uint32_t;
-    BlockId AdoptBlock(std::string text);
-    const std::string& Block(BlockId block) const { return blocks_[block]; }
+    BlockId adoptBlock(std::string text);
+    const std::string& block(BlockId block) const { return blocks_[block]; }
     // Points the cells of row `row` from column 1 on at the `fields`
     // tab-separated fields of block bytes [begin, end) (the caller has counted
     // them). Rows reserved with ReserveRows whose cells are blank can be filled
     // this way from several threads at once, each thread its own rows.
-    void SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end, int fields);
+    void setRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end, int fields);
     // Makes room for `cols` cells in each of the rows [row0, row1), in one
     // allocation, so that filling them allocates nothing more.
-    void ReserveRows(int row0, int row1, int cols);
+    void reserveRows(int row0, int row1, int cols);
     // Empties the cells of columns [col0, col1) in rows [row0, row1).
-    void ClearRange(int col0, int col1, int row0, int row1);
+    void clearRange(int col0, int col1, int row0, int row1);
 
     // Bytes of text in columns [col0, col1) of rows [row0, row1); only the
     // cells ever written are visited, so a large empty range costs nothing.
-    std::uint64_t TextBytes(int col0, int col1, int row0, int row1) const;
+    std::uint64_t textBytes(int col0, int col1, int row0, int row1) const;
 
     // Rows from 0 that hold any written cell, visible or not.
-    int WrittenRowCount() const { return static_cast<int>(rows_.size()); }
+    int writtenRowCount() const { return static_cast<int>(rows_.size()); }
 
 private:
     // Ref{} is the empty cell. Pool entries past a row's size are left

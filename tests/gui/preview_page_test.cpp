@@ -10,8 +10,8 @@ class TestPageTest : public QObject {
 
     void generate(const char* input) {
         f->window->setInputBytes(cp(input));
-        f->window->meKonDoBunekClick();
-        f->window->meKonDoTableClick();
+        f->window->convertToCells();
+        f->window->convertToTable();
     }
     QByteArray openedPage() const {
         if (f->opened.size() != 1 || !f->opened[0].isLocalFile()) {
@@ -81,7 +81,7 @@ private slots:
         generate("Název\tž\r\n");
         f->child<QPlainTextEdit>("memoTestPred")->setPlainText(before);
         f->child<QPlainTextEdit>("memoTestZa")->setPlainText(after);
-        f->window->meTestClick();
+        f->window->openPreview();
         QVERIFY(f->messages.isEmpty());
         QByteArray output = QByteArray::fromStdString(f->window->outputBytes());
         QVERIFY(output.startsWith("<center>\r\n"));
@@ -95,7 +95,7 @@ private slots:
     void oneLineOutputCountsAsOutput() {
         f->button("chbVseDoJedneRadky")->setChecked(true);
         generate("a\r\n");
-        f->window->meTestClick();
+        f->window->openPreview();
         QCOMPARE(openedPage(), QByteArray("<meta charset=\"windows-1250\">\r\n"
                                           "<center><table><thead><tr><th>a</th></tr></thead></"
                                           "table></center>"));
@@ -103,9 +103,9 @@ private slots:
 
     void secondRunReplacesThePage() {
         generate("first\r\n");
-        f->window->meTestClick();
+        f->window->openPreview();
         generate("x\r\n");
-        f->window->meTestClick();
+        f->window->openPreview();
         QCOMPARE(f->opened.size(), 2);
         QVERIFY(readAll(f->opened[1].toLocalFile()).contains("<th>x</th>"));
         QVERIFY(!readAll(f->opened[1].toLocalFile()).contains("first"));
@@ -113,4 +113,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPageTest)
-#include "test_page_test.moc"
+#include "preview_page_test.moc"

@@ -5,7 +5,7 @@ user's private runtime directory and handed to the desktop's opener, and
 headless Chromium builds from that page the table of the grid. A stand-in
 xdg-open records what it is given instead of starting a browser.
 
-usage: window_test_page_test.py KALUPA E2E_TOOL [CHROMIUM]
+usage: window_preview_page_test.py KALUPA E2E_TOOL [CHROMIUM]
 """
 
 import os

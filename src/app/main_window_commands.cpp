@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -15,27 +16,24 @@
 #include "app/busy_cursor.h"
 #include "app/desktop_clipboard.h"
 #include "app/file_dialog.h"
-#include "app/form_Hlavni.h"
 #include "app/lines_view.h"
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/table_options_dialog.h"
-#include "app/widget_param_target.h"
 #include "app/window_bounds.h"
 #include "commands/about_window.h"
 #include "commands/help.h"
+#include "commands/preview_page.h"
 #include "commands/qt_text.h"
 #include "commands/shell_open.h"
-#include "commands/test_page.h"
 #include "commands/text_files.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "params/param_file.h"
-#include "params/table_options.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "platform/text_encoding.h"
 #include "state/settings_location.h"
-#include "ui_form_Hlavni.h"
 
 using namespace kalupa;
 
@@ -51,8 +49,6 @@ QString shownPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-constexpr std::string_view kFileEncodingKey = "fileEncoding";
-
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
@@ -63,64 +59,38 @@ constexpr std::size_t kLargeInputBytes = std::size_t{1} << 18;
 
 }  // namespace
 
-JSettings TformHlavni::settingsFromWidgets() const {
-    JSettings settings;
-    for (const SettingsTextField& field : SettingsTextFields()) {
-        const QString name =
-            QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
-        if (const auto* edit = findChild<QLineEdit*>(name)) {
-            settings.*field.member = EditBytes(*edit);
-        }
-    }
-    for (const SettingsFlagField& field : SettingsFlagFields()) {
-        const QString name =
-            QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
-        if (const auto* button = findChild<QAbstractButton*>(name)) {
-            settings.*field.member = button->isChecked();
-        }
-    }
-    for (const SettingsTextField& field : SettingsMemoFields()) {
-        const QString name =
-            QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
-        if (const auto* memo = findChild<QPlainTextEdit*>(name)) {
-            settings.*field.member = MemoBytes(memo->toPlainText());
-        }
-    }
-    return settings;
-}
-
-std::string TformHlavni::inputBytes() const {
+std::string MainWindow::inputBytes() const {
     if (largeInput()) {
         return WithCrLf(inputView_->bytes());
     }
-    return MemoBytes(ui->memoVstup->toPlainText());
+    return MemoBytes(form_.input->toPlainText());
 }
 
-void TformHlavni::setInputBytes(std::string_view bytes) {
+void MainWindow::setInputBytes(std::string_view bytes) {
     std::string lf(bytes);
     ToMemoLineBreaks(lf);
     showInput(std::move(lf));
 }
 
-bool TformHlavni::largeInput() const {
+bool MainWindow::largeInput() const {
     return !inputView_->isHidden();
 }
 
-std::string TformHlavni::inputForConversion() const {
+std::string MainWindow::inputForConversion() const {
     if (largeInput()) {
         return inputView_->bytes();
     }
-    return fromQString(ui->memoVstup->toPlainText());
+    return fromQString(form_.input->toPlainText());
 }
 
-void TformHlavni::showInput(std::string lfBytes) {
-    const bool hadFocus = ui->memoVstup->hasFocus() || inputView_->hasFocus();
+void MainWindow::showInput(std::string lfBytes) {
+    const bool hadFocus = form_.input->hasFocus() || inputView_->hasFocus();
     if (lfBytes.size() >= kLargeInputBytes) {
-        ui->memoVstup->clear();
+        form_.input->clear();
         inputView_->setBytes(std::move(lfBytes));
         const std::size_t end = inputView_->bytes().size();
         inputView_->show();
-        ui->memoVstup->hide();
+        form_.input->hide();
         inputView_->select(end, end);
         if (hadFocus) {
             inputView_->setFocus();
@@ -128,45 +98,45 @@ void TformHlavni::showInput(std::string lfBytes) {
         return;
     }
     inputView_->setBytes({});
-    ui->memoVstup->setPlainText(toQString(lfBytes));
-    ui->memoVstup->moveCursor(QTextCursor::End);
-    ui->memoVstup->show();
+    form_.input->setPlainText(toQString(lfBytes));
+    form_.input->moveCursor(QTextCursor::End);
+    form_.input->show();
     inputView_->hide();
     if (hadFocus) {
-        ui->memoVstup->setFocus();
+        form_.input->setFocus();
     }
 }
 
-void TformHlavni::editLargeInput(QKeyEvent* event) {
+void MainWindow::editLargeInput(QKeyEvent* event) {
     const BusyCursor busy;
     const std::size_t anchor = inputView_->anchorPosition();
     const std::size_t cursor = inputView_->cursorPosition();
     // One character a byte and one LF a line break: offsets carry over.
-    ui->memoVstup->setPlainText(toQString(inputView_->takeBytes()));
-    QTextCursor textCursor(ui->memoVstup->document());
+    form_.input->setPlainText(toQString(inputView_->takeBytes()));
+    QTextCursor textCursor(form_.input->document());
     textCursor.setPosition(static_cast<int>(anchor));
     textCursor.setPosition(static_cast<int>(cursor), QTextCursor::KeepAnchor);
-    ui->memoVstup->show();
+    form_.input->show();
     inputView_->hide();
-    ui->memoVstup->setTextCursor(textCursor);
-    ui->memoVstup->setFocus();
+    form_.input->setTextCursor(textCursor);
+    form_.input->setFocus();
     QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
                     event->isAutoRepeat(), static_cast<quint16>(event->count()));
-    QCoreApplication::sendEvent(ui->memoVstup, &again);
+    QCoreApplication::sendEvent(form_.input, &again);
 }
 
-const std::string& TformHlavni::outputBytes() const {
-    return ui->memoVystup->bytes();
+const std::string& MainWindow::outputBytes() const {
+    return form_.output->bytes();
 }
 
 // --- clipboard -------------------------------------------------------------
 
-ClipboardUse TformHlavni::clipboardUse() const {
+ClipboardUse MainWindow::clipboardUse() const {
     return unattended_ ? ClipboardUse::Unattended : ClipboardUse::Window;
 }
 
-void TformHlavni::pasteFromClipboard() {
-    showPage(ui->tsVstupText);
+void MainWindow::pasteInput() {
+    showPage(form_.inputPage);
     // The text converted once, as a whole (characters without a Windows-1250
     // form become references); its line breaks as the memo keeps them.
     std::string bytes = fromQString(ClipboardText(clipboardUse()));
@@ -175,83 +145,78 @@ void TformHlavni::pasteFromClipboard() {
     if (largeInput()) {
         inputView_->setFocus();
     } else {
-        ui->memoVstup->setFocus();
+        form_.input->setFocus();
     }
 }
 
-void TformHlavni::meVlozitClick() {
+void MainWindow::paste() {
     const BusyCursor busy;
-    guarded([this] { pasteFromClipboard(); });
+    guarded([this] { pasteInput(); });
 }
 
-void TformHlavni::copyToClipboard() {
-    ui->memoVystup->selectAll();
+void MainWindow::putMarkupOnClipboard() {
+    form_.output->selectAll();
     if (!outputBytes().empty()) {
         // As UTF-8 bytes, which the clipboard keeps as they are: no Unicode
         // copy of the markup, twice its size, is made.
         SetClipboardUtf8(toUtf8Bytes(outputBytes()), clipboardUse());
     }
-    showPage(ui->tsVystupText);
+    showPage(form_.outputPage);
 }
 
-void TformHlavni::meKopirovatClick() {
+void MainWindow::copyMarkup() {
     const BusyCursor busy;
-    guarded([this] { copyToClipboard(); });
+    guarded([this] { putMarkupOnClipboard(); });
 }
 
 // --- generator -------------------------------------------------------------
 
-bool TformHlavni::runGenerator() {
-    const JSettings settings = settingsFromWidgets();
+bool MainWindow::runGenerator() {
     std::string output;
     GeneratorResult result;
     // A table too large for its markup stops here, before any work.
-    if (!guarded([&] {
-            result = GenerateTable(MakeGeneratorInput(cells_, settings, columns_,
-                                                      TableOptionsFrom(ownSettings_).markup()),
-                                   output);
-        })) {
+    if (!guarded([&] { result = GenerateTable(MakeGeneratorInput(document_), output); })) {
         return false;
     }
     bool ok = true;
-    if (result.eZahlaviWrittenBack) {
+    if (result.headerRowsWrittenBack) {
         // Through the setter, so the row labels follow.
-        ok = guarded([this] { cells_.setText(CountField::eZahlavi, "1"); });
+        ok = guarded([this] { document_.setText(Setting("headerRows"), "1"); });
     }
-    if (result.eVAlignMaxWrittenBack) {
-        ui->eVAlignMax->setText(QStringLiteral("1"));
+    if (result.valignMaxLengthWrittenBack) {
+        document_.setText(Setting("valignMaxLength"), "1");
     }
     if (result.outputReplaced) {
-        ui->memoVystup->setBytes(std::move(output));
+        form_.output->setBytes(std::move(output));
     }
     if (result.error) {
         MessageBox::show(this, toQString(*result.error));
         return false;
     }
     if (ok) {
-        showPage(ui->tsVystupText);
+        showPage(form_.outputPage);
     }
     return ok;
 }
 
-void TformHlavni::meKonDoTableClick() {
+void MainWindow::convertToTable() {
     const BusyCursor busy;
     guarded([this] { runGenerator(); });
 }
 
-bool TformHlavni::doAll() {
-    return guarded([this] { pasteFromClipboard(); }) && guarded([this] { convertToCells(); }) &&
-           runGenerator() && guarded([this] { copyToClipboard(); });
+bool MainWindow::runPipeline() {
+    return guarded([this] { pasteInput(); }) && guarded([this] { convertInputToCells(); }) &&
+           runGenerator() && guarded([this] { putMarkupOnClipboard(); });
 }
 
-void TformHlavni::mmSouProvedVseClick() {
+void MainWindow::runAllSteps() {
     const BusyCursor busy;
-    doAll();
+    runPipeline();
 }
 
 // --- files -----------------------------------------------------------------
 
-void TformHlavni::mmSouOtevritClick() {
+void MainWindow::openTextFile() {
     guarded([this] {
         FileDialogRequest request;
         request.title = utf8("Otevřít TXT soubor");
@@ -273,7 +238,7 @@ void TformHlavni::mmSouOtevritClick() {
     });
 }
 
-void TformHlavni::mmSouUlozitJakoClick() {
+void MainWindow::saveMarkupAs() {
     guarded([this] {
         FileDialogRequest request;
         request.title = utf8("Uložit HTML tabulku");
@@ -289,7 +254,7 @@ void TformHlavni::mmSouUlozitJakoClick() {
         state_.lastHtmlFile = programPath(chosen);
         state_.lastHtmlDir = ExtractFileDir(state_.lastHtmlFile);
         // The Windows-1250 markup is written as it is, without a copy.
-        const TextEncoding encoding = fileEncoding();
+        const TextEncoding encoding = document_.settings().fileEncoding;
         if (encoding == TextEncoding::Windows1250) {
             WriteTextFile(state_.lastHtmlFile, outputBytes());
         } else {
@@ -300,53 +265,56 @@ void TformHlavni::mmSouUlozitJakoClick() {
 
 // --- test page, help, about --------------------------------------------------
 
-void TformHlavni::meTestClick() {
+void MainWindow::openPreview() {
     guarded([this] {
         if (outputBytes().empty()) {
             MessageBox::show(this, utf8("Neprovedli jste \"Konverzi do TABLE\"."));
             return;
         }
-        const std::string page =
-            TestPageBytes(MemoBytes(ui->memoTestPred->toPlainText()), outputBytes(),
-                          MemoBytes(ui->memoTestZa->toPlainText()), fileEncoding());
-        const std::string path = WriteTestPage(page);
+        const Settings& settings = document_.settings();
+        const std::string page = PreviewPageBytes(settings.previewBefore, outputBytes(),
+                                                  settings.previewAfter, settings.fileEncoding);
+        const std::string path = WritePreviewPage(page);
         ShellOpen(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
     });
 }
 
-void TformHlavni::mmNapVerzovaniClick() {
+void MainWindow::showVersionHistory() {
     OpenHelpFile(QString::fromLatin1(kVersionHistoryFile));
 }
 
-void TformHlavni::mmNapNapovedaClick() {
+void MainWindow::showHelp() {
     OpenHelpFile(QString::fromLatin1(kHelpFile));
 }
 
-void TformHlavni::mmNapOprogramuClick() {
-    auto* about = new Tform_Ovrel(this);
-    about->lVerze->setText(QStringLiteral("Verze ") + toQString(state_.versionText));
+void MainWindow::showAbout() {
+    auto* about = new AboutWindow(this);
+    about->version->setText(QStringLiteral("Verze ") + toQString(state_.versionText));
     about->exec();
     delete about;
 }
 
 // --- parameter file ----------------------------------------------------------
 
-void TformHlavni::LoadParams() {
+void MainWindow::loadParameterFile() {
     // The bounds are checked once all four are read, also when an error stops
     // the load after them.
-    struct FitAfterLoad {
-        TformHlavni* window;
-        ~FitAfterLoad() { window->fitIntoScreen(); }
-    } fit{this};
+    struct ApplyAfterLoad {
+        MainWindow* window;
+        ~ApplyAfterLoad() {
+            window->applyBounds();
+            window->fitIntoScreen();
+        }
+    } apply{this};
+    storeBounds();
     const std::string path = state_.ParamFilePath();
-    ownSettings_.Load(OwnSettings::PathBeside(path));
-    showFileEncoding();
+    ownFile_.Load(OwnSettings::PathBeside(path));
+    ApplyOwnSettings(ownFile_, document_);
     // Until the load has taken every line, the next save keeps the old file
     // as a backup: the save writes what the load could not take as defaults.
     backUpBeforeSave_ = true;
     LoadReport report;
-    const LoadOutcome outcome =
-        kalupa::LoadParams(path, *paramTarget_, state_.versionText, &report);
+    const LoadOutcome outcome = LoadParams(path, document_, state_.versionText, &report);
     backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
                         (outcome == LoadOutcome::Loaded && report.endedAfterLine != 0);
     if (outcome == LoadOutcome::VersionMismatch) {
@@ -354,7 +322,21 @@ void TformHlavni::LoadParams() {
     }
 }
 
-void TformHlavni::fitIntoScreen() {
+void MainWindow::storeBounds() {
+    WindowBounds& bounds = document_.bounds();
+    bounds.top = pos().y();
+    bounds.left = pos().x();
+    bounds.width = width();
+    bounds.height = height();
+}
+
+void MainWindow::applyBounds() {
+    const WindowBounds& bounds = document_.bounds();
+    move(bounds.left, bounds.top);
+    resize(bounds.width, bounds.height);
+}
+
+void MainWindow::fitIntoScreen() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) {
         areas << screen->availableGeometry();
@@ -367,12 +349,13 @@ void TformHlavni::fitIntoScreen() {
     }
 }
 
-void TformHlavni::SaveParams() {
+void MainWindow::saveParameterFile() {
     if (!state_.saveParamsEnabled) {
         return;
     }
+    storeBounds();
     const std::string path = state_.ParamFilePath();
-    // The window stays silent, as it always has; a terminal learns why.
+    // The window stays silent; a terminal learns why.
     const auto warn = [](const std::string& file, const std::string& reason) {
         const std::string line =
             "kalupa: the settings were not saved to " + file + ": " + reason + "\n";
@@ -393,7 +376,7 @@ void TformHlavni::SaveParams() {
     }
     if (reason.empty()) {
         errno = 0;
-        if (kalupa::SaveParams(path, *paramTarget_, state_.versionText)) {
+        if (SaveParams(path, document_, state_.versionText)) {
             backUpBeforeSave_ = false;
         } else {
             reason = errno != 0 ? std::strerror(errno) : "the file is read-only";
@@ -405,22 +388,23 @@ void TformHlavni::SaveParams() {
     }
     // The own settings file appears only once there is something to keep.
     const std::string ownPath = OwnSettings::PathBeside(path);
+    StoreOwnSettings(document_, ownFile_);
     std::string ownError;
-    if ((!ownSettings_.empty() || FileExists(ownPath)) && !ownSettings_.Save(ownPath, ownError)) {
+    if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
         warn(ownPath, ownError);
     }
 }
 
-void TformHlavni::mmSouMoznostiClick() {
-    TableOptionsDialog dialog(TableOptionsFrom(ownSettings_), this);
+void MainWindow::editTableOptions() {
+    TableOptionsDialog dialog(document_, this);
     if (dialog.exec() == QDialog::Accepted) {
-        StoreTableOptions(dialog.options(), ownSettings_);
+        dialog.apply(document_);
     }
 }
 
-void TformHlavni::mmSouNactiParametryClick() {
+void MainWindow::loadParameterFileFrom() {
     guarded([this] {
-        SaveParams();
+        saveParameterFile();
         FileDialogRequest request;
         request.title = utf8("Načíst parametry");
         request.filters = {utf8("Data soubory (*.dat)"), utf8("Všechny soubory (*)")};
@@ -432,34 +416,24 @@ void TformHlavni::mmSouNactiParametryClick() {
             return;
         }
         const std::string path = programPath(chosen);
-        const std::size_t slash = path.rfind('/');
-        state_.paramDir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        state_.paramFileName = slash == std::string::npos ? path : path.substr(slash + 1);
-        LoadParams();
+        state_.paramDir = ExtractFilePath(path);
+        state_.paramFileName = ExtractFileName(path);
+        loadParameterFile();
     });
 }
 
 // --- file encoding -------------------------------------------------------------
 
-TextEncoding TformHlavni::fileEncoding() const {
-    return EncodingNamed(ownSettings_.text(kFileEncodingKey)).value_or(TextEncoding::Windows1250);
-}
-
-void TformHlavni::setFileEncoding(TextEncoding encoding) {
-    ownSettings_.setText(kFileEncodingKey, EncodingName(encoding));
-    showFileEncoding();
-}
-
-void TformHlavni::showFileEncoding() {
-    const bool utf8 = fileEncoding() == TextEncoding::Utf8;
+void MainWindow::showFileEncoding() {
+    const bool utf8 = document_.settings().fileEncoding == TextEncoding::Utf8;
     findChild<QAction*>(QStringLiteral("mmSouKodovaniUtf8"))->setChecked(utf8);
     findChild<QAction*>(QStringLiteral("mmSouKodovaniWin1250"))->setChecked(!utf8);
 }
 
-void TformHlavni::mmSouKodovaniWin1250Click() {
-    setFileEncoding(TextEncoding::Windows1250);
+void MainWindow::useWindows1250Files() {
+    document_.setChoice(Setting("fileEncoding"), 0);
 }
 
-void TformHlavni::mmSouKodovaniUtf8Click() {
-    setFileEncoding(TextEncoding::Utf8);
+void MainWindow::useUtf8Files() {
+    document_.setChoice(Setting("fileEncoding"), 1);
 }

@@ -1,9 +1,9 @@
-#include "state/japp_state.h"
+#include "state/app_state.h"
 
 namespace kalupa {
 
-void JAppState::Reset(const std::string& programDir, const std::string& homeDir,
-                      const std::string& caption) {
+void AppState::Reset(const std::string& programDir, const std::string& homeDir,
+                     const std::string& caption) {
     versionText = kVersionText;
     saveParamsOnClose = true;
     doAllAndClose = false;
@@ -17,7 +17,7 @@ void JAppState::Reset(const std::string& programDir, const std::string& homeDir,
     paramDir = programDir;
 }
 
-std::string JAppState::ParamFilePath() const {
+std::string AppState::ParamFilePath() const {
     if (!paramFileName.empty() && paramFileName.front() == '/') {
         return paramFileName;
     }

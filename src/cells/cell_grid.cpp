@@ -1,4 +1,4 @@
-#include "cells/jcell_grid.h"
+#include "cells/cell_grid.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,19 +18,19 @@ constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
-JCellGrid::JCellGrid(int colCount, int rowCount) : blocks_(1) {
-    SetColCount(colCount);
-    SetRowCount(rowCount);
+CellGrid::CellGrid(int colCount, int rowCount) : blocks_(1) {
+    setColumnCount(colCount);
+    setRowCount(rowCount);
 }
 
-void JCellGrid::SetColCount(int count) {
+void CellGrid::setColumnCount(int count) {
     colCount_ = std::max(count, 1);
 }
-void JCellGrid::SetRowCount(int count) {
+void CellGrid::setRowCount(int count) {
     rowCount_ = std::max(count, 1);
 }
 
-const JCellGrid::Ref* JCellGrid::refAt(int col, int row) const {
+const CellGrid::Ref* CellGrid::refAt(int col, int row) const {
     if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
         return nullptr;
     }
@@ -42,7 +42,7 @@ const JCellGrid::Ref* JCellGrid::refAt(int col, int row) const {
 }
 
 template <typename Fn>
-void JCellGrid::forEachRef(Fn&& fn) {
+void CellGrid::forEachRef(Fn&& fn) {
     for (const RowSpan& span : rows_) {
         for (std::uint32_t c = 0; c < span.size; ++c) {
             fn(pool_[span.start + c]);
@@ -50,7 +50,7 @@ void JCellGrid::forEachRef(Fn&& fn) {
     }
 }
 
-void JCellGrid::moveRow(RowSpan& span, std::uint32_t capacity) {
+void CellGrid::moveRow(RowSpan& span, std::uint32_t capacity) {
     if (span.start + span.capacity == pool_.size() && span.capacity != 0) {
         // The last row in the pool grows in place.
         pool_.resize(span.start + capacity);
@@ -65,7 +65,7 @@ void JCellGrid::moveRow(RowSpan& span, std::uint32_t capacity) {
     span.capacity = capacity;
 }
 
-void JCellGrid::compactPoolIfWasteful() {
+void CellGrid::compactPoolIfWasteful() {
     if (deadPool_ < (std::size_t{1} << 16) || deadPool_ * 2 < pool_.size()) {
         return;
     }
@@ -83,7 +83,7 @@ void JCellGrid::compactPoolIfWasteful() {
     deadPool_ = 0;
 }
 
-JCellGrid::Ref& JCellGrid::slot(int col, int row) {
+CellGrid::Ref& CellGrid::slot(int col, int row) {
     if (col > kMaxCount || row > kMaxCount) {
         throwTooLarge();
     }
@@ -107,7 +107,7 @@ JCellGrid::Ref& JCellGrid::slot(int col, int row) {
     return pool_[grown.start + c];
 }
 
-void JCellGrid::ReserveRows(int row0, int row1, int cols) {
+void CellGrid::reserveRows(int row0, int row1, int cols) {
     if (row1 <= row0 || cols <= 0) {
         return;
     }
@@ -148,7 +148,7 @@ void JCellGrid::ReserveRows(int row0, int row1, int cols) {
     compactPoolIfWasteful();
 }
 
-std::string_view JCellGrid::Cells(int col, int row) const {
+std::string_view CellGrid::cell(int col, int row) const {
     const Ref* ref = refAt(col, row);
     if (ref == nullptr || ref->size == 0) {
         if (row == 0 && col >= 1 && columnLabels_) {
@@ -162,7 +162,7 @@ std::string_view JCellGrid::Cells(int col, int row) const {
     return std::string_view(blocks_[ref->block]).substr(ref->offset, ref->size);
 }
 
-void JCellGrid::setRef(int col, int row, Ref ref) {
+void CellGrid::setRef(int col, int row, Ref ref) {
     if (col < 0 || row < 0) {
         return;
     }
@@ -179,7 +179,7 @@ void JCellGrid::setRef(int col, int row, Ref ref) {
     current = ref;
 }
 
-JCellGrid::Ref JCellGrid::editRef(std::string_view text) {
+CellGrid::Ref CellGrid::editRef(std::string_view text) {
     // Short texts written again and again (labels, arrows) share one copy.
     constexpr std::size_t kShort = 32;
     if (text.size() <= kShort) {
@@ -205,15 +205,15 @@ JCellGrid::Ref JCellGrid::editRef(std::string_view text) {
     return ref;
 }
 
-void JCellGrid::SetCells(int col, int row, std::string_view text) {
-    if (Cells(col, row) == text) {
+void CellGrid::setCell(int col, int row, std::string_view text) {
+    if (cell(col, row) == text) {
         return;
     }
     setRef(col, row, text.empty() ? Ref{} : editRef(text));
     compactIfWasteful();
 }
 
-void JCellGrid::SwapCells(int colA, int rowA, int colB, int rowB) {
+void CellGrid::swapCells(int colA, int rowA, int colB, int rowB) {
     const Ref* a = refAt(colA, rowA);
     const Ref* b = refAt(colB, rowB);
     const Ref refA = a != nullptr ? *a : Ref{};
@@ -222,7 +222,7 @@ void JCellGrid::SwapCells(int colA, int rowA, int colB, int rowB) {
     setRef(colB, rowB, refA);
 }
 
-void JCellGrid::TransposeDataCells(int cols, int rows) {
+void CellGrid::transposeDataCells(int cols, int rows) {
     if (cols <= 1 || rows <= 1) {
         return;
     }
@@ -236,7 +236,7 @@ void JCellGrid::TransposeDataCells(int cols, int rows) {
                 ref != nullptr ? *ref : Ref{};
         }
     }
-    ReserveRows(1, cols, rows);
+    reserveRows(1, cols, rows);
     for (int c = 1; c < cols; ++c) {
         const Ref* from = moved.data() + static_cast<std::size_t>(c - 1) * width;
         for (int r = 1; r < rows; ++r) {
@@ -245,7 +245,7 @@ void JCellGrid::TransposeDataCells(int cols, int rows) {
     }
 }
 
-JCellGrid::BlockId JCellGrid::AdoptBlock(std::string text) {
+CellGrid::BlockId CellGrid::adoptBlock(std::string text) {
     if (text.size() > kMaxBlock) {
         throwTooLarge();
     }
@@ -267,8 +267,8 @@ JCellGrid::BlockId JCellGrid::AdoptBlock(std::string text) {
     return static_cast<BlockId>(blocks_.size() - 1);
 }
 
-void JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end,
-                               int fieldCount) {
+void CellGrid::setRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end,
+                              int fieldCount) {
     const char* data = blocks_[block].data();
     const auto fields = static_cast<std::uint32_t>(fieldCount);
     if (fields > static_cast<std::uint32_t>(kMaxCount) || row > kMaxCount) {
@@ -310,7 +310,7 @@ void JCellGrid::SetRowFromTabs(int row, BlockId block, std::size_t begin, std::s
     put(from, end);
 }
 
-void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {
+void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
     const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {
         const RowSpan& span = rows_[static_cast<std::size_t>(r)];
@@ -325,7 +325,7 @@ void JCellGrid::ClearRange(int col0, int col1, int row0, int row1) {
     }
 }
 
-std::uint64_t JCellGrid::TextBytes(int col0, int col1, int row0, int row1) const {
+std::uint64_t CellGrid::textBytes(int col0, int col1, int row0, int row1) const {
     std::uint64_t bytes = 0;
     const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {
@@ -338,7 +338,7 @@ std::uint64_t JCellGrid::TextBytes(int col0, int col1, int row0, int row1) const
     return bytes;
 }
 
-void JCellGrid::compactIfWasteful() {
+void CellGrid::compactIfWasteful() {
     // Edits append; once the edit block is mostly dead text, copy the live
     // edited cells into a fresh one. Amortised over the edits that made it dead.
     const std::size_t editBytes = blocks_[kEditBlock].size();

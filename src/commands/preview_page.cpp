@@ -1,4 +1,4 @@
-#include "commands/test_page.h"
+#include "commands/preview_page.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "cells/text_lines.h"
 #include "commands/file_error.h"
+#include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
@@ -84,23 +85,9 @@ int OpenTestPageDirectory(std::string& dir) {
     return fd;
 }
 
-// ASCII letters compared without regard to case.
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-    if (text.size() < lowerPrefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lowerPrefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool DeclaresCharset(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (StartsWithNoCase(text.substr(i), "charset=")) {
+        if (StartsWithIgnoringAsciiCase(text.substr(i), "charset=")) {
             return true;
         }
     }
@@ -111,7 +98,8 @@ bool DeclaresCharset(std::string_view text) {
 // when there is none.
 std::size_t LeadingDoctypeEnd(std::string_view text) {
     const std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || !StartsWithNoCase(text.substr(start), "<!doctype")) {
+    if (start == std::string_view::npos ||
+        !StartsWithIgnoringAsciiCase(text.substr(start), "<!doctype")) {
         return 0;
     }
     const std::size_t close = text.find('>', start);
@@ -132,16 +120,17 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-std::string TestPageText(std::string_view before, std::string_view output, std::string_view after) {
+std::string PreviewPageText(std::string_view before, std::string_view output,
+                            std::string_view after) {
     std::string joined;
     joined.reserve(before.size() + output.size() + after.size());
     joined.append(before).append(output).append(after);
     return NormalizeLineBreaks(joined);
 }
 
-std::string TestPageBytes(std::string_view before, std::string_view output, std::string_view after,
-                          TextEncoding encoding) {
-    std::string page = TestPageText(before, output, after);
+std::string PreviewPageBytes(std::string_view before, std::string_view output,
+                             std::string_view after, TextEncoding encoding) {
+    std::string page = PreviewPageText(before, output, after);
     if (!DeclaresCharset(before)) {
         const std::string meta = "<meta charset=\"" + std::string(EncodingName(encoding)) + "\">";
         const std::size_t doctypeEnd = LeadingDoctypeEnd(page);
@@ -154,22 +143,22 @@ std::string TestPageBytes(std::string_view before, std::string_view output, std:
     return EncodeText(page, encoding);
 }
 
-std::string TestPageDirectory() {
+std::string PreviewPageDirectory() {
     std::string dir;
     ::close(OpenTestPageDirectory(dir));
     return dir;
 }
 
-std::string WriteTestPage(std::string_view pageBytes) {
+std::string WritePreviewPage(std::string_view pageBytes) {
     std::string dir;
     const int dirFd = OpenTestPageDirectory(dir);
-    const std::string page = dir + "/" + kTestPageName;
+    const std::string page = dir + "/" + kPreviewPageName;
     // A fresh name beside the page: O_EXCL | O_NOFOLLOW refuse anything that
     // already stands there, a planted link included.
     std::string tmpName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmpName = std::string(".") + kTestPageName + "." + RandomSuffix();
+        tmpName = std::string(".") + kPreviewPageName + "." + RandomSuffix();
         fd = ::openat(dirFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
         if (fd < 0 && errno != EEXIST && errno != EINTR) {
@@ -196,7 +185,7 @@ std::string WriteTestPage(std::string_view pageBytes) {
     }
     // rename replaces the directory entry itself: a link at the page's path is
     // replaced by the page, its target is never touched.
-    if (::renameat(dirFd, tmpName.c_str(), dirFd, kTestPageName) != 0) {
+    if (::renameat(dirFd, tmpName.c_str(), dirFd, kPreviewPageName) != 0) {
         throw fail(errno);
     }
     ::close(dirFd);

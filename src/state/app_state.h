@@ -11,7 +11,7 @@ inline constexpr const char* kDefaultParamFileName = "data_kalupa.dat";
 
 // The main window's state besides its controls. The selection and the alignment
 // codes of the cell grid live with the grid (CellTable).
-struct JAppState {
+struct AppState {
     std::string versionText = kVersionText;
     std::string paramFileName = kDefaultParamFileName;
     std::string paramDir;  // folder of the parameter file, with a trailing separator

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main_form.h"
+#include "document/document.h"
+#include "params/own_settings.h"
+#include "state/app_state.h"
+
+class QKeyEvent;
+class QMenu;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace kalupa {
+enum class ClipboardUse;
+class CellGridModel;
+class LinesView;
+class SettingsBinding;
+}  // namespace kalupa
+
+// The main window: seven tabs (input, cells, parameters, preview texts,
+// styles, columns, output) under the main menu. It shows a Document, whose
+// settings its controls are bound to, and runs the commands on it; the
+// Qt-free core (the document, the generator, the parameter file) does the work.
+//
+// The window's code is split by concern: main_window.cpp (creation, start-up,
+// closing, menus, tabs, errors), main_window_cells.cpp (the Cells and Columns
+// tabs), main_window_commands.cpp (clipboard, files, generator, preview page,
+// help, parameter file).
+class MainWindow : public QMainWindow, private kalupa::DocumentListener {
+    Q_OBJECT
+public:
+    // `settingsDir` is the folder of the parameter file (SettingsDir in
+    // production), `arguments` the command line after the program's name.
+    // The parameter file is loaded before the constructor returns.
+    MainWindow(const QString& settingsDir, const QStringList& arguments, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    kalupa::AppState& appState() { return state_; }
+    kalupa::Document& document() { return document_; }
+    // The program's exit code: 1 when the batch mode could not read or set
+    // the clipboard, else 0.
+    int exitCode() const { return exitCode_; }
+    // The input text as Windows-1250 with CR LF line breaks.
+    std::string inputBytes() const;
+    void setInputBytes(std::string_view bytes);
+    // The output text exactly as the generator wrote it.
+    const std::string& outputBytes() const;
+    // The caption of the window as it starts.
+    static QString startCaption();
+
+    QMenu* cellsMenu() const { return cellsMenu_; }
+
+    // The menu's commands.
+    void paste();
+    void convertToCells();
+    void convertToTable();
+    void openPreview();
+    void copyMarkup();
+    void openTextFile();
+    void saveMarkupAs();
+    void loadParameterFileFrom();
+    void editTableOptions();
+    void useWindows1250Files();
+    void useUtf8Files();
+    void runAllSteps();
+    void closeWithoutSaving();
+    void closeWindow();
+    void reverseRows();
+    void reverseColumns();
+    void transpose();
+    void showVersionHistory();
+    void showHelp();
+    void showAbout();
+
+    // The grid's current cell became (col, row), columns and rows from 1.
+    void selectCell(int col, int row);
+    // An alignment button was clicked.
+    void chooseAlignment(kalupa::Align align);
+
+    // The parameter file and the own settings file beside it.
+    void loadParameterFile();
+    void saveParameterFile();
+
+    // The general error display: the error's text in a message box titled with
+    // the application's title.
+    void showError(const std::exception& error);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // DocumentListener: the controls follow the document.
+    void settingChanged(const kalupa::SettingDescriptor& setting) override;
+    void alignmentShown(std::optional<kalupa::Align> align) override;
+    void showMessage(const std::string& text) override;
+
+    void start();
+    void firstShown();
+    void saveOnClose();
+    void buildMenus();
+    void setUpInput();
+    void setUpCountFields();
+    void setUpCellsTab();
+    void setUpColumnsTab();
+    void writeColumnTitles();
+    kalupa::ClipboardUse clipboardUse() const;
+    void pasteInput();
+    void convertInputToCells();
+    void putMarkupOnClipboard();
+    // Runs a command; a kalupa::Error it throws goes to the general error
+    // display, and the grid views are brought up to date either way.
+    bool guarded(const std::function<void()>& fn);
+    // Generates the markup; false when a number setting stopped it.
+    bool runGenerator();
+    // The do-all pipeline; false when a step failed and the rest was skipped.
+    bool runPipeline();
+    // Brings a tab to the front as a command does: the Cells menu keeps its state.
+    void showPage(QWidget* page);
+    void tabChanged();
+    void fitTabContents();
+    void syncCellsView();
+    // Sizes the cell grid's columns to their texts, up to a cap.
+    void fitCellColumns();
+    void syncColumnsView();
+    void setCaption(const QString& caption);
+    // Checks the menu item of the current file encoding.
+    void showFileEncoding();
+    // Brings bounds from a parameter file that do not fit a screen into one.
+    void fitIntoScreen();
+    // The window's bounds into the document, and from it.
+    void storeBounds();
+    void applyBounds();
+    // The input text with LF line breaks, shown in the input, or for a large
+    // text in a view that keeps its bytes; the cursor goes to the end.
+    void showInput(std::string lfBytes);
+    bool largeInput() const;
+    // The input text as the conversion takes it (LF line breaks).
+    std::string inputForConversion() const;
+    // A key that edits a large input: the text moves into the input, with the
+    // view's selection, and the key goes on there.
+    void editLargeInput(QKeyEvent* event);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    kalupa::MainForm form_;
+    kalupa::AppState state_;
+    kalupa::Document document_;
+    // The own settings file's keys and values, those of no setting included.
+    kalupa::OwnSettings ownFile_;
+    // The parameter file was not loaded whole: keep it as ".bak" before the
+    // first save overwrites it.
+    bool backUpBeforeSave_ = false;
+    QString settingsDir_;
+    QStringList arguments_;
+    kalupa::SettingsBinding* binding_ = nullptr;
+    kalupa::CellGridModel* cellsModel_ = nullptr;
+    kalupa::CellGridModel* columnsModel_ = nullptr;
+    QMenu* cellsMenu_ = nullptr;
+    bool commandChangesPage_ = false;
+    bool syncingCurrentCell_ = false;
+    bool pressReported_ = false;
+    // Set while the window takes its widgets down: events of half-destroyed
+    // children are not looked at.
+    bool destroying_ = false;
+    QWidget* cellsViewport_ = nullptr;
+    bool shown_ = false;
+    bool closing_ = false;
+    // While the batch mode runs its pipeline: the clipboard is reached without
+    // the focus, and a clipboard that cannot be reached ends the program.
+    bool unattended_ = false;
+    int exitCode_ = 0;
+    QWidget* columnsCorner_ = nullptr;
+    // Stands in for the input while the input is large.
+    kalupa::LinesView* inputView_ = nullptr;
+};

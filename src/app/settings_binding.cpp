@@ -1,0 +1,232 @@
+#include "app/settings_binding.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "app/length_validator.h"
+#include "commands/qt_text.h"
+#include "document/document.h"
+
+namespace kalupa {
+namespace {
+
+QString nameOf(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Number texts hold no markup: a character Windows-1250 lacks becomes "?"
+// there, a reference in every other text.
+std::string editBytes(const QLineEdit& edit, SettingKind kind) {
+    return fromQString(edit.text(),
+                       kind == SettingKind::Number ? Unmapped::QuestionMark : Unmapped::Reference);
+}
+
+// Checks `button` without its exclusive group forbidding "none checked".
+void setChecked(QAbstractButton* button, bool on) {
+    QButtonGroup* group = button->group();
+    if (on || group == nullptr || !group->exclusive()) {
+        button->setChecked(on);
+        return;
+    }
+    group->setExclusive(false);
+    button->setChecked(false);
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+SettingsBinding::SettingsBinding(QWidget& form, Document& document, SettingPlace place, Guard guard,
+                                 QObject* parent)
+    : QObject(parent), form_(form), document_(document), guard_(std::move(guard)) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.place != place || setting.control.empty()) {
+            continue;
+        }
+        QObject* control = form_.findChild<QObject*>(nameOf(setting.control));
+        if (control == nullptr) {
+            continue;
+        }
+        QObject* second = setting.secondControl.empty()
+                              ? nullptr
+                              : form_.findChild<QObject*>(nameOf(setting.secondControl));
+        const Bound bound{&setting, control, second};
+        bound_.push_back(bound);
+        bind(bound);
+    }
+    showAll();
+}
+
+void SettingsBinding::write(const std::function<void()>& edit) {
+    if (!showing_) {
+        guard_(edit);
+    }
+}
+
+void SettingsBinding::bind(const Bound& b) {
+    const SettingDescriptor& setting = *b.setting;
+    if (auto* widget = qobject_cast<QWidget*>(b.control); widget && !setting.toolTip.empty()) {
+        widget->setToolTip(utf8(setting.toolTip));
+    }
+    switch (setting.kind) {
+        case SettingKind::Text:
+        case SettingKind::Number: {
+            auto* edit = qobject_cast<QLineEdit*>(b.control);
+            if (edit == nullptr) {
+                return;
+            }
+            if (setting.maxLength > 0) {
+                SetInputLimit(edit, setting.maxLength);
+            }
+            if (setting.digitsOnly) {
+                edit->installEventFilter(this);
+            }
+            connect(edit, &QLineEdit::textChanged, this, [this, edit, &setting] {
+                write([this, edit, &setting] {
+                    document_.setText(setting, editBytes(*edit, setting.kind));
+                });
+            });
+            break;
+        }
+        case SettingKind::Memo: {
+            auto* memo = qobject_cast<QPlainTextEdit*>(b.control);
+            if (memo == nullptr) {
+                return;
+            }
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, &setting] {
+                write([this, memo, &setting] {
+                    document_.setText(setting, MemoBytes(memo->toPlainText()));
+                });
+            });
+            break;
+        }
+        case SettingKind::Flag: {
+            auto* box = qobject_cast<QAbstractButton*>(b.control);
+            if (box == nullptr) {
+                return;
+            }
+            connect(box, &QAbstractButton::toggled, this, [this, &setting](bool on) {
+                write([this, &setting, on] { document_.setFlag(setting, on); });
+            });
+            break;
+        }
+        case SettingKind::Choice: {
+            auto* first = qobject_cast<QAbstractButton*>(b.control);
+            auto* second = qobject_cast<QAbstractButton*>(b.second);
+            if (first == nullptr || second == nullptr) {
+                return;
+            }
+            // The button turned on decides; the other one's turning off follows.
+            connect(first, &QAbstractButton::toggled, this, [this, &setting](bool on) {
+                if (on) {
+                    write([this, &setting] { document_.setChoice(setting, 0); });
+                }
+            });
+            connect(second, &QAbstractButton::toggled, this, [this, &setting](bool on) {
+                if (on) {
+                    write([this, &setting] { document_.setChoice(setting, 1); });
+                }
+            });
+            break;
+        }
+    }
+}
+
+QObject* SettingsBinding::control(const SettingDescriptor& setting) const {
+    for (const Bound& b : bound_) {
+        if (b.setting == &setting) {
+            return b.control;
+        }
+    }
+    return nullptr;
+}
+
+void SettingsBinding::show(const SettingDescriptor& setting) {
+    for (const Bound& b : bound_) {
+        if (b.setting != &setting) {
+            continue;
+        }
+        showing_ = true;
+        switch (setting.kind) {
+            case SettingKind::Text:
+            case SettingKind::Number:
+                if (auto* edit = qobject_cast<QLineEdit*>(b.control)) {
+                    const QString shown = toQString(document_.text(setting));
+                    // The user's own edit already shows it; setting it again
+                    // would move the caret.
+                    if (edit->text() != shown) {
+                        edit->setText(shown);
+                    }
+                }
+                break;
+            case SettingKind::Memo:
+                if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control)) {
+                    const QString shown = MemoText(document_.text(setting));
+                    if (memo->toPlainText() != shown) {
+                        memo->setPlainText(shown);
+                    }
+                }
+                break;
+            case SettingKind::Flag:
+                if (auto* box = qobject_cast<QAbstractButton*>(b.control)) {
+                    box->setChecked(document_.flag(setting));
+                }
+                break;
+            case SettingKind::Choice: {
+                auto* first = qobject_cast<QAbstractButton*>(b.control);
+                auto* second = qobject_cast<QAbstractButton*>(b.second);
+                if (first != nullptr && second != nullptr) {
+                    const int choice = document_.choice(setting);
+                    setChecked(first, choice == 0);
+                    setChecked(second, choice == 1);
+                }
+                break;
+            }
+        }
+        showing_ = false;
+        return;
+    }
+}
+
+void SettingsBinding::showAll() {
+    for (const Bound& b : bound_) {
+        show(*b.setting);
+    }
+}
+
+void SettingsBinding::filterNumberKey(QChar& key) {
+    if (key.unicode() < 32) {
+        return;
+    }
+    if (key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
+        return;
+    }
+    key = QChar(0);
+}
+
+bool SettingsBinding::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const QString text = keyEvent->text();
+        // Ctrl combinations are control characters (Ctrl+V is code 22), even
+        // where the platform reports the letter.
+        if (!text.isEmpty() && !(keyEvent->modifiers() & Qt::ControlModifier)) {
+            for (QChar c : text) {
+                filterNumberKey(c);
+                if (c.isNull()) {
+                    return true;  // swallowed
+                }
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kalupa

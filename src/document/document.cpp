@@ -1,0 +1,119 @@
+#include "document/document.h"
+
+#include <utility>
+
+namespace kalupa {
+namespace {
+
+std::size_t indexOf(const SettingDescriptor& setting) {
+    return static_cast<std::size_t>(&setting - SettingsTable().data());
+}
+
+const SettingDescriptor& countSetting(CountField field) {
+    switch (field) {
+        case CountField::Rows:
+            return Setting("rows");
+        case CountField::Columns:
+            return Setting("columns");
+        case CountField::HeaderRows:
+            return Setting("headerRows");
+        case CountField::GroupSize:
+            break;
+    }
+    return Setting("groupSize");
+}
+
+}  // namespace
+
+Document::Document() : ownFileChanged_(SettingsTable().size(), false) {
+    cells_.setListener(this);
+    columns_.writeTitles();
+    columns_.numberRows();
+    ApplyDefaults(*this);
+}
+
+Document::~Document() {
+    cells_.setListener(nullptr);
+}
+
+void Document::setCellText(int column, int row, std::string_view text) {
+    cells_.grid.setCell(column, row, text);
+}
+
+void Document::convertText(std::string text) {
+    CellReading reading;
+    reading.spreadsheetCells = settings_.spreadsheetCells;
+    reading.cellBreak = settings_.cellBreak;
+    cells_.convertText(std::move(text), reading);
+}
+
+Align Document::alignment(int column) const {
+    const std::string& codes = cells_.columnAlignment;
+    return column >= 1 && static_cast<std::size_t>(column) <= codes.size()
+               ? AlignOf(codes[static_cast<std::size_t>(column - 1)])
+               : Align::Left;
+}
+
+std::string Document::text(const SettingDescriptor& setting) const {
+    return setting.access.text(*this);
+}
+
+void Document::setText(const SettingDescriptor& setting, std::string value) {
+    setting.access.setText(*this, std::move(value));
+    changed(setting);
+}
+
+bool Document::flag(const SettingDescriptor& setting) const {
+    return setting.access.flag(*this);
+}
+
+void Document::setFlag(const SettingDescriptor& setting, bool on) {
+    setting.access.setFlag(*this, on);
+    changed(setting);
+}
+
+int Document::choice(const SettingDescriptor& setting) const {
+    return setting.access.choice(*this);
+}
+
+void Document::setChoice(const SettingDescriptor& setting, int option) {
+    setting.access.setChoice(*this, option);
+    changed(setting);
+}
+
+bool Document::ownFileChanged(const SettingDescriptor& setting) const {
+    return setting.ownFile && ownFileChanged_[indexOf(setting)];
+}
+
+void Document::clearOwnFileChanges() {
+    ownFileChanged_.assign(ownFileChanged_.size(), false);
+}
+
+void Document::changed(const SettingDescriptor& setting) {
+    if (setting.ownFile) {
+        ownFileChanged_[indexOf(setting)] = true;
+    }
+    if (listener_ != nullptr) {
+        listener_->settingChanged(setting);
+    }
+}
+
+void Document::countTextSet(CountField field, const std::string& /*text*/) {
+    if (listener_ != nullptr) {
+        listener_->settingChanged(countSetting(field));
+    }
+}
+
+void Document::alignmentShown(std::optional<Align> align) {
+    if (listener_ != nullptr) {
+        listener_->alignmentShown(align);
+    }
+}
+
+void Document::showMessage(const std::string& text) {
+    if (listener_ != nullptr) {
+        listener_->showMessage(text);
+    }
+}
+
+}  // namespace kalupa
