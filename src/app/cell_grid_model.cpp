@@ -1,6 +1,6 @@
 #include "app/cell_grid_model.h"
 
-#include "commands/qt_text.h"
+#include "qt_text/qt_text.h"
 
 namespace kalupa {
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 
-#include "cells/text_lines.h"
-#include "commands/qt_text.h"
+#include "platform/text_lines.h"
+#include "qt_text/qt_text.h"
 
 namespace kalupa {
 namespace {

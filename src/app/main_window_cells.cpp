@@ -12,7 +12,7 @@
 #include "app/cell_grid_model.h"
 #include "app/main_window.h"
 #include "app/tool_tips.h"
-#include "commands/qt_text.h"
+#include "qt_text/qt_text.h"
 
 using namespace kalupa;
 

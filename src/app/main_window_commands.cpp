@@ -13,26 +13,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "about/about_window.h"
 #include "app/busy_cursor.h"
-#include "app/desktop_clipboard.h"
 #include "app/file_dialog.h"
 #include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/table_options_dialog.h"
 #include "app/window_bounds.h"
-#include "commands/about_window.h"
-#include "commands/help.h"
-#include "commands/preview_page.h"
-#include "commands/qt_text.h"
-#include "commands/shell_open.h"
-#include "commands/text_files.h"
+#include "clipboard/system_clipboard.h"
+#include "files/help.h"
+#include "files/preview_page.h"
+#include "files/shell_open.h"
+#include "files/text_files.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "params/param_file.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "platform/text_encoding.h"
+#include "qt_text/qt_text.h"
 #include "state/settings_location.h"
 
 using namespace kalupa;

@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "app/length_validator.h"
-#include "commands/qt_text.h"
 #include "document/document.h"
+#include "qt_text/qt_text.h"
 
 namespace kalupa {
 namespace {

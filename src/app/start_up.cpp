@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard_handoff.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
-#include "app/platform_choice.h"
 #include "app/qt_translations.h"
 #include "app/quit_signals.h"
-#include "commands/qt_text.h"
+#include "clipboard/clipboard_handoff.h"
+#include "clipboard/system_clipboard.h"
 #include "platform/error.h"
+#include "qt_text/qt_text.h"
 #include "state/command_line.h"
 #include "state/settings_location.h"
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "commands/qt_text.h"
 #include "document/document.h"
+#include "qt_text/qt_text.h"
 
 namespace kalupa {
 namespace {

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "cells/parallel_for.h"
 #include "cells/row_labels.h"
-#include "cells/text_lines.h"
 #include "platform/error.h"
 #include "platform/huge_pages.h"
+#include "platform/parallel_for.h"
 #include "platform/str_to_int.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 namespace {

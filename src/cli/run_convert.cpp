@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "cells/parallel_for.h"
 #include "cli/convert_options.h"
 #include "document/document.h"
 #include "html/generator.h"
@@ -24,6 +23,7 @@
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
 #include "platform/huge_pages.h"
+#include "platform/parallel_for.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 #include "state/app_state.h"

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cells/text_lines.h"
 #include "document/column_table.h"
 #include "params/line_file.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
 #include "platform/str_to_int.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <string_view>
 
-#include "app/clipboard_handoff.h"
+#include "clipboard/clipboard_handoff.h"
 
 int main(int argc, char** argv) {
-    const int served = RunClipboardServerIfAsked(argc, argv);
+    const int served = kalupa::RunClipboardServerIfAsked(argc, argv);
     if (served >= 0) {
         return served;
     }
@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
             ::unlink(self);
         }
     }
-    HandOffClipboardIfOwned();
+    kalupa::HandOffClipboardIfOwned();
     return 0;
 }

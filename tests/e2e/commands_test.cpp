@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/about_window.h"
-#include "commands/help.h"
-#include "commands/preview_page.h"
-#include "commands/qt_text.h"
-#include "commands/shell_open.h"
-#include "commands/text_files.h"
+#include "about/about_window.h"
+#include "files/help.h"
+#include "files/preview_page.h"
+#include "files/shell_open.h"
+#include "files/text_files.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "qt_text/qt_text.h"
 
 namespace fs = std::filesystem;
 using kalupa::cp1250::fromUtf8;

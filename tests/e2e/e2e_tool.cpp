@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "cells/cell_table.h"
-#include "commands/preview_page.h"
-#include "commands/text_files.h"
 #include "document/column_table.h"
 #include "document/document.h"
 #include "document/settings.h"
+#include "files/preview_page.h"
+#include "files/text_files.h"
 #include "params/param_file.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"

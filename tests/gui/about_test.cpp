@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "commands/about_window.h"
+#include "about/about_window.h"
 #include "gui_support.h"
 
 class AboutTest : public QObject {

@@ -19,8 +19,8 @@
 #include "app/file_dialog.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
-#include "commands/qt_text.h"
-#include "commands/shell_open.h"
+#include "files/shell_open.h"
+#include "qt_text/qt_text.h"
 
 inline QString u8(const char* text) {
     return QString::fromUtf8(text);

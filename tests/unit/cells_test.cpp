@@ -7,8 +7,8 @@
 #include "cells/cell_table.h"
 #include "cells/row_labels.h"
 #include "cells/spreadsheet_cells.h"
-#include "cells/text_lines.h"
 #include "platform/error.h"
+#include "platform/text_lines.h"
 #include "test_support.h"
 
 namespace kalupa {

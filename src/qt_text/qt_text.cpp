@@ -1,4 +1,4 @@
-#include "commands/qt_text.h"
+#include "qt_text/qt_text.h"
 
 #include <QRegularExpression>
 

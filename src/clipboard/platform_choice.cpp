@@ -1,11 +1,11 @@
-#include "app/platform_choice.h"
+#include "clipboard/system_clipboard.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string_view>
 
-#include "app/wayland_clipboard.h"
+#include "clipboard/wayland/wayland_clipboard.h"
 
 namespace kalupa {
 

@@ -1,8 +1,8 @@
-#include "commands/text_files.h"
+#include "files/text_files.h"
 
 #include <cerrno>
 
-#include "commands/file_error.h"
+#include "files/file_error.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
 

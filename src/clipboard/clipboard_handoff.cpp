@@ -1,4 +1,4 @@
-#include "app/clipboard_handoff.h"
+#include "clipboard/clipboard_handoff.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,11 +19,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/wayland_clipboard.h"
+#include "clipboard/wayland/wayland_clipboard.h"
 #include "platform/file_handle.h"
 
 extern char** environ;
 
+namespace kalupa {
 namespace {
 
 constexpr const char* kServerVariable = "KALUPA_CLIPBOARD_SERVER";
@@ -63,8 +64,8 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
     }
     ::unlink(path.c_str());
     std::string error;
-    const bool read = kalupa::ReadAll(fd, content, error);
-    kalupa::FileClose(fd);
+    const bool read = ReadAll(fd, content, error);
+    FileClose(fd);
     return read;
 }
 
@@ -73,13 +74,12 @@ std::string WritePrivateFile(const QByteArray& content) {
     const std::string prefix =
         QFile::encodeName(QDir::tempPath()).toStdString() + "/" + std::string(kFilePrefix);
     std::string path;
-    const int fd = kalupa::FileCreateUnique(prefix, path);  // mode 0600
+    const int fd = FileCreateUnique(prefix, path);  // mode 0600
     if (fd < 0) {
         return {};
     }
-    const bool ok =
-        kalupa::FileWriteAll(fd, content.constData(), static_cast<std::size_t>(content.size()));
-    if (!kalupa::FileClose(fd) || !ok) {
+    const bool ok = FileWriteAll(fd, content.constData(), static_cast<std::size_t>(content.size()));
+    if (!FileClose(fd) || !ok) {
         ::unlink(path.c_str());
         return {};
     }
@@ -255,7 +255,7 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     }
     if (const char* platform = std::getenv("QT_QPA_PLATFORM");
         platform != nullptr && std::string_view(platform) == "wayland") {
-        kalupa::WaylandClipboard wayland;
+        WaylandClipboard wayland;
         if (!wayland.own(std::move(utf8))) {
             Report(readyFd, wayland.error());
             return 1;
@@ -322,3 +322,5 @@ std::string HandOffClipboardIfOwned() {
     }
     return HandOff(clipboard->text().toUtf8(), platform);
 }
+
+}  // namespace kalupa

@@ -1,4 +1,4 @@
-#include "commands/preview_page.h"
+#include "files/preview_page.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,13 +9,13 @@
 #include <cstring>
 #include <random>
 
-#include "cells/text_lines.h"
-#include "commands/file_error.h"
+#include "files/file_error.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
 #include "platform/text_encoding.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 namespace {

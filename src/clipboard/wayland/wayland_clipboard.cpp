@@ -1,4 +1,4 @@
-#include "app/wayland_clipboard.h"
+#include "clipboard/wayland/wayland_clipboard.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,12 +1,12 @@
-#include "app/desktop_clipboard.h"
+#include "clipboard/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <string>
 
-#include "app/clipboard_handoff.h"
-#include "app/wayland_clipboard.h"
-#include "commands/qt_text.h"
+#include "clipboard/clipboard_handoff.h"
+#include "clipboard/wayland/wayland_clipboard.h"
+#include "qt_text/qt_text.h"
 
 namespace kalupa {
 

@@ -1,4 +1,4 @@
-#include "cells/text_lines.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 

@@ -1,4 +1,4 @@
-#include "commands/about_window.h"
+#include "about/about_window.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "commands/qt_text.h"
-#include "commands/shell_open.h"
+#include "files/shell_open.h"
+#include "qt_text/qt_text.h"
 #include "state/product.h"
 
 // The logo lives in this static library's resources; outside any namespace,

@@ -1,11 +1,11 @@
-#include "commands/help.h"
+#include "files/help.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-#include "commands/shell_open.h"
+#include "files/shell_open.h"
 
 namespace kalupa {
 

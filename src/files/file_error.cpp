@@ -1,4 +1,4 @@
-#include "commands/file_error.h"
+#include "files/file_error.h"
 
 #include "platform/text_encoding.h"
 

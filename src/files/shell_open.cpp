@@ -1,4 +1,4 @@
-#include "commands/shell_open.h"
+#include "files/shell_open.h"
 
 #include <QDesktopServices>
 #include <utility>

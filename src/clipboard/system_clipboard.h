@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+// The desktop's clipboard as the window and the batch mode use it, on X11 and
+// Wayland: reading and setting its text, keeping the markup on it after the
+// program has ended, and the platform chosen before Qt starts. Everything of
+// the clipboard's that the rest of the program needs is declared here.
+namespace kalupa {
+
+// The clipboard cannot be read or set: no desktop to reach, or it refused.
+// The text says which, as one sentence for the user, in Windows-1250 like the
+// program's other messages.
+class ClipboardError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Who reaches the clipboard: the user in the window, which has the keyboard
+// focus when a command runs, or the batch mode, whose window is not even
+// mapped when it reads and sets the clipboard.
+enum class ClipboardUse { Window, Unattended };
+
+// The clipboard's plain text; "" when it holds no text. A Wayland compositor
+// hands the clipboard to focused windows only, so the batch mode reads it
+// through WaylandClipboard there. Throws ClipboardError when the clipboard
+// cannot be read.
+QString ClipboardText(ClipboardUse use);
+
+// Puts the plain text `utf8` on the clipboard, kept as these bytes (no
+// Unicode copy twice their size). The batch mode hands it to the background
+// server at once (clipboard_handoff.h), so that it is known to be on the
+// clipboard before the program goes on, and it stays there after the program
+// has ended. Throws ClipboardError when the clipboard cannot be set.
+void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use);
+
+// Keeping the markup on the clipboard after the program ends.
+//
+// On X11 and Wayland the clipboard's content is served by the program that put
+// it there and is gone when that program ends. When the program still owns the
+// clipboard at exit, HandOffClipboardIfOwned hands the text to a copy of the
+// executable that runs in the background without a window, with its standard
+// streams on /dev/null, until another program takes the clipboard over. The
+// copy is marked by the environment variable KALUPA_CLIPBOARD_SERVER, which
+// names a private file holding the text; the command line stays untouched.
+
+// When this process is such a clipboard server: serves the text until another
+// program owns the clipboard and returns the exit code. Otherwise returns -1 at
+// once. Call first thing in main, before any Qt object exists.
+int RunClipboardServerIfAsked(int argc, char** argv);
+
+// When the application still owns the clipboard's text, starts the background
+// server with it and waits until the server reports that it owns the clipboard
+// (or has given up; at most a few seconds), so the text stays pasteable without
+// a gap. On X11 the server is a copy with the xcb platform; on Wayland it takes
+// the clipboard through WaylandClipboard (data-control, or a focused 1x1
+// window). Does nothing where the clipboard outlives its owner (offscreen and
+// other platforms). Returns "" or why the text could not be handed over. Call
+// after the event loop has returned and the main window is gone, while the
+// QGuiApplication still exists.
+std::string HandOffClipboardIfOwned();
+
+// The platform the window runs on, chosen before the application object exists.
+struct PlatformChoice {
+    // What to pass to Qt as -platform; "" leaves the choice to Qt (the user's
+    // QT_QPA_PLATFORM).
+    std::string platform;
+    // Why no display can be reached; "" when one can.
+    std::string error;
+};
+
+// QT_QPA_PLATFORM set by the user always wins; only when it names "wayland" or
+// "xcb" is the display it needs checked. Otherwise Wayland when WAYLAND_DISPLAY
+// names a compositor that answers: its own clipboard reaches every Wayland
+// client, while the X clipboard of XWayland reaches them only as far as the
+// compositor passes it on. Then X11 when DISPLAY names a server that answers.
+PlatformChoice ChoosePlatform();
+
+// Closes the connection ChoosePlatform opened to check an X server. It stays
+// open until the application has made its own: an X server whose last client
+// leaves resets, and a connection made during the reset fails. Call once the
+// QApplication exists.
+void ReleasePlatformProbe();
+
+}  // namespace kalupa
