@@ -319,6 +319,54 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
+std::size_t LinesView::sameColumn(qsizetype from, qsizetype other) const {
+    other = std::clamp<qsizetype>(other, 0, lineCount() - 1);
+    const std::size_t begin = lineStart(from);
+    const int column = displayColumn(line(from), std::min(cursor_, lineEnd(from)) - begin);
+    const std::string_view text = line(other);
+    std::size_t i = 0;
+    while (i < text.size() && displayColumn(text, i + 1) <= column) {
+        ++i;
+    }
+    return lineStart(other) + i;
+}
+
+std::size_t LinesView::cursorAfter(QKeySequence::StandardKey move) {
+    const qsizetype index = lineOf(cursor_);
+    const std::size_t begin = lineStart(index);
+    const std::size_t end = lineEnd(index);
+    const int page = std::max(1, viewport()->height() / lineHeight() - 1);
+    switch (move) {
+        case QKeySequence::MoveToNextChar:
+            // A line break is one step.
+            return cursor_ >= end && index + 1 < lineCount() ? lineStart(index + 1)
+                                                             : std::min(cursor_ + 1, end);
+        case QKeySequence::MoveToPreviousChar:
+            return cursor_ <= begin && index > 0 ? lineEnd(index - 1)
+                                                 : (cursor_ > begin ? cursor_ - 1 : begin);
+        case QKeySequence::MoveToNextLine:
+            return index + 1 < lineCount() ? sameColumn(index, index + 1) : bytes_.size();
+        case QKeySequence::MoveToPreviousLine:
+            return index > 0 ? sameColumn(index, index - 1) : 0;
+        case QKeySequence::MoveToStartOfLine:
+            return begin;
+        case QKeySequence::MoveToEndOfLine:
+            return end;
+        case QKeySequence::MoveToStartOfDocument:
+            return 0;
+        case QKeySequence::MoveToEndOfDocument:
+            return bytes_.size();
+        case QKeySequence::MoveToNextPage:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
+            return index + page < lineCount() ? sameColumn(index, index + page) : bytes_.size();
+        case QKeySequence::MoveToPreviousPage:
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - page);
+            return index >= page ? sameColumn(index, index - page) : 0;
+        default:
+            return cursor_;
+    }
+}
+
 void LinesView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
@@ -338,21 +386,7 @@ void LinesView::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const qsizetype index = lineOf(cursor_);
-    const std::size_t begin = lineStart(index);
-    const std::size_t end = lineEnd(index);
-    const int page = std::max(1, viewport()->height() / lineHeight() - 1);
-    // The cursor's place in another line at the same display column.
-    auto sameColumn = [&](qsizetype other) {
-        other = std::clamp<qsizetype>(other, 0, lineCount() - 1);
-        const int column = displayColumn(line(index), std::min(cursor_, end) - begin);
-        const std::string_view text = line(other);
-        std::size_t i = 0;
-        while (i < text.size() && displayColumn(text, i + 1) <= column) {
-            ++i;
-        }
-        return lineStart(other) + i;
-    };
+    // Each movement key, and the same with Shift, which extends the selection.
     struct Move {
         QKeySequence::StandardKey move;
         QKeySequence::StandardKey select;
@@ -371,51 +405,10 @@ void LinesView::keyPressEvent(QKeyEvent* event) {
     };
     for (const Move& move : kMoves) {
         const bool extend = event->matches(move.select);
-        if (!extend && !event->matches(move.move)) {
-            continue;
+        if (extend || event->matches(move.move)) {
+            moveCursor(cursorAfter(move.move), extend);
+            return;
         }
-        std::size_t target = cursor_;
-        switch (move.move) {
-            case QKeySequence::MoveToNextChar:
-                // A line break is one step.
-                target = cursor_ >= end && index + 1 < lineCount() ? lineStart(index + 1)
-                                                                   : std::min(cursor_ + 1, end);
-                break;
-            case QKeySequence::MoveToPreviousChar:
-                target = cursor_ <= begin && index > 0 ? lineEnd(index - 1)
-                                                       : (cursor_ > begin ? cursor_ - 1 : begin);
-                break;
-            case QKeySequence::MoveToNextLine:
-                target = index + 1 < lineCount() ? sameColumn(index + 1) : bytes_.size();
-                break;
-            case QKeySequence::MoveToPreviousLine:
-                target = index > 0 ? sameColumn(index - 1) : 0;
-                break;
-            case QKeySequence::MoveToStartOfLine:
-                target = begin;
-                break;
-            case QKeySequence::MoveToEndOfLine:
-                target = end;
-                break;
-            case QKeySequence::MoveToStartOfDocument:
-                target = 0;
-                break;
-            case QKeySequence::MoveToEndOfDocument:
-                target = bytes_.size();
-                break;
-            case QKeySequence::MoveToNextPage:
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
-                target = index + page < lineCount() ? sameColumn(index + page) : bytes_.size();
-                break;
-            case QKeySequence::MoveToPreviousPage:
-                verticalScrollBar()->setValue(verticalScrollBar()->value() - page);
-                target = index >= page ? sameColumn(index - page) : 0;
-                break;
-            default:
-                break;
-        }
-        moveCursor(target, extend);
-        return;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }

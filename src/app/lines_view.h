@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QKeySequence>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,6 +79,11 @@ private:
     // Moves the cursor, extending the selection or collapsing it onto the
     // cursor, and scrolls the cursor into sight.
     void moveCursor(std::size_t offset, bool extend);
+    // Where a movement key takes the cursor; a page key scrolls the view too.
+    std::size_t cursorAfter(QKeySequence::StandardKey move);
+    // The offset in line `other` at the display column of the cursor, which
+    // stands in line `from`.
+    std::size_t sameColumn(qsizetype from, qsizetype other) const;
     void ensureCursorVisible();
     // The display column of byte `column` of a line (tabs expanded).
     static int displayColumn(std::string_view line, std::size_t column);

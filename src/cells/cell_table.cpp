@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cells/line_index.h"
 #include "cells/row_labels.h"
 #include "platform/error.h"
 #include "platform/huge_pages.h"
@@ -189,98 +190,32 @@ void CellTable::relabelRows() {
 
 void CellTable::convertText(std::string text, const CellReading& reading) {
     // Only a cell that starts with a quote reads differently as a spreadsheet
-    // cell; a text without one takes the designed way, threads included.
+    // cell; a text without one is cut at its line breaks and tabs, threads
+    // included.
     if (reading.spreadsheetCells && HasQuotedCell(text)) {
         convertSpreadsheetCells(std::move(text), reading);
         return;
     }
-    // The lines and the largest number of tabs in one of them. A large text
-    // is scanned in parts that each start after a line feed, so that no line
-    // break is split between two of them.
-    struct Line {
-        std::size_t begin;
-        std::size_t end;
-        std::size_t tabs;
-    };
-    constexpr std::size_t kPartBytes = std::size_t{1} << 22;
-    const int parts = static_cast<int>(std::clamp<std::size_t>(
-        text.size() / kPartBytes, 1, static_cast<std::size_t>(std::max(threads, 1))));
-    std::vector<std::size_t> starts{0};
-    for (int p = 1; p < parts; ++p) {
-        const std::size_t guess =
-            std::max(starts.back(),
-                     text.size() / static_cast<std::size_t>(parts) * static_cast<std::size_t>(p));
-        const std::size_t lf = text.find('\n', guess);
-        starts.push_back(lf == std::string::npos ? text.size() : lf + 1);
-    }
-    starts.push_back(text.size());
-    std::vector<std::vector<Line>> lines(static_cast<std::size_t>(parts));
-    std::vector<std::size_t> partTabs(static_cast<std::size_t>(parts), 0);
-    // The line breaks of each part (LF, CR LF or a lone CR) are counted first:
-    // a text of more lines than a table may have cells is refused before any
-    // line index is allocated.
-    std::vector<std::size_t> breaks(static_cast<std::size_t>(parts), 0);
-    RunInParts(parts, [&](int p) {
-        const auto i = static_cast<std::size_t>(p);
-        const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
-        std::size_t count = static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
-        for (std::size_t cr = part.find('\r'); cr != std::string_view::npos;
-             cr = part.find('\r', cr + 1)) {
-            count += cr + 1 < part.size() && part[cr + 1] == '\n' ? 0 : 1;
-        }
-        breaks[i] = count;
-    });
-    std::size_t allBreaks = 0;
-    for (const std::size_t count : breaks) {
-        allBreaks += count;
-    }
-    if (allBreaks >= kMaxConvertedCells) {
+    const LineIndex index(text, threads, kMaxConvertedCells);
+    const std::size_t lines = index.lineCount();
+    if ((index.maxTabs() + 1) * std::max<std::size_t>(lines, 1) > kMaxConvertedCells) {
         throw Error(std::string(kMsgTableTooLarge));
     }
-    RunInParts(parts, [&](int p) {
-        const auto i = static_cast<std::size_t>(p);
-        const std::string_view part(text.data() + starts[i], starts[i + 1] - starts[i]);
-        std::vector<Line>& mine = lines[i];
-        ReserveHuge(mine, breaks[i] + 1);
-        std::size_t most = 0;
-        ForEachLine(part, [&](std::size_t begin, std::size_t end) {
-            std::size_t tabs = 0;
-            for (std::size_t k = begin; k < end; ++k) {
-                tabs += part[k] == '\t' ? 1 : 0;
-            }
-            mine.push_back({starts[i] + begin, starts[i] + end, tabs});
-            most = std::max(most, tabs);
-        });
-        partTabs[i] = most;
-    });
-    std::size_t lineCount = 0;
-    for (const std::vector<Line>& mine : lines) {
-        lineCount += mine.size();
-    }
-    const std::size_t maxTabs = *std::max_element(partTabs.begin(), partTabs.end());
-    if ((maxTabs + 1) * std::max<std::size_t>(lineCount, 1) > kMaxConvertedCells) {
-        throw Error(std::string(kMsgTableTooLarge));
-    }
-    // Room for every row's label and cells in one allocation.
-    grid.reserveRows(1, static_cast<int>(lineCount) + 1, static_cast<int>(maxTabs) + 2);
-    // The counts, with their change operations.
-    setCountText(CountField::Columns, IntToStr(static_cast<long long>(maxTabs) + 1));
-    setCountText(CountField::Rows, IntToStr(static_cast<long long>(lineCount)));
-    // Blank data cells, to be filled.
+    // Room for every row's label and cells in one allocation, then the counts
+    // with their change operations, and blank data cells to fill.
+    grid.reserveRows(1, static_cast<int>(lines) + 1, static_cast<int>(index.maxTabs()) + 2);
+    setCountText(CountField::Columns, IntToStr(static_cast<long long>(index.maxTabs()) + 1));
+    setCountText(CountField::Rows, IntToStr(static_cast<long long>(lines)));
     grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
-    if (lineCount == 0) {
+    if (lines == 0) {
         return;
     }
-    // The cells point into the adopted text. The rows are
-    // reserved and blank, so the parts fill their own rows side by side.
+    // The cells point into the adopted text. The rows are reserved and blank,
+    // so the parts fill their own rows side by side.
     const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
-    std::vector<int> firstRow{1};
-    for (const std::vector<Line>& mine : lines) {
-        firstRow.push_back(firstRow.back() + static_cast<int>(mine.size()));
-    }
-    RunInParts(parts, [&](int p) {
-        int row = firstRow[static_cast<std::size_t>(p)];
-        for (const Line& line : lines[static_cast<std::size_t>(p)]) {
+    RunInParts(index.parts(), [&](int p) {
+        int row = static_cast<int>(index.firstLine(p)) + 1;
+        for (const LineIndex::Line& line : index.lines(p)) {
             grid.setRowFromTabs(row++, block, line.begin, line.end,
                                 static_cast<int>(line.tabs) + 1);
         }

@@ -26,6 +26,7 @@
 #include "platform/parallel_for.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
+#include "platform/text_lines.h"
 #include "state/app_state.h"
 #include "state/settings_location.h"
 
@@ -103,16 +104,12 @@ public:
         }
         // One byte is one character: any piece converts on its own, so a
         // large piece is converted in parts side by side and written in order.
-        constexpr std::size_t kPartMin = 256 << 10;
-        const int parts = static_cast<int>(std::clamp<std::size_t>(
-            text.size() / kPartMin, 1, static_cast<std::size_t>(WorkerThreads())));
-        std::vector<std::string> converted(static_cast<std::size_t>(parts));
-        const std::size_t step = text.size() / static_cast<std::size_t>(parts);
-        RunInParts(parts, [&](int k) {
+        const std::vector<std::string_view> parts =
+            LineAlignedParts(text, std::size_t{256} << 10, WorkerThreads());
+        std::vector<std::string> converted(parts.size());
+        RunInParts(static_cast<int>(parts.size()), [&](int k) {
             const auto i = static_cast<std::size_t>(k);
-            const std::size_t begin = i * step;
-            const std::size_t end = k + 1 == parts ? text.size() : begin + step;
-            converted[i] = EncodeText(text.substr(begin, end - begin), encoding_);
+            converted[i] = EncodeText(parts[i], encoding_);
         });
         for (const std::string& part : converted) {
             put(part);
@@ -135,28 +132,11 @@ private:
     int errno_ = 0;
 };
 
-// Parts of a large input that start after a line feed (never inside a UTF-8
-// sequence), for the threads.
-std::vector<std::string_view> LineParts(std::string_view text, int threads) {
-    constexpr std::size_t kPartMin = 1 << 20;
-    const std::size_t parts =
-        std::clamp<std::size_t>(text.size() / kPartMin, 1, static_cast<std::size_t>(threads));
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (std::size_t k = 1; k <= parts; ++k) {
-        std::size_t end = k == parts ? text.size() : text.size() / parts * k;
-        end = end >= text.size() ? text.size() : text.find('\n', end);
-        end = end == std::string_view::npos ? text.size() : std::max(end + 1, start);
-        out.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return out;
-}
-
 // The input as the program's text: UTF-8 recognised (--from auto) and decoded
 // side by side in parts.
 std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int threads) {
-    std::vector<std::string_view> parts = LineParts(input, threads);
+    const std::vector<std::string_view> parts =
+        LineAlignedParts(input, std::size_t{1} << 20, threads);
     const auto count = static_cast<int>(parts.size());
     if (!from) {
         std::vector<Utf8Scan> scans(parts.size());

@@ -1,13 +1,7 @@
 #include "html/generator.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
 #include <initializer_list>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cells/row_labels.h"
@@ -15,6 +9,7 @@
 #include "html/render_cell.h"
 #include "platform/error.h"
 #include "platform/letter_case.h"
+#include "platform/ordered_blocks.h"
 #include "platform/str_to_int.h"
 
 namespace kalupa {
@@ -147,103 +142,83 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
 
 // Renders the rows in blocks on several threads and hands the blocks to the
 // sink in order. Only for runs whose numbers are all valid, so that no block
-// can stop on one. Returns whether a renderer took 1 for an empty valignMaxLength.
+// can stop on one. Returns whether a renderer took 1 for an empty
+// valignMaxLength.
 bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
                        int threads, OutputSink& sink) {
     const int rows = in.grid.rowCount() - 1;
-    const int blocks = (rows + kBlockRows - 1) / kBlockRows;
-    const int window = 2 * threads;  // blocks rendered ahead of the writer at most
-    std::vector<std::optional<std::string>> ready(static_cast<std::size_t>(window));
-    std::mutex mutex;
-    std::condition_variable changed;
-    int nextBlock = 0;
-    int written = 0;
-    std::exception_ptr failure;
-    bool vAlignMaxWrittenBack = false;
-
-    // Written blocks give their buffers back, so that the output is not
-    // rendered into fresh memory again and again.
-    std::vector<std::string> spare;
-
-    auto renderBlocks = [&](CellRenderer& renderer) {
-        for (;;) {
-            int block = 0;
-            std::string text;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] {
-                    return nextBlock >= blocks || nextBlock < written + window || failure;
-                });
-                if (nextBlock >= blocks || failure) {
-                    return;
-                }
-                block = nextBlock++;
-                if (!spare.empty()) {
-                    text = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            const int first = 1 + block * kBlockRows;
-            const int last = std::min(rows + 1, first + kBlockRows);
-            text.clear();
-            try {
-                const long long bodyBefore = std::max(0, first - 1 - std::max(h, 0));
-                RowStyleCounter styles = RowStyleCounter::After(groupSize, bodyBefore);
-                writeRows(in, frame, h, first, last, styles, renderer, text, [] {});
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                failure = std::current_exception();
-                changed.notify_all();
-                return;
-            }
-            std::lock_guard lock(mutex);
-            ready[static_cast<std::size_t>(block % window)] = std::move(text);
-            changed.notify_all();
-        }
-    };
-    auto worker = [&] {
-        CellRenderer renderer = makeRenderer(in, frame);
-        renderBlocks(renderer);
-        std::lock_guard lock(mutex);
-        vAlignMaxWrittenBack = vAlignMaxWrittenBack || renderer.valignMaxLengthWrittenBack();
-    };
-
-    std::vector<std::thread> pool;
+    std::vector<CellRenderer> renderers;
+    renderers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error&) {
-            if (pool.empty()) {
-                throw;  // nothing started, nothing to wait for
-            }
-            break;  // fewer workers render the same blocks
+        renderers.push_back(makeRenderer(in, frame));
+    }
+    // Each block starts from the row styles as they stand after the rows
+    // before it.
+    auto render = [&](CellRenderer& renderer, int block, std::string& text) {
+        const int first = 1 + block * kBlockRows;
+        const int last = std::min(rows + 1, first + kBlockRows);
+        const long long bodyBefore = std::max(0, first - 1 - std::max(h, 0));
+        RowStyleCounter styles = RowStyleCounter::After(groupSize, bodyBefore);
+        writeRows(in, frame, h, first, last, styles, renderer, text, [] {});
+    };
+    RenderBlocksInOrder((rows + kBlockRows - 1) / kBlockRows, renderers, render,
+                        [&sink](std::string_view text) { sink.write(text); });
+    return std::any_of(renderers.begin(), renderers.end(),
+                       [](const CellRenderer& r) { return r.valignMaxLengthWrittenBack(); });
+}
+
+// The indent unit, from numbers read before the output is touched.
+std::string indentUnit(const Settings& s) {
+    if (!s.indent) {
+        return {};
+    }
+    // The count is read with either unit; a negative one gives no blanks
+    // rather than a broken unit.
+    const int spaces = numberOr(s.indentSpaces, 2);
+    if (s.indentUnit == IndentUnit::Tab) {
+        return "\t";
+    }
+    return std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
+}
+
+// The header rows and the body in row-style groups, in memory or, for a large
+// table with a sink, on several threads.
+void writeBody(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
+               std::string& output, OutputSink* sink, int threads, GeneratorResult& result) {
+    const int rows = in.grid.rowCount() - 1;
+    const bool parallel =
+        sink != nullptr && threads > 1 && rows > 2 * kBlockRows && GeneratorNumbersValid(in);
+    if (parallel) {
+        sink->write(output);
+        output.clear();
+        result.valignMaxLengthWrittenBack =
+            writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
+        return;
+    }
+    CellRenderer renderer = makeRenderer(in, frame);
+    RowStyleCounter styles(groupSize);
+    writeRows(in, frame, h, 1, rows + 1, styles, renderer, output, [&] {
+        result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
+        if (sink != nullptr && output.size() >= kSinkPiece) {
+            sink->write(output);
+            output.clear();
         }
+    });
+}
+
+// Closes the section still open after the last row, if any: the head when
+// every row is a header row, the body when there are body rows after a header
+// count of 0 or more.
+void closeSection(const Settings& s, const TableFrame& frame, int rows, int h,
+                  std::string& output) {
+    if (!s.headAndBody || rows < 1) {
+        return;
     }
-    for (int block = 0; block < blocks; ++block) {
-        std::string text;
-        {
-            std::unique_lock lock(mutex);
-            const auto slot = static_cast<std::size_t>(block % window);
-            changed.wait(lock, [&] { return ready[slot].has_value() || failure; });
-            if (failure) {
-                break;
-            }
-            text = std::move(*ready[slot]);
-            ready[slot].reset();
-            written = block + 1;
-            changed.notify_all();
-        }
-        sink.write(text);
-        std::lock_guard lock(mutex);
-        spare.push_back(std::move(text));
+    if (h >= 1 && rows <= h) {
+        output += frame.headClose;
+    } else if (h >= 0 && rows >= h + 1) {
+        output += frame.bodyClose;
     }
-    for (std::thread& t : pool) {
-        t.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return vAlignMaxWrittenBack;
 }
 
 }  // namespace
@@ -270,27 +245,11 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
     const Settings& s = in.settings;
     GeneratorResult result;
     const int rows = in.grid.rowCount() - 1;
-    auto flush = [&] {
-        if (sink != nullptr && output.size() >= kSinkPiece) {
-            sink->write(output);
-            output.clear();
-        }
-    };
-
     try {
         // Numbers read before the output is touched.
         const int groupSize = numberOr(in.groupSize, 1);
-        std::string unit;
-        if (s.indent) {
-            const int spaces = numberOr(s.indentSpaces, 2);
-            // A negative count gives no blanks rather than a broken unit.
-            unit = (s.indentUnit == IndentUnit::Tab)
-                       ? std::string("\t")
-                       : std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
-        }
-        const TableFrame frame(s, std::move(unit), s.caption);
+        const TableFrame frame(s, indentUnit(s), s.caption);
 
-        // The frame before the rows.
         output.clear();
         result.outputReplaced = true;
         if (s.centreTable) {
@@ -305,40 +264,11 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
         // becomes "1", and nothing else changes it during the run.
         int h = 0;
         if (rows >= 1) {
-            if (in.headerRows.empty()) {
-                result.headerRowsWrittenBack = true;
-                h = 1;
-            } else {
-                h = StrToInt(in.headerRows);
-            }
-            const bool parallel = sink != nullptr && threads > 1 && rows > 2 * kBlockRows &&
-                                  GeneratorNumbersValid(in);
-            if (parallel) {
-                sink->write(output);
-                output.clear();
-                result.valignMaxLengthWrittenBack =
-                    writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
-            } else {
-                CellRenderer renderer = makeRenderer(in, frame);
-                RowStyleCounter styles(groupSize);
-                writeRows(in, frame, h, 1, rows + 1, styles, renderer, output, [&] {
-                    result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
-                    flush();
-                });
-            }
+            result.headerRowsWrittenBack = in.headerRows.empty();
+            h = in.headerRows.empty() ? 1 : StrToInt(in.headerRows);
+            writeBody(in, frame, h, groupSize, output, sink, threads, result);
         }
-
-        // The section still open after the last row, if any: the head when
-        // every row is a header row, the body when there are body rows after
-        // a header count of 0 or more.
-        if (s.headAndBody && rows >= 1) {
-            if (h >= 1 && rows <= h) {
-                output += frame.headClose;
-            } else if (h >= 0 && rows >= h + 1) {
-                output += frame.bodyClose;
-            }
-        }
-        // The frame after the rows.
+        closeSection(s, frame, rows, h, output);
         if (s.tableTag) {
             output += frame.tableClose;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalupa {
 
@@ -39,6 +40,14 @@ void ForEachLine(std::string_view text, Fn&& fn) {
         begin = lf + 1;
     }
 }
+
+// `text` cut into parts for threads to share: at most `maxParts` of about
+// equal size, none below `minPartBytes` (unless the whole is), each but the
+// first starting right after a line feed, so that no line break (CR LF
+// included) and no UTF-8 sequence is split between two parts. Parts may be
+// empty; together they are the text.
+std::vector<std::string_view> LineAlignedParts(std::string_view text, std::size_t minPartBytes,
+                                               int maxParts);
 
 // The text with every CR LF, lone CR and lone LF turned into one CR LF.
 std::string NormalizeLineBreaks(std::string_view text);

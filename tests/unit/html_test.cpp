@@ -319,7 +319,7 @@ TEST_F(GeneratorTest, InvalidGroupSizeOrIndentKeepsThePreviousOutput) {
 
     eSkupina = "1";
     s.indentSpaces = "2 ";
-    EXPECT_FALSE(Run().error) << "eMezeraPocet is read only with indents on";
+    EXPECT_FALSE(Run().error) << "the indent's spaces are read only with indents on";
     output = "previous";
     s.indent = true;
     result = Run();
