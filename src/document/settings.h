@@ -42,6 +42,7 @@ struct Settings {
     bool allOnOneLine{};  // the whole markup on one line
     bool lastRowStyle{};  // the last row has a style of its own
     bool mergeCells{};    // "~" merges cells into one with colspan
+    bool rowSpans{};      // a cell "^" joins the cell above it (rowspan)
 
     bool valignTop{};  // valign="top" on body cells...
     // ...when restricted, only on cells without "<BR>" and on cells shorter
