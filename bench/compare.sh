@@ -86,7 +86,7 @@ done
 echo "time_ratio = kalupa-convert / simple_convert; mem/(in+out) = kalupa-convert's max RSS / (input + output bytes)"
 
 # A tenth of the table in UTF-8 with characters beyond Windows-1250 in every
-# row: read as the designed Windows-1250 bytes, and as UTF-8 into references.
+# row: read as Windows-1250 bytes (the default), and as UTF-8 into references.
 tenth=$((rows / 10))
 wide="$work/wide-$tenth.txt"
 [ -f "$wide" ] || "$build/bench/make_table" "$tenth" 10 "$wide" utf-8

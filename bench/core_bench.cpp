@@ -72,9 +72,9 @@ const std::string& QuotedTable(std::size_t rows) {
     return it->second;
 }
 
-// Text to cells on 4 threads: range(1) 0 the designed reading of the table
+// Text to cells on 4 threads: range(1) 0 the plain reading of the table
 // without quotes, 1 the same table read as spreadsheet cells (which takes
-// the designed way after a scan for quotes), 2 the table with quoted cells
+// the plain way after a scan for quotes), 2 the table with quoted cells
 // read as spreadsheet cells.
 void BM_TextToCellsSpreadsheet(benchmark::State& state) {
     const auto rows = static_cast<std::size_t>(state.range(0));

@@ -47,7 +47,6 @@ bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     grid_.setCell(gridColumn(index), gridRow(index), fromQString(value.toString()));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    emit cellEdited(gridColumn(index), gridRow(index));
     return true;
 }
 

@@ -39,10 +39,6 @@ public:
     static int gridColumn(const QModelIndex& index) { return index.column() + 1; }
     static int gridRow(const QModelIndex& index) { return index.row() + 1; }
 
-signals:
-    // The user edited the data cell at this grid column and row.
-    void cellEdited(int col, int row);
-
 private:
     CellGrid& grid_;
     int rows_;

@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace kalupa {
 
-// The designed input limit of an edit. QLineEdit's own maxLength would also cut
+// The input limit of an edit. QLineEdit's own maxLength would also cut
 // texts that operations and the parameter file put there, so the limit is
 // enforced here instead: a user's edit that grows the text beyond `limit`
 // characters is refused, while shortening an over-long text stays possible.
@@ -26,7 +26,7 @@ private:
 // Installs a LengthValidator on `edit` and keeps QLineEdit's own cut out of the way.
 void SetInputLimit(QLineEdit* edit, int limit);
 
-// The designed limit of an edit, 0 when it has none.
+// The input limit of an edit, 0 when it has none.
 int InputLimit(const QLineEdit* edit);
 
 }  // namespace kalupa

@@ -139,7 +139,7 @@ void MainWindow::setUpColumnsTab() {
         [](int section, const QString&) { return ColumnTableToolTip(section + 1); });
     form_.columnTable->setModel(columnsModel_);
     setUpGridView(form_.columnTable, kColumnTableWidths[0]);
-    // The titles are longer than their designed widths: they wrap onto two lines.
+    // The titles are longer than their columns are wide: they wrap onto two lines.
     QHeaderView* titles = form_.columnTable->horizontalHeader();
     titles->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     titles->setFixedHeight(2 * QFontMetrics(titles->font()).lineSpacing() + 8);

@@ -375,11 +375,11 @@ void MainWindow::saveParameterFile() {
         reason = "its backup " + path + ".bak could not be written";
     }
     if (reason.empty()) {
-        errno = 0;
-        if (SaveParams(path, document_, state_.versionText)) {
+        SystemError error;
+        if (SaveParams(path, document_, state_.versionText, error)) {
             backUpBeforeSave_ = false;
         } else {
-            reason = errno != 0 ? std::strerror(errno) : "the file is read-only";
+            reason = error.code != 0 ? error.reason() : "the file is read-only";
         }
     }
     if (!reason.empty()) {
@@ -389,9 +389,9 @@ void MainWindow::saveParameterFile() {
     // The own settings file appears only once there is something to keep.
     const std::string ownPath = OwnSettings::PathBeside(path);
     StoreOwnSettings(document_, ownFile_);
-    std::string ownError;
+    SystemError ownError;
     if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
-        warn(ownPath, ownError);
+        warn(ownPath, ownError.reason());
     }
 }
 

@@ -9,11 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace kalupa {
+#include "platform/error.h"
 
-// Shown when a count or a text exceeds what a grid holds.
-inline constexpr std::string_view kMsgTableTooLarge =
-    "Tabulka je p\xF8\xEDli\x9A velk\xE1.";  // "Tabulka je příliš velká."
+namespace kalupa {
 
 // A rectangular grid of Windows-1250 strings with one fixed header row and one
 // fixed header column. ColCount and RowCount count them too and are at least 1;

@@ -240,7 +240,7 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
     if (rows.empty()) {
         return;
     }
-    // Rows without a quoted cell point into the adopted text as designed, on
+    // Rows without a quoted cell point into the adopted text, as in a plain cut, on
     // the threads, each its own rows; the cells of the others differ from
     // their bytes and are written one by one afterwards, on this thread.
     const CellGrid::BlockId block = grid.adoptBlock(std::move(text));

@@ -116,8 +116,8 @@ std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
     std::vector<SpreadsheetRow> rows;
     std::size_t pos = 0;
     while (pos < size) {
-        // A line without a quoted cell is a row as designed: found and
-        // counted with memchr and count, as fast as the designed cutting.
+        // A line without a quoted cell is a row as in a plain cut: found and
+        // counted with memchr and count, as fast as the plain cutting.
         const void* lf = std::memchr(data + pos, '\n', size - pos);
         const std::size_t lfAt =
             lf == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(lf) - data);

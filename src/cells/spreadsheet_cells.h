@@ -7,7 +7,7 @@
 
 namespace kalupa {
 
-// How the text-to-cells conversion reads the text. As designed, every line
+// How the text-to-cells conversion reads the text. Plainly, every line
 // break ends a row and every tab ends a cell. Spreadsheets put a cell that
 // holds a line break, a tab or a leading double quote in double quotes, with
 // inner quotes doubled; with `spreadsheetCells` such a cell is read whole, and
@@ -18,12 +18,12 @@ struct CellReading {
 };
 
 // Whether some cell of `text` starts with a double quote, so that reading it
-// as spreadsheet cells can differ from the designed cutting.
+// as spreadsheet cells can differ from the plain cutting.
 bool HasQuotedCell(std::string_view text);
 
 // One row of a text read as spreadsheet cells: bytes [begin, end) without the
 // line break that ends it, its number of cells, and whether one of them is
-// quoted (a row without one is cut at its tabs as designed).
+// quoted (a row without one is cut at its tabs plainly).
 struct SpreadsheetRow {
     std::size_t begin;
     std::size_t end;

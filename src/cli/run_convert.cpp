@@ -33,6 +33,8 @@
 namespace kalupa {
 namespace {
 
+constexpr const char* kNotEnoughMemory = "not enough memory for this table";
+
 constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
 constexpr int kExitUsage = 2;
@@ -175,7 +177,7 @@ std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int
 // Reads the table; input too large for any table is refused by its size, or
 // as soon as a stream passes it.
 bool readInput(const ConvertOptions& options, std::string& bytes) {
-    std::string error;
+    SystemError error;
     const std::string name = options.inputFile ? *options.inputFile : "standard input";
     const bool ok = options.inputFile
                         ? ReadWholeFile(*options.inputFile, bytes, error, kMaxInputBytes)
@@ -183,11 +185,11 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
     if (ok) {
         return true;
     }
-    if (error == std::strerror(EFBIG)) {
+    if (error.code == EFBIG) {
         fail(name + ": " + cp1250::toUtf8(kMsgTableTooLarge) + " (more than " +
              std::to_string(kMaxInputBytes) + " bytes)");
     } else {
-        fail("cannot read " + name + ": " + error);
+        fail("cannot read " + name + ": " + error.reason());
     }
     return false;
 }
@@ -260,12 +262,12 @@ public:
             fd_ = FileCreate(name_);
             own_ = fd_ >= 0;
         } else {
-            std::string error;
+            SystemError error;
             replacement_ = std::make_unique<FileReplacement>();
             if (replacement_->Begin(name_, error)) {
                 fd_ = replacement_->handle();
             } else {
-                fail("cannot create " + name_ + ": " + error);
+                fail("cannot create " + name_ + ": " + error.reason());
                 return;
             }
         }
@@ -282,21 +284,24 @@ public:
 
     // After the sink's writes: true when everything reached its place.
     bool finish(const FileSink& sink) {
-        std::string error;
+        SystemError error;
+        bool ok = true;
         if (!sink.ok()) {
-            error = std::strerror(sink.error());
+            error.code = sink.error();
+            ok = false;
         } else if (replacement_) {
-            replacement_->Commit(error);
+            ok = replacement_->Commit(error);
         } else if (own_) {
             own_ = false;
             if (!FileClose(fd_)) {
-                error = std::strerror(errno);
+                error.code = errno;
+                ok = false;
             }
         }
-        if (!error.empty()) {
-            fail("cannot write " + name_ + ": " + error);
+        if (!ok) {
+            fail("cannot write " + name_ + ": " + error.reason());
         }
-        return error.empty();
+        return ok;
     }
 
 private:
@@ -411,9 +416,9 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     try {
         return runConvert(args, programDir);
     } catch (const std::bad_alloc&) {
-        fail("not enough memory for this table");
+        fail(kNotEnoughMemory);
     } catch (const std::length_error&) {
-        fail("not enough memory for this table");
+        fail(kNotEnoughMemory);
     } catch (const std::exception& e) {
         fail(std::string("the conversion failed: ") + e.what());
     }

@@ -21,6 +21,7 @@
 
 #include "clipboard/wayland/wayland_clipboard.h"
 #include "platform/file_handle.h"
+#include "platform/path.h"
 
 extern char** environ;
 
@@ -46,10 +47,7 @@ int executableAtStart = -1;
 // one this program wrote: a regular file of this user's that nobody else can
 // read, named with the prefix.
 bool ReadAndRemove(const std::string& path, std::string& content) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name =
-        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (!name.starts_with(kFilePrefix)) {
+    if (!ExtractFileName(path).starts_with(kFilePrefix)) {
         return false;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -63,7 +61,7 @@ bool ReadAndRemove(const std::string& path, std::string& content) {
         return false;
     }
     ::unlink(path.c_str());
-    std::string error;
+    SystemError error;
     const bool read = ReadAll(fd, content, error);
     FileClose(fd);
     return read;

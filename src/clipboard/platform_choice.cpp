@@ -46,9 +46,7 @@ PlatformChoice ChoosePlatform() {
     if (!user.empty()) {
         PlatformChoice choice;
         if (user == "wayland" && !WaylandClipboard::Reachable()) {
-            choice.error = wayland.empty()
-                               ? "není nastaven WAYLAND_DISPLAY"
-                               : "kompozitor Waylandu " + Quoted(wayland) + " není dostupný";
+            choice.error = CompositorUnreachable(wayland);
         } else if (user == "xcb" && !XReachable()) {
             choice.error = x11.empty() ? "není nastaven DISPLAY"
                                        : "X server " + Quoted(x11) + " není dostupný";
@@ -65,7 +63,7 @@ PlatformChoice ChoosePlatform() {
         return {{}, "není nastaven WAYLAND_DISPLAY ani DISPLAY"};
     }
     if (x11.empty()) {
-        return {{}, "kompozitor Waylandu " + Quoted(wayland) + " není dostupný"};
+        return {{}, CompositorUnreachable(wayland)};
     }
     if (wayland.empty()) {
         return {{}, "X server " + Quoted(x11) + " není dostupný"};

@@ -41,14 +41,14 @@ Error DirectoryError(const std::string& path, const std::string& reason) {
 int OpenPrivateDirectory(const std::string& path, bool exactMode, std::string& reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        reason = errno == ENOTDIR || errno == ELOOP ? "není to adresář" : ErrorText(errno);
+        reason = ErrorText(errno == ELOOP ? ENOTDIR : errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         reason = ErrorText(errno);
     } else if (!S_ISDIR(st.st_mode)) {
-        reason = "není to adresář";
+        reason = ErrorText(ENOTDIR);
     } else if (st.st_uid != ::geteuid()) {
         reason = "adresář patří jinému uživateli";
     } else if (exactMode ? (st.st_mode & 07777) != 0700 : (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {

@@ -10,9 +10,9 @@ namespace kalupa {
 
 std::string ReadTextFile(const std::string& path) {
     std::string content;
-    std::string reason;
-    if (!ReadWholeFile(path, content, reason)) {
-        throw FileError(FileAction::Read, path, ErrorText(errno));
+    SystemError error;
+    if (!ReadWholeFile(path, content, error)) {
+        throw FileError(FileAction::Read, path, ErrorText(error.code));
     }
     return content;
 }

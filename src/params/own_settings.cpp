@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 
 #include "platform/file_handle.h"
+#include "platform/path.h"
 #include "platform/replace_file.h"
 
 namespace kalupa {
@@ -67,16 +68,13 @@ std::string unescaped(std::string_view value) {
 }  // namespace
 
 std::string OwnSettings::PathBeside(const std::string& paramFilePath) {
-    const std::size_t slash = paramFilePath.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : paramFilePath.substr(0, slash + 1);
-    return folder + std::string(kFileName);
+    return ExtractFilePath(paramFilePath) + std::string(kFileName);
 }
 
 bool OwnSettings::Load(const std::string& path) {
     values_.clear();
     std::string content;
-    std::string error;
+    SystemError error;
     if (!ReadWholeFile(path, content, error)) {
         return false;
     }
@@ -84,7 +82,7 @@ bool OwnSettings::Load(const std::string& path) {
     return true;
 }
 
-bool OwnSettings::Save(const std::string& path, std::string& error) const {
+bool OwnSettings::Save(const std::string& path, SystemError& error) const {
     return ReplaceFileContent(path, Serialize(), error);
 }
 

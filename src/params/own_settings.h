@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace kalupa {
 
 class Document;
@@ -25,7 +27,7 @@ public:
     // read (the values are then empty, so every getter gives its default).
     bool Load(const std::string& path);
     // Writes every value; the old file is replaced whole or left as it was.
-    bool Save(const std::string& path, std::string& error) const;
+    bool Save(const std::string& path, SystemError& error) const;
 
     std::string text(std::string_view key, std::string_view fallback = {}) const;
     bool flag(std::string_view key, bool fallback) const;

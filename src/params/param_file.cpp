@@ -209,17 +209,19 @@ std::vector<std::string> paramFileContent(const Document& document,
 
 bool BackUpParamFile(const std::string& path) {
     std::string content;
-    std::string error;
+    SystemError error;
     return ReadWholeFile(path, content, error) && ReplaceFileContent(path + ".bak", content, error);
 }
 
-bool SaveParams(const std::string& path, const Document& document, const std::string& versionText) {
+bool SaveParams(const std::string& path, const Document& document, const std::string& versionText,
+                SystemError& error) {
     // A read-only parameter file stays as it is. The permission bits decide
     // too, since access() grants every write to the superuser.
     struct stat existing {};
     constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
     if (::stat(path.c_str(), &existing) == 0 &&
         (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & kAnyWrite) == 0)) {
+        error.code = 0;
         return false;
     }
     // One buffer, one write: the file is replaced whole or not at all.
@@ -228,7 +230,6 @@ bool SaveParams(const std::string& path, const Document& document, const std::st
         content += line;
         content += "\r\n";
     }
-    std::string error;
     return ReplaceFileContent(path, content, error);
 }
 

@@ -48,9 +48,15 @@ bool BackUpParamFile(const std::string& path);
 // Writes `document` into the file at `path`. The new content goes to a new file in
 // the same folder first, every write is checked, and only a complete file
 // replaces the old one, so a failure (a full disk, a missing folder) leaves the
-// old file whole. An existing file that is read-only is left untouched. Returns
-// whether the file was written; callers show nothing either way.
-bool SaveParams(const std::string& path, const Document& document, const std::string& versionText);
+// old file whole. An existing file that is read-only is left untouched (and
+// `error` has code 0). Returns whether the file was written.
+bool SaveParams(const std::string& path, const Document& document, const std::string& versionText,
+                SystemError& error);
+inline bool SaveParams(const std::string& path, const Document& document,
+                       const std::string& versionText) {
+    SystemError ignored;
+    return SaveParams(path, document, versionText, ignored);
+}
 
 // "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten."
 extern const std::string_view kMsgParamVersionMismatch;

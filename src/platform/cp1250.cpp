@@ -73,47 +73,6 @@ const std::array<short, kTableSize>& byteTable() {
     return kReverse;
 }
 
-std::string fromUtf8(std::string_view utf8, char replacement) {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        char32_t cp = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            len = 2;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            len = 3;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            len = 4;
-            cp = lead & 0x07;
-        }
-        bool ok = len != 0 && i + len <= utf8.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(utf8[i + k]);
-            ok = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(replacement);
-            ++i;
-            continue;
-        }
-        const int byte = fromUnicode(cp);
-        out.push_back(byte < 0 ? replacement : static_cast<char>(byte));
-        i += len;
-    }
-    return out;
-}
-
 namespace {
 
 // The UTF-8 form of every byte, worked out once, padded to four bytes so that

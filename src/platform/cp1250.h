@@ -22,10 +22,6 @@ int fromUnicode(char32_t codePoint);
 inline constexpr char32_t kTableSize = 0x2200;
 const std::array<short, kTableSize>& byteTable();
 
-// UTF-8 to Windows-1250; characters without a Windows-1250 form (and malformed
-// UTF-8) become `replacement`.
-std::string fromUtf8(std::string_view utf8, char replacement = '?');
-
 // Windows-1250 to UTF-8.
 std::string toUtf8(std::string_view text);
 

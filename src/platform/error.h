@@ -1,14 +1,20 @@
 #pragma once
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kalupa {
 
-// An error that stops an operation. The message is Windows-1250 text, as every
-// text inside the program; the window converts it for display, the converter
-// for the terminal.
+// How failures travel: an operation the user starts throws Error (its
+// message is for the user, Windows-1250 text as every text inside the
+// program; the window converts it for display, the converter for the
+// terminal), and the operation stops with what it did kept. Calls of the
+// system return false and fill in a SystemError instead.
+//
+// An error that stops an operation.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
@@ -20,11 +26,21 @@ public:
     explicit EConvertError(const std::string& message) : Error(message) {}
 };
 
+// A system call that failed, by its errno. Code that calls the system
+// returns false and fills one in; reason() is the C library's wording, for
+// the converter's English messages, and ErrorText (error_text.h) the Czech
+// one, for the window's.
+struct SystemError {
+    int code = 0;
+    std::string reason() const { return std::strerror(code); }
+};
+
 // Shown for a failure that has no message of the program's own.
 inline constexpr const char* kMsgOperationFailed =
     "Operaci nelze dokon\xE8it.";  // "Operaci nelze dokončit."
-// Shown when memory ran out: only a table too large for it gets there.
-inline constexpr const char* kMsgOutOfMemory =
+// Shown when a table passes a limit of the program's, and when memory ran
+// out: only a table too large for it gets there.
+inline constexpr std::string_view kMsgTableTooLarge =
     "Tabulka je p\xF8\xEDli\x9A velk\xE1.";  // "Tabulka je příliš velká."
 
 // The text to show the user for a failure: the program's own message, or one
@@ -35,7 +51,7 @@ inline std::string UserMessage(const std::exception& error) {
     }
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
         dynamic_cast<const std::length_error*>(&error) != nullptr) {
-        return kMsgOutOfMemory;
+        return std::string(kMsgTableTooLarge);
     }
     return kMsgOperationFailed;
 }

@@ -85,18 +85,18 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadAll(int handle, std::string& content, std::string& error, std::size_t limit) {
+bool ReadAll(int handle, std::string& content, SystemError& error, std::size_t limit) {
     struct stat st {};
     const bool known = ::fstat(handle, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
-        error = std::strerror(EISDIR);
+        error.code = EISDIR;
         return false;
     }
     auto tooLarge = [&] {
         content.clear();
         errno = EFBIG;
-        error = std::strerror(EFBIG);
+        error.code = EFBIG;
         return false;
     };
     if (known && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) {
@@ -106,7 +106,7 @@ bool ReadAll(int handle, std::string& content, std::string& error, std::size_t l
     // else comes (a pipe, a file that grew meanwhile) is appended in pieces.
     content.clear();
     auto failed = [&] {
-        error = std::strerror(errno);
+        error.code = errno;
         content.clear();
         return false;
     };
@@ -159,11 +159,11 @@ bool ReadAll(int handle, std::string& content, std::string& error, std::size_t l
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
+bool ReadWholeFile(const std::string& path, std::string& content, SystemError& error,
                    std::size_t limit) {
     const int fd = FileOpenRead(path);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error.code = errno;
         return false;
     }
     const bool ok = ReadAll(fd, content, error, limit);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error.h"
+
 // Thin file-handle calls over POSIX, the shape the line file and the file
 // commands expect: a handle is an int, -1 when the call failed.
 namespace kalupa {
@@ -28,14 +30,13 @@ bool FileFlush(int handle);
 // A regular file (or a link to one) exists at the path.
 bool FileExists(const std::string& path);
 
-// Reads everything that is left to read from a handle; false (and `error` set
-// to the system's reason, errno to its code) on failure. More than `limit` bytes fail with errno
-// EFBIG: a regular file at once by its size, a stream as soon as it passes it.
-bool ReadAll(int handle, std::string& content, std::string& error, std::size_t limit = SIZE_MAX);
+// Reads everything that is left to read from a handle; false (and `error` set) on failure. More
+// than `limit` bytes fail with errno EFBIG: a regular file at once by its size, a stream as soon as
+// it passes it.
+bool ReadAll(int handle, std::string& content, SystemError& error, std::size_t limit = SIZE_MAX);
 
-// Reads a whole file; false (and `error` set to the system's reason, errno to
-// its code) on failure.
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& error,
+// Reads a whole file; false (and `error` set) on failure.
+bool ReadWholeFile(const std::string& path, std::string& content, SystemError& error,
                    std::size_t limit = SIZE_MAX);
 
 }  // namespace kalupa

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_handle.h"
+#include "platform/path.h"
 
 namespace kalupa {
 namespace {
@@ -21,17 +22,10 @@ constexpr std::string_view kScratchInfix = ".kalupa-";
 constexpr std::size_t kScratchRandom = 6;  // mkostemp's XXXXXX
 constexpr int kMaxLinks = 40;              // as the kernel follows at most
 
+// The folder to open for a path's file: "." for a bare name.
 std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = ExtractFileDir(path);
+    return folder.empty() ? "." : folder;
 }
 
 bool isScratchOf(std::string_view entry, std::string_view name) {
@@ -58,7 +52,7 @@ bool isScratchOf(std::string_view entry, std::string_view name) {
 // left by a save that ended before renaming it.
 void removeAbandonedScratchFiles(const std::string& target) {
     const std::string folder = folderOf(target);
-    const std::string name = nameOf(target);
+    const std::string name = ExtractFileName(target);
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         return;
@@ -127,10 +121,10 @@ void FileReplacement::discard() {
     }
 }
 
-bool FileReplacement::Begin(const std::string& path, std::string& error) {
+bool FileReplacement::Begin(const std::string& path, SystemError& error) {
     discard();
     if (!ResolveLinks(path, target_)) {
-        error = std::strerror(errno);
+        error.code = errno;
         return false;
     }
     struct stat existing {};
@@ -147,7 +141,7 @@ bool FileReplacement::Begin(const std::string& path, std::string& error) {
     removeAbandonedScratchFiles(target_);
     fd_ = FileCreateUnique(target_ + std::string(kScratchInfix), scratch_);
     if (fd_ < 0) {
-        error = std::strerror(errno);
+        error.code = errno;
         return false;
     }
     // Held until the rename, so that no other save takes this file for one
@@ -156,9 +150,9 @@ bool FileReplacement::Begin(const std::string& path, std::string& error) {
     return true;
 }
 
-bool FileReplacement::Commit(std::string& error) {
+bool FileReplacement::Commit(SystemError& error) {
     if (fd_ < 0) {
-        error = std::strerror(EBADF);
+        error.code = EBADF;
         return false;
     }
     if (exists_ && (uid_ != ::geteuid() || gid_ != ::getegid())) {
@@ -171,25 +165,25 @@ bool FileReplacement::Commit(std::string& error) {
     // The mode after the owner: changing the owner clears set-id bits.
     if (::fchmod(fd_, mode_) != 0 || !FileFlush(fd_) ||
         std::rename(scratch_.c_str(), target_.c_str()) != 0) {
-        error = std::strerror(errno != 0 ? errno : EIO);
+        error.code = errno != 0 ? errno : EIO;
         discard();
         return false;
     }
     const bool closed = FileClose(fd_);
     fd_ = -1;
     if (!closed) {
-        error = std::strerror(errno);
+        error.code = errno;
     }
     return closed;
 }
 
-bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& error) {
+bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error) {
     FileReplacement replacement;
     if (!replacement.Begin(path, error)) {
         return false;
     }
     if (!FileWriteAll(replacement.handle(), content.data(), content.size())) {
-        error = std::strerror(errno);
+        error.code = errno;
         return false;
     }
     return replacement.Commit(error);

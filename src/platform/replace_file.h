@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace kalupa {
 
 // A file's new content, written to a scratch file beside it and renamed over
@@ -27,11 +29,11 @@ public:
 
     // Creates the scratch file; false, with `error` set to the system's
     // reason, when that is not possible.
-    bool Begin(const std::string& path, std::string& error);
+    bool Begin(const std::string& path, SystemError& error);
     // The scratch file's handle, for writing, from Begin to Commit.
     int handle() const { return fd_; }
     // Puts the written content in place of the file.
-    bool Commit(std::string& error);
+    bool Commit(SystemError& error);
 
 private:
     void discard();
@@ -47,7 +49,7 @@ private:
 
 // Replaces the content of the file at `path` with `content` through a
 // FileReplacement. False, with `error` set to the system's reason, on failure.
-bool ReplaceFileContent(const std::string& path, std::string_view content, std::string& error);
+bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error);
 
 // Where a save of `path` writes: the path a chain of links ends at (the path
 // itself when it is no link). False with errno set (ELOOP for a loop) when

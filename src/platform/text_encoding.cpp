@@ -201,10 +201,6 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark) {
     return std::move(out).take();
 }
 
-std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
-    return encoding == TextEncoding::Utf8 ? Utf8ToText(bytes) : std::string(bytes);
-}
-
 std::string EncodeText(std::string_view text, TextEncoding encoding) {
     return encoding == TextEncoding::Utf8 ? cp1250::toUtf8(text) : std::string(text);
 }

@@ -62,8 +62,6 @@ bool StartsWithByteOrderMark(std::string_view bytes);
 // that does not start it keeps a mark it starts with (`dropMark` false).
 std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
 
-// File bytes in `encoding` as the program's text (Windows-1250: unchanged).
-std::string DecodeText(std::string_view bytes, TextEncoding encoding);
 // The program's text as file bytes in `encoding`, without a byte-order mark
 // (Windows-1250: unchanged; references stay as they are).
 std::string EncodeText(std::string_view text, TextEncoding encoding);

@@ -23,7 +23,7 @@ WIDE_NAME = "Ж\U0001F600"
 
 
 def convert(tool, params, table):
-    """The designed markup: the converter's output, Windows-1250 decoded."""
+    """The expected markup: the converter's output, Windows-1250 decoded."""
     run = subprocess.run([tool, "--params", params], input=table.encode("cp1250"),
                          capture_output=True, timeout=60, check=True)
     return run.stdout.decode("cp1250")
@@ -73,7 +73,7 @@ def main():
             run = run_batch(kalupa, display, ["-a", "-d", fresh])
             checks.equal(run.returncode, 0, "-a: exit code 0")
             want = convert(converter, defaults, TABLE)
-            checks.check(want.startswith("<center>") and "Žluťoučký kůň" in want, "the designed markup is a table")
+            checks.check(want.startswith("<center>") and "Žluťoučký kůň" in want, "the expected markup is a table")
             checks.equal(display.get_clipboard(), want, "-a: the clipboard holds the markup of the table")
             checks.equal(display.get_clipboard(), want, "-a: the markup is still there at a second paste")
             checks.check(os.path.isfile(fresh), "-a: the parameter file is saved at the end")
@@ -87,7 +87,7 @@ def main():
             run = run_batch(kalupa, display, ["-a", "-n", "-d", merge])
             checks.equal(run.returncode, 0, "-a -n: exit code 0")
             want = convert(converter, merge, MERGED)
-            checks.check('colspan="3"' in want and 'colspan="2"' in want, "the designed markup merges cells")
+            checks.check('colspan="3"' in want and 'colspan="2"' in want, "the expected markup merges cells")
             checks.equal(display.get_clipboard(), want, "-a -n: the clipboard holds the merged markup")
             checks.equal(read_bytes(merge), before, "-a -n: the parameter file's bytes are unchanged")
             checks.equal(file_identity(merge), identity, "-a -n: the parameter file was not rewritten")

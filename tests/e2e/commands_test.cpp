@@ -31,7 +31,7 @@
 #include "qt_text/qt_text.h"
 
 namespace fs = std::filesystem;
-using kalupa::cp1250::fromUtf8;
+using kalupa::Utf8ToText;
 
 namespace {
 
@@ -98,7 +98,7 @@ std::string AllBytes() {
 TEST(TextFiles, WriteThenReadGivesEveryByteBack) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("all.txt").toStdString();
-    const std::string bytes = AllBytes() + "\r\n\n\r" + fromUtf8("Příliš žluťoučký kůň");
+    const std::string bytes = AllBytes() + "\r\n\n\r" + Utf8ToText("Příliš žluťoučký kůň");
     kalupa::WriteTextFile(path, bytes);
     EXPECT_EQ(Slurp(path), bytes);
     EXPECT_EQ(kalupa::ReadTextFile(path), bytes);
@@ -170,8 +170,8 @@ TEST_P(TextFileErrors, NameTheFileAndTheReason) {
     } catch (const kalupa::Error& e) {
         const std::string message = e.what();
         EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_NE(message.find(fromUtf8(c.czech)), std::string::npos) << message;
-        EXPECT_NE(message.find(fromUtf8(c.reason)), std::string::npos) << message;
+        EXPECT_NE(message.find(Utf8ToText(c.czech)), std::string::npos) << message;
+        EXPECT_NE(message.find(Utf8ToText(c.reason)), std::string::npos) << message;
     }
 }
 
@@ -230,9 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "a\r\nb"},
         PageTextCase{"BlanksAndBreaksOnlyStay", "", "  \n", "", "  \r\n"},
         PageTextCase{"NoBreakIsAddedAtTheEnd", "", "x", "", "x"},
-        PageTextCase{"CzechBytesUnchanged", fromUtf8("<P>Příliš žluťoučký kůň</P>\n"),
-                     fromUtf8("<TD>úpěl ďábelské ódy</TD>"), fromUtf8("\nŠŤŽ"),
-                     fromUtf8("<P>Příliš žluťoučký kůň</P>\r\n<TD>úpěl ďábelské ódy</TD>\r\nŠŤŽ")}),
+        PageTextCase{
+            "CzechBytesUnchanged", Utf8ToText("<P>Příliš žluťoučký kůň</P>\n"),
+            Utf8ToText("<TD>úpěl ďábelské ódy</TD>"), Utf8ToText("\nŠŤŽ"),
+            Utf8ToText("<P>Příliš žluťoučký kůň</P>\r\n<TD>úpěl ďábelské ódy</TD>\r\nŠŤŽ")}),
     [](const ::testing::TestParamInfo<PageTextCase>& p) { return std::string(p.param.name); });
 
 TEST(PreviewPageText, EveryByteOtherThanCrLfIsKept) {
@@ -316,9 +317,9 @@ TEST_F(TestPageFile, RelativeRuntimeDirectoryIsNotUsed) {
 }
 
 TEST_F(TestPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
-    const std::string page = kalupa::WritePreviewPage(fromUtf8("<TD>žluťoučký</TD>"));
+    const std::string page = kalupa::WritePreviewPage(Utf8ToText("<TD>žluťoučký</TD>"));
     EXPECT_EQ(page, privateDir() + "/kalupa.html");
-    EXPECT_EQ(Slurp(page), fromUtf8("<TD>žluťoučký</TD>"));
+    EXPECT_EQ(Slurp(page), Utf8ToText("<TD>žluťoučký</TD>"));
     struct stat st {};
     ASSERT_EQ(::lstat(privateDir().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -29,7 +29,7 @@ PNG = b"\x89PNG\r\n\x1a\n" + bytes(range(64))
 
 
 def convert(tool, params, table):
-    """The designed markup: the converter's output, Windows-1250 decoded."""
+    """The expected markup: the converter's output, Windows-1250 decoded."""
     run = subprocess.run([tool, "--params", params], input=table.encode("cp1250"),
                          capture_output=True, timeout=60, check=True)
     return run.stdout.decode("cp1250")
@@ -109,7 +109,7 @@ def check_batch(checks, compositor, program, converter, defaults):
     run = program.batch(["-a", "-n", "-d", "merge.dat"])
     checks.equal(run.returncode, 0, what("-a -n: exit code 0"))
     want = convert(converter, merge, MERGED)
-    checks.check('colspan="3"' in want and 'colspan="2"' in want, "the designed markup merges cells")
+    checks.check('colspan="3"' in want and 'colspan="2"' in want, "the expected markup merges cells")
     checks.equal(compositor.get_clipboard(), want, what("-a -n: the clipboard holds the merged markup"))
     checks.equal(file_state(merge), before, what("-a -n: the parameter file is untouched"))
 

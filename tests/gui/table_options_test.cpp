@@ -107,16 +107,16 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), kalupa::toQString(f->window->outputBytes()));
 
         // Cancelling the dialog changes nothing; turning the options off gives
-        // the designed result again: the line break starts a row, quotes show.
+        // the plain result again: the line break starts a row, quotes show.
         answerDialog({false, QStringLiteral("|"), false, {}, false});
         QVERIFY(f->window->document().settings().spreadsheetCells);
         answerDialog({false, QStringLiteral("<br>"), false, {}});
         pasteAndDoAll(kCalcTable);
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
-        const std::string designed = f->window->outputBytes();
-        QVERIFY(designed.find(cp("<td class=rs>\"řádek 1</td>")) != std::string::npos);
-        QVERIFY(designed.find(cp("<td class=rt>řádek 2 \"\"x\"\"\"</td>")) != std::string::npos);
-        QVERIFY(designed.find("caption") == std::string::npos);
+        const std::string plain = f->window->outputBytes();
+        QVERIFY(plain.find(cp("<td class=rs>\"řádek 1</td>")) != std::string::npos);
+        QVERIFY(plain.find(cp("<td class=rt>řádek 2 \"\"x\"\"\"</td>")) != std::string::npos);
+        QVERIFY(plain.find("caption") == std::string::npos);
     }
 
     void unclosedQuoteIsReportedAndNothingConverted() {
@@ -135,13 +135,13 @@ private slots:
     // The options live in the own settings file, never in data_kalupa.dat.
     void optionsSurviveARestartOutsideTheParameterFile() {
         f->close();
-        const QList<QByteArray> designedLines = defaultParamLines();
+        const QList<QByteArray> defaultLines = defaultParamLines();
         f = std::make_unique<WindowFixture>();
         f->start();
         f->showActive();
         answerDialog({true, QStringLiteral("<br/>"), true, u8("Ceník")});
         f->close();
-        QCOMPARE(paramLines(f->paramPath()).size(), designedLines.size());
+        QCOMPARE(paramLines(f->paramPath()).size(), defaultLines.size());
         const QByteArray own = readAll(f->path(QStringLiteral("kalupa_nastaveni.ini")));
         QVERIFY2(own.contains("spreadsheetCells=1\n"), own.constData());
         QVERIFY(own.contains("cellBreak=<br/>\n"));

@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"x", "", ""}, {"1<br>2", "3", "4"}}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(CellTableTest, SpreadsheetCellsOffKeepTheDesignedCutting) {
+TEST_F(CellTableTest, SpreadsheetCellsOffKeepThePlainCutting) {
     const std::string text = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"");
     table.convertText(text, CellReading{false, "<br>"});
     ASSERT_EQ(dataRows(), 2);

@@ -238,9 +238,9 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
     EXPECT_NE(breaks.out.find("<td class=rs>a < b</td>"), std::string::npos) << "no escaping";
 
     // Without the options: cut at every line break.
-    const Outcome designed = Convert({}, kSpreadsheetInput);
-    EXPECT_NE(designed.out.find(W("<td class=rs>řádek 2 \"\"x\"\"\"</td>")), std::string::npos);
-    EXPECT_EQ(designed.out.find("caption"), std::string::npos);
+    const Outcome plain = Convert({}, kSpreadsheetInput);
+    EXPECT_NE(plain.out.find(W("<td class=rs>řádek 2 \"\"x\"\"\"</td>")), std::string::npos);
+    EXPECT_EQ(plain.out.find("caption"), std::string::npos);
 }
 
 TEST(Convert, TableOptionsFromTheOwnSettingsFileBesideTheParameterFile) {
@@ -329,7 +329,7 @@ TEST(Convert, EncodingPairs) {
         EXPECT_EQ(run.status, 0) << name << run.err;
         EXPECT_TRUE(run.out == c.expected) << name;
     }
-    // As designed, the bytes of a UTF-8 file are taken as Windows-1250.
+    // By default, the bytes of a UTF-8 file are taken as Windows-1250.
     EXPECT_NE(Convert({}, utf8).out.find(W("<th>ď»żA</th>")), std::string::npos);
 }
 
@@ -340,12 +340,12 @@ TEST(Convert, LargeMarkupInUtf8IsTheWholeMarkupConverted) {
     for (int row = 0; row < 40000; ++row) {
         table += W("Žluťoučký kůň\tpěl ďábelské ódy\t") + std::to_string(row) + "\r\n";
     }
-    const Outcome designed = Convert({}, table);
+    const Outcome asBytes = Convert({}, table);
     const Outcome utf8 = Convert({"--to", "utf-8"}, table);
-    ASSERT_EQ(designed.status, 0) << designed.err;
+    ASSERT_EQ(asBytes.status, 0) << asBytes.err;
     ASSERT_EQ(utf8.status, 0) << utf8.err;
-    ASSERT_GT(designed.out.size(), std::size_t{4} << 20);
-    EXPECT_TRUE(utf8.out == cp1250::toUtf8(designed.out));
+    ASSERT_GT(asBytes.out.size(), std::size_t{4} << 20);
+    EXPECT_TRUE(utf8.out == cp1250::toUtf8(asBytes.out));
 }
 
 // A large input is recognised and decoded in parts that start after a line

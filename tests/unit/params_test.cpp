@@ -292,7 +292,7 @@ TEST_F(ParamFileTest, FileEndingEarlyReadsEmptyLines) {
 }
 
 // A file that ends before its last line is reported with the line it ends
-// after; the designed reading of the missing lines as empty stays.
+// after; the missing lines still read as empty.
 TEST_F(ParamFileTest, FileEndingEarlyIsReported) {
     const Strings whole = DefaultFileLines();
     Strings withMemo = whole;
@@ -591,8 +591,8 @@ TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
     const std::string awkward = W("řádek 1\nřádek 2\t\\n\r") + "\x81\xFF=";
     saved.setText("caption", awkward);
     saved.setFlag("escape", true);
-    std::string error;
-    ASSERT_TRUE(saved.Save(path, error)) << error;
+    SystemError error;
+    ASSERT_TRUE(saved.Save(path, error)) << error.reason();
     OwnSettings loaded;
     ASSERT_TRUE(loaded.Load(path));
     EXPECT_EQ(loaded.text("caption"), awkward);
@@ -603,7 +603,7 @@ TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
     ASSERT_TRUE(damaged.Load(path));
     EXPECT_FALSE(damaged.flag("escape", false));
     EXPECT_EQ(damaged.text("caption", "default"), "default");
-    ASSERT_TRUE(damaged.Save(path, error)) << error;
+    ASSERT_TRUE(damaged.Save(path, error)) << error.reason();
     OwnSettings again;
     ASSERT_TRUE(again.Load(path));
     EXPECT_EQ(again.text("future"), "kept \\ value");

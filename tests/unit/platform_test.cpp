@@ -38,11 +38,12 @@ TEST(Cp1250, EveryByteRoundTripsThroughUnicodeAndUtf8) {
         const char32_t cp = cp1250::toUnicode(byte);
         EXPECT_EQ(cp1250::fromUnicode(cp), b) << "byte " << b;
         const std::string one(1, static_cast<char>(byte));
-        EXPECT_EQ(cp1250::fromUtf8(cp1250::toUtf8(one)), one) << "byte " << b;
+        EXPECT_EQ(Utf8ToText(cp1250::toUtf8(one)), one) << "byte " << b;
         if (IsUnassigned(b)) {
             EXPECT_EQ(cp, char32_t(b)) << "unassigned byte " << b << " maps to its C1 control";
         }
     }
+    EXPECT_EQ(cp1250::fromUnicode(0x4E2D), -1) << "a CJK character has no byte";
 }
 
 // glibc's own Windows-1250 table is an independent reference for the assigned bytes.
@@ -69,19 +70,9 @@ TEST(Cp1250, AssignedBytesAgreeWithIconv) {
     EXPECT_EQ(compared, 250);
 }
 
-TEST(Cp1250, Utf8WithoutWindows1250FormBecomesReplacement) {
-    EXPECT_EQ(cp1250::fromUtf8("\xE2\x82\xAC"), "\x80");        // euro sign
-    EXPECT_EQ(cp1250::fromUtf8("a\xE4\xB8\xADz"), "a?z");       // a CJK character
-    EXPECT_EQ(cp1250::fromUtf8("\xF0\x9F\x98\x80", '#'), "#");  // outside the BMP
-    EXPECT_EQ(cp1250::fromUtf8("\xC3"), "?");                   // truncated sequence
-    EXPECT_EQ(cp1250::fromUnicode(0x4E2D), -1);
-}
-
 TEST(TextEncoding, BoundaryCharactersFromUtf8AndBack) {
     for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
         EXPECT_EQ(Utf8ToText(c.utf8), c.text) << c.name;
-        EXPECT_EQ(DecodeText(c.utf8, TextEncoding::Utf8), c.text) << c.name;
-        EXPECT_EQ(DecodeText(c.utf8, TextEncoding::Windows1250), c.utf8) << c.name;
         // Saved as UTF-8, the references stay references.
         EXPECT_EQ(EncodeText(c.text, TextEncoding::Utf8), cp1250::toUtf8(c.text)) << c.name;
         EXPECT_EQ(EncodeText(c.text, TextEncoding::Windows1250), c.text) << c.name;
@@ -339,16 +330,16 @@ TEST(ReplaceFile, LinksAreSavedWhereTheyPoint) {
         std::filesystem::create_symlink("f.dat", dir.file("loop.dat"));
         std::filesystem::create_symlink(c.link, dir.file("f.dat"));
         const std::vector<std::string> before = Entries(dir);
-        std::string error;
+        SystemError error;
         const bool saved = ReplaceFileContent(dir.file("f.dat"), "new", error);
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("f.dat")));
         if (c.target == nullptr) {
             EXPECT_FALSE(saved);
-            EXPECT_EQ(error, std::strerror(ELOOP));
+            EXPECT_EQ(error.code, ELOOP);
             EXPECT_EQ(Entries(dir), before);
             continue;
         }
-        EXPECT_TRUE(saved) << error;
+        EXPECT_TRUE(saved) << error.reason();
         EXPECT_EQ(ReadBytes(dir.file(c.target)), "new");
         EXPECT_EQ(ReadBytes(dir.file("real.dat")), c.targetExists ? "new" : "old");
     }
@@ -364,7 +355,7 @@ TEST(ReplaceFile, ScratchFilesOfKilledSavesAreRemoved) {
         const pid_t killed = ::fork();
         if (killed == 0) {
             FileReplacement replacement;
-            std::string error;
+            SystemError error;
             replacement.Begin(path, error);
             if (::write(replacement.handle(), "partial", 7) != 7) {
                 ::_exit(1);
@@ -375,20 +366,20 @@ TEST(ReplaceFile, ScratchFilesOfKilledSavesAreRemoved) {
     }
     ASSERT_EQ(Entries(dir).size(), 1u) << "each save removed the one killed before it";
     FileReplacement running;
-    std::string error;
-    ASSERT_TRUE(running.Begin(path, error)) << error;
+    SystemError error;
+    ASSERT_TRUE(running.Begin(path, error)) << error.reason();
     for (const char* other : {"f.dat.kalupa-abc", "f.dat.kalupa-abc12!", "g.dat.kalupa-Ab12Cd",
                               "f.dat.bak", "f.dat.orig12"}) {
         WriteBytes(dir.file(other), "keep");
     }
     const std::vector<std::string> kept = Entries(dir);
     ASSERT_EQ(kept.size(), 6u) << "the killed save's file is gone, the running one's stays";
-    ASSERT_TRUE(ReplaceFileContent(path, "whole", error)) << error;
+    ASSERT_TRUE(ReplaceFileContent(path, "whole", error)) << error.reason();
     std::vector<std::string> expected = kept;
     expected.push_back("f.dat");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(dir), expected) << "the running save's file stays";
-    EXPECT_TRUE(running.Commit(error)) << error;
+    EXPECT_TRUE(running.Commit(error)) << error.reason();
     EXPECT_EQ(ReadBytes(path), "");
 }
 
@@ -402,8 +393,8 @@ TEST(ReplaceFile, OwnerGroupAndModeKept) {
     if (root) {
         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     }
-    std::string error;
-    ASSERT_TRUE(ReplaceFileContent(path, "new", error)) << error;
+    SystemError error;
+    ASSERT_TRUE(ReplaceFileContent(path, "new", error)) << error.reason();
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -420,15 +411,15 @@ TEST(ReadAll, LimitRefusesLargerInput) {
     TempDir dir;
     WriteBytes(dir.file("f"), std::string(100, 'x'));
     std::string content;
-    std::string error;
+    SystemError error;
     EXPECT_TRUE(ReadWholeFile(dir.file("f"), content, error, 100));
     EXPECT_EQ(content.size(), 100u);
     EXPECT_FALSE(ReadWholeFile(dir.file("f"), content, error, 99));
-    EXPECT_EQ(error, std::strerror(EFBIG));
+    EXPECT_EQ(error.code, EFBIG);
     const int zero = FileOpenRead("/dev/zero");
     ASSERT_GE(zero, 0);
     EXPECT_FALSE(ReadAll(zero, content, error, 1 << 20));
-    EXPECT_EQ(error, std::strerror(EFBIG));
+    EXPECT_EQ(error.code, EFBIG);
     EXPECT_TRUE(content.empty());
     FileClose(zero);
 }

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"ValueOfD", {"-d", "--help"}, std::nullopt},
                       InfoCase{"ValueOfW", {"-w", "--version"}, std::nullopt},
                       InfoCase{"CaseMatters", {"--HELP", "-h", "--Version", "-v"}, std::nullopt},
-                      InfoCase{"DesignedOptionsOnly", {"-a", "-d", "x.dat", "-n"}, std::nullopt}),
+                      InfoCase{"WindowOptionsOnly", {"-a", "-d", "x.dat", "-n"}, std::nullopt}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLineInfo, UsageNamesEveryOptionAndTheVersion) {

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/cp1250.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa::test {
 
 // Windows-1250 bytes of a UTF-8 literal, so that tests can spell Czech texts.
 inline std::string W(std::string_view utf8) {
-    return cp1250::fromUtf8(utf8);
+    return Utf8ToText(utf8);
 }
 
 // Lines joined, each followed by CR LF.

@@ -24,6 +24,8 @@ namespace kalupa {
 
 namespace {
 
+constexpr const char* kLostConnection = "spojení s kompozitorem se přerušilo";
+
 using Clock = std::chrono::steady_clock;
 
 // How long the compositor may take to map the focus window and give it the
@@ -411,7 +413,7 @@ bool WaylandClipboard::State::mapFocusWindow() {
     }
     // The compositor hands the focused client the selection with the focus.
     if (wl_display_roundtrip(display) < 0) {
-        return fail("spojení s kompozitorem se přerušilo");
+        return fail(kLostConnection);
     }
     return true;
 }
@@ -444,13 +446,13 @@ bool WaylandClipboard::State::prepare() {
         return true;
     }
     if (broken()) {
-        return fail("spojení s kompozitorem se přerušilo");
+        return fail(kLostConnection);
     }
     if (controlManager != nullptr) {
         controlDevice = zwlr_data_control_manager_v1_get_data_device(controlManager, seat);
         zwlr_data_control_device_v1_add_listener(controlDevice, &kControlDeviceListener, this);
         if (wl_display_roundtrip(display) < 0) {
-            return fail("spojení s kompozitorem se přerušilo");
+            return fail(kLostConnection);
         }
         ready = error.empty();
         return ready;
@@ -469,7 +471,7 @@ bool WaylandClipboard::State::prepare() {
     dataDevice = wl_data_device_manager_get_data_device(dataManager, seat);
     wl_data_device_add_listener(dataDevice, &kDeviceListener, this);
     if (wl_display_roundtrip(display) < 0) {
-        return fail("spojení s kompozitorem se přerušilo");
+        return fail(kLostConnection);
     }
     ready = mapFocusWindow();
     if (!ready) {
@@ -478,21 +480,24 @@ bool WaylandClipboard::State::prepare() {
     return ready;
 }
 
+std::string CompositorUnreachable(const std::string& waylandDisplay) {
+    return waylandDisplay.empty() ? std::string("není nastaven WAYLAND_DISPLAY")
+                                  : "kompozitor Waylandu „" + waylandDisplay + "“ není dostupný";
+}
+
 WaylandClipboard::WaylandClipboard() : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.display = wl_display_connect(nullptr);
     if (s.display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
-        s.error = name != nullptr && name[0] != '\0'
-                      ? "kompozitor Waylandu „" + std::string(name) + "“ není dostupný"
-                      : std::string("není nastaven WAYLAND_DISPLAY");
+        s.error = CompositorUnreachable(name != nullptr ? name : "");
         return;
     }
     s.registry = wl_display_get_registry(s.display);
     wl_registry_add_listener(s.registry, &kRegistryListener, &s);
     // The second round brings the seat's capabilities.
     if (wl_display_roundtrip(s.display) < 0 || wl_display_roundtrip(s.display) < 0) {
-        s.fail("spojení s kompozitorem se přerušilo");
+        s.fail(kLostConnection);
         return;
     }
     if (s.seat == nullptr) {

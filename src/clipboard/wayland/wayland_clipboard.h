@@ -17,6 +17,10 @@ namespace kalupa {
 // or taking the clipboard; what was taken stays the clipboard after that
 // window is gone, for as long as this connection serves it.
 //
+// Why no compositor answers at `waylandDisplay` (WAYLAND_DISPLAY's value,
+// empty when it is not set): one line, UTF-8.
+std::string CompositorUnreachable(const std::string& waylandDisplay);
+
 // Texts are UTF-8. Failures leave a one-line reason in error().
 class WaylandClipboard {
 public:

@@ -1,7 +1,8 @@
-// The window as designed: tabs, controls with their captions, initial states
+// The window's form: tabs, controls with their captions, initial states
 // and input limits, the menu with its shortcuts, and the shortcuts acting from
 // every tab.
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +17,19 @@
 
 #include "app/action_table.h"
 #include "app/length_validator.h"
+#include "app/table_options_dialog.h"
+#include "document/settings_table.h"
 #include "gui_support.h"
 
-class DesignTest : public QObject {
+namespace {
+
+QString nameOf(std::string_view name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+}  // namespace
+
+class FormTest : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> f;
 
@@ -28,6 +39,105 @@ private slots:
         f->start({QStringLiteral("-n")});
     }
     void cleanup() { f.reset(); }
+
+    // Every setting of the table names a control of the form, the options
+    // dialog or the menu, of the kind it holds, with its limit and tooltip;
+    // and every settings control of the form belongs to a setting.
+    void settingsTableNamesTheControls() {
+        kalupa::TableOptionsDialog dialog(f->window->document());
+        QSet<QString> settingsControls;
+        for (const kalupa::SettingDescriptor& setting : kalupa::SettingsTable()) {
+            const QString name = nameOf(setting.control);
+            const QByteArray key(setting.key.data(), static_cast<qsizetype>(setting.key.size()));
+            QWidget* root = setting.place == kalupa::SettingPlace::OptionsDialog
+                                ? static_cast<QWidget*>(&dialog)
+                                : f->window.get();
+            settingsControls << name << nameOf(setting.secondControl);
+            switch (setting.place) {
+                case kalupa::SettingPlace::None:
+                    QVERIFY2(name.isEmpty(), key);
+                    continue;
+                case kalupa::SettingPlace::FileMenu:
+                    QVERIFY2(setting.kind == kalupa::SettingKind::Choice, key);
+                    for (const QString& item : {name, nameOf(setting.secondControl)}) {
+                        auto* action = f->window->findChild<QAction*>(item);
+                        QVERIFY2(action != nullptr && action->isCheckable(), key);
+                    }
+                    continue;
+                case kalupa::SettingPlace::MainForm:
+                case kalupa::SettingPlace::OptionsDialog:
+                    break;
+            }
+            QObject* control = root->findChild<QObject*>(name);
+            QVERIFY2(control != nullptr, key);
+            if (auto* widget = qobject_cast<QWidget*>(control); !setting.toolTip.empty()) {
+                QVERIFY2(widget->toolTip().contains(
+                             QString::fromUtf8(setting.toolTip.data(),
+                                               static_cast<qsizetype>(setting.toolTip.size()))
+                                 .toHtmlEscaped()) ||
+                             widget->toolTip() ==
+                                 QString::fromUtf8(setting.toolTip.data(),
+                                                   static_cast<qsizetype>(setting.toolTip.size())),
+                         key);
+            }
+            switch (setting.kind) {
+                case kalupa::SettingKind::Text:
+                case kalupa::SettingKind::Number: {
+                    auto* edit = qobject_cast<QLineEdit*>(control);
+                    QVERIFY2(edit != nullptr, key);
+                    if (setting.place == kalupa::SettingPlace::MainForm) {
+                        QCOMPARE(kalupa::InputLimit(edit), setting.maxLength);
+                    } else {
+                        QCOMPARE(edit->maxLength(), setting.maxLength);
+                    }
+                    break;
+                }
+                case kalupa::SettingKind::Flag:
+                    QVERIFY2(qobject_cast<QCheckBox*>(control) != nullptr, key);
+                    break;
+                case kalupa::SettingKind::Choice: {
+                    auto* first = qobject_cast<QRadioButton*>(control);
+                    auto* second = root->findChild<QRadioButton*>(nameOf(setting.secondControl));
+                    QVERIFY2(first != nullptr && second != nullptr, key);
+                    QVERIFY2(first->group() != nullptr && first->group() == second->group() &&
+                                 first->group()->exclusive(),
+                             key);
+                    break;
+                }
+                case kalupa::SettingKind::Memo:
+                    QVERIFY2(qobject_cast<QPlainTextEdit*>(control) != nullptr, key);
+                    break;
+            }
+        }
+        // The form's other editable controls are no settings: the alignment
+        // buttons and the input.
+        const QSet<QString> others = {"rbL", "rbS", "rbP", "memoVstup"};
+        for (QWidget* widget : f->window->findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(widget) != nullptr ||
+                qobject_cast<QCheckBox*>(widget) != nullptr ||
+                qobject_cast<QRadioButton*>(widget) != nullptr ||
+                qobject_cast<QPlainTextEdit*>(widget) != nullptr) {
+                QVERIFY2(settingsControls.contains(widget->objectName()) ||
+                             others.contains(widget->objectName()),
+                         qPrintable(widget->objectName()));
+            }
+        }
+    }
+
+    // Typing into a digits-only field takes digits only.
+    void digitsOnlyFieldsTakeDigits() {
+        for (const kalupa::SettingDescriptor& setting : kalupa::SettingsTable()) {
+            if (setting.place != kalupa::SettingPlace::MainForm || setting.control.empty() ||
+                setting.kind != kalupa::SettingKind::Number) {
+                continue;
+            }
+            auto* edit = f->window->findChild<QLineEdit*>(nameOf(setting.control));
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("1a2"));
+            QCOMPARE(edit->text(),
+                     setting.digitsOnly ? QStringLiteral("12") : QStringLiteral("1a2"));
+        }
+    }
 
     void captionAndTitle() {
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com)"));
@@ -185,11 +295,11 @@ private slots:
         QCOMPARE(columns->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         QCOMPARE(columns->horizontalHeader()->sectionSize(0), 80);
         QCOMPARE(columns->horizontalHeader()->sectionSize(7), 55);
-        // The row numbers' column: as designed, or as wide as its title needs.
+        // The row numbers' column: 40 pixels, or as wide as its title needs.
         QVERIFY(columns->verticalHeader()->width() >= 40);
     }
 
-    // Captions and counts show whole at the designed size; the limits still
+    // Captions and counts show whole at the starting size; the limits still
     // bind typing.
     void nothingClipped() {
         f->window->resize(696, 499);
@@ -257,7 +367,7 @@ private slots:
     }
 
     // The grids keep their top edge and fill the rest of their tabs; the test
-    // texts follow the width at their designed heights.
+    // texts follow the width at their set heights.
     void resizeFitsGridsAndMemos_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("larger") << QSize(1000, 800);
@@ -398,5 +508,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesignTest)
-#include "design_test.moc"
+QTEST_MAIN(FormTest)
+#include "form_test.moc"
