@@ -25,6 +25,7 @@
 #include "app/lines_view.h"
 #include "app/message_box.h"
 #include "app/settings_binding.h"
+#include "app/terminal_message.h"
 #include "app/tool_tips.h"
 #include "clipboard/system_clipboard.h"
 #include "platform/error.h"
@@ -224,7 +225,7 @@ void MainWindow::firstShown() {
     } catch (const kalupa::ClipboardError& error) {
         // Nobody is there to answer a message box: one line on standard error,
         // and the parameter file stays as it was.
-        std::fprintf(stderr, "kalupa: %s\n", toQString(error.what()).toUtf8().constData());
+        PrintToTerminal(toQString(error.what()).toUtf8().toStdString());
         exitCode_ = 1;
         state_.saveParamsOnClose = false;
         done = true;

@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/table_options_dialog.h"
+#include "app/terminal_message.h"
 #include "app/window_bounds.h"
 #include "clipboard/system_clipboard.h"
 #include "files/help.h"
@@ -29,6 +30,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "params/param_file.h"
+#include "platform/error_text.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "platform/text_encoding.h"
@@ -357,29 +359,27 @@ void MainWindow::saveParameterFile() {
     const std::string path = state_.ParamFilePath();
     // The window stays silent; a terminal learns why.
     const auto warn = [](const std::string& file, const std::string& reason) {
-        const std::string line =
-            "kalupa: the settings were not saved to " + file + ": " + reason + "\n";
-        std::fputs(line.c_str(), stderr);
+        PrintToTerminal("nastavení nebylo uloženo do " + file + ": " + reason);
     };
     std::string reason;  // why the parameter file was not saved; "" once it is
     // The settings folder is made on the first save (mode 0700); a name given
     // as an absolute path needs no folder of ours.
     if (!state_.paramDir.empty() && path != state_.paramFileName) {
         if (const int error = MakeSettingsDir(state_.paramDir); error != 0) {
-            reason = std::strerror(error);
+            reason = ErrorText(error);
         }
     }
     // Until a load has taken every line, the old file is kept as a backup
     // first; without its backup the old file is not overwritten.
     if (reason.empty() && backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
-        reason = "its backup " + path + ".bak could not be written";
+        reason = "nelze zapsat jeho zálohu " + path + ".bak";
     }
     if (reason.empty()) {
         SystemError error;
         if (SaveParams(path, document_, state_.versionText, error)) {
             backUpBeforeSave_ = false;
         } else {
-            reason = error.code != 0 ? error.reason() : "the file is read-only";
+            reason = error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
         }
     }
     if (!reason.empty()) {
@@ -391,7 +391,7 @@ void MainWindow::saveParameterFile() {
     StoreOwnSettings(document_, ownFile_);
     SystemError ownError;
     if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
-        warn(ownPath, ownError.reason());
+        warn(ownPath, ErrorText(ownError.code));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/message_box.h"
 #include "app/qt_translations.h"
 #include "app/quit_signals.h"
+#include "app/terminal_message.h"
 #include "clipboard/clipboard_handoff.h"
 #include "clipboard/system_clipboard.h"
 #include "platform/error.h"
@@ -64,8 +65,8 @@ int RunKalupa(int argc, char** argv) {
     // Without a display Qt would abort with a page of advice; one line says it.
     const PlatformChoice choice = ChoosePlatform();
     if (!choice.error.empty()) {
-        std::fprintf(stderr, "kalupa: %s: %s.\n",
-                     batch ? "Schránku nelze přečíst" : "Okno nelze otevřít", choice.error.c_str());
+        PrintToTerminal(std::string(batch ? "Schránku nelze přečíst" : "Okno nelze otevřít") +
+                        ": " + choice.error + ".");
         return 1;
     }
     // The choice goes to Qt as -platform, which Qt takes off the arguments, so
@@ -103,7 +104,7 @@ int RunKalupa(int argc, char** argv) {
     }
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {
-        std::fprintf(stderr, "kalupa: Schránku nelze předat: %s.\n", handOff.c_str());
+        PrintToTerminal("Schránku nelze předat: " + handOff + ".");
     }
     // Qt's Wayland client (6.4) can deadlock while it takes its connection
     // down: its event thread waits in wl_display_read_events for a read the

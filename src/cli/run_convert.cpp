@@ -54,29 +54,11 @@ int WorkerThreads() {
 // markup than its separator, except a merged "~" cell with its tab.
 constexpr std::size_t kMaxInputBytes = kMaxOutputBytes + 2 * kMaxConvertedCells;
 
-// Messages go to a terminal: program texts are Windows-1250, paths as given.
-// Control characters (C0, DEL and C1) are shown escaped, so that no byte of
-// a file or a name can drive the terminal, and the message stays one line.
+// Messages go to a terminal as one line each, their control characters shown
+// escaped, so that no byte of a file or a name can drive the terminal.
 void fail(const std::string& utf8Message) {
     std::string line = "kalupa-convert: ";
-    auto escaped = [&line](unsigned code) {
-        static const char kHex[] = "0123456789abcdef";
-        line += "\\x";
-        line += kHex[(code >> 4) & 15];
-        line += kHex[code & 15];
-    };
-    for (std::size_t i = 0; i < utf8Message.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8Message[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            escaped(byte);
-        } else if (byte == 0xC2 && i + 1 < utf8Message.size() &&
-                   static_cast<unsigned char>(utf8Message[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8Message[i + 1]) <= 0x9F) {
-            escaped(static_cast<unsigned char>(utf8Message[++i]));
-        } else {
-            line += static_cast<char>(byte);
-        }
-    }
+    AppendShowingControls(line, utf8Message, TextEncoding::Utf8);
     line += "\n";
     FileWriteAll(STDERR_FILENO, line.data(), line.size());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa {
 
@@ -46,18 +47,8 @@ std::string InvalidNumberMessage(std::string_view text) {
     // its start and control characters are shown as \xNN, so that a damaged
     // line gives a short message that shows what it holds.
     constexpr std::size_t kExcerpt = 40;
-    static const char kHex[] = "0123456789ABCDEF";
     std::string message = "'";
-    for (const char c : text.substr(0, kExcerpt)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            message += "\\x";
-            message += kHex[byte >> 4];
-            message += kHex[byte & 15];
-        } else {
-            message += c;
-        }
-    }
+    AppendShowingControls(message, text.substr(0, kExcerpt), TextEncoding::Windows1250);
     if (text.size() > kExcerpt) {
         message += '\x85';  // "…"
     }

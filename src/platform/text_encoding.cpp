@@ -205,4 +205,39 @@ std::string EncodeText(std::string_view text, TextEncoding encoding) {
     return encoding == TextEncoding::Utf8 ? cp1250::toUtf8(text) : std::string(text);
 }
 
+void AppendShowingControls(std::string& out, std::string_view text, TextEncoding encoding) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto show = [&out](unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            show(byte);
+        } else if (byte < 0x80) {
+            out += static_cast<char>(byte);
+        } else if (encoding == TextEncoding::Windows1250) {
+            if (cp1250::toUnicode(byte) < 0xA0) {
+                show(byte);  // an unassigned byte: a C1 control
+            } else {
+                out += static_cast<char>(byte);
+            }
+        } else {
+            char32_t cp = 0;
+            const std::size_t length = SequenceAt(text, i, cp);
+            if (length == 0) {
+                show(byte);
+            } else if (cp < 0xA0) {
+                show(static_cast<unsigned char>(cp));
+                i += length - 1;
+            } else {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            }
+        }
+    }
+}
+
 }  // namespace kalupa

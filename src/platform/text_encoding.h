@@ -62,6 +62,13 @@ bool StartsWithByteOrderMark(std::string_view bytes);
 // that does not start it keeps a mark it starts with (`dropMark` false).
 std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
 
+// Appends `text`, in `encoding`, with every control character shown as \xNN
+// (upper-case hex), so that no byte of a file's content or name can drive a
+// terminal or break a message's line: C0 controls, DEL and the C1 controls
+// (in Windows-1250 its five unassigned bytes; in UTF-8 their two-byte forms
+// and every byte that starts no valid sequence, such as a lone 0x9B).
+void AppendShowingControls(std::string& out, std::string_view text, TextEncoding encoding);
+
 // The program's text as file bytes in `encoding`, without a byte-order mark
 // (Windows-1250: unchanged; references stay as they are).
 std::string EncodeText(std::string_view text, TextEncoding encoding);
