@@ -105,7 +105,7 @@ fuzz_run() {  # fuzz_run TARGET
     local target="$1" work="build-ci-fuzz/run/$1"
     rm -rf "$work"
     mkdir -p "$work/corpus" "$work/artifacts"
-    cp -r "fuzz/corpus/$target/." "$work/corpus/"
+    fuzz/seed_corpus.sh "$target" "$work/corpus" "$(build-ci-fuzz/src/cli/kalupa-convert --version)"
     "build-ci-fuzz/fuzz/${target}_fuzz" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
         -timeout=20 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
         "$work/corpus" </dev/null 2>"$work/log" || {

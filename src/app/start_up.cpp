@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "platform/error.h"
 #include "qt_text/qt_text.h"
 #include "state/command_line.h"
+#include "state/product.h"
 #include "state/settings_location.h"
 
 namespace kalupa {
@@ -31,11 +35,19 @@ namespace {
 // theme's copy wins where one is installed.
 void SetApplicationIcon() {
     QIcon own;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        own.addFile(QStringLiteral(":/kalupa/icons/%1.png").arg(size), QSize(size, size));
+    // The resources hold one PNG a size, named by its size ("48.png"); the
+    // window system takes them smallest first.
+    const QDir folder(QStringLiteral(":/kalupa/icons"));
+    QList<int> sizes;
+    for (const QString& png : folder.entryList()) {
+        sizes << QFileInfo(png).baseName().toInt();
+    }
+    std::sort(sizes.begin(), sizes.end());
+    for (const int size : sizes) {
+        own.addFile(folder.filePath(QStringLiteral("%1.png").arg(size)), QSize(size, size));
     }
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kalupa"), own));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.kalupa"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
 }
 
 }  // namespace

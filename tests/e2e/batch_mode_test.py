@@ -14,7 +14,7 @@ import sys
 import tempfile
 import uuid
 
-from xsession import Checks, Display, processes_of, wait_until
+from xsession import Checks, Display, processes_of, VERSION_LINE, wait_until
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
 MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
@@ -78,7 +78,7 @@ def main():
             checks.equal(display.get_clipboard(), want, "-a: the markup is still there at a second paste")
             checks.check(os.path.isfile(fresh), "-a: the parameter file is saved at the end")
             if os.path.isfile(fresh):
-                checks.check(read_bytes(fresh).startswith(b"Verze 1.3\r\n"), "-a: the saved file has the version line")
+                checks.check(read_bytes(fresh).startswith(VERSION_LINE), "-a: the saved file has the version line")
 
             # 2. -n: merging on from the file; the file stays exactly as it was.
             before = read_bytes(merge)
@@ -118,7 +118,7 @@ def main():
             checks.check("<td class=rs>&#8594; šipka</td>" in want and "<td class=rs>&#1046;</td>" in want,
                          "the converter writes references for the characters")
             checks.equal(display.get_clipboard(), want, "-a: the clipboard holds the references")
-            checks.check(read_bytes(wide_params).startswith(b"Verze 1.3\r\n"),
+            checks.check(read_bytes(wide_params).startswith(VERSION_LINE),
                          "-a: the parameter file named beyond Windows-1250 is saved")
 
             # The program that holds the markup ends when another takes the clipboard.

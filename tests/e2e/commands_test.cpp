@@ -29,6 +29,7 @@
 #include "platform/cp1250.h"
 #include "platform/error.h"
 #include "qt_text/qt_text.h"
+#include "state/app_state.h"
 
 namespace fs = std::filesystem;
 using kalupa::Utf8ToText;
@@ -636,7 +637,7 @@ TEST_F(AboutWindowTest, LeavingTheWindowFromALinkKeepsItUnderlined) {
 
 TEST_F(AboutWindowTest, EveryShowingStartsFromTheDesign) {
     moveTo(window->mailLink);
-    window->version->setText(QStringLiteral("Verze 1.3"));
+    window->version->setText(QStringLiteral("Verze ") + QString::fromLatin1(kalupa::kVersionText));
     window.reset();
     auto again = std::make_unique<kalupa::AboutWindow>();
     EXPECT_EQ(StyleOf(again->mailLink), Style::Plain);

@@ -16,7 +16,7 @@ import tempfile
 
 from xsession import Checks, need
 
-VERSION = "1.3"
+VERSION = os.environ["KALUPA_VERSION"]
 EXPECTED = [
     "./usr/bin/kalupa",
     "./usr/bin/kalupa-convert",

@@ -20,8 +20,8 @@ import tempfile
 
 from xsession import Checks, Display, need, wait_until
 
-VERSION = "1.3"
-APP_ID = "com.example.kalupa"
+VERSION = os.environ["KALUPA_VERSION"]
+APP_ID = os.environ["KALUPA_APP_ID"]
 INSTALLED = [
     "bin/kalupa",
     "bin/kalupa-convert",
@@ -30,7 +30,7 @@ INSTALLED = [
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
     "share/icons/hicolor/scalable/apps/kalupa.svg",
-    *[f"share/icons/hicolor/{n}x{n}/apps/kalupa.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)],
+    *[f"share/icons/hicolor/{n}x{n}/apps/kalupa.png" for n in os.environ["KALUPA_ICON_SIZES"].split()],
     "share/man/man1/kalupa.1.gz",
     "share/man/man1/kalupa-convert.1.gz",
     "share/doc/kalupa/copyright",
@@ -173,7 +173,7 @@ def main():
         warning = done.stderr.decode(errors="replace").splitlines()
         warning = [line for line in warning if line.startswith("kalupa:")]
         checks.equal(done.returncode, 0, "a failed save: exit code 0")
-        checks.check(len(warning) == 1 and f"{blocked}/kalupa/data_kalupa.dat" in warning[0] and "Not a directory" in warning[0],
+        checks.check(len(warning) == 1 and f"{blocked}/kalupa/data_kalupa.dat" in warning[0] and "není to adresář" in warning[0],
                      "a failed save: one line naming the file and the reason")
 
         # Both help items open the installed files, from an unrelated folder.

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from xsession import Checks, wait_until
+from xsession import Checks, VERSION_LINE, wait_until
 from wsession import Sway, Weston
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
@@ -97,7 +97,7 @@ def check_batch(checks, compositor, program, converter, defaults):
     checks.equal(compositor.get_clipboard(), want, what("-a: the clipboard holds the markup of the table"))
     checks.equal(compositor.get_clipboard(), want, what("-a: the markup is still there at a second paste"))
     fresh = os.path.join(program.dir, "fresh.dat")
-    checks.check(os.path.isfile(fresh) and open(fresh, "rb").read().startswith(b"Verze 1.3\r\n"),
+    checks.check(os.path.isfile(fresh) and open(fresh, "rb").read().startswith(VERSION_LINE),
                  what("-a: the parameter file is saved at the end"))
     checks.check(wait_until(lambda: len(program.left()) == 1),
                  what("-a: one background process serves the markup"))

@@ -8,6 +8,10 @@ import time
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for these drivers
 
+# The parameter file's first line, with the version the build was made for
+# (ctest passes it from project(VERSION)).
+VERSION_LINE = b"Verze " + os.environ.get("KALUPA_VERSION", "").encode() + b"\r\n"
+
 
 def need(program):
     path = shutil.which(program)

@@ -52,7 +52,7 @@ private slots:
                 about->accept();
             });
             f->window->findChild<QAction*>("mmNapOprogramu")->trigger();
-            QCOMPARE(version, QStringLiteral("Verze 1.3"));
+            QCOMPARE(version, QString::fromLatin1(versionLine()));
             QVERIFY(plain);
             QVERIFY(owned);
             for (QObject* child : f->window->children()) {

@@ -21,6 +21,12 @@
 #include "app/message_box.h"
 #include "files/shell_open.h"
 #include "qt_text/qt_text.h"
+#include "state/app_state.h"
+
+// The parameter file's first line, with the program's version.
+inline QByteArray versionLine() {
+    return QByteArray("Verze ") + kalupa::kVersionText;
+}
 
 inline QString u8(const char* text) {
     return QString::fromUtf8(text);

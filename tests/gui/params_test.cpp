@@ -43,7 +43,7 @@ private slots:
         f->close();
         const QList<QByteArray> lines = paramLines(f->paramPath());
         QCOMPARE(lines.size(), 81);
-        QCOMPARE(lines[0], QByteArray("Verze 1.3"));
+        QCOMPARE(lines[0], versionLine());
         QCOMPARE(lines.mid(5), kDefaultTail);
     }
 
@@ -252,7 +252,7 @@ private slots:
 
     void versionMismatchFromTheMenu() {
         const QString other = f->path(QStringLiteral("old.dat"));
-        writeParamLines(other, {"verze 1.3", "0", "0", "0", "0", "9"});
+        writeParamLines(other, {"v" + versionLine().mid(1), "0", "0", "0", "0", "9"});
         f->start({"-n"});
         kalupa::FileDialog::setNextFileName(other);
         f->window->loadParameterFileFrom();

@@ -130,7 +130,7 @@ private slots:
         f->start();
         f->close();
         QCOMPARE(readAll(bak), backup ? before : QByteArray("an older backup"));
-        QCOMPARE(paramLines(f->paramPath())[0], QByteArray("Verze 1.3"));
+        QCOMPARE(paramLines(f->paramPath())[0], versionLine());
     }
 
     // SIGTERM and SIGHUP close the window as "Konec" does: it saves.

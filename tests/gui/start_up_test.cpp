@@ -17,7 +17,7 @@ private slots:
     void freshState() {
         MainWindow& w = f->start();
         const kalupa::AppState& s = w.appState();
-        QCOMPARE(s.versionText, std::string("1.3"));
+        QCOMPARE(s.versionText, std::string(kalupa::kVersionText));
         QCOMPARE(w.document().cells().selectedColumn, -1);
         QCOMPARE(w.document().cells().columnAlignment, std::string("L"));
         QCOMPARE(s.paramFileName, std::string("data_kalupa.dat"));
@@ -63,11 +63,11 @@ private slots:
     }
 
     void closeWithoutSaving() {
-        writeAll(f->paramPath(), "Verze 1.3\r\n");
+        writeAll(f->paramPath(), versionLine() + "\r\n");
         f->start();
         f->window->findChild<QAction*>("mmZavritBezUlozenPar")->trigger();
         QVERIFY(!f->window->isVisible());
-        QCOMPARE(readAll(f->paramPath()), QByteArray("Verze 1.3\r\n"));
+        QCOMPARE(readAll(f->paramPath()), versionLine() + "\r\n");
     }
 
     void closeSaves() {
@@ -108,7 +108,7 @@ private slots:
                 "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten.")});
         QCOMPARE(w.findChild<QLineEdit*>("eRa")->text(), QStringLiteral("1"));
         f->close();
-        QCOMPARE(paramLines(f->paramPath())[0], QByteArray("Verze 1.3"));
+        QCOMPARE(paramLines(f->paramPath())[0], versionLine());
     }
 
     void loadErrorStopsTheStartUp() {

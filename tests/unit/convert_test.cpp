@@ -432,7 +432,7 @@ TEST(Convert, UnwritableOutput) {
 TEST(Convert, VersionAndHelp) {
     const Outcome version = Convert({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "1.3\n");
+    EXPECT_EQ(version.out, std::string(kVersionText) + "\n");
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option :

@@ -138,10 +138,10 @@ void SetBounds(Document& doc, int top, int left, int width, int height) {
 class ParamFileTest : public ::testing::Test {
 protected:
     std::string Save(const Params& p) {
-        EXPECT_TRUE(SaveParams(path, p.doc, "1.3"));
+        EXPECT_TRUE(SaveParams(path, p.doc, kVersionText));
         return ReadBytes(path);
     }
-    LoadOutcome Load(Params& p) { return LoadParams(path, p.doc, "1.3"); }
+    LoadOutcome Load(Params& p) { return LoadParams(path, p.doc, kVersionText); }
 
     TempDir dir;
     std::string path = dir.file("data_kalupa.dat");
@@ -238,7 +238,9 @@ TEST_F(ParamFileTest, EveryFieldKindRoundTrips) {
 }
 
 TEST_F(ParamFileTest, VersionMismatchAppliesNothing) {
-    for (const char* first : {"Verze 1.3 ", "verze 1.3", "Verze 1.2", "", " Verze 1.3"}) {
+    const std::string line = ParamVersionLine(kVersionText);
+    for (const std::string& first :
+         {line + " ", "v" + line.substr(1), std::string("Verze 0.9"), std::string(), " " + line}) {
         Strings lines = DefaultFileLines();
         lines[0] = first;
         lines[5] = "9";
@@ -267,7 +269,7 @@ TEST_F(ParamFileTest, MissingFileChangesNothing) {
 }
 
 TEST_F(ParamFileTest, FileEndingEarlyReadsEmptyLines) {
-    WriteBytes(path, "Verze 1.3\r\n85\r\n");
+    WriteBytes(path, ParamVersionLine(kVersionText) + "\r\n85\r\n");
     Params p;
     SetBounds(p.doc, 1, 2, 3, 4);
     p.settings.previewBefore = "old";
@@ -321,7 +323,7 @@ TEST_F(ParamFileTest, FileEndingEarlyIsReported) {
         Params p;
         LoadReport report;
         report.endedAfterLine = -1;
-        ASSERT_EQ(LoadParams(path, p.doc, "1.3", &report), LoadOutcome::Loaded);
+        ASSERT_EQ(LoadParams(path, p.doc, kVersionText, &report), LoadOutcome::Loaded);
         EXPECT_EQ(report.endedAfterLine, c.endedAfter);
     }
 }
@@ -365,7 +367,7 @@ TEST_F(ParamFileTest, LineThatIsNoNumberStopsTheLoadThere) {
         EXPECT_EQ(p.cells.countText(CountField::GroupSize), c.line > 9 ? "3" : "1");
         EXPECT_EQ(p.settings.style1CellLeft, c.line > 13 ? "class=new" : "class=rs");
         // The file was closed: it can be replaced at once.
-        EXPECT_TRUE(SaveParams(path, p.doc, "1.3"));
+        EXPECT_TRUE(SaveParams(path, p.doc, kVersionText));
     }
 }
 
@@ -435,8 +437,8 @@ TEST_F(ParamFileTest, LfOnlyFileLoadsTheSame) {
     EXPECT_EQ(a.settings.previewBefore, "t\r\n");
     EXPECT_EQ(a.doc.bounds().width, 696);
     const std::string other = dir.file("other.dat");
-    SaveParams(other, b.doc, "1.3");
-    SaveParams(path, a.doc, "1.3");
+    SaveParams(other, b.doc, kVersionText);
+    SaveParams(path, a.doc, kVersionText);
     EXPECT_EQ(ReadBytes(path), ReadBytes(other));
 }
 
@@ -483,7 +485,7 @@ TEST_F(ParamFileTest, NegativeOrHugeTestTextCountsReadNoLines) {
 TEST_F(ParamFileTest, SaveIntoAMissingFolderCreatesNothing) {
     Params p;
     const std::string missing = dir.file("no/such/folder/p.dat");
-    EXPECT_FALSE(SaveParams(missing, p.doc, "1.3"));
+    EXPECT_FALSE(SaveParams(missing, p.doc, kVersionText));
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
 }
 
@@ -491,7 +493,7 @@ TEST_F(ParamFileTest, ReadOnlyFileIsLeftAlone) {
     WriteBytes(path, "keep me");
     ::chmod(path.c_str(), 0444);
     Params p;
-    EXPECT_FALSE(SaveParams(path, p.doc, "1.3"));
+    EXPECT_FALSE(SaveParams(path, p.doc, kVersionText));
     EXPECT_EQ(ReadBytes(path), "keep me");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -514,7 +516,7 @@ TEST_F(ParamFileTest, FailedWriteKeepsTheOldFileWhole) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     Params p;
     p.settings.previewBefore = std::string(4000, 'x');
-    const bool saved_ok = SaveParams(path, p.doc, "1.3");
+    const bool saved_ok = SaveParams(path, p.doc, kVersionText);
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_FALSE(saved_ok);
@@ -540,11 +542,11 @@ TEST_F(ParamFileTest, FullFileSystemKeepsTheOldFile) {
     } unmount{mount};
     const std::string small = mount + "/data_kalupa.dat";
     Params old;
-    ASSERT_TRUE(SaveParams(small, old.doc, "1.3"));
+    ASSERT_TRUE(SaveParams(small, old.doc, kVersionText));
     const std::string before = ReadBytes(small);
     Params p;
     p.settings.previewBefore = std::string(64'000, 'x');
-    EXPECT_FALSE(SaveParams(small, p.doc, "1.3"));
+    EXPECT_FALSE(SaveParams(small, p.doc, kVersionText));
     EXPECT_EQ(ReadBytes(small), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mount),
                             std::filesystem::directory_iterator()),

@@ -62,7 +62,7 @@ TEST(AppState, ResetAndParamFilePath) {
     state.lastTextFile = "x";
     state.paramFileName = "other";
     state.Reset("/opt/kalupa/", "/home/user/", "Kalupa");
-    EXPECT_EQ(state.versionText, "1.3");
+    EXPECT_EQ(state.versionText, kVersionText);
     EXPECT_EQ(state.paramFileName, "data_kalupa.dat");
     EXPECT_EQ(state.paramDir, "/opt/kalupa/");
     EXPECT_EQ(state.lastTextFile, "");
@@ -116,9 +116,10 @@ const std::string kUsage = kKalupaUsage;
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineInfoCases,
     ::testing::Values(InfoCase{"None", {}, std::nullopt}, InfoCase{"Help", {"--help"}, kUsage},
-                      InfoCase{"Version", {"--version"}, std::string("1.3\n")},
+                      InfoCase{"Version", {"--version"}, std::string(kVersionText) + "\n"},
                       InfoCase{"AfterOptions", {"-a", "-n", "--help"}, kUsage},
-                      InfoCase{"FirstWins", {"--version", "--help"}, std::string("1.3\n")},
+                      InfoCase{
+                          "FirstWins", {"--version", "--help"}, std::string(kVersionText) + "\n"},
                       InfoCase{"ValueOfD", {"-d", "--help"}, std::nullopt},
                       InfoCase{"ValueOfW", {"-w", "--version"}, std::nullopt},
                       InfoCase{"CaseMatters", {"--HELP", "-h", "--Version", "-v"}, std::nullopt},
@@ -126,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLineInfo, UsageNamesEveryOptionAndTheVersion) {
-    for (const char* word : {"-a", "-d NAME", "-n", "--help", "--version", "1.3", "XDG_CONFIG_HOME",
-                             "data_kalupa.dat"}) {
+    for (const char* word : {"-a", "-d NAME", "-n", "--help", "--version", kVersionText,
+                             "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
         EXPECT_NE(kUsage.find(word), std::string::npos) << word;
     }
 }
@@ -150,7 +151,8 @@ TEST_P(SettingsLocationCases, ChoosesTheFolder) {
     const std::string programDir = dir.path() + "/bin/";
     ASSERT_EQ(::mkdir(programDir.c_str(), 0755), 0);
     if (c.portableFile) {
-        test::WriteBytes(programDir + "data_kalupa.dat", "Verze 1.3\r\n");
+        test::WriteBytes(programDir + "data_kalupa.dat",
+                         std::string("Verze ") + kVersionText + "\r\n");
     } else if (std::string(c.name) == "FolderOfTheNameIsNoPortableCopy") {
         ASSERT_EQ(::mkdir((programDir + "data_kalupa.dat").c_str(), 0755), 0);
     }

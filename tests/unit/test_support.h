@@ -14,6 +14,7 @@
 
 #include "platform/cp1250.h"
 #include "platform/text_encoding.h"
+#include "state/app_state.h"
 
 namespace kalupa::test {
 
@@ -36,10 +37,27 @@ inline std::string CrLfLines(const std::vector<std::string>& lines) {
 // given window bounds.
 inline std::vector<std::string> DefaultParamFileLines(const char* top, const char* left,
                                                       const char* width, const char* height) {
-    std::vector<std::string> lines = {
-        "Verze 1.3", top,        left,        width,       height,     "1",         "1",
-        "1",         "1",        "",          "",          "",         "class=rs",  "class=rsc",
-        "class=rsr", "class=rt", "class=rtc", "class=rtr", "class=rt", "class=rtc", "class=rtr"};
+    std::vector<std::string> lines = {std::string("Verze ") + kVersionText,
+                                      top,
+                                      left,
+                                      width,
+                                      height,
+                                      "1",
+                                      "1",
+                                      "1",
+                                      "1",
+                                      "",
+                                      "",
+                                      "",
+                                      "class=rs",
+                                      "class=rsc",
+                                      "class=rsr",
+                                      "class=rt",
+                                      "class=rtc",
+                                      "class=rtr",
+                                      "class=rt",
+                                      "class=rtc",
+                                      "class=rtr"};
     lines.insert(lines.end(), 12, "");
     for (const char* l : {"N", "N", "A", "A", "A", "N", "<BR>", "A", "N", "N",
                           "A", "N", "2", "A", "N", "N", "N",    "N", "N", ""}) {
