@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "files/file_error.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
+#include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 #include "platform/text_lines.h"
 
@@ -106,18 +106,6 @@ std::size_t LeadingDoctypeEnd(std::string_view text) {
     return close == std::string_view::npos ? 0 : close + 1;
 }
 
-std::string RandomSuffix() {
-    static std::random_device device;
-    static std::mt19937_64 engine(device());
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string out;
-    for (int i = 0; i < 10; ++i) {
-        out.push_back(alphabet[pick(engine)]);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string PreviewPageText(std::string_view before, std::string_view output,
@@ -151,44 +139,21 @@ std::string PreviewPageDirectory() {
 
 std::string WritePreviewPage(std::string_view pageBytes) {
     std::string dir;
-    const int dirFd = OpenTestPageDirectory(dir);
+    ::close(OpenTestPageDirectory(dir));
     const std::string page = dir + "/" + kPreviewPageName;
-    // A fresh name beside the page: O_EXCL | O_NOFOLLOW refuse anything that
-    // already stands there, a planted link included.
-    std::string tmpName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmpName = std::string(".") + kPreviewPageName + "." + RandomSuffix();
-        fd = ::openat(dirFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) {
-            break;
-        }
+    // The page replaces whatever stands at its path, a planted link included,
+    // whose target is never touched; readable by the user only.
+    FileReplacement replacement;
+    SystemError error;
+    if (!replacement.Begin(page, error, {.followLinks = false, .newFileMode = 0600})) {
+        throw FileError(FileAction::Create, page, ErrorText(error.code));
     }
-    if (fd < 0) {
-        const int err = errno;
-        ::close(dirFd);
-        throw FileError(FileAction::Create, page, ErrorText(err));
+    if (!FileWriteAll(replacement.handle(), pageBytes.data(), pageBytes.size())) {
+        throw FileError(FileAction::Write, page, ErrorText(errno));
     }
-    auto fail = [&](int err) {
-        ::unlinkat(dirFd, tmpName.c_str(), 0);
-        ::close(dirFd);
-        return FileError(FileAction::Write, page, ErrorText(err));
-    };
-    if (!FileWriteAll(fd, pageBytes.data(), pageBytes.size())) {
-        const int err = errno;
-        FileClose(fd);
-        throw fail(err);
+    if (!replacement.Commit(error)) {
+        throw FileError(FileAction::Write, page, ErrorText(error.code));
     }
-    if (!FileClose(fd)) {
-        throw fail(errno);
-    }
-    // rename replaces the directory entry itself: a link at the page's path is
-    // replaced by the page, its target is never touched.
-    if (::renameat(dirFd, tmpName.c_str(), dirFd, kPreviewPageName) != 0) {
-        throw fail(errno);
-    }
-    ::close(dirFd);
     return page;
 }
 

@@ -121,14 +121,18 @@ void FileReplacement::discard() {
     }
 }
 
-bool FileReplacement::Begin(const std::string& path, SystemError& error) {
+bool FileReplacement::Begin(const std::string& path, SystemError& error, Options options) {
     discard();
-    if (!ResolveLinks(path, target_)) {
+    if (!options.followLinks) {
+        target_ = path;
+    } else if (!ResolveLinks(path, target_)) {
         error.code = errno;
         return false;
     }
     struct stat existing {};
-    exists_ = ::stat(target_.c_str(), &existing) == 0;
+    exists_ = (options.followLinks ? ::stat(target_.c_str(), &existing)
+                                   : ::lstat(target_.c_str(), &existing)) == 0 &&
+              S_ISREG(existing.st_mode);
     if (exists_) {
         uid_ = existing.st_uid;
         gid_ = existing.st_gid;
@@ -136,7 +140,7 @@ bool FileReplacement::Begin(const std::string& path, SystemError& error) {
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode_ = 0666 & ~mask;
+        mode_ = options.newFileMode != 0 ? options.newFileMode : 0666 & ~mask;
     }
     removeAbandonedScratchFiles(target_);
     fd_ = FileCreateUnique(target_ + std::string(kScratchInfix), scratch_);

@@ -22,6 +22,16 @@ namespace kalupa {
 // ones of this user's left beside the same file by a save that was killed.
 class FileReplacement {
 public:
+    struct Options {
+        // False: a link at the path is itself replaced by the new file, and
+        // whatever it points to is never touched (a page in a folder others
+        // might have planted a link in).
+        bool followLinks = true;
+        // The permission bits of a file that did not exist; 0 for the usual
+        // ones (0666 less the umask).
+        mode_t newFileMode = 0;
+    };
+
     FileReplacement() = default;
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -29,7 +39,8 @@ public:
 
     // Creates the scratch file; false, with `error` set to the system's
     // reason, when that is not possible.
-    bool Begin(const std::string& path, SystemError& error);
+    bool Begin(const std::string& path, SystemError& error, Options options);
+    bool Begin(const std::string& path, SystemError& error) { return Begin(path, error, Options{}); }
     // The scratch file's handle, for writing, from Begin to Commit.
     int handle() const { return fd_; }
     // Puts the written content in place of the file.
