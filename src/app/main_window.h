@@ -91,6 +91,8 @@ public:
     // The parameter file and the own settings file beside it.
     void loadParameterFile();
     void saveParameterFile();
+    // The own settings file beside the parameter file, into the document.
+    void loadOwnSettings(const std::string& path);
 
     // The general error display: the error's text in a message box titled with
     // the application's title.
@@ -162,6 +164,9 @@ private:
     // The parameter file was not loaded whole: keep it as ".bak" before the
     // first save overwrites it.
     bool backUpBeforeSave_ = false;
+    // The own settings file was read whole, or there is none: a save may
+    // write it.
+    bool ownFileKept_ = true;
     QString settingsDir_;
     QStringList arguments_;
     kalupa::SettingsBinding* binding_ = nullptr;

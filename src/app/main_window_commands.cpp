@@ -309,12 +309,11 @@ void MainWindow::loadParameterFile() {
         }
     } apply{this};
     storeBounds();
-    const std::string path = state_.ParamFilePath();
-    ownFile_.Load(OwnSettings::PathBeside(path));
-    ApplyOwnSettings(ownFile_, document_);
     // Until the load has taken every line, the next save keeps the old file
     // as a backup: the save writes what the load could not take as defaults.
     backUpBeforeSave_ = true;
+    const std::string path = state_.ParamFilePath();
+    loadOwnSettings(OwnSettings::PathBeside(path));
     LoadReport report;
     const LoadOutcome outcome = LoadParams(path, document_, state_.versionText, &report);
     backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
@@ -322,6 +321,24 @@ void MainWindow::loadParameterFile() {
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
+}
+
+void MainWindow::loadOwnSettings(const std::string& path) {
+    SystemError error;
+    const OwnSettings::LoadResult result = ownFile_.Load(path, error);
+    // A file that could not be read whole is left as it is: the settings it
+    // holds take their defaults, and no save writes over it.
+    ownFileKept_ = result == OwnSettings::LoadResult::Loaded ||
+                   result == OwnSettings::LoadResult::Missing;
+    if (!ownFileKept_) {
+        const std::string reason = result == OwnSettings::LoadResult::NotRegular ? "není to obyčejný soubor"
+                                   : result == OwnSettings::LoadResult::TooLarge
+                                       ? "je větší než 64 KiB"
+                                       : ErrorText(error.code);
+        PrintToTerminal("soubor nastavení " + path + " nelze přečíst (" + reason +
+                        "), zůstane, jak je");
+    }
+    ApplyOwnSettings(ownFile_, document_);
 }
 
 void MainWindow::storeBounds() {
@@ -386,8 +403,12 @@ void MainWindow::saveParameterFile() {
         warn(path, reason);
         return;
     }
-    // The own settings file appears only once there is something to keep.
+    // The own settings file appears only once there is something to keep,
+    // and one that could not be read is left as it is.
     const std::string ownPath = OwnSettings::PathBeside(path);
+    if (!ownFileKept_) {
+        return;
+    }
     StoreOwnSettings(document_, ownFile_);
     SystemError ownError;
     if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
