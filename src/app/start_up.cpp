@@ -95,6 +95,7 @@ int RunKalupa(int argc, char** argv) {
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
         auto window = std::make_unique<TformHlavni>(settingsDir, arguments);
         CloseOnQuitRequests(window.get());
+        KeepClipboardThroughClose(window.get());
         window->show();
         QApplication::exec();
         code = window->exitCode();
