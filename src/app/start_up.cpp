@@ -108,6 +108,7 @@ int RunKalupa(int argc, char** argv) {
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
         auto window = std::make_unique<MainWindow>(settingsDir, arguments);
         CloseOnQuitRequests(window.get());
+        KeepClipboardThroughClose(window.get());
         window->show();
         QApplication::exec();
         code = window->exitCode();

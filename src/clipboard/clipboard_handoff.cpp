@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,6 +216,65 @@ std::string ServedPlatform() {
     return {};
 }
 
+// The text the application owns on the clipboard, as UTF-8. The window's copy
+// holds the markup as UTF-8 already; other text (a paste into a field, say) is
+// converted.
+QByteArray OwnedUtf8(QClipboard* clipboard) {
+    const QMimeData* data = clipboard->mimeData();
+    const QString kUtf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (data != nullptr && data->hasFormat(kUtf8)) {
+        return data->data(kUtf8);
+    }
+    return clipboard->text().toUtf8();
+}
+
+// The text the application owned on the Wayland clipboard while its main
+// window was closing, before the window went (see KeepClipboardThroughClose).
+std::optional<QByteArray> ownedAtClose;
+
+// Follows the clipboard from the main window's close request until the window
+// is hidden: the text the application owns then is the one to hand over.
+class ClipboardAtClose : public QObject {
+public:
+    explicit ClipboardAtClose(QObject* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+        // A close that waits (a message box about the parameter file) may see
+        // the clipboard change meanwhile; once the window is hidden, a loss is
+        // the compositor's answer to the window's going.
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+                [this](QClipboard::Mode mode) {
+                    if (mode == QClipboard::Clipboard && closing_ && !hidden_) {
+                        remember();
+                    }
+                });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Close) {
+            closing_ = true;
+            remember();
+        } else if (watched == window_ &&
+                   (event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
+            hidden_ = event->type() == QEvent::Hide;
+        }
+        return false;
+    }
+
+private:
+    static void remember() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        ownedAtClose.reset();
+        if (clipboard->ownsClipboard()) {
+            ownedAtClose = OwnedUtf8(clipboard);
+        }
+    }
+
+    QObject* window_;
+    bool closing_ = false;
+    bool hidden_ = false;
+};
+
 std::string HandOff(const QByteArray& utf8, const std::string& platform) {
     const std::string file = WritePrivateFile(utf8);
     if (file.empty()) {
@@ -308,17 +368,20 @@ std::string HandOffClipboardIfOwned() {
         return {};
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->ownsClipboard()) {
-        return {};
+    if (clipboard->ownsClipboard()) {
+        return HandOff(OwnedUtf8(clipboard), platform);
     }
-    // The window's copy holds the markup as UTF-8 already; other text (a
-    // paste into a field, say) is converted.
-    const QMimeData* data = clipboard->mimeData();
-    const QString kUtf8 = QStringLiteral("text/plain;charset=utf-8");
-    if (data != nullptr && data->hasFormat(kUtf8)) {
-        return HandOff(data->data(kUtf8), platform);
+    // The clipboard that went with the window is still the application's.
+    if (ownedAtClose) {
+        return HandOff(*ownedAtClose, platform);
     }
-    return HandOff(clipboard->text().toUtf8(), platform);
+    return {};
+}
+
+void KeepClipboardThroughClose(QObject* window) {
+    if (ServedPlatform() == "wayland") {
+        new ClipboardAtClose(window);
+    }
 }
 
 }  // namespace kalupa

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+class QObject;
+
 // The desktop's clipboard as the window and the batch mode use it, on X11 and
 // Wayland: reading and setting its text, keeping the markup on it after the
 // program has ended, and the platform chosen before Qt starts. Everything of
@@ -52,8 +54,9 @@ void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use);
 // once. Call first thing in main, before any Qt object exists.
 int RunClipboardServerIfAsked(int argc, char** argv);
 
-// When the application still owns the clipboard's text, starts the background
-// server with it and waits until the server reports that it owns the clipboard
+// When the application still owns the clipboard's text (or owned it on Wayland
+// as the main window closed, see KeepClipboardThroughClose), starts the
+// background server with it and waits until the server reports that it owns the clipboard
 // (or has given up; at most a few seconds), so the text stays pasteable without
 // a gap. On X11 the server is a copy with the xcb platform; on Wayland it takes
 // the clipboard through WaylandClipboard (data-control, or a focused 1x1
@@ -62,6 +65,15 @@ int RunClipboardServerIfAsked(int argc, char** argv);
 // after the event loop has returned and the main window is gone, while the
 // QGuiApplication still exists.
 std::string HandOffClipboardIfOwned();
+
+// On Wayland, remembers the text the application owns on the clipboard while
+// `window` closes, before its surface is destroyed, for HandOffClipboardIfOwned.
+// As the focused window's surface goes, Qt drops the clipboard offer it holds,
+// and a compositor such as Weston 10 answers the drop of the latest offer of a
+// selection with wl_data_source.cancelled, as if another program had taken the
+// clipboard; the text remembered here is then handed over all the same. Does
+// nothing on other platforms. Call once, for the main window, before it shows.
+void KeepClipboardThroughClose(QObject* window);
 
 // The platform the window runs on, chosen before the application object exists.
 struct PlatformChoice {

@@ -40,7 +40,9 @@ public:
     // Creates the scratch file; false, with `error` set to the system's
     // reason, when that is not possible.
     bool Begin(const std::string& path, SystemError& error, Options options);
-    bool Begin(const std::string& path, SystemError& error) { return Begin(path, error, Options{}); }
+    bool Begin(const std::string& path, SystemError& error) {
+        return Begin(path, error, Options{});
+    }
     // The scratch file's handle, for writing, from Begin to Commit.
     int handle() const { return fd_; }
     // Puts the written content in place of the file.

@@ -23,6 +23,9 @@ from wayland_batch_mode_test import TABLE, convert, file_state
 # stretch of the menu bar at its other end.
 MENU_SOUBOR = (30, 8)
 MENU_BAR_END = (1000, 8)
+# A point of the X display below Weston's window (1024x600 at the corner of the
+# 1024x768 screen).
+OFF_WESTON = (512, 700)
 
 
 def main():
@@ -69,8 +72,17 @@ def main():
                 # "Zavřít" is the last item of the "Soubor" menu. A busy machine
                 # may open the menu after the keys came: then they went to the
                 # window, which ignores them, and the next round tries again.
+                # Weston's pointer can be out of step with the X pointer (its
+                # X11 backend follows the X pointer's relative motion from
+                # where it entered Weston's window): then every click lands at
+                # the window's corner. Entering the window anew puts Weston's
+                # pointer where the X pointer enters.
                 for _ in range(10):
-                    keys("mousemove", str(MENU_SOUBOR[0]), str(MENU_SOUBOR[1]), "click", "1")
+                    keys("mousemove", str(OFF_WESTON[0]), str(OFF_WESTON[1]))
+                    time.sleep(0.2)
+                    keys("mousemove", str(MENU_SOUBOR[0]), str(MENU_SOUBOR[1]))
+                    time.sleep(0.2)
+                    keys("click", "1")
                     time.sleep(0.5)
                     keys("key", "Up")
                     time.sleep(0.2)
