@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "document/document.h"
@@ -93,6 +94,15 @@ public:
     void saveParameterFile();
     // The own settings file beside the parameter file, into the document.
     void loadOwnSettings(const std::string& path);
+    // A file that could not be saved, and why (Czech).
+    struct SaveFailure {
+        std::string file;
+        std::string reason;
+    };
+    // Saves both files, each on its own merits; what failed.
+    std::vector<SaveFailure> saveSettingsFiles();
+    std::optional<std::string> saveParamFile(const std::string& path);
+    std::optional<std::string> saveOwnFile(const std::string& path);
 
     // The general error display: the error's text in a message box titled with
     // the application's title.

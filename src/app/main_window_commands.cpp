@@ -30,6 +30,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "params/param_file.h"
+#include "params/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
@@ -328,13 +329,13 @@ void MainWindow::loadOwnSettings(const std::string& path) {
     const OwnSettings::LoadResult result = ownFile_.Load(path, error);
     // A file that could not be read whole is left as it is: the settings it
     // holds take their defaults, and no save writes over it.
-    ownFileKept_ = result == OwnSettings::LoadResult::Loaded ||
-                   result == OwnSettings::LoadResult::Missing;
+    ownFileKept_ =
+        result == OwnSettings::LoadResult::Loaded || result == OwnSettings::LoadResult::Missing;
     if (!ownFileKept_) {
-        const std::string reason = result == OwnSettings::LoadResult::NotRegular ? "není to obyčejný soubor"
-                                   : result == OwnSettings::LoadResult::TooLarge
-                                       ? "je větší než 64 KiB"
-                                       : ErrorText(error.code);
+        const std::string reason =
+            result == OwnSettings::LoadResult::NotRegular ? "není to obyčejný soubor"
+            : result == OwnSettings::LoadResult::TooLarge ? "je větší než 64 KiB"
+                                                          : ErrorText(error.code);
         PrintToTerminal("soubor nastavení " + path + " nelze přečíst (" + reason +
                         "), zůstane, jak je");
     }
@@ -368,51 +369,69 @@ void MainWindow::fitIntoScreen() {
     }
 }
 
-void MainWindow::saveParameterFile() {
-    if (!state_.saveParamsEnabled) {
-        return;
+std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
+    // A file that cannot be written is found out before its backup is made:
+    // the backup of a good old file must not be replaced for nothing.
+    if (!ParamFileWritable(path)) {
+        return "soubor je jen pro čtení";
     }
+    // Until a load has taken every line, the old file is kept as a backup
+    // first; without its backup the old file is not overwritten.
+    if (backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
+        return "nelze zapsat jeho zálohu " + path + ".bak";
+    }
+    SystemError error;
+    if (!SaveParams(path, document_, state_.versionText, error)) {
+        return error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
+    }
+    backUpBeforeSave_ = false;
+    return std::nullopt;
+}
+
+std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
+    // One that could not be read is left as it is; it appears only once
+    // there is something to keep.
+    if (!ownFileKept_) {
+        return std::nullopt;
+    }
+    StoreOwnSettings(document_, ownFile_);
+    SystemError error;
+    if ((!ownFile_.empty() || FileExists(path)) && !ownFile_.Save(path, error)) {
+        return ErrorText(error.code);
+    }
+    return std::nullopt;
+}
+
+std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
     storeBounds();
     const std::string path = state_.ParamFilePath();
-    // The window stays silent; a terminal learns why.
-    const auto warn = [](const std::string& file, const std::string& reason) {
-        PrintToTerminal("nastavení nebylo uloženo do " + file + ": " + reason);
-    };
-    std::string reason;  // why the parameter file was not saved; "" once it is
+    const std::string ownPath = OwnSettings::PathBeside(path);
     // The settings folder is made on the first save (mode 0700); a name given
     // as an absolute path needs no folder of ours.
     if (!state_.paramDir.empty() && path != state_.paramFileName) {
         if (const int error = MakeSettingsDir(state_.paramDir); error != 0) {
-            reason = ErrorText(error);
+            return {{path, ErrorText(error)}, {ownPath, ErrorText(error)}};
         }
     }
-    // Until a load has taken every line, the old file is kept as a backup
-    // first; without its backup the old file is not overwritten.
-    if (reason.empty() && backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
-        reason = "nelze zapsat jeho zálohu " + path + ".bak";
+    // Each file on its own merits, the pair under the folder's lock.
+    const SettingsLock lock(path);
+    std::vector<SaveFailure> failures;
+    if (std::optional<std::string> reason = saveParamFile(path)) {
+        failures.push_back({path, *reason});
     }
-    if (reason.empty()) {
-        SystemError error;
-        if (SaveParams(path, document_, state_.versionText, error)) {
-            backUpBeforeSave_ = false;
-        } else {
-            reason = error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
-        }
+    if (std::optional<std::string> reason = saveOwnFile(ownPath)) {
+        failures.push_back({ownPath, *reason});
     }
-    if (!reason.empty()) {
-        warn(path, reason);
+    return failures;
+}
+
+void MainWindow::saveParameterFile() {
+    if (!state_.saveParamsEnabled) {
         return;
     }
-    // The own settings file appears only once there is something to keep,
-    // and one that could not be read is left as it is.
-    const std::string ownPath = OwnSettings::PathBeside(path);
-    if (!ownFileKept_) {
-        return;
-    }
-    StoreOwnSettings(document_, ownFile_);
-    SystemError ownError;
-    if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
-        warn(ownPath, ErrorText(ownError.code));
+    // The window stays silent; a terminal learns why.
+    for (const SaveFailure& failure : saveSettingsFiles()) {
+        PrintToTerminal("nastavení nebylo uloženo do " + failure.file + ": " + failure.reason);
     }
 }
 

@@ -3,10 +3,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cells/cell_table.h"
@@ -15,6 +19,7 @@
 #include "params/line_file.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
+#include "params/settings_lock.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -636,7 +641,9 @@ TEST(OwnSettingsFile, OnlyASmallRegularFileIsRead) {
          },
          OwnSettings::LoadResult::TooLarge},
         {"one byte past the limit",
-         [](const std::string& p) { WriteBytes(p, std::string(OwnSettings::kMaxFileBytes + 1, '#')); },
+         [](const std::string& p) {
+             WriteBytes(p, std::string(OwnSettings::kMaxFileBytes + 1, '#'));
+         },
          OwnSettings::LoadResult::TooLarge},
         {"at the limit",
          [](const std::string& p) {
@@ -657,8 +664,30 @@ TEST(OwnSettingsFile, OnlyASmallRegularFileIsRead) {
     WriteBytes(dir.file("file"), "");
     SystemError error;
     OwnSettings through;
-    EXPECT_EQ(through.Load(dir.file("file") + "/s.ini", error), OwnSettings::LoadResult::Unreadable);
+    EXPECT_EQ(through.Load(dir.file("file") + "/s.ini", error),
+              OwnSettings::LoadResult::Unreadable);
     EXPECT_EQ(error.code, ENOTDIR);
+}
+
+// The pair of settings files is saved under one lock of their folder: a
+// second holder waits until the first lets go.
+TEST(SettingsLock, OneHolderAtATime) {
+    TempDir dir;
+    const std::string path = dir.file("data_kalupa.dat");
+    std::optional<SettingsLock> first(std::in_place, path);
+    ASSERT_TRUE(first->held());
+    std::atomic<bool> second{false};
+    std::thread waiting([&] {
+        const SettingsLock lock(path);
+        second = lock.held();
+    });
+    // The second holder is still waiting while the first holds the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(second);
+    first.reset();
+    waiting.join();
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(SettingsLock(dir.file("no/such/folder/p.dat")).held());
 }
 
 // The settings of the own settings file: their defaults without a line for
