@@ -2,7 +2,9 @@
 // TABLE", no raw exception names, the backup of a parameter file the load did
 // not take whole, and closing by signal.
 #include <sys/stat.h>
+#include <QDialog>
 #include <QFile>
+#include <QTimer>
 #include <csignal>
 #include <new>
 #include <stdexcept>
@@ -198,6 +200,30 @@ private slots:
         f->start();
         f->close();
         QCOMPARE(paramLines(f->paramPath())[53], longText);
+    }
+
+    // A quit signal while a modal box is open cancels the box and closes the
+    // window, which saves; one that came before the window existed is
+    // reported when the window is given, so that it is closed, not shown.
+    void quitSignalDuringAModalBox() {
+        MainWindow& w = f->start();
+        kalupa::CloseOnQuitRequests(&w);
+        w.show();
+        QDialog box;
+        box.setModal(true);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QCOMPARE(box.exec(), int(QDialog::Rejected));
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(paramLines(f->paramPath()).size(), 81);
+        f->window.reset();
+
+        kalupa::WatchQuitRequests();
+        QDialog early;
+        early.setModal(true);
+        QTimer::singleShot(0, [] { std::raise(SIGHUP); });
+        QCOMPARE(early.exec(), int(QDialog::Rejected));
+        MainWindow& later = f->start();
+        QVERIFY(kalupa::CloseOnQuitRequests(&later));
     }
 
     // SIGTERM and SIGHUP close the window as "Konec" does: it saves.
