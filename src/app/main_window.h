@@ -103,6 +103,8 @@ public:
     std::vector<SaveFailure> saveSettingsFiles();
     std::optional<std::string> saveParamFile(const std::string& path);
     std::optional<std::string> saveOwnFile(const std::string& path);
+    // The own settings file has something to keep (or exists).
+    bool ownFileToSave();
 
     // The general error display: the error's text in a message box titled with
     // the application's title.

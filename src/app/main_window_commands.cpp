@@ -402,6 +402,11 @@ std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
     return std::nullopt;
 }
 
+bool MainWindow::ownFileToSave() {
+    StoreOwnSettings(document_, ownFile_);
+    return !ownFile_.empty() || FileExists(OwnSettings::PathBeside(state_.ParamFilePath()));
+}
+
 std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
     storeBounds();
     const std::string path = state_.ParamFilePath();
@@ -410,7 +415,11 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
     // as an absolute path needs no folder of ours.
     if (!state_.paramDir.empty() && path != state_.paramFileName) {
         if (const int error = MakeSettingsDir(state_.paramDir); error != 0) {
-            return {{path, ErrorText(error)}, {ownPath, ErrorText(error)}};
+            std::vector<SaveFailure> failures = {{path, ErrorText(error)}};
+            if (ownFileKept_ && ownFileToSave()) {
+                failures.push_back({ownPath, ErrorText(error)});
+            }
+            return failures;
         }
     }
     // Each file on its own merits, the pair under the folder's lock.

@@ -82,7 +82,8 @@ OwnSettings::LoadResult OwnSettings::Load(const std::string& path, SystemError& 
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error.code = errno;
-        return errno == ENOENT ? LoadResult::Missing : LoadResult::Unreadable;
+        // No file, or a path through one (a settings folder that is none).
+        return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Unreadable;
     }
     struct stat st {};
     LoadResult result = LoadResult::Loaded;

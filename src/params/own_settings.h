@@ -26,7 +26,7 @@ public:
     // and never by waiting (a FIFO is no settings file).
     enum class LoadResult {
         Loaded,
-        Missing,     // nothing at the path
+        Missing,     // nothing at the path (or a path through a file)
         NotRegular,  // a folder, a device, a FIFO, ...
         TooLarge,
         Unreadable,  // `error` says why

@@ -661,12 +661,14 @@ TEST(OwnSettingsFile, OnlyASmallRegularFileIsRead) {
         EXPECT_EQ(own.Load(path), c.result);
         EXPECT_EQ(own.empty(), c.result != OwnSettings::LoadResult::Loaded);
     }
-    WriteBytes(dir.file("file"), "");
+    std::filesystem::create_symlink(dir.file("loop-b"), dir.file("loop-a"));
+    std::filesystem::create_symlink(dir.file("loop-a"), dir.file("loop-b"));
     SystemError error;
-    OwnSettings through;
-    EXPECT_EQ(through.Load(dir.file("file") + "/s.ini", error),
-              OwnSettings::LoadResult::Unreadable);
-    EXPECT_EQ(error.code, ENOTDIR);
+    OwnSettings looped;
+    EXPECT_EQ(looped.Load(dir.file("loop-a"), error), OwnSettings::LoadResult::Unreadable);
+    EXPECT_EQ(error.code, ELOOP);
+    WriteBytes(dir.file("file"), "");
+    EXPECT_EQ(looped.Load(dir.file("file") + "/s.ini"), OwnSettings::LoadResult::Missing);
 }
 
 // The pair of settings files is saved under one lock of their folder: a
