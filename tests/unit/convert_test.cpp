@@ -624,7 +624,8 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
          "'\\x1B]0;owned\\x07\\x1B[2J'",
          64},
         {"8-bit CSI in a file name",
-         {dir.file("\x9B" "2Jtable.txt")},
+         {dir.file("\x9B"
+                   "2Jtable.txt")},
          "a",
          false,
          false,

@@ -80,9 +80,15 @@ TEST(TextEncoding, ControlCharactersShownInMessages) {
         const char* shown;
     };
     for (const Case& c : {
-             Case{"a\x1b]0;x\x07" "b\t\x7f", TextEncoding::Utf8, "a\\x1B]0;x\\x07b\\x09\\x7F"},
-             Case{"\xC2\x9B" "2J", TextEncoding::Utf8, "\\x9B2J"},
-             Case{"\x9B" "2J \xFF", TextEncoding::Utf8, "\\x9B2J \\xFF"},
+             Case{"a\x1b]0;x\x07"
+                  "b\t\x7f",
+                  TextEncoding::Utf8, "a\\x1B]0;x\\x07b\\x09\\x7F"},
+             Case{"\xC2\x9B"
+                  "2J",
+                  TextEncoding::Utf8, "\\x9B2J"},
+             Case{"\x9B"
+                  "2J \xFF",
+                  TextEncoding::Utf8, "\\x9B2J \\xFF"},
              Case{"\xC5\xBElu\xC5\xA5 \xE2\x86\x92", TextEncoding::Utf8,
                   "\xC5\xBElu\xC5\xA5 \xE2\x86\x92"},
              Case{"\x9Elu\x9D \x81\x98", TextEncoding::Windows1250, "\x9Elu\x9D \\x81\\x98"},
