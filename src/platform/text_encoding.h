@@ -64,8 +64,10 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
 
 // File bytes in `encoding` as the program's text (Windows-1250: unchanged).
 std::string DecodeText(std::string_view bytes, TextEncoding encoding);
-// The program's text as file bytes in `encoding`, without a byte-order mark
-// (Windows-1250: unchanged; references stay as they are).
+// The program's text as file bytes in `encoding`, without a byte-order mark.
+// Windows-1250: unchanged. UTF-8: each decimal reference "&#N;" to a
+// character that Windows-1250 lacks (the form Utf8ToText gives it) is
+// written as the character itself; every other reference stays as it is.
 std::string EncodeText(std::string_view text, TextEncoding encoding);
 
 }  // namespace kalupa
