@@ -31,8 +31,8 @@ HeaderIds::HeaderIds(const GeneratorInput& in, const RowSections& sections, int 
     const Settings& s = in.settings;
     const int rows = sections.rows;
     const int headerRows = std::clamp(sections.headerRows, 0, rows);
-    auto hasText = [&](int row, int col) {
-        return !StripMergeMarker(in.grid.cell(col, row), s.mergeCells).empty();
+    auto hasText = [&](std::string_view text) {
+        return !StripMergeMarker(text, s.mergeCells).empty();
     };
     overColumn_.resize(static_cast<std::size_t>(dataColumns_) + 1);
     overColumnText_.resize(overColumn_.size());
@@ -40,15 +40,16 @@ HeaderIds::HeaderIds(const GeneratorInput& in, const RowSections& sections, int 
     if (headerRows < rows) {
         SpanLayout layout(in.grid, s.mergeCells, s.rowSpans);
         for (int j = 1; j <= headerRows; ++j) {
-            layout.layRow(j, sections, dataColumns_, [&](int b, int span, int) {
-                if (!hasText(j, b)) {
-                    return;
-                }
-                const int last = std::min(b + std::max(span, 1) - 1, dataColumns_);
-                for (int c = b; c <= last; ++c) {
-                    overColumn_[static_cast<std::size_t>(c)].push_back({j, b});
-                }
-            });
+            layout.layRow(j, sections, dataColumns_,
+                          [&](int b, int span, int, std::string_view text) {
+                              if (!hasText(text)) {
+                                  return;
+                              }
+                              const int last = std::min(b + std::max(span, 1) - 1, dataColumns_);
+                              for (int c = b; c <= last; ++c) {
+                                  overColumn_[static_cast<std::size_t>(c)].push_back({j, b});
+                              }
+                          });
         }
         for (std::size_t c = 0; c < overColumn_.size(); ++c) {
             for (const Anchor anchor : overColumn_[c]) {
@@ -62,15 +63,16 @@ HeaderIds::HeaderIds(const GeneratorInput& in, const RowSections& sections, int 
         inRow_.resize((static_cast<std::size_t>(rows) + 1) * n);
         SpanLayout layout(in.grid, s.mergeCells, s.rowSpans);
         for (int j = sections.firstBodyRow(); j <= rows; ++j) {
-            layout.layRow(j, sections, headerColumns_, [&](int b, int, int height) {
-                if (!hasText(j, b)) {
-                    return;
-                }
-                for (int k = j; k < j + height; ++k) {
-                    inRow_[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(b - 1)] = {j,
-                                                                                                 b};
-                }
-            });
+            layout.layRow(
+                j, sections, headerColumns_, [&](int b, int, int height, std::string_view text) {
+                    if (!hasText(text)) {
+                        return;
+                    }
+                    for (int k = j; k < j + height; ++k) {
+                        inRow_[static_cast<std::size_t>(k) * n + static_cast<std::size_t>(b - 1)] =
+                            {j, b};
+                    }
+                });
         }
     }
 }

@@ -191,14 +191,24 @@ void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind ki
     renderGeneral(style, text, CellMarkup{.colSpan = span}, out);
 }
 
-void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind kind,
+void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
                               const CellMarkup& markup, std::string& out) {
-    if (markup.rowSpan <= 1 && markup.scope.empty() && markup.further.empty()) {
-        RenderCell(grid, row, col, kind, markup.colSpan, out);
+    const Style& style = styleFor(kind, col);
+    std::string_view text = cell;
+    if (s_.mergeCells && !text.empty() && text.back() == kMergeMarker) {
+        text.remove_suffix(1);  // as StripMergeMarker, without a call for every cell
+    }
+    if (style.plain && markup.colSpan == 0 && markup.rowSpan <= 1 && markup.scope.empty() &&
+        markup.further.empty()) {
+        if (text.empty() && s_.fillEmptyCells) {
+            out += style.plainFiller;
+        } else {
+            out += style.plainOpen;
+            appendText(text, out);
+            out += style.plainClose;
+        }
         return;
     }
-    const Style& style = styleFor(kind, col);
-    const std::string_view text = StripMergeMarker(grid.cell(col, row), s_.mergeCells);
     if (style.plain) {
         // The ready-made texts with the attributes put in before the ">".
         const std::string_view open = style.plainOpen;

@@ -40,8 +40,9 @@ public:
     // valignMaxLength is read and is no whole number.
     void RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                     std::string& out);
-    // The same with a rowspan, a scope and further attributes.
-    void RenderCell(const CellGrid& grid, int row, int col, RowKind kind, const CellMarkup& markup,
+    // The same for a cell of data column `col` whose text (merge marker
+    // included) is `cell`, with a rowspan, a scope and further attributes.
+    void RenderText(std::string_view cell, int col, RowKind kind, const CellMarkup& markup,
                     std::string& out);
 
     // From now on & < > in cell texts are written as entities; `kept` (and a

@@ -19,28 +19,34 @@ void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string&
     if (ids_ != nullptr && !headerRow && headerColumns_ > 0) {
         rowText_ = ids_->rowHeaderText(row);
     }
-    layout_.layRow(row, sections_, in_.grid.columnCount() - 1, [&](int b, int span, int height) {
-        const bool rowHeader = !headerRow && b <= headerColumns_;
-        CellMarkup markup{.colSpan = span, .rowSpan = height};
-        further_.clear();
-        if (headerRow || rowHeader) {
-            // An empty header cell (such as the corner above the row
-            // headers) heads nothing.
-            if (!StripMergeMarker(in_.grid.cell(b, row), s.mergeCells).empty()) {
-                if (s.accessibleHeaders) {
-                    markup.scope = headerRow ? (span >= 2 ? "colgroup" : "col")
-                                             : (height >= 2 ? "rowgroup" : "row");
-                }
-                if (ids_ != nullptr) {
-                    ids_->appendId(row, b, further_);
-                }
+    const int columns = in_.grid.columnCount() - 1;
+    layout_.layRow(
+        row, sections_, columns, [&](int b, int span, int height, std::string_view text) {
+            const bool rowHeader = !headerRow && b <= headerColumns_;
+            CellMarkup markup{.colSpan = span, .rowSpan = height};
+            if (!headerRow && !rowHeader && ids_ == nullptr) {
+                renderer.RenderText(text, b, kind, markup, out);  // a data cell, nothing more
+                return;
             }
-        } else if (ids_ != nullptr) {
-            ids_->appendHeaders(row, b, std::max(span, 1), height, rowText_, further_);
-        }
-        markup.further = further_;
-        renderer.RenderCell(in_.grid, row, b, rowHeader ? RowKind::Header : kind, markup, out);
-    });
+            further_.clear();
+            if (headerRow || rowHeader) {
+                // An empty header cell (such as the corner above the row
+                // headers) heads nothing.
+                if (!StripMergeMarker(text, s.mergeCells).empty()) {
+                    if (s.accessibleHeaders) {
+                        markup.scope = headerRow ? (span >= 2 ? "colgroup" : "col")
+                                                 : (height >= 2 ? "rowgroup" : "row");
+                    }
+                    if (ids_ != nullptr) {
+                        ids_->appendId(row, b, further_);
+                    }
+                }
+            } else if (ids_ != nullptr) {
+                ids_->appendHeaders(row, b, std::max(span, 1), height, rowText_, further_);
+            }
+            markup.further = further_;
+            renderer.RenderText(text, b, rowHeader ? RowKind::Header : kind, markup, out);
+        });
 }
 
 }  // namespace kalupa

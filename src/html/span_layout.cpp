@@ -15,6 +15,26 @@ void SpanLayout::clear() {
     const auto size = static_cast<std::size_t>(columns_) + 1;
     state_.coverEnd.assign(size, 0);
     state_.coverWidth.assign(size, 1);
+    current_.assign(size, {});
+    below_.assign(size, {});
+    belowRow_ = 0;
+}
+
+void SpanLayout::readRows(int row, int sectionEnd) {
+    if (belowRow_ == row) {
+        current_.swap(below_);
+    } else {
+        for (int b = 1; b <= columns_; ++b) {
+            current_[static_cast<std::size_t>(b)] = grid_.cell(b, row);
+        }
+    }
+    belowRow_ = 0;
+    if (row < sectionEnd) {
+        for (int b = 1; b <= columns_; ++b) {
+            below_[static_cast<std::size_t>(b)] = grid_.cell(b, row + 1);
+        }
+        belowRow_ = row + 1;
+    }
 }
 
 int SpanLayout::rowsJoining(int row, int col, int width, int sectionEnd) const {
@@ -51,7 +71,7 @@ bool SpanLayout::startsEmpty(int row, const RowSections& sections) const {
 
 void SpanLayout::replay(int from, int to, const RowSections& sections) {
     for (int j = from; j < to; ++j) {
-        layRow(j, sections, columns_, [](int, int, int) {});
+        layRow(j, sections, columns_, [](int, int, int, std::string_view) {});
     }
 }
 

@@ -34,28 +34,33 @@ public:
     SpanLayout(const CellGrid& grid, bool mergeCells, bool rowSpans);
 
     // Lays out data row `row` from column 1 to `lastColumn`: calls
-    // place(column, colSpan, rowSpan) for every cell that starts there, colSpan
-    // 0 for no colspan, rowSpan 1 for no rowspan. Rows must come in order,
-    // each section's from its first.
+    // place(column, colSpan, rowSpan, text) for every cell that starts there,
+    // colSpan 0 for no colspan, rowSpan 1 for no rowspan, with the cell's
+    // text. Rows must come in order, each section's from its first.
     template <typename Place>
     void layRow(int row, const RowSections& sections, int lastColumn, Place&& place) {
         const int sectionEnd = rowSpans_ ? sections.sectionEnd(row) : row;
+        if (rowSpans_) {
+            readRows(row, sectionEnd);
+        }
         for (int b = 1; b <= lastColumn;) {
-            if (rowSpans_ && state_.coverEnd[static_cast<std::size_t>(b)] >= row) {
-                b += state_.coverWidth[static_cast<std::size_t>(b)];
+            const auto at = static_cast<std::size_t>(b);
+            if (rowSpans_ && state_.coverEnd[at] >= row) {
+                b += state_.coverWidth[at];
                 continue;
             }
             const int span = mergeCells_ ? MergeSpan(grid_, true, row, b, columns_) : 0;
             const int width = span >= 1 ? span : 1;
             int down = 1;
-            if (rowSpans_ && row < sectionEnd) {
+            // The row below read once: most cells have no "^" under them.
+            if (rowSpans_ && row < sectionEnd && IsRowSpanMarker(below_[at])) {
                 down = rowsJoining(row, b, width, sectionEnd) + 1;
                 if (down > 1) {
                     state_.coverEnd[static_cast<std::size_t>(b)] = row + down - 1;
                     state_.coverWidth[static_cast<std::size_t>(b)] = width;
                 }
             }
-            place(b, span, down);
+            place(b, span, down, rowSpans_ ? current_[at] : grid_.cell(b, row));
             b += width;
         }
     }
@@ -66,11 +71,17 @@ public:
     // worked out from the last such row before it, or else from the state
     // before it; no row is laid out twice.
     std::vector<State> statesAt(const std::vector<int>& rows, const RowSections& sections);
-    void setState(const State& state) { state_ = state; }
+    void setState(const State& state) {
+        state_ = state;
+        belowRow_ = 0;
+    }
 
 private:
     int rowsJoining(int row, int col, int width, int sectionEnd) const;
     bool holdsMarker(int row) const;
+    // The cells of `row` into current_ and, when it is not the section's
+    // last, of the row below into below_.
+    void readRows(int row, int sectionEnd);
     bool startsEmpty(int row, const RowSections& sections) const;
     void clear();
     void replay(int from, int to, const RowSections& sections);
@@ -80,6 +91,9 @@ private:
     bool mergeCells_;
     bool rowSpans_;
     State state_;
+    std::vector<std::string_view> current_;  // [column]: the row being laid out
+    std::vector<std::string_view> below_;    // [column]: the row below it
+    int belowRow_ = 0;                       // the row below_ holds, 0 for none
 };
 
 }  // namespace kalupa
