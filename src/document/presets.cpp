@@ -11,7 +11,8 @@ namespace {
 
 // The preview page's texts: CR LF lines, as the "Parametry pro Test" tab
 // keeps them. The page builder puts the <meta charset> of the file encoding
-// after the <head> tag.
+// after the <head> tag. The page has a main landmark and a heading, as
+// accessibility checks expect of a page.
 constexpr std::string_view kHtml5PreviewBefore =
     "<!DOCTYPE html>\r\n"
     "<html lang=\"cs\">\r\n"
@@ -25,10 +26,14 @@ constexpr std::string_view kHtml5PreviewBefore =
     ".zr, .rsr, .rtr, .rpr { text-align: right; }\r\n"
     ".rt, .rtc, .rtr { background: #eef; }\r\n"
     ".rp, .rpc, .rpr { font-weight: bold; }\r\n"
+    "h1 { font-size: 1.2em; text-align: center; }\r\n"
     "</style>\r\n"
     "</head>\r\n"
-    "<body>\r\n";
+    "<body>\r\n"
+    "<main>\r\n"
+    "<h1>N\xE1hled tabulky</h1>\r\n";  // "Náhled tabulky"
 constexpr std::string_view kHtml5PreviewAfter =
+    "</main>\r\n"
     "</body>\r\n"
     "</html>\r\n";
 
