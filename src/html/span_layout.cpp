@@ -20,20 +20,22 @@ void SpanLayout::clear() {
     belowRow_ = 0;
 }
 
-void SpanLayout::readRows(int row, int sectionEnd) {
-    if (belowRow_ == row) {
+void SpanLayout::readRows(int row, int sectionEnd, int lastColumn) {
+    const int last = std::min(lastColumn, columns_);
+    if (belowRow_ == row && belowColumns_ == last) {
         current_.swap(below_);
     } else {
-        for (int b = 1; b <= columns_; ++b) {
+        for (int b = 1; b <= last; ++b) {
             current_[static_cast<std::size_t>(b)] = grid_.cell(b, row);
         }
     }
     belowRow_ = 0;
     if (row < sectionEnd) {
-        for (int b = 1; b <= columns_; ++b) {
+        for (int b = 1; b <= last; ++b) {
             below_[static_cast<std::size_t>(b)] = grid_.cell(b, row + 1);
         }
         belowRow_ = row + 1;
+        belowColumns_ = last;
     }
 }
 

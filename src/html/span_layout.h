@@ -41,7 +41,7 @@ public:
     void layRow(int row, const RowSections& sections, int lastColumn, Place&& place) {
         const int sectionEnd = rowSpans_ ? sections.sectionEnd(row) : row;
         if (rowSpans_) {
-            readRows(row, sectionEnd);
+            readRows(row, sectionEnd, lastColumn);
         }
         for (int b = 1; b <= lastColumn;) {
             const auto at = static_cast<std::size_t>(b);
@@ -79,9 +79,9 @@ public:
 private:
     int rowsJoining(int row, int col, int width, int sectionEnd) const;
     bool holdsMarker(int row) const;
-    // The cells of `row` into current_ and, when it is not the section's
-    // last, of the row below into below_.
-    void readRows(int row, int sectionEnd);
+    // The cells of `row` up to `lastColumn` into current_ and, when it is not
+    // the section's last, those of the row below into below_.
+    void readRows(int row, int sectionEnd, int lastColumn);
     bool startsEmpty(int row, const RowSections& sections) const;
     void clear();
     void replay(int from, int to, const RowSections& sections);
@@ -94,6 +94,7 @@ private:
     std::vector<std::string_view> current_;  // [column]: the row being laid out
     std::vector<std::string_view> below_;    // [column]: the row below it
     int belowRow_ = 0;                       // the row below_ holds, 0 for none
+    int belowColumns_ = 0;                   // and up to which column
 };
 
 }  // namespace kalupa
