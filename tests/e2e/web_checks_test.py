@@ -115,11 +115,11 @@ class DevTools:
         self.next_id = 0
         self.buffer = b""
 
-    def call(self, method, params=None, session=None):
+    def call(self, method, params=None, attached=None):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
-        if session:
-            message["sessionId"] = session
+        if attached:
+            message["sessionId"] = attached
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         while True:
             while b"\0" not in self.buffer:
@@ -152,20 +152,20 @@ def axe_violations(chromium, axe_source, page, work):
                 break
         if not targets:
             raise RuntimeError("no page target")
-        session = browser.call("Target.attachToTarget",
+        attached = browser.call("Target.attachToTarget",
                                {"targetId": targets[0]["targetId"], "flatten": True})["sessionId"]
         ready = "new Promise(r => document.readyState === 'complete' ? r(1) : onload = () => r(1))"
-        browser.call("Runtime.evaluate", {"expression": ready, "awaitPromise": True}, session)
-        browser.call("Runtime.evaluate", {"expression": axe_source}, session)
+        browser.call("Runtime.evaluate", {"expression": ready, "awaitPromise": True}, attached)
+        browser.call("Runtime.evaluate", {"expression": axe_source}, attached)
         result = browser.call("Runtime.evaluate", {
             "expression": "axe.run(document).then(r => JSON.stringify(r.violations.map("
                           "v => [v.id, v.nodes.map(n => n.target.join(' '))])))",
-            "awaitPromise": True, "returnByValue": True}, session)
+            "awaitPromise": True, "returnByValue": True}, attached)
         if "exceptionDetails" in result:
             raise RuntimeError(str(result["exceptionDetails"]))
         return [tuple(v) for v in json.loads(result["result"]["value"])], browser.call(
             "Runtime.evaluate", {"expression": "document.querySelectorAll('[scope]').length",
-                                 "returnByValue": True}, session)["result"]["value"]
+                                 "returnByValue": True}, attached)["result"]["value"]
     finally:
         browser.close()
 
