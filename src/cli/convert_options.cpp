@@ -5,6 +5,7 @@
 
 #include "document/settings_table.h"
 #include "params/own_settings.h"
+#include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
 #include "state/version.h"
 
@@ -13,7 +14,10 @@ namespace kalupa {
 const char* const kConvertUsage =
     "Usage: kalupa-convert [--params FILE] [--align CODES] [--from ENCODING]\n"
     "                      [--to ENCODING] [--output FILE] [--spreadsheet]\n"
-    "                      [--cell-break TEXT] [--escape] [--caption TEXT] [FILE]\n"
+    "                      [--cell-break TEXT] [--escape] [--caption TEXT]\n"
+    "                      [--row-spans] [--accessible-headers] [--header-columns N]\n"
+    "                      [--header-ids] [--id-prefix TEXT] [--footer-rows N]\n"
+    "                      [--group-bodies] [--preset html5] [FILE]\n"
     "       kalupa-convert --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, exactly as Kalupa's\n"
@@ -46,16 +50,46 @@ const char* const kConvertUsage =
     "  --cell-break TEXT\n"
     "                  what a line break inside such a cell becomes; <br>\n"
     "                  unless set.\n"
-    "  --escape        write & < > of cell texts as &amp; &lt; &gt; (numeric\n"
-    "                  references such as &#8594; stay); --no-escape: off.\n"
+    "  --escape        write & < > of cell texts and the caption as &amp; &lt;\n"
+    "                  &gt; (numeric references such as &#8594; stay);\n"
+    "                  --no-escape: off.\n"
     "  --caption TEXT  a <caption> after the table tag; \"\" for none.\n"
+    "  --row-spans     a cell that is just ^ joins the cell above it (rowspan);\n"
+    "                  with merging (~) rectangles too. A span ends where the\n"
+    "                  head, a body or the footer ends (--no-row-spans: off).\n"
+    "  --accessible-headers\n"
+    "                  scope on header cells: col (colgroup when it spans\n"
+    "                  columns) in header rows, row (rowgroup when it spans\n"
+    "                  rows) in header columns; none on an empty header cell\n"
+    "                  (--no-accessible-headers: off).\n"
+    "  --header-columns N\n"
+    "                  the first N cells of each body and footer row are row\n"
+    "                  headers: <th> with the header cells' parameters; 0: none.\n"
+    "  --header-ids    an id on each header cell (its row and column after the\n"
+    "                  prefix) and on each data cell headers naming its headers\n"
+    "                  (--no-header-ids: off).\n"
+    "  --id-prefix TEXT\n"
+    "                  what every id starts with, so that ids stay unique on a\n"
+    "                  page; blanks and quotes are left out; t1- unless set.\n"
+    "  --footer-rows N the last N rows in <tfoot>, in the last row's style; 0:\n"
+    "                  none.\n"
+    "  --group-bodies  each group of body rows (the group size) in a <tbody> of\n"
+    "                  its own, with <thead> and <tbody> on (--no-group-bodies:\n"
+    "                  off).\n"
+    "  --preset html5  the settings of the window's \"HTML5\" button: no\n"
+    "                  <center> or valign, quoted class attributes, and a\n"
+    "                  preview page with <!DOCTYPE html> and a style sheet.\n"
+    "                  Applied after the parameter file and kalupa_nastaveni.ini,\n"
+    "                  before the other options here; the markup's encoding is\n"
+    "                  still --to's.\n"
     "  --help          this text.\n"
     "  --version       the version, " KALUPA_VERSION
     ".\n"
     "\n"
-    "The four table options default to the window's, kept in\n"
-    "kalupa_nastaveni.ini beside the parameter file, else off. TEXT is taken\n"
-    "as UTF-8, as a terminal gives it.\n"
+    "The table options from --spreadsheet to --group-bodies default to the\n"
+    "window's, kept in kalupa_nastaveni.ini beside the parameter file, else off.\n"
+    "TEXT is taken as UTF-8, as a terminal gives it. With --to utf-8 a\n"
+    "character Windows-1250 lacks is written as itself, not as a reference.\n"
     "\n"
     "The markup is written byte for byte: each line followed by CR LF, or a\n"
     "single line without a line break when \"V\xC5\xA1"
@@ -130,6 +164,14 @@ constexpr std::array kOwnOptions = {
               [](ConvertOptions& o, const std::string& v, std::string& error) {
                   return takeEncoding("--to", v, o, error);
               }},
+    OwnOption{"--preset", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  o.preset = PresetNamed(v);
+                  if (!o.preset) {
+                      error = "--preset takes html5, not '" + v + "'";
+                  }
+                  return o.preset.has_value();
+              }},
 };
 
 // The setting of "--name" or, for a flag, "--no-name", and whether it is the
@@ -195,6 +237,12 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
             } else {
                 std::string v;
                 if (!value(v)) {
+                    return std::nullopt;
+                }
+                if (setting->digitsOnly &&
+                    (v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
+                     !TryStrToInt(v))) {
+                    error = a + " takes a whole number of 0 or more, not '" + v + "'";
                     return std::nullopt;
                 }
                 // Arguments come from a terminal, as UTF-8.

@@ -63,8 +63,8 @@ private:
 
 // The document's settings of the own settings file, from `file`: a key the
 // file has with a value fit for the setting (a flag "1" or "0", a choice one
-// of its two values) gives the setting that value; every other setting takes
-// its default. Texts are one-line texts. The document then has no change of
+// of its two values, a count digits only) gives the setting that value; every
+// other setting takes its default. Texts are one-line texts. The document then has no change of
 // them to save.
 void ApplyOwnSettings(const OwnSettings& file, Document& document);
 
