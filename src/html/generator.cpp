@@ -139,6 +139,11 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSecti
                    : style == 1                                            ? RowKind::Style1
                                                                            : RowKind::Style2;
         }
+        // A row that cells above cover whole is no row of the markup.
+        if (cells != nullptr && cells->withoutCells(j)) {
+            afterRow();
+            continue;
+        }
         out += frame.rowOpen[static_cast<int>(kind)];
         if (cols == 0) {
             out += frame.lineBreak;  // one empty line in place of the cells
@@ -198,14 +203,18 @@ struct RowPlan {
         if (s.headerIds) {
             ids.emplace(in, sections, headerColumns);
         }
+        if (s.rowSpans) {
+            withoutCells = SpanLayout::RowsWithoutCells(in.grid, s.mergeCells, sections);
+        }
     }
     std::optional<RowCells> cells(const GeneratorInput& in) const {
         std::optional<RowCells> made;
         if (!plainCells) {
-            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr);
+            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells);
         }
         return made;
     }
+    std::vector<int> withoutCells;  // rows that cells above cover whole
 };
 
 // Renders the rows in blocks on several threads and hands the blocks to the

@@ -5,12 +5,18 @@
 namespace kalupa {
 
 RowCells::RowCells(const GeneratorInput& in, const RowSections& sections, int headerColumns,
-                   const HeaderIds* ids)
+                   const HeaderIds* ids, const std::vector<int>* withoutCells)
     : in_(in),
       sections_(sections),
       headerColumns_(std::max(headerColumns, 0)),
       ids_(ids),
+      withoutCells_(withoutCells != nullptr && !withoutCells->empty() ? withoutCells : nullptr),
       layout_(in.grid, in.settings.mergeCells, in.settings.rowSpans) {}
+
+bool RowCells::withoutCells(int row) const {
+    return withoutCells_ != nullptr &&
+           std::binary_search(withoutCells_->begin(), withoutCells_->end(), row);
+}
 
 void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string& out) {
     const Settings& s = in_.settings;
@@ -20,33 +26,39 @@ void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string&
         rowText_ = ids_->rowHeaderText(row);
     }
     const int columns = in_.grid.columnCount() - 1;
-    layout_.layRow(
-        row, sections_, columns, [&](int b, int span, int height, std::string_view text) {
-            const bool rowHeader = !headerRow && b <= headerColumns_;
-            CellMarkup markup{.colSpan = span, .rowSpan = height};
-            if (!headerRow && !rowHeader && ids_ == nullptr) {
-                renderer.RenderText(text, b, kind, markup, out);  // a data cell, nothing more
-                return;
-            }
-            further_.clear();
-            if (headerRow || rowHeader) {
-                // An empty header cell (such as the corner above the row
-                // headers) heads nothing.
-                if (!StripMergeMarker(text, s.mergeCells).empty()) {
-                    if (s.accessibleHeaders) {
-                        markup.scope = headerRow ? (span >= 2 ? "colgroup" : "col")
-                                                 : (height >= 2 ? "rowgroup" : "row");
-                    }
-                    if (ids_ != nullptr) {
-                        ids_->appendId(row, b, further_);
-                    }
+    layout_.layRow(row, sections_, columns, [&](int b, int span, int down, std::string_view text) {
+        // The rows left out below the cell are no rows of its span.
+        int height = down;
+        if (withoutCells_ != nullptr && down > 1) {
+            height -= static_cast<int>(
+                std::lower_bound(withoutCells_->begin(), withoutCells_->end(), row + down) -
+                std::upper_bound(withoutCells_->begin(), withoutCells_->end(), row));
+        }
+        const bool rowHeader = !headerRow && b <= headerColumns_;
+        CellMarkup markup{.colSpan = span, .rowSpan = height};
+        if (!headerRow && !rowHeader && ids_ == nullptr) {
+            renderer.RenderText(text, b, kind, markup, out);  // a data cell, nothing more
+            return;
+        }
+        further_.clear();
+        if (headerRow || rowHeader) {
+            // An empty header cell (such as the corner above the row
+            // headers) heads nothing.
+            if (!StripMergeMarker(text, s.mergeCells).empty()) {
+                if (s.accessibleHeaders) {
+                    markup.scope = headerRow ? (span >= 2 ? "colgroup" : "col")
+                                             : (height >= 2 ? "rowgroup" : "row");
                 }
-            } else if (ids_ != nullptr) {
-                ids_->appendHeaders(row, b, std::max(span, 1), height, rowText_, further_);
+                if (ids_ != nullptr) {
+                    ids_->appendId(row, b, further_);
+                }
             }
-            markup.further = further_;
-            renderer.RenderText(text, b, rowHeader ? RowKind::Header : kind, markup, out);
-        });
+        } else if (ids_ != nullptr) {
+            ids_->appendHeaders(row, b, std::max(span, 1), down, rowText_, further_);
+        }
+        markup.further = further_;
+        renderer.RenderText(text, b, rowHeader ? RowKind::Header : kind, markup, out);
+    });
 }
 
 }  // namespace kalupa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "html/generator.h"
 #include "html/header_ids.h"
@@ -17,8 +18,13 @@ namespace kalupa {
 // is given.
 class RowCells {
 public:
+    // `withoutCells`: the rows that no cell starts in (SpanLayout::
+    // RowsWithoutCells), which are left out and which no row span counts.
     RowCells(const GeneratorInput& in, const RowSections& sections, int headerColumns,
-             const HeaderIds* ids);
+             const HeaderIds* ids, const std::vector<int>* withoutCells = nullptr);
+
+    // No cell starts in data row `row`: it is left out of the markup.
+    bool withoutCells(int row) const;
 
     // Spans from the rows before the next one written, as SpanLayout::statesAt
     // gives them.
@@ -32,6 +38,7 @@ private:
     const RowSections& sections_;
     int headerColumns_;
     const HeaderIds* ids_;
+    const std::vector<int>* withoutCells_;
     SpanLayout layout_;
     std::string further_;  // scratch: one cell's id or headers
     std::string rowText_;  // the ids of the row headers of the row being written

@@ -77,6 +77,25 @@ void SpanLayout::replay(int from, int to, const RowSections& sections) {
     }
 }
 
+std::vector<int> SpanLayout::RowsWithoutCells(const CellGrid& grid, bool mergeCells,
+                                              const RowSections& sections) {
+    std::vector<int> empty;
+    const int columns = grid.columnCount() - 1;
+    if (columns < 1) {
+        return empty;
+    }
+    SpanLayout layout(grid, mergeCells, true);
+    for (int row = 1; row <= sections.rows; ++row) {
+        bool placed = false;
+        layout.layRow(row, sections, columns,
+                      [&](int, int, int, std::string_view) { placed = true; });
+        if (!placed) {
+            empty.push_back(row);
+        }
+    }
+    return empty;
+}
+
 std::vector<SpanLayout::State> SpanLayout::statesAt(const std::vector<int>& rows,
                                                     const RowSections& sections) {
     std::vector<State> states;

@@ -71,6 +71,12 @@ public:
     // worked out from the last such row before it, or else from the state
     // before it; no row is laid out twice.
     std::vector<State> statesAt(const std::vector<int>& rows, const RowSections& sections);
+
+    // The data rows (ascending) in which no cell starts: every position is
+    // covered by a cell above. HTML's table model allows no such row, so it
+    // is left out of the markup and the spans over it count it not.
+    static std::vector<int> RowsWithoutCells(const CellGrid& grid, bool mergeCells,
+                                             const RowSections& sections);
     void setState(const State& state) {
         state_ = state;
         belowRow_ = 0;
