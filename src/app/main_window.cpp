@@ -234,26 +234,50 @@ void MainWindow::firstShown() {
     if (done) {
         // Closed once the showing has finished; after an error the window
         // stays open for the user.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::closeUnasked, Qt::QueuedConnection);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
-        saveOnClose();
+        if (!saveOnClose()) {
+            closing_ = false;
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }
 
-void MainWindow::saveOnClose() {
-    if (state_.saveParamsOnClose) {
-        saveParameterFile();
+bool MainWindow::saveOnClose() {
+    if (!state_.saveParamsOnClose) {
+        return true;
     }
+    const std::vector<SaveFailure> failures = saveParameterFile();
+    if (failures.empty() || closeUnasked_) {
+        return true;
+    }
+    // The terminal has been told; a user who started the program from the
+    // desktop learns it here, before the settings are lost.
+    QString text = QString::fromUtf8("Nastavení se nepodařilo uložit:");
+    for (const SaveFailure& failure : failures) {
+        text += QStringLiteral("\n") + QFile::decodeName(QByteArray::fromStdString(failure.path)) +
+                QStringLiteral(": ") + QString::fromStdString(failure.reason);
+    }
+    text += QString::fromUtf8("\n\nZavřete-li okno teď, změny nastavení se ztratí.");
+    return MessageBox::ask(this, text, QString::fromUtf8("Zavřít &i tak"),
+                           QString::fromUtf8("&Zpět"));
 }
 
 void MainWindow::closeWindow() {
     close();
+}
+
+void MainWindow::closeUnasked() {
+    closeUnasked_ = true;
+    close();
+    closeUnasked_ = false;
 }
 
 void MainWindow::closeWithoutSaving() {

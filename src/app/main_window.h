@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "document/document.h"
@@ -76,6 +77,9 @@ public:
     void runAllSteps();
     void closeWithoutSaving();
     void closeWindow();
+    // Closes as "Zavřít" does, but asks nothing: for a signal or the session's
+    // end, when nobody may be there to answer.
+    void closeUnasked();
     void reverseRows();
     void reverseColumns();
     void transpose();
@@ -88,9 +92,15 @@ public:
     // An alignment button was clicked.
     void chooseAlignment(kalupa::Align align);
 
-    // The parameter file and the own settings file beside it.
+    // A settings file that could not be saved, and why (Czech, UTF-8).
+    struct SaveFailure {
+        std::string path;
+        std::string reason;
+    };
+    // The parameter file and the own settings file beside it. The save tells
+    // a terminal of each file it could not write, and returns them.
     void loadParameterFile();
-    void saveParameterFile();
+    std::vector<SaveFailure> saveParameterFile();
 
     // The general error display: the error's text in a message box titled with
     // the application's title.
@@ -109,7 +119,9 @@ private:
 
     void start();
     void firstShown();
-    void saveOnClose();
+    // Saves the settings as the window closes; false when a file could not be
+    // saved and the user chose to go back to the window.
+    bool saveOnClose();
     void buildMenus();
     void setUpInput();
     void setUpCountFields();
@@ -144,7 +156,8 @@ private:
     void storeBounds();
     void applyBounds();
     // The input text with LF line breaks, shown in the input, or for a large
-    // text in a view that keeps its bytes; the cursor goes to the end.
+    // text in a view that keeps its bytes; the view shows its start, where
+    // the cursor goes.
     void showInput(std::string lfBytes);
     bool largeInput() const;
     // The input text as the conversion takes it (LF line breaks).
@@ -177,6 +190,8 @@ private:
     QWidget* cellsViewport_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
+    // The close asks nothing when a settings file cannot be saved.
+    bool closeUnasked_ = false;
     // While the batch mode runs its pipeline: the clipboard is reached without
     // the focus, and a clipboard that cannot be reached ends the program.
     bool unattended_ = false;

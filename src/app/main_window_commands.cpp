@@ -90,10 +90,9 @@ void MainWindow::showInput(std::string lfBytes) {
     if (lfBytes.size() >= kLargeInputBytes) {
         form_.input->clear();
         inputView_->setBytes(std::move(lfBytes));
-        const std::size_t end = inputView_->bytes().size();
         inputView_->show();
         form_.input->hide();
-        inputView_->select(end, end);
+        inputView_->select(0, 0);
         if (hadFocus) {
             inputView_->setFocus();
         }
@@ -101,7 +100,7 @@ void MainWindow::showInput(std::string lfBytes) {
     }
     inputView_->setBytes({});
     form_.input->setPlainText(toQString(lfBytes));
-    form_.input->moveCursor(QTextCursor::End);
+    form_.input->moveCursor(QTextCursor::Start);
     form_.input->show();
     inputView_->hide();
     if (hadFocus) {
@@ -236,6 +235,7 @@ void MainWindow::openTextFile() {
         // UTF-8 is recognised whatever the setting; anything else is taken
         // as Windows-1250 bytes.
         setInputBytes(LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : bytes);
+        showPage(form_.inputPage);
         setCaption(toQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
     });
 }
@@ -351,15 +351,17 @@ void MainWindow::fitIntoScreen() {
     }
 }
 
-void MainWindow::saveParameterFile() {
+std::vector<MainWindow::SaveFailure> MainWindow::saveParameterFile() {
+    std::vector<SaveFailure> failures;
     if (!state_.saveParamsEnabled) {
-        return;
+        return failures;
     }
     storeBounds();
     const std::string path = state_.ParamFilePath();
-    // The window stays silent; a terminal learns why.
-    const auto warn = [](const std::string& file, const std::string& reason) {
+    // A terminal learns why; the caller decides what the window says.
+    const auto failed = [&failures](const std::string& file, const std::string& reason) {
         PrintToTerminal("nastavení nebylo uloženo do " + file + ": " + reason);
+        failures.push_back({file, reason});
     };
     std::string reason;  // why the parameter file was not saved; "" once it is
     // The settings folder is made on the first save (mode 0700); a name given
@@ -383,16 +385,17 @@ void MainWindow::saveParameterFile() {
         }
     }
     if (!reason.empty()) {
-        warn(path, reason);
-        return;
+        failed(path, reason);
+        return failures;
     }
     // The own settings file appears only once there is something to keep.
     const std::string ownPath = OwnSettings::PathBeside(path);
     StoreOwnSettings(document_, ownFile_);
     SystemError ownError;
     if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
-        warn(ownPath, ErrorText(ownError.code));
+        failed(ownPath, ErrorText(ownError.code));
     }
+    return failures;
 }
 
 void MainWindow::editTableOptions() {

@@ -27,13 +27,13 @@ void onQuitSignal(int /*signal*/) {
 // Watches the pipe; gone with the window, when it gives the signals back.
 class QuitSignalWatcher : public QSocketNotifier {
 public:
-    explicit QuitSignalWatcher(QWidget* window)
+    QuitSignalWatcher(QWidget* window, const std::function<void()>& close)
         : QSocketNotifier(quitPipe[0], QSocketNotifier::Read, window) {
-        connect(this, &QSocketNotifier::activated, window, [window] {
+        connect(this, &QSocketNotifier::activated, window, [close] {
             char bytes[16];
             while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
             }
-            window->close();
+            close();
         });
     }
     ~QuitSignalWatcher() override {
@@ -45,12 +45,15 @@ public:
 
 }  // namespace
 
-void CloseOnQuitRequests(QWidget* window) {
+void CloseOnQuitRequests(QWidget* window, std::function<void()> close) {
+    if (!close) {
+        close = [window] { window->close(); };
+    }
     if (quitPipe[0] < 0 && ::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         quitPipe[0] = quitPipe[1] = -1;
     }
     if (quitPipe[0] >= 0) {
-        new QuitSignalWatcher(window);
+        new QuitSignalWatcher(window, close);
         struct sigaction action {};
         action.sa_handler = onQuitSignal;
         sigemptyset(&action.sa_mask);
@@ -62,7 +65,7 @@ void CloseOnQuitRequests(QWidget* window) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(
             app, &QGuiApplication::commitDataRequest, window,
-            [window](QSessionManager&) { window->close(); }, Qt::DirectConnection);
+            [close](QSessionManager&) { close(); }, Qt::DirectConnection);
     }
 }
 

@@ -107,7 +107,7 @@ int RunKalupa(int argc, char** argv) {
         const QString settingsDir =
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
         auto window = std::make_unique<MainWindow>(settingsDir, arguments);
-        CloseOnQuitRequests(window.get());
+        CloseOnQuitRequests(window.get(), [w = window.get()] { w->closeUnasked(); });
         KeepClipboardThroughClose(window.get());
         window->show();
         QApplication::exec();

@@ -250,6 +250,65 @@ private slots:
         QVERIFY(f->messages.isEmpty());
     }
 
+    // A close whose parameter file cannot be written says so and lets the
+    // user go back; a close that asks nothing (a signal, the batch mode), one
+    // without saving and one that saves asks nothing.
+    void closeWarnsWhenTheSettingsAreNotSaved_data() {
+        QTest::addColumn<bool>("blocked");  // the file's folder is a plain file
+        QTest::addColumn<QString>("how");   // "close", "unasked", "without saving"
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("saved") << false << "close" << QList<bool>{} << 0 << true;
+        QTest::newRow("close anyway") << true << "close" << QList<bool>{true} << 1 << true;
+        QTest::newRow("back") << true << "close" << QList<bool>{false} << 1 << false;
+        QTest::newRow("unasked") << true << "unasked" << QList<bool>{} << 0 << true;
+        QTest::newRow("without saving") << true << "without saving" << QList<bool>{} << 0 << true;
+    }
+    void closeWarnsWhenTheSettingsAreNotSaved() {
+        QFETCH(bool, blocked);
+        QFETCH(QString, how);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, closed);
+        const QString folder = f->path(QStringLiteral("settings"));
+        if (blocked) {
+            writeAll(folder, "a file where the folder should be");
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+        }
+        const QString file = folder + QStringLiteral("/p.dat");
+        MainWindow& w = f->start({QStringLiteral("-d"), file});
+        w.show();
+        f->edit("eJine")->setText(QStringLiteral("<P>"));
+        f->answers = answers;
+        if (how == "unasked") {
+            w.closeUnasked();
+        } else if (how == "without saving") {
+            w.closeWithoutSaving();
+        } else {
+            w.closeWindow();
+        }
+        QCOMPARE(f->questions.size(), questions);
+        QCOMPARE(w.isVisible(), !closed);
+        if (questions > 0) {
+            QVERIFY(f->questions[0].startsWith(u8("Nastavení se nepodařilo uložit:\n") + file +
+                                               u8(": není to adresář")));
+            QVERIFY(f->questions[0].endsWith(u8("změny nastavení se ztratí.")));
+        }
+        if (!closed) {
+            // Back in the window, the user makes room and closes again.
+            QVERIFY(QFile::remove(folder) && QDir().mkdir(folder));
+            w.closeWindow();
+            QCOMPARE(f->questions.size(), 1);
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(QFile::exists(file), !blocked || !closed);
+        if (QFile::exists(file)) {
+            QCOMPARE(paramLines(file)[39], QByteArray("<P>"));
+        }
+    }
+
     void versionMismatchFromTheMenu() {
         const QString other = f->path(QStringLiteral("old.dat"));
         writeParamLines(other, {"v" + versionLine().mid(1), "0", "0", "0", "0", "9"});
