@@ -132,6 +132,11 @@ private:
     void pasteInput();
     void convertInputToCells();
     void putMarkupOnClipboard();
+    // A help file through the desktop's opener; a failure is shown.
+    void openHelpFile(const char* bareName);
+    // The desktop's opener failed on `path`: the user learns where the file
+    // is, to open it by hand.
+    void openingFailed(const QString& path, const QString& reason);
     // Runs a command; a kalupa::Error it throws goes to the general error
     // display, and the grid views are brought up to date either way.
     bool guarded(const std::function<void()>& fn);

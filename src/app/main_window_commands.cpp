@@ -3,10 +3,12 @@
 // and the parameter file.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <cerrno>
@@ -276,17 +278,36 @@ void MainWindow::openPreview() {
         const Settings& settings = document_.settings();
         const std::string page = PreviewPageBytes(settings.previewBefore, outputBytes(),
                                                   settings.previewAfter, settings.fileEncoding);
-        const std::string path = WritePreviewPage(page);
-        ShellOpen(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+        const QString path = shownPath(WritePreviewPage(page));
+        ShellOpen(QUrl::fromLocalFile(path),
+                  [window = QPointer<MainWindow>(this), path](const QString& reason) {
+                      if (window != nullptr) {
+                          window->openingFailed(path, reason);
+                      }
+                  });
     });
 }
 
+void MainWindow::openingFailed(const QString& path, const QString& reason) {
+    MessageBox::show(this, utf8("Soubor se nepodařilo otevřít (%1).\nOtevřete ho ručně:\n%2")
+                               .arg(reason, QDir::toNativeSeparators(path)));
+}
+
+void MainWindow::openHelpFile(const char* bareName) {
+    OpenHelpFile(QString::fromLatin1(bareName),
+                 [window = QPointer<MainWindow>(this)](const QString& path, const QString& reason) {
+                     if (window != nullptr) {
+                         window->openingFailed(path, reason);
+                     }
+                 });
+}
+
 void MainWindow::showVersionHistory() {
-    OpenHelpFile(QString::fromLatin1(kVersionHistoryFile));
+    openHelpFile(kVersionHistoryFile);
 }
 
 void MainWindow::showHelp() {
-    OpenHelpFile(QString::fromLatin1(kHelpFile));
+    openHelpFile(kHelpFile);
 }
 
 void MainWindow::showAbout() {
