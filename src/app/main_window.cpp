@@ -196,7 +196,11 @@ void MainWindow::start() {
     for (const QString& arg : arguments_) {
         args.push_back(QFile::encodeName(arg).toStdString());
     }
-    ReadCommandLine(args, state_);
+    // A mistyped option in a desktop shortcut leaves the window as it is,
+    // but a terminal learns of it.
+    for (const std::string& skipped : ReadCommandLine(args, state_)) {
+        PrintToTerminal(SkippedArgumentLine(skipped));
+    }
     // The parameter file, then the row numbers. An error stops the rest of
     // the start-up; the window goes on as far as it was set up.
     guarded([this] {
