@@ -141,6 +141,38 @@ void MainWindow::buildMenus() {
     }
     cellsMenu_ = menus.at(MenuPlace::Bunky);
     cellsMenu_->menuAction()->setEnabled(false);
+    addKeyboardNavigation();
+}
+
+void MainWindow::addKeyboardNavigation() {
+    // Keys that act wherever the focus is: F10 opens the first menu, as in
+    // other desktop programs; Ctrl+Tab and Ctrl+Page Down go to the next tab,
+    // Ctrl+Shift+Tab and Ctrl+Page Up to the one before, round the ends,
+    // also from a view or a grid that would take the keys for itself.
+    const auto add = [this](const char* name, std::initializer_list<QKeySequence> keys,
+                            const std::function<void()>& act) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(QList<QKeySequence>(keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, act);
+        addAction(action);
+    };
+    add("openMenuBar", {QKeySequence(Qt::Key_F10)},
+        [this] { menuBar()->setActiveAction(menuBar()->actions().first()); });
+    add("nextTab",
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        [this] { stepTab(1); });
+    add("previousTab",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        [this] { stepTab(-1); });
+}
+
+void MainWindow::stepTab(int step) {
+    const int count = form_.tabs->count();
+    // As a click on the tab: the Cells menu follows.
+    form_.tabs->setCurrentIndex((form_.tabs->currentIndex() + step + count) % count);
 }
 
 void MainWindow::setUpInput() {

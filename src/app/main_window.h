@@ -123,6 +123,9 @@ private:
     // saved and the user chose to go back to the window.
     bool saveOnClose();
     void buildMenus();
+    void addKeyboardNavigation();
+    // The tab `step` places after the current one, round the ends.
+    void stepTab(int step);
     void setUpInput();
     void setUpCountFields();
     void setUpCellsTab();
