@@ -260,6 +260,12 @@ constexpr std::array kSettings = {
         .toolTip = "Buňka, jejímž textem je jen ^, se spojí s buňkou nad sebou (rowspan).",
         .caption = "Slučovat svisle", .option = "row-spans",
         .access = flagMember<&Settings::rowSpans>()},
+    SettingDescriptor{.key = "rememberAlignment", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbPamatovatZarovnani", .defaultValue = "0",
+        .toolTip = "Zarovnání sloupců se uloží a při příští „Konverzi do buněk“ tabulky se stejným "
+                   "počtem sloupců se použije znovu, i po novém spuštění.",
+        .caption = "Pamatovat zarovnání sloupců", .option = "remember-alignment",
+        .access = flagMember<&Settings::rememberAlignment>()},
     SettingDescriptor{.key = "fileEncoding", .kind = K::Choice, .ownFile = true, .place = P::FileMenu,
         .control = "mmSouKodovaniWin1250", .secondControl = "mmSouKodovaniUtf8",
         .defaultValue = "0", .firstValue = "windows-1250", .secondValue = "utf-8",

@@ -261,6 +261,29 @@ TEST(Convert, TableOptionsFromTheOwnSettingsFileBesideTheParameterFile) {
     EXPECT_EQ(off.out, Convert({}, kSpreadsheetInput).out);
 }
 
+// The alignment the window kept applies to a table with as many columns,
+// with the option on in the file or on the command line; --align wins.
+TEST(Convert, KeptAlignmentOfTheWindow) {
+    TempDir dir;
+    WriteBytes(dir.file("p.dat"), CrLfLines(DefaultParamLines()));
+    const auto run = [&](const char* own, const Strings& more, const char* input) {
+        WriteBytes(dir.file("kalupa_nastaveni.ini"), own);
+        Strings args = {"--params", dir.file("p.dat")};
+        args.insert(args.end(), more.begin(), more.end());
+        return Convert(args, input).out;
+    };
+    const char* kept = "rememberAlignment=1\ncolumnAlignment=LP\n";
+    const char* keptOff = "columnAlignment=LP\n";
+    EXPECT_NE(run(kept, {}, "a\tb\nc\td").find("<td class=rsr>d</td>"), std::string::npos);
+    EXPECT_NE(run(keptOff, {"--remember-alignment"}, "a\tb\nc\td").find("<td class=rsr>d</td>"),
+              std::string::npos);
+    EXPECT_EQ(run(kept, {"--no-remember-alignment"}, "a\tb\nc\td"), Convert({}, "a\tb\nc\td").out);
+    EXPECT_EQ(run(kept, {}, "a\tb\tx\nc\td\ty"), Convert({}, "a\tb\tx\nc\td\ty").out)
+        << "another column count";
+    EXPECT_NE(run(kept, {"--align", "SL"}, "a\tb\nc\td").find("<td class=rsc>c</td>"),
+              std::string::npos);
+}
+
 TEST(Convert, UnclosedQuoteWritesNothing) {
     TempDir dir;
     const std::string output = dir.file("out.html");
@@ -435,8 +458,8 @@ TEST(Convert, VersionAndHelp) {
     EXPECT_EQ(version.out, std::string(kVersionText) + "\n");
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--params", "--spreadsheet", "--cell-break TEXT", "--escape", "--caption TEXT"}) {
+    for (const char* option : {"--params", "--spreadsheet", "--cell-break TEXT", "--escape",
+                               "--caption TEXT", "--remember-alignment"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
