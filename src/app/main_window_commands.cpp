@@ -101,7 +101,7 @@ void MainWindow::showInput(std::string lfBytes) {
         return;
     }
     inputView_->setBytes({});
-    form_.input->setPlainText(toQString(lfBytes));
+    form_.input->setPlainText(toEditableQString(lfBytes));
     form_.input->moveCursor(QTextCursor::Start);
     form_.input->show();
     inputView_->hide();
@@ -222,7 +222,7 @@ void MainWindow::runAllSteps() {
 void MainWindow::openTextFile() {
     guarded([this] {
         FileDialogRequest request;
-        request.title = utf8("Otevřít TXT soubor");
+        request.title = utf8("Otevřít textový soubor");
         request.filters = {utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.lastTextDir);
         request.proposedFile = shownPath(state_.lastTextFile);
@@ -238,7 +238,7 @@ void MainWindow::openTextFile() {
         // as Windows-1250 bytes.
         setInputBytes(LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : bytes);
         showPage(form_.inputPage);
-        setCaption(toQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
+        setCaption(toEditableQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
     });
 }
 
@@ -431,7 +431,7 @@ void MainWindow::loadParameterFileFrom() {
         saveParameterFile();
         FileDialogRequest request;
         request.title = utf8("Načíst parametry");
-        request.filters = {utf8("Data soubory (*.dat)"), utf8("Všechny soubory (*)")};
+        request.filters = {utf8("Soubory parametrů (*.dat)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.paramDir);
         request.proposedFile = shownPath(state_.paramFileName);
         request.defaultSuffix = QStringLiteral("dat");

@@ -47,7 +47,7 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
             form->addRow(box);
             widget = box;
         } else {
-            auto* edit = new QLineEdit(toQString(document.text(setting)), this);
+            auto* edit = new QLineEdit(toEditableQString(document.text(setting)), this);
             if (setting.maxLength > 0) {
                 edit->setMaxLength(setting.maxLength);
             }
