@@ -59,7 +59,7 @@ void SetUnderlineOnly(QLabel* label, bool underline) {
 AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     InitLogoResource();
-    setWindowTitle(QStringLiteral("Autor"));
+    setWindowTitle(QString::fromUtf8("O programu"));
     setFixedSize(289, 96);
     setMouseTracking(true);
 

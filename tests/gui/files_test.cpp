@@ -47,7 +47,7 @@ private slots:
         f->window->openTextFile();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, QDir::homePath());
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, QString());
-        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít TXT soubor"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít textový soubor"));
 
         QDir(f->dir.path()).mkdir(QStringLiteral("data"));
         const QString first = f->path(QStringLiteral("data/a.txt"));

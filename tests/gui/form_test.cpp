@@ -226,7 +226,7 @@ private slots:
         row("chbSlucovatBunky", "Slučovat buňky", false);
         row("chbValignTop", "Zarovnat řádky nahoru (valign=\"top\")", false);
         row("chbVAlignBR", "Vložit jen do buněk bez <BR>", false);
-        row("chbVAlignMax", "Vložit jen do buněk s počtem znaků menším jak:", false);
+        row("chbVAlignMax", "Vložit jen do buněk s počtem znaků menším než:", false);
         row("chbOdskoky", "Dělat odskoky", false);
         row("rbTab", "Tabulátor", true);
         row("rbMezery", "Mezery", false);
@@ -258,7 +258,7 @@ private slots:
         const auto row = [](const char* name, const char* text) {
             QTest::newRow(name) << QString::fromLatin1(name) << u8(text);
         };
-        row("Label1", "Řádek");
+        row("Label1", "Řádků");
         row("Label2", "Sloupců");
         row("Label3", "Zarovnat:");
         row("Label4", "Záhlaví");
@@ -267,6 +267,9 @@ private slots:
         row("Label11", "Počet sloupců");
         row("Label12", "Text před tabulkou");
         row("Label31", "Text za tabulkou");
+        row("lVnitrekPozn",
+            "* Tento text bude vložen v tomto pořadí:  <td>--TEXT PŘED--buňka--TEXT ZA</td>");
+        row("lTagThTdPozn", "* Vepište jen to, co patří do <TH> (pro záhlaví) a <TD> (řádky).");
     }
     void labels() {
         QFETCH(QString, name);
@@ -439,10 +442,10 @@ private slots:
         };
         QCOMPARE(items("meSoubor"),
                  QStringList({u8("&Otevřít (txt)...|Ctrl+O"), u8("&Uložit jako (HTML)...|Ctrl+S"),
-                              u8("Načti &parametry...|"), u8("&Možnosti tabulky...|"), "-",
+                              u8("Načíst &parametry...|"), u8("&Možnosti tabulky...|"), "-",
                               u8("Soubory v kódování &Windows-1250|"),
-                              u8("Soubory v kódování UTF-&8|"), "-", u8("Proveď &vše|F12"), "-",
-                              u8("Zavřít &bez uložení par.|"), u8("&Zavřít|")}));
+                              u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
+                              u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
                                                 u8("Převrátit ší&kmo|")}));
         QCOMPARE(items("meNapoveda"),
