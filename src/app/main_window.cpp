@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -251,6 +252,19 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::firstShown() {
     fitTabContents();
+    // The window manager frames the window a moment after it is shown; then
+    // the bounds are fitted again, frame included. Without a frame in a
+    // second there is none to fit.
+    auto* framed = new QTimer(this);
+    framed->setInterval(20);
+    connect(framed, &QTimer::timeout, this, [this, framed, tries = 0]() mutable {
+        if (frameGeometry() != geometry() || ++tries == 50) {
+            framed->deleteLater();
+            framed->stop();
+            fitIntoScreen();
+        }
+    });
+    framed->start();
     if (!state_.doAllAndClose) {
         return;
     }

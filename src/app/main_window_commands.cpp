@@ -364,8 +364,14 @@ void MainWindow::fitIntoScreen() {
     for (const QScreen* screen : QGuiApplication::screens()) {
         areas << screen->availableGeometry();
     }
+    // The frame the window system draws counts: before the window is shown
+    // it is not known, so a shown window is fitted again (showEvent).
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     const QRect bounds(pos(), size());
-    const QRect fitted = FitIntoScreens(bounds, areas);
+    const QRect fitted = FitIntoScreens(bounds, areas, frame);
     if (fitted != bounds) {
         move(fitted.topLeft());
         resize(fitted.size());

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
@@ -342,6 +343,14 @@ private slots:
         }
         const QString corner = u8("Pořadí");
         QVERIFY(titleFont.horizontalAdvance(corner) <= columns->verticalHeader()->width());
+        // Every column, the last one ("Kon. (VM)") too, shows without
+        // scrolling sideways.
+        f->child<QTabWidget>("pcKarty")->setCurrentWidget(f->child<QWidget>("tsSloupce"));
+        QApplication::processEvents();
+        QVERIFY2(columns->verticalHeader()->width() + titles->length() <=
+                     columns->viewport()->width() + columns->verticalHeader()->width(),
+                 qPrintable(QString::number(titles->length())));
+        QCOMPARE(columns->horizontalScrollBar()->maximum(), 0);
 
         // A cell wider than its column: the column grows up to a cap, the
         // tooltip shows the whole text.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include "app/window_bounds.h"
 #include "gui_support.h"
 
 namespace {
@@ -95,6 +96,27 @@ private slots:
                  (QList<QByteArray>{
                      QByteArray::number(expected.top()), QByteArray::number(expected.left()),
                      QByteArray::number(expected.width()), QByteArray::number(expected.height())}));
+    }
+
+    // The window manager's frame fits as well: the title bar above the window
+    // and the edges around it stay on the screen (800x600, a frame 1 pixel
+    // wide with a title bar of 24, as openbox draws it).
+    void frameFitsASmallScreen_data() {
+        QTest::addColumn<QRect>("bounds");  // the frame's position, the inside's size
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 800, 600);
+        QTest::newRow("fits") << QRect(10, 10, 696, 499) << QRect(10, 10, 696, 499);
+        QTest::newRow("the screen's size") << QRect(0, 0, 800, 600) << QRect(0, 0, 798, 575);
+        QTest::newRow("bottom edge below") << QRect(100, 100, 696, 499) << QRect(100, 76, 696, 499);
+        QTest::newRow("twice the starting size") << QRect(0, 0, 1392, 998) << QRect(0, 0, 798, 575);
+    }
+    void frameFitsASmallScreen() {
+        QFETCH(QRect, bounds);
+        QFETCH(QRect, fitted);
+        const QMargins frame(1, 24, 1, 1);
+        QCOMPARE(kalupa::FitIntoScreens(bounds, {QRect(0, 0, 800, 600)}, frame), fitted);
+        QVERIFY(
+            QRect(0, 0, 800, 600).contains(QRect(fitted.topLeft(), fitted.size().grownBy(frame))));
     }
 
     void roundTripThroughTheControls() {
