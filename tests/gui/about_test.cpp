@@ -89,10 +89,37 @@ private slots:
                  qPrintable(lines[2]));
     }
 
+    // The logo is the application icon drawn at the screen's scale, so it is
+    // as sharp at twice the scale as at one.
+    void logoIsDrawnAtTheScale_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+        QTest::newRow("1.5") << 1.5;
+    }
+    void logoIsDrawnAtTheScale() {
+        QFETCH(qreal, ratio);
+        const QPixmap logo = kalupa::AboutWindow::logoPixmap(48, ratio);
+        QCOMPARE(logo.devicePixelRatio(), ratio);
+        QCOMPARE(logo.size(), QSize(qRound(48 * ratio), qRound(48 * ratio)));
+        const QImage image = logo.toImage();
+        // A point of the drawing (128 units square) on the image.
+        const auto at = [&](int x, int y) {
+            return image.pixelColor(qRound(x * 48 * ratio / 128), qRound(y * 48 * ratio / 128));
+        };
+        // The icon's blue ground left of the table, a white cell of the
+        // table, and nothing outside its rounded corner.
+        QCOMPARE(at(12, 50).name(), QStringLiteral("#3a7cc0"));
+        QCOMPARE(at(64, 60).name(), QStringLiteral("#ffffff"));
+        QCOMPARE(at(1, 1).alpha(), 0);
+    }
+
     // Every showing is a new window with the version set and the links plain.
     void aboutWindowEveryTime() {
         for (int showing = 0; showing < 2; ++showing) {
             QString version;
+            QString title;
+            qreal logoRatio = 0;
             bool plain = false;
             bool owned = false;
             QTimer::singleShot(0, this, [&] {
@@ -101,6 +128,8 @@ private slots:
                     return;
                 }
                 version = about->version->text();
+                title = about->windowTitle();
+                logoRatio = about->logo->pixmap().devicePixelRatio();
                 plain = !about->mailLink->font().underline() && !about->webLink->font().underline();
                 owned = about->parent() == f->window.get();
                 about->hoverMail();  // underlined in this showing only
@@ -108,6 +137,8 @@ private slots:
             });
             f->window->findChild<QAction*>("mmNapOprogramu")->trigger();
             QCOMPARE(version, QString::fromLatin1(versionLine()));
+            QCOMPARE(title, u8("O programu"));
+            QCOMPARE(logoRatio, f->window->devicePixelRatioF());
             QVERIFY(plain);
             QVERIFY(owned);
             for (QObject* child : f->window->children()) {
