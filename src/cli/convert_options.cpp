@@ -72,9 +72,89 @@ const char* const kConvertUsage =
     "is no whole number (nothing written); 2 a usage error, an unreadable input\n"
     "(such as a quote never closed with --spreadsheet), a parameter file that\n"
     "cannot be loaded whole, or a table too large for the limits or the memory\n"
-    "(nothing written).\n";
+    "(nothing written).\n"
+    "\n"
+    "Messages and this text are in Czech when LC_ALL, LC_MESSAGES or LANG name\n"
+    "Czech, in English otherwise.\n";
+
+const char* const kConvertUsageCzech =
+    "Použití: kalupa-convert [--params SOUBOR] [--align KÓDY] [--from KÓDOVÁNÍ]\n"
+    "                        [--to KÓDOVÁNÍ] [--output SOUBOR] [--spreadsheet]\n"
+    "                        [--cell-break TEXT] [--escape] [--caption TEXT]\n"
+    "                        [--remember-alignment] [SOUBOR]\n"
+    "         kalupa-convert --help | --version\n"
+    "\n"
+    "Převede tabulku oddělenou tabulátory na značky tabulky HTML přesně tak,\n"
+    "jak to v okně Kalupy dělají „Konverze do buněk“ a „Konverze do TABLE“.\n"
+    "\n"
+    "  SOUBOR          tabulka: řádky jsou řádky tabulky (řádek končí CR LF, CR\n"
+    "                  nebo LF), tabulátory oddělují buňky; bajty Windows-1250,\n"
+    "                  brané tak, jak jsou, pokud --from neříká jinak.\n"
+    "                  Standardní vstup, když chybí nebo je „-“.\n"
+    "  --params SOUBOR nastavení: soubor parametrů Kalupy (data_kalupa.dat).\n"
+    "                  Bez něj data_kalupa.dat vedle tohoto programu, pokud\n"
+    "                  existuje, jinak ten, který ukládá okno do\n"
+    "                  $XDG_CONFIG_HOME/kalupa/ (~/.config/kalupa/), pokud\n"
+    "                  existuje, jinak výchozí nastavení. Nikdy se nezapisuje.\n"
+    "  --align KÓDY    zarovnání datových sloupců 1, 2, ...: po jednom písmenu,\n"
+    "                  L vlevo, S na střed, P vpravo; chybějící kódy jsou L,\n"
+    "                  nadbytečné se přeskočí.\n"
+    "  --from KÓDOVÁNÍ kódování vstupu: windows-1250 (výchozí), utf-8, nebo\n"
+    "                  auto: UTF-8, když vstup začíná značkou BOM nebo je\n"
+    "                  platným UTF-8 se znakem mimo ASCII, jinak Windows-1250.\n"
+    "                  Znaky, které Windows-1250 nemá, se zapíší jako číselné\n"
+    "                  odkazy (&#8594; za U+2192).\n"
+    "  --to KÓDOVÁNÍ   kódování výstupu: windows-1250 (výchozí) nebo utf-8\n"
+    "                  (bez značky BOM).\n"
+    "  --output SOUBOR zapsat značky do SOUBORU (vytvoří se, nebo se nahradí,\n"
+    "                  až když je celý) místo na standardní výstup.\n"
+    "  --spreadsheet   číst buňky tak, jak je kopírují tabulkové procesory:\n"
+    "                  buňka v uvozovkách sahá k uzavírací uvozovce, přes\n"
+    "                  tabulátory i konce řádků, a \"\" v ní je jedna uvozovka\n"
+    "                  (--no-spreadsheet: vypnuto).\n"
+    "  --cell-break TEXT\n"
+    "                  čím se nahradí konec řádku uvnitř takové buňky; <br>,\n"
+    "                  není-li zadán.\n"
+    "  --escape        zapsat & < > v textu buněk jako &amp; &lt; &gt; (číselné\n"
+    "                  odkazy jako &#8594; zůstanou); --no-escape: vypnuto.\n"
+    "  --caption TEXT  <caption> za značkou tabulky; \"\" pro žádný.\n"
+    "  --remember-alignment\n"
+    "                  zarovnání sloupců, které si zapamatovalo okno\n"
+    "                  („Pamatovat zarovnání sloupců“), platí, když má tabulka\n"
+    "                  stejný počet sloupců; --align má přednost.\n"
+    "                  --no-remember-alignment: vypnuto.\n"
+    "  --help          tento text.\n"
+    "  --version       verze, " KALUPA_VERSION
+    ".\n"
+    "\n"
+    "Pět voleb tabulky má výchozí hodnoty okna, uložené v kalupa_nastaveni.ini\n"
+    "vedle souboru parametrů, jinak jsou vypnuté. TEXT se bere jako UTF-8, jak\n"
+    "ho dává terminál.\n"
+    "\n"
+    "Značky se zapíší bajt po bajtu: každý řádek následovaný CR LF, nebo jediný\n"
+    "řádek bez konce řádku, když je zapnuto „Vše do jedné řádky“.\n"
+    "\n"
+    "Návratový kód: 0 úspěch; 1 převod se zastavil na číselném nastavení, které\n"
+    "není celé číslo (nic se nezapsalo); 2 chybné použití, nečitelný vstup\n"
+    "(např. neuzavřená uvozovka s --spreadsheet), soubor parametrů, který nelze\n"
+    "načíst celý, nebo tabulka příliš velká pro limity či paměť (nic se\n"
+    "nezapsalo).\n"
+    "\n"
+    "Zprávy a tento text jsou česky, když LC_ALL, LC_MESSAGES nebo LANG určují\n"
+    "češtinu, jinak anglicky.\n";
+
+const char* ConvertUsage(Language language) {
+    return language == Language::Czech ? kConvertUsageCzech : kConvertUsage;
+}
 
 namespace {
+
+// The language of the usage messages of this parse.
+Language language = Language::English;
+
+std::string say(const char* english, const char* czech) {
+    return language == Language::Czech ? czech : english;
+}
 
 // An option of the converter's own; `apply` takes its value (empty for an
 // option without one) and says what is wrong with it.
@@ -91,8 +171,10 @@ bool takeEncoding(const std::string& option, const std::string& name, ConvertOpt
     if (from && name == "auto") {
         options.from.reset();
     } else if (!encoding) {
-        error = option + " takes windows-1250" + (from ? ", utf-8 or auto" : " or utf-8") +
-                ", not '" + name + "'";
+        error =
+            option + say(" takes windows-1250", " bere windows-1250") +
+            (from ? say(", utf-8 or auto", ", utf-8 nebo auto") : say(" or utf-8", " nebo utf-8")) +
+            say(", not '", ", ne '") + name + "'";
         return false;
     } else if (from) {
         options.from = *encoding;
@@ -121,7 +203,9 @@ constexpr std::array kOwnOptions = {
               [](ConvertOptions& o, const std::string& v, std::string& error) {
                   for (const char c : v) {
                       if (c != 'L' && c != 'S' && c != 'P') {
-                          error = "--align takes the letters L, S and P only, not '" + v + "'";
+                          error = say("--align takes the letters L, S and P only, not '",
+                                      "--align bere jen písmena L, S a P, ne '") +
+                                  v + "'";
                           return false;
                       }
                   }
@@ -158,7 +242,8 @@ const SettingDescriptor* settingOption(std::string_view arg, bool& negated) {
 }  // namespace
 
 std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
-                                                  std::string& error) {
+                                                  std::string& error, Language messages) {
+    language = messages;
     ConvertOptions options;
     bool onlyFiles = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -166,7 +251,7 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
         // The value of an option that takes one: the next argument.
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
-                error = a + " needs a value";
+                error = a + say(" needs a value", " potřebuje hodnotu");
                 return false;
             }
             out = args[++i];
@@ -174,7 +259,8 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
         };
         if (onlyFiles || a == "-" || a.empty() || a[0] != '-') {
             if (options.inputFile) {
-                error = "only one input file can be given";
+                error =
+                    say("only one input file can be given", "vstupní soubor může být jen jeden");
                 return std::nullopt;
             }
             options.inputFile = a;
@@ -209,7 +295,7 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
             options.settings.push_back(std::move(given));
             continue;
         }
-        error = "unknown option " + a;
+        error = say("unknown option ", "neznámá volba ") + a;
         return std::nullopt;
     }
     if (options.inputFile && *options.inputFile == "-") {
