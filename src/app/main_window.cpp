@@ -312,7 +312,7 @@ bool MainWindow::saveOnClose() {
     // desktop learns it here, before the settings are lost.
     QString text = QString::fromUtf8("Nastavení se nepodařilo uložit:");
     for (const SaveFailure& failure : failures) {
-        text += QStringLiteral("\n") + QFile::decodeName(QByteArray::fromStdString(failure.path)) +
+        text += QStringLiteral("\n") + QFile::decodeName(QByteArray::fromStdString(failure.file)) +
                 QStringLiteral(": ") + QString::fromStdString(failure.reason);
     }
     text += QString::fromUtf8("\n\nZavřete-li okno teď, změny nastavení se ztratí.");

@@ -92,15 +92,23 @@ public:
     // An alignment button was clicked.
     void chooseAlignment(kalupa::Align align);
 
-    // A settings file that could not be saved, and why (Czech, UTF-8).
-    struct SaveFailure {
-        std::string path;
-        std::string reason;
-    };
     // The parameter file and the own settings file beside it. The save tells
     // a terminal of each file it could not write, and returns them.
     void loadParameterFile();
+    // A file that could not be saved, and why (Czech).
+    struct SaveFailure {
+        std::string file;
+        std::string reason;
+    };
     std::vector<SaveFailure> saveParameterFile();
+    // The own settings file beside the parameter file, into the document.
+    void loadOwnSettings(const std::string& path);
+    // Saves both files, each on its own merits; what failed.
+    std::vector<SaveFailure> saveSettingsFiles();
+    std::optional<std::string> saveParamFile(const std::string& path);
+    std::optional<std::string> saveOwnFile(const std::string& path);
+    // The own settings file has something to keep (or exists).
+    bool ownFileToSave();
 
     // The general error display: the error's text in a message box titled with
     // the application's title.
@@ -183,6 +191,9 @@ private:
     // The parameter file was not loaded whole: keep it as ".bak" before the
     // first save overwrites it.
     bool backUpBeforeSave_ = false;
+    // The own settings file was read whole, or there is none: a save may
+    // write it.
+    bool ownFileKept_ = true;
     QString settingsDir_;
     QStringList arguments_;
     kalupa::SettingsBinding* binding_ = nullptr;

@@ -32,6 +32,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "params/param_file.h"
+#include "params/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
@@ -330,12 +331,11 @@ void MainWindow::loadParameterFile() {
         }
     } apply{this};
     storeBounds();
-    const std::string path = state_.ParamFilePath();
-    ownFile_.Load(OwnSettings::PathBeside(path));
-    ApplyOwnSettings(ownFile_, document_);
     // Until the load has taken every line, the next save keeps the old file
     // as a backup: the save writes what the load could not take as defaults.
     backUpBeforeSave_ = true;
+    const std::string path = state_.ParamFilePath();
+    loadOwnSettings(OwnSettings::PathBeside(path));
     LoadReport report;
     const LoadOutcome outcome = LoadParams(path, document_, state_.versionText, &report);
     backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
@@ -343,6 +343,24 @@ void MainWindow::loadParameterFile() {
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
+}
+
+void MainWindow::loadOwnSettings(const std::string& path) {
+    SystemError error;
+    const OwnSettings::LoadResult result = ownFile_.Load(path, error);
+    // A file that could not be read whole is left as it is: the settings it
+    // holds take their defaults, and no save writes over it.
+    ownFileKept_ =
+        result == OwnSettings::LoadResult::Loaded || result == OwnSettings::LoadResult::Missing;
+    if (!ownFileKept_) {
+        const std::string reason =
+            result == OwnSettings::LoadResult::NotRegular ? "není to obyčejný soubor"
+            : result == OwnSettings::LoadResult::TooLarge ? "je větší než 64 KiB"
+                                                          : ErrorText(error.code);
+        PrintToTerminal("soubor nastavení " + path + " nelze přečíst (" + reason +
+                        "), zůstane, jak je");
+    }
+    ApplyOwnSettings(ownFile_, document_);
 }
 
 void MainWindow::storeBounds() {
@@ -378,49 +396,79 @@ void MainWindow::fitIntoScreen() {
     }
 }
 
-std::vector<MainWindow::SaveFailure> MainWindow::saveParameterFile() {
-    std::vector<SaveFailure> failures;
-    if (!state_.saveParamsEnabled) {
-        return failures;
+std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
+    // A file that cannot be written is found out before its backup is made:
+    // the backup of a good old file must not be replaced for nothing.
+    if (!ParamFileWritable(path)) {
+        return "soubor je jen pro čtení";
     }
+    // Until a load has taken every line, the old file is kept as a backup
+    // first; without its backup the old file is not overwritten.
+    if (backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
+        return "nelze zapsat jeho zálohu " + path + ".bak";
+    }
+    SystemError error;
+    if (!SaveParams(path, document_, state_.versionText, error)) {
+        return error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
+    }
+    backUpBeforeSave_ = false;
+    return std::nullopt;
+}
+
+std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
+    // One that could not be read is left as it is; it appears only once
+    // there is something to keep.
+    if (!ownFileKept_) {
+        return std::nullopt;
+    }
+    StoreOwnSettings(document_, ownFile_);
+    SystemError error;
+    if ((!ownFile_.empty() || FileExists(path)) && !ownFile_.Save(path, error)) {
+        return ErrorText(error.code);
+    }
+    return std::nullopt;
+}
+
+bool MainWindow::ownFileToSave() {
+    StoreOwnSettings(document_, ownFile_);
+    return !ownFile_.empty() || FileExists(OwnSettings::PathBeside(state_.ParamFilePath()));
+}
+
+std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
     storeBounds();
     const std::string path = state_.ParamFilePath();
-    // A terminal learns why; the caller decides what the window says.
-    const auto failed = [&failures](const std::string& file, const std::string& reason) {
-        PrintToTerminal("nastavení nebylo uloženo do " + file + ": " + reason);
-        failures.push_back({file, reason});
-    };
-    std::string reason;  // why the parameter file was not saved; "" once it is
+    const std::string ownPath = OwnSettings::PathBeside(path);
     // The settings folder is made on the first save (mode 0700); a name given
     // as an absolute path needs no folder of ours.
     if (!state_.paramDir.empty() && path != state_.paramFileName) {
         if (const int error = MakeSettingsDir(state_.paramDir); error != 0) {
-            reason = ErrorText(error);
+            std::vector<SaveFailure> failures = {{path, ErrorText(error)}};
+            if (ownFileKept_ && ownFileToSave()) {
+                failures.push_back({ownPath, ErrorText(error)});
+            }
+            return failures;
         }
     }
-    // Until a load has taken every line, the old file is kept as a backup
-    // first; without its backup the old file is not overwritten.
-    if (reason.empty() && backUpBeforeSave_ && FileExists(path) && !BackUpParamFile(path)) {
-        reason = "nelze zapsat jeho zálohu " + path + ".bak";
+    // Each file on its own merits, the pair under the folder's lock.
+    const SettingsLock lock(path);
+    std::vector<SaveFailure> failures;
+    if (std::optional<std::string> reason = saveParamFile(path)) {
+        failures.push_back({path, *reason});
     }
-    if (reason.empty()) {
-        SystemError error;
-        if (SaveParams(path, document_, state_.versionText, error)) {
-            backUpBeforeSave_ = false;
-        } else {
-            reason = error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
-        }
+    if (std::optional<std::string> reason = saveOwnFile(ownPath)) {
+        failures.push_back({ownPath, *reason});
     }
-    if (!reason.empty()) {
-        failed(path, reason);
-        return failures;
+    return failures;
+}
+
+std::vector<MainWindow::SaveFailure> MainWindow::saveParameterFile() {
+    if (!state_.saveParamsEnabled) {
+        return {};
     }
-    // The own settings file appears only once there is something to keep.
-    const std::string ownPath = OwnSettings::PathBeside(path);
-    StoreOwnSettings(document_, ownFile_);
-    SystemError ownError;
-    if ((!ownFile_.empty() || FileExists(ownPath)) && !ownFile_.Save(ownPath, ownError)) {
-        failed(ownPath, ErrorText(ownError.code));
+    // A terminal learns why; the caller decides what the window says.
+    std::vector<SaveFailure> failures = saveSettingsFiles();
+    for (const SaveFailure& failure : failures) {
+        PrintToTerminal("nastavení nebylo uloženo do " + failure.file + ": " + failure.reason);
     }
     return failures;
 }

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -24,49 +26,91 @@ void onQuitSignal(int /*signal*/) {
     errno = saved;
 }
 
-// Watches the pipe; gone with the window, when it gives the signals back.
-class QuitSignalWatcher : public QSocketNotifier {
-public:
-    QuitSignalWatcher(QWidget* window, const std::function<void()>& close)
-        : QSocketNotifier(quitPipe[0], QSocketNotifier::Read, window) {
-        connect(this, &QSocketNotifier::activated, window, [close] {
-            char bytes[16];
-            while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            close();
-        });
+// The window a quit request closes, once there is one; a request that came
+// before it closes it as soon as it is given.
+QPointer<QWidget> quitWindow;
+std::function<void()> closeQuitWindow;
+bool quitAsked = false;
+QSocketNotifier* watcher = nullptr;
+
+void restoreDefaults() {
+    for (const int signal : kQuitSignals) {
+        std::signal(signal, SIG_DFL);
     }
-    ~QuitSignalWatcher() override {
-        for (const int signal : kQuitSignals) {
-            std::signal(signal, SIG_DFL);
+}
+
+void quitRequested() {
+    // A modal box or dialog open now would outlive the window and keep the
+    // program running: each goes first, as its Cancel or close button would.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            break;  // it refused: the window closes all the same
         }
     }
-};
+    if (quitWindow != nullptr) {
+        if (closeQuitWindow) {
+            closeQuitWindow();
+        } else {
+            quitWindow->close();
+        }
+    } else {
+        quitAsked = true;
+    }
+}
 
 }  // namespace
 
-void CloseOnQuitRequests(QWidget* window, std::function<void()> close) {
-    if (!close) {
-        close = [window] { window->close(); };
+void WatchQuitRequests() {
+    if (watcher != nullptr) {
+        return;
     }
     if (quitPipe[0] < 0 && ::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         quitPipe[0] = quitPipe[1] = -1;
+        return;
     }
-    if (quitPipe[0] >= 0) {
-        new QuitSignalWatcher(window, close);
-        struct sigaction action {};
-        action.sa_handler = onQuitSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (const int signal : kQuitSignals) {
-            ::sigaction(signal, &action, nullptr);
+    watcher = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(watcher, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
         }
+        quitRequested();
+    });
+    QObject::connect(watcher, &QObject::destroyed, [] {
+        watcher = nullptr;
+        restoreDefaults();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kQuitSignals) {
+        ::sigaction(signal, &action, nullptr);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(
-            app, &QGuiApplication::commitDataRequest, window,
-            [close](QSessionManager&) { close(); }, Qt::DirectConnection);
+            app, &QGuiApplication::commitDataRequest, watcher,
+            [](QSessionManager&) { quitRequested(); }, Qt::DirectConnection);
     }
+}
+
+bool CloseOnQuitRequests(QWidget* window, std::function<void()> close) {
+    WatchQuitRequests();
+    quitWindow = window;
+    closeQuitWindow = std::move(close);
+    // Once the window is gone, the signals' default actions are back.
+    QObject::connect(window, &QObject::destroyed, [] {
+        delete watcher;
+        quitAsked = false;
+        closeQuitWindow = nullptr;
+    });
+    const bool asked = quitAsked;
+    quitAsked = false;
+    return asked;
 }
 
 }  // namespace kalupa

@@ -93,6 +93,7 @@ int RunKalupa(int argc, char** argv) {
     int count = static_cast<int>(args.size()) - 1;
 
     QApplication app(count, args.data());
+    WatchQuitRequests();
     SetApplicationIcon();
     ReleasePlatformProbe();
     InstallQtTranslations(app);
@@ -107,10 +108,15 @@ int RunKalupa(int argc, char** argv) {
         const QString settingsDir =
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
         auto window = std::make_unique<MainWindow>(settingsDir, arguments);
-        CloseOnQuitRequests(window.get(), [w = window.get()] { w->closeUnasked(); });
+        const bool quitAlready =
+            CloseOnQuitRequests(window.get(), [w = window.get()] { w->closeUnasked(); });
         KeepClipboardThroughClose(window.get());
-        window->show();
-        QApplication::exec();
+        if (quitAlready) {
+            window->closeUnasked();  // a quit request during the start-up's box
+        } else {
+            window->show();
+            QApplication::exec();
+        }
         code = window->exitCode();
     } catch (const std::exception& error) {
         MessageBox::show(nullptr, toDisplayQString(UserMessage(error)));

@@ -205,7 +205,22 @@ std::string paramFilePath(const std::optional<std::string>& paramsFile,
 void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
                       Document& document) {
     OwnSettings own;
-    own.Load(OwnSettings::PathBeside(paramPath));
+    const std::string ownPath = OwnSettings::PathBeside(paramPath);
+    SystemError error;
+    switch (own.Load(ownPath, error)) {
+        case OwnSettings::LoadResult::Loaded:
+        case OwnSettings::LoadResult::Missing:
+            break;
+        case OwnSettings::LoadResult::NotRegular:
+            fail(ownPath + " is not read: it is not a regular file; its settings are the defaults");
+            break;
+        case OwnSettings::LoadResult::TooLarge:
+            fail(ownPath + " is not read: it is larger than 64 KiB; its settings are the defaults");
+            break;
+        case OwnSettings::LoadResult::Unreadable:
+            fail(ownPath + " is not read: " + error.reason() + "; its settings are the defaults");
+            break;
+    }
     ApplyOwnSettings(own, document);
     for (const SettingOption& given : options.settings) {
         if (given.setting->kind == SettingKind::Flag) {

@@ -1,6 +1,11 @@
 #include "params/own_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include "document/document.h"
 #include "platform/ascii.h"
@@ -71,15 +76,33 @@ std::string OwnSettings::PathBeside(const std::string& paramFilePath) {
     return ExtractFilePath(paramFilePath) + std::string(kFileName);
 }
 
-bool OwnSettings::Load(const std::string& path) {
+OwnSettings::LoadResult OwnSettings::Load(const std::string& path, SystemError& error) {
     values_.clear();
-    std::string content;
-    SystemError error;
-    if (!ReadWholeFile(path, content, error)) {
-        return false;
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error.code = errno;
+        // No file, or a path through one (a settings folder that is none).
+        return errno == ENOENT || errno == ENOTDIR ? LoadResult::Missing : LoadResult::Unreadable;
     }
-    Parse(content);
-    return true;
+    struct stat st {};
+    LoadResult result = LoadResult::Loaded;
+    std::string content;
+    if (::fstat(fd, &st) != 0) {
+        error.code = errno;
+        result = LoadResult::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        result = LoadResult::NotRegular;
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        result = LoadResult::TooLarge;
+    } else if (!ReadAll(fd, content, error, kMaxFileBytes)) {
+        result = error.code == EFBIG ? LoadResult::TooLarge : LoadResult::Unreadable;
+    }
+    FileClose(fd);
+    if (result == LoadResult::Loaded) {
+        Parse(content);
+    }
+    return result;
 }
 
 bool OwnSettings::Save(const std::string& path, SystemError& error) const {

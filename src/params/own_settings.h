@@ -19,13 +19,29 @@ class Document;
 class OwnSettings {
 public:
     static constexpr std::string_view kFileName = "kalupa_nastaveni.ini";
+    // A settings file holds a few short lines; one larger than this is none.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 10;
+
+    // How a load went. Only a regular file of at most kMaxFileBytes is read,
+    // and never by waiting (a FIFO is no settings file).
+    enum class LoadResult {
+        Loaded,
+        Missing,     // nothing at the path (or a path through a file)
+        NotRegular,  // a folder, a device, a FIFO, ...
+        TooLarge,
+        Unreadable,  // `error` says why
+    };
 
     // The settings file in the folder of the parameter file at `paramFilePath`.
     static std::string PathBeside(const std::string& paramFilePath);
 
-    // Replaces the values with the file's; false when the file could not be
-    // read (the values are then empty, so every getter gives its default).
-    bool Load(const std::string& path);
+    // Replaces the values with the file's; when it could not be read, the
+    // values are empty, so every getter gives its default.
+    LoadResult Load(const std::string& path, SystemError& error);
+    LoadResult Load(const std::string& path) {
+        SystemError ignored;
+        return Load(path, ignored);
+    }
     // Writes every value; the old file is replaced whole or left as it was.
     bool Save(const std::string& path, SystemError& error) const;
 

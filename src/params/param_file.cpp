@@ -210,6 +210,15 @@ std::vector<std::string> paramFileContent(const Document& document,
 
 }  // namespace
 
+bool ParamFileWritable(const std::string& path) {
+    // The permission bits decide too, since access() grants every write to
+    // the superuser.
+    struct stat existing {};
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return ::stat(path.c_str(), &existing) != 0 ||
+           (::access(path.c_str(), W_OK) == 0 && (existing.st_mode & kAnyWrite) != 0);
+}
+
 bool BackUpParamFile(const std::string& path) {
     std::string content;
     SystemError error;
@@ -218,12 +227,8 @@ bool BackUpParamFile(const std::string& path) {
 
 bool SaveParams(const std::string& path, const Document& document, const std::string& versionText,
                 SystemError& error) {
-    // A read-only parameter file stays as it is. The permission bits decide
-    // too, since access() grants every write to the superuser.
-    struct stat existing {};
-    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-    if (::stat(path.c_str(), &existing) == 0 &&
-        (::access(path.c_str(), W_OK) != 0 || (existing.st_mode & kAnyWrite) == 0)) {
+    // A read-only parameter file stays as it is.
+    if (!ParamFileWritable(path)) {
         error.code = 0;
         return false;
     }

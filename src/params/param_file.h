@@ -47,6 +47,11 @@ LoadOutcome LoadParams(const std::string& path, Document& document, const std::s
 // copy; false when it cannot be made.
 bool BackUpParamFile(const std::string& path);
 
+// Whether a save may write the file at `path`: it does not exist yet, or it
+// is not read-only (by its permission bits too, which the superuser's
+// access() would pass over).
+bool ParamFileWritable(const std::string& path);
+
 // Writes `document` into the file at `path`. The new content goes to a new file in
 // the same folder first, every write is checked, and only a complete file
 // replaces the old one, so a failure (a full disk, a missing folder) leaves the

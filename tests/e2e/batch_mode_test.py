@@ -126,6 +126,33 @@ def main():
             checks.check(wait_until(lambda: not processes_of(kalupa, display.name)),
                          "no Kalupa process is left once another program owns the clipboard")
 
+        # 6. SIGTERM while the start-up's error box is open: the box goes and
+        # the program ends as "Zavřít" does, the clipboard as it was.
+        bad = os.path.join(work, "bad.dat")
+        with open(defaults, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        lines[7] = b"x"  # the header rows: no whole number
+        with open(bad, "wb") as f:
+            f.write(b"\r\n".join(lines))
+        with Display() as display:
+            display.env["TMPDIR"] = work
+            display.put_clipboard("a\tb\r\n")
+            box = subprocess.Popen([kalupa, "-a", "-d", bad], env=display.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                shown = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(box.pid)],
+                                       env=display.env, capture_output=True, timeout=30).returncode == 0
+                checks.check(shown, "-a with a damaged parameter file shows its error box")
+                box.terminate()
+                ended = box.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                box.kill()
+                box.wait()
+                ended = None
+            checks.equal(ended, 0, "SIGTERM during the box ends the program as a close does")
+            checks.equal(display.get_clipboard(), "a\tb\r\n", "the clipboard is as it was")
+            checks.check(os.path.exists(bad + ".bak"), "the damaged file was kept as .bak before the save")
+
         # 5. A clipboard without text: the pipeline still runs on an empty input.
         with Display() as display:
             display.env["TMPDIR"] = work

@@ -555,10 +555,12 @@ TEST_F(AboutWindowTest, Design) {
     EXPECT_GT(window->version->y(), window->height() / 2);
 
     EXPECT_EQ(window->logo->geometry().topLeft().x() < 20, true);
-    EXPECT_EQ(window->logo->size(), QSize(60, 31));
-    EXPECT_TRUE(window->logo->hasScaledContents());
+    // The application icon, drawn for the screen's scale: one pixel of the
+    // pixmap a device pixel.
+    EXPECT_EQ(window->logo->size(), QSize(48, 48));
     const QPixmap logo = window->logo->pixmap();
-    EXPECT_EQ(logo.size(), QSize(51, 21));
+    EXPECT_EQ(logo.devicePixelRatio(), window->devicePixelRatioF());
+    EXPECT_EQ(logo.deviceIndependentSize().toSize(), QSize(48, 48));
 }
 
 TEST_F(AboutWindowTest, OkClosesWithTheResultOk) {

@@ -175,6 +175,10 @@ def main():
         checks.equal(done.returncode, 0, "a failed save: exit code 0")
         checks.check(len(warning) == 1 and f"{blocked}/kalupa/data_kalupa.dat" in warning[0] and "není to adresář" in warning[0],
                      "a failed save: one line naming the file and the reason")
+        done = run(kalupa, "-a", "-d", "\x1b]0;owned\x07.dat", environment=dict(env, XDG_CONFIG_HOME=blocked))
+        warning = done.stderr.decode(errors="replace")
+        checks.check("\x1b" not in warning and "\x07" not in warning and "\\x1B]0;owned\\x07.dat" in warning,
+                     "a failed save: terminal escapes in the file's name are shown, not sent")
 
         # Both help items open the installed files, from an unrelated folder.
         opened = os.path.join(work, "opened.txt")

@@ -1,7 +1,10 @@
 // The window under hostile settings and endings: size limits of "Konverze do
 // TABLE", no raw exception names, the backup of a parameter file the load did
 // not take whole, and closing by signal.
+#include <sys/stat.h>
+#include <QDialog>
 #include <QFile>
+#include <QTimer>
 #include <csignal>
 #include <new>
 #include <stdexcept>
@@ -131,6 +134,96 @@ private slots:
         f->close();
         QCOMPARE(readAll(bak), backup ? before : QByteArray("an older backup"));
         QCOMPARE(paramLines(f->paramPath())[0], versionLine());
+    }
+
+    // An own settings file that is no small regular file is not read and
+    // stays as it is; the parameter file is still loaded, and saved.
+    void ownSettingsFileThatIsNoSmallFile_data() {
+        QTest::addColumn<int>("kind");  // 0 a link to /dev/zero, 1 a FIFO, 2 huge and sparse
+        QTest::newRow("link to /dev/zero") << 0;
+        QTest::newRow("FIFO") << 1;
+        QTest::newRow("50 GB sparse") << 2;
+    }
+    void ownSettingsFileThatIsNoSmallFile() {
+        QFETCH(int, kind);
+        const QString own = f->path(QStringLiteral("kalupa_nastaveni.ini"));
+        const QByteArray ownName = QFile::encodeName(own);
+        if (kind == 0) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), own));
+        } else if (kind == 1) {
+            QCOMPARE(::mkfifo(ownName.constData(), 0600), 0);
+        } else {
+            writeAll(own, "caption=x\n");
+            QVERIFY(QFile::resize(own, qint64{50} << 30));
+        }
+        QList<QByteArray> lines = defaultParamLines();
+        lines[39] = "<P>";  // the filler text, a setting of the parameter file
+        writeParamLines(f->paramPath(), lines);
+        f->start();
+        QCOMPARE(f->edit("eJine")->text(), QStringLiteral("<P>"));
+        QVERIFY(f->messages.isEmpty());
+        f->window->useUtf8Files();  // a change the own settings file would keep
+        f->close();
+        QCOMPARE(paramLines(f->paramPath())[39], QByteArray("<P>"));
+        struct stat st {};
+        QCOMPARE(::lstat(ownName.constData(), &st), 0);
+        QVERIFY(kind == 0   ? S_ISLNK(st.st_mode)
+                : kind == 1 ? S_ISFIFO(st.st_mode)
+                            : st.st_size == (qint64{50} << 30));
+    }
+
+    // Each file is saved on its own merits, and a parameter file that cannot
+    // be written is found out before its backup is made.
+    void eachFileOnItsOwnMerits() {
+        QList<QByteArray> damaged = defaultParamLines();
+        damaged[7] = "x";  // a bad line: the next save would make a backup
+        writeParamLines(f->paramPath(), damaged);
+        const QString bak = f->paramPath() + QStringLiteral(".bak");
+        writeAll(bak, "a good backup");
+        QFile(f->paramPath()).setPermissions(QFileDevice::ReadOwner);
+        f->start();
+        f->window->useUtf8Files();
+        f->close();
+        QCOMPARE(readAll(bak), QByteArray("a good backup"));
+        QCOMPARE(paramLines(f->paramPath())[7], QByteArray("x"));
+        QVERIFY(readAll(f->path(QStringLiteral("kalupa_nastaveni.ini")))
+                    .contains("fileEncoding=utf-8"));
+    }
+
+    // A text longer than a line edit holds is kept whole when it was loaded,
+    // whatever the control shows.
+    void longLoadedTextsStayWhole() {
+        QList<QByteArray> lines = defaultParamLines();
+        const QByteArray longText(40000, 'x');
+        lines[53] = longText;  // the table's attributes
+        writeParamLines(f->paramPath(), lines);
+        f->start();
+        f->close();
+        QCOMPARE(paramLines(f->paramPath())[53], longText);
+    }
+
+    // A quit signal while a modal box is open cancels the box and closes the
+    // window, which saves; one that came before the window existed is
+    // reported when the window is given, so that it is closed, not shown.
+    void quitSignalDuringAModalBox() {
+        MainWindow& w = f->start();
+        kalupa::CloseOnQuitRequests(&w);
+        w.show();
+        QDialog box;
+        box.setModal(true);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QCOMPARE(box.exec(), int(QDialog::Rejected));
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(paramLines(f->paramPath()).size(), 81);
+        f->window.reset();
+
+        kalupa::WatchQuitRequests();
+        QDialog early;
+        early.setModal(true);
+        QTimer::singleShot(0, [] { std::raise(SIGHUP); });
+        QCOMPARE(early.exec(), int(QDialog::Rejected));
+        MainWindow& later = f->start();
+        QVERIFY(kalupa::CloseOnQuitRequests(&later));
     }
 
     // SIGTERM and SIGHUP close the window as "Konec" does: it saves.

@@ -3,10 +3,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cells/cell_table.h"
@@ -15,6 +19,7 @@
 #include "params/line_file.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
+#include "params/settings_lock.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -585,7 +590,7 @@ TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
     EXPECT_EQ(path, dir.file("kalupa_nastaveni.ini"));
 
     OwnSettings missing;
-    EXPECT_FALSE(missing.Load(path));
+    EXPECT_EQ(missing.Load(path), OwnSettings::LoadResult::Missing);
     EXPECT_EQ(missing.text("caption", "x"), "x");
     EXPECT_TRUE(missing.flag("escape", true));
 
@@ -596,19 +601,95 @@ TEST(OwnSettingsFile, ValuesRoundTripAndDamageGivesDefaults) {
     SystemError error;
     ASSERT_TRUE(saved.Save(path, error)) << error.reason();
     OwnSettings loaded;
-    ASSERT_TRUE(loaded.Load(path));
+    ASSERT_EQ(loaded.Load(path), OwnSettings::LoadResult::Loaded);
     EXPECT_EQ(loaded.text("caption"), awkward);
     EXPECT_TRUE(loaded.flag("escape", false));
 
     WriteBytes(path, "no equals sign\r\n=empty key\nescape=maybe\nfuture=kept \\ value\n\xFF");
     OwnSettings damaged;
-    ASSERT_TRUE(damaged.Load(path));
+    ASSERT_EQ(damaged.Load(path), OwnSettings::LoadResult::Loaded);
     EXPECT_FALSE(damaged.flag("escape", false));
     EXPECT_EQ(damaged.text("caption", "default"), "default");
     ASSERT_TRUE(damaged.Save(path, error)) << error.reason();
     OwnSettings again;
-    ASSERT_TRUE(again.Load(path));
+    ASSERT_EQ(again.Load(path), OwnSettings::LoadResult::Loaded);
     EXPECT_EQ(again.text("future"), "kept \\ value");
+}
+
+// A settings file that is no small regular file is not read, and reading it
+// never blocks nor fills the memory: a link to an endless device, a FIFO
+// without a writer, a huge sparse file, a folder, a path through a file.
+TEST(OwnSettingsFile, OnlyASmallRegularFileIsRead) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        OwnSettings::LoadResult result;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         OwnSettings::LoadResult::NotRegular},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         OwnSettings::LoadResult::NotRegular},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         OwnSettings::LoadResult::NotRegular},
+        {"a sparse 50 GB file",
+         [](const std::string& p) {
+             WriteBytes(p, "caption=x\n");
+             std::filesystem::resize_file(p, std::uintmax_t{50} << 30);
+         },
+         OwnSettings::LoadResult::TooLarge},
+        {"one byte past the limit",
+         [](const std::string& p) {
+             WriteBytes(p, std::string(OwnSettings::kMaxFileBytes + 1, '#'));
+         },
+         OwnSettings::LoadResult::TooLarge},
+        {"at the limit",
+         [](const std::string& p) {
+             WriteBytes(p, "caption=x\n" + std::string(OwnSettings::kMaxFileBytes - 10, '#'));
+         },
+         OwnSettings::LoadResult::Loaded},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("s" + std::to_string(n++) + ".ini");
+        c.make(path);
+        OwnSettings own;
+        own.setText("old", "gone");
+        EXPECT_EQ(own.Load(path), c.result);
+        EXPECT_EQ(own.empty(), c.result != OwnSettings::LoadResult::Loaded);
+    }
+    std::filesystem::create_symlink(dir.file("loop-b"), dir.file("loop-a"));
+    std::filesystem::create_symlink(dir.file("loop-a"), dir.file("loop-b"));
+    SystemError error;
+    OwnSettings looped;
+    EXPECT_EQ(looped.Load(dir.file("loop-a"), error), OwnSettings::LoadResult::Unreadable);
+    EXPECT_EQ(error.code, ELOOP);
+    WriteBytes(dir.file("file"), "");
+    EXPECT_EQ(looped.Load(dir.file("file") + "/s.ini"), OwnSettings::LoadResult::Missing);
+}
+
+// The pair of settings files is saved under one lock of their folder: a
+// second holder waits until the first lets go.
+TEST(SettingsLock, OneHolderAtATime) {
+    TempDir dir;
+    const std::string path = dir.file("data_kalupa.dat");
+    std::optional<SettingsLock> first(std::in_place, path);
+    ASSERT_TRUE(first->held());
+    std::atomic<bool> second{false};
+    std::thread waiting([&] {
+        const SettingsLock lock(path);
+        second = lock.held();
+    });
+    // The second holder is still waiting while the first holds the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(second);
+    first.reset();
+    waiting.join();
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(SettingsLock(dir.file("no/such/folder/p.dat")).held());
 }
 
 // The settings of the own settings file: their defaults without a line for

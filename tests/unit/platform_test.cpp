@@ -70,6 +70,35 @@ TEST(Cp1250, AssignedBytesAgreeWithIconv) {
     EXPECT_EQ(compared, 250);
 }
 
+// Messages show control characters as \xNN: C0, DEL and the C1 controls, in
+// Windows-1250 text its unassigned bytes, in UTF-8 text their two-byte forms
+// and every byte outside a valid sequence; letters stay.
+TEST(TextEncoding, ControlCharactersShownInMessages) {
+    struct Case {
+        const char* text;
+        TextEncoding encoding;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"a\x1b]0;x\x07"
+                  "b\t\x7f",
+                  TextEncoding::Utf8, "a\\x1B]0;x\\x07b\\x09\\x7F"},
+             Case{"\xC2\x9B"
+                  "2J",
+                  TextEncoding::Utf8, "\\x9B2J"},
+             Case{"\x9B"
+                  "2J \xFF",
+                  TextEncoding::Utf8, "\\x9B2J \\xFF"},
+             Case{"\xC5\xBElu\xC5\xA5 \xE2\x86\x92", TextEncoding::Utf8,
+                  "\xC5\xBElu\xC5\xA5 \xE2\x86\x92"},
+             Case{"\x9Elu\x9D \x81\x98", TextEncoding::Windows1250, "\x9Elu\x9D \\x81\\x98"},
+         }) {
+        std::string out = ">";
+        AppendShowingControls(out, c.text, c.encoding);
+        EXPECT_EQ(out, std::string(">") + c.shown) << c.text;
+    }
+}
+
 TEST(TextEncoding, BoundaryCharactersFromUtf8AndBack) {
     for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
         EXPECT_EQ(Utf8ToText(c.utf8), c.text) << c.name;

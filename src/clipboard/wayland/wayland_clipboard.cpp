@@ -1,4 +1,5 @@
 #include "clipboard/wayland/wayland_clipboard.h"
+#include "state/product.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -385,7 +386,8 @@ bool WaylandClipboard::State::mapFocusWindow() {
     toplevel = xdg_surface_get_toplevel(xdgSurface);
     xdg_toplevel_add_listener(toplevel, &kToplevelListener, this);
     xdg_toplevel_set_title(toplevel, "Kalupa");
-    xdg_toplevel_set_app_id(toplevel, "kalupa");
+    // The desktop entry's id, so that the desktop takes the window for Kalupa.
+    xdg_toplevel_set_app_id(toplevel, kApplicationId);
     wl_surface_commit(surface);
     if (!dispatchUntil([this] { return configured || focused; }, kFocusWaitMs)) {
         return fail("kompozitor nezobrazil okno pro přístup ke schránce");
