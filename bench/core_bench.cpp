@@ -11,6 +11,7 @@
 
 #include "cells/cell_table.h"
 #include "document/column_table.h"
+#include "document/document.h"
 #include "document/settings.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -141,6 +142,49 @@ void BM_GenerateTableEscaped(benchmark::State& state) {
     });
 }
 
+// The table's structure: range(1) 0 with the structure options off, 1 with
+// every one on (row spans, of which the table has a "^" in every fifth row's
+// second cell, accessible headers, one header column, ids and headers, a
+// footer row, a body for each group), 2 the same without ids and headers;
+// range(2) the threads, 1 in memory as the window converts, more streamed
+// as kalupa-convert does. The group size is 10 in all.
+void BM_GenerateTableStructure(benchmark::State& state) {
+    const std::string& text = Table(static_cast<std::size_t>(state.range(0)));
+    Document document;
+    document.convertText(text);
+    document.cells().setCountText(CountField::GroupSize, "10");
+    const int options = static_cast<int>(state.range(1));
+    if (options != 0) {
+        for (int r = 2; r <= document.rowCount(); r += 5) {
+            document.setCellText(2, r, "^");
+        }
+        Settings& s = document.settings();
+        s.rowSpans = true;
+        s.accessibleHeaders = true;
+        s.headerColumns = "1";
+        s.headerIds = options == 1;
+        s.footerRows = "1";
+        s.groupBodies = true;
+    }
+    const GeneratorInput in = MakeGeneratorInput(document);
+    const int threads = static_cast<int>(state.range(2));
+    std::size_t outputBytes = 0;
+    for (auto _ : state) {
+        std::string output;
+        if (threads > 1) {
+            Discard sink;
+            GenerateTable(in, output, &sink, threads);
+            outputBytes = sink.size + output.size();
+        } else {
+            GenerateTable(in, output);
+            outputBytes = output.size();
+        }
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
+    state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
+}
+
 // Recognising and reading a UTF-8 table, and writing the text back as UTF-8.
 void BM_Utf8ToText(benchmark::State& state) {
     const std::string wide =
@@ -171,5 +215,8 @@ BENCHMARK(BM_TextToCellsSpreadsheet)
 BENCHMARK(BM_GenerateTable)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableStreamed)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableEscaped)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTableStructure)
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1, 2}, {1, 4}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,7 +8,11 @@
 //   byte 5      column table rows (low 4 bits) from kNumbers, indent spaces
 //               (high 4 bits) from kIndents
 //   byte 6      valign's maximal length (low 4 bits) from kNumbers; the table options:
-//               bit 4 spreadsheet cells, bit 5 escaping, bit 6 a caption
+//               bit 4 spreadsheet cells, bit 5 escaping, bit 6 a caption, bit 7 an id
+//               prefix with a blank and a quote
+//   byte 7      the structure options: bit 0 row spans, bit 1 accessible headers,
+//               bit 2 header ids, bit 3 group bodies, bits 4-5 header columns
+//               (0-3), bits 6-7 footer rows (0-3)
 //   then three sections separated by 0x1D:
 //     texts     separated by 0x1E: the parameter file's one-line texts in
 //               the settings table's order (number texts skipped), then column
@@ -57,7 +61,7 @@ constexpr std::string_view kIndents[16] = {"",   "0",     "1",  "2",         "3"
 
 constexpr char kSectionSep = '\x1D';
 constexpr char kTextSep = '\x1E';
-constexpr std::size_t kHeader = 7;
+constexpr std::size_t kHeader = 8;
 
 std::vector<std::string_view> Split(std::string_view s, char sep, std::size_t maxParts) {
     std::vector<std::string_view> parts;
@@ -157,6 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.cellBreak = reading.cellBreak;
     settings.escapeMarkup = (data[6] & 0x20) != 0;
     settings.caption = (data[6] & 0x40) != 0 ? "T<&>" : "";
+    if ((data[6] & 0x80) != 0) {
+        settings.headerIdPrefix = "p q\"<&>-";
+    }
+    settings.rowSpans = (data[7] & 0x01) != 0;
+    settings.accessibleHeaders = (data[7] & 0x02) != 0;
+    settings.headerIds = (data[7] & 0x04) != 0;
+    settings.groupBodies = (data[7] & 0x08) != 0;
+    settings.headerColumns = std::to_string((data[7] >> 4) & 3);
+    settings.footerRows = std::to_string(data[7] >> 6);
     const std::string rowsBefore = cells.countText(CountField::Rows);
     const std::string colsBefore = cells.countText(CountField::Columns);
     const std::string fromUtf8 = Utf8ToText(table);

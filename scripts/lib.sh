@@ -46,5 +46,38 @@ KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt
                       desktop-file-utils appstream lintian dpkg-dev file
                       weston sway wl-clipboard passwd)
 
+# What the checks of the preview page by the W3C Nu HTML Checker and axe-core
+# need besides Chromium: Java for the checker; Node's npm for both, from
+# Debian when there is no node at all.
+KALUPA_WEB_CHECK_PACKAGES=(default-jre-headless)
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    KALUPA_WEB_CHECK_PACKAGES+=(nodejs npm)
+fi
+KALUPA_NPM_PACKAGES=(vnu-jar axe-core)
+# Where they are installed, and where the tests look for them.
+KALUPA_NPM_DIR="$KALUPA_ROOT/build-web-checks"
+
+# ensure_npm_packages DIR PKG...: installs the npm packages that DIR's
+# node_modules lacks; nothing when all are there.
+ensure_npm_packages() {
+    local dir="$1" missing=() pkg
+    shift
+    for pkg in "$@"; do
+        if [ ! -f "$dir/node_modules/$pkg/package.json" ]; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "error: missing npm packages ${missing[*]}, and npm is not available" >&2
+        return 1
+    fi
+    mkdir -p "$dir"
+    log "Installing ${missing[*]} from npm into $dir"
+    npm install --prefix "$dir" --no-audit --no-fund --loglevel=error "${missing[@]}" </dev/null
+}
+
 # Cores to build with.
 jobs() { nproc 2>/dev/null || echo 2; }

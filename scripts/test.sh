@@ -45,7 +45,10 @@ step() {  # step NAME COMMAND...: runs a step, records how it went
 }
 
 ensure_packages "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_GUI_PACKAGES[@]}" \
-    "${KALUPA_TEST_PACKAGES[@]}" || { echo "test.sh: FAILED: installing packages"; exit 1; }
+    "${KALUPA_TEST_PACKAGES[@]}" "${KALUPA_WEB_CHECK_PACKAGES[@]}" ||
+    { echo "test.sh: FAILED: installing packages"; exit 1; }
+ensure_npm_packages "$KALUPA_NPM_DIR" "${KALUPA_NPM_PACKAGES[@]}" ||
+    { echo "test.sh: FAILED: installing npm packages"; exit 1; }
 
 if [ "$clean" = 1 ]; then
     rm -rf build-ci build-ci-asan build-ci-fuzz

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "document/document.h"
+#include "document/presets.h"
 #include "qt_text/qt_text.h"
 
 namespace kalupa {
@@ -47,9 +50,17 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
             form->addRow(box);
             widget = box;
         } else {
-            auto* edit = new QLineEdit(toEditableQString(document.text(setting)), this);
+            // A number text shows its bytes as they are.
+            const std::string bytes = document.text(setting);
+            auto* edit = new QLineEdit(
+                setting.kind == SettingKind::Number ? toQString(bytes) : toEditableQString(bytes),
+                this);
             if (setting.maxLength > 0) {
                 edit->setMaxLength(setting.maxLength);
+            }
+            if (setting.digitsOnly) {
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), edit));
             }
             // A long text, such as the caption, gets room to be read.
             if (setting.maxLength > 50) {
@@ -83,12 +94,34 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The preset is chosen here and applied with OK, before the dialog's own
+    // values, so that Storno leaves everything as it was.
+    html5_ = buttons->addButton(QStringLiteral("HTML5"), QDialogButtonBox::ActionRole);
+    html5_->setObjectName(QStringLiteral("btnHtml5"));
+    html5_->setCheckable(true);
+    html5_->setToolTip(
+        plainTip("Předvolba pro dnešní web: tabulka bez <center> a valign, zarovnání třídami v "
+                 "uvozovkách, soubory v UTF-8 a testovací stránka s <!DOCTYPE html> a styly, které "
+                 "tabulku vystředí. Mění jen nastavení; lze je pak dál upravit."));
+    auto* note = new QLabel(
+        utf8("Po stisku OK se nastaví předvolba HTML5 (parametry buněk, tabulky a testovací "
+             "stránky, kódování UTF-8)."),
+        this);
+    note->setObjectName(QStringLiteral("lblHtml5"));
+    note->setWordWrap(true);
+    note->setVisible(false);
+    connect(html5_, &QPushButton::toggled, note, &QWidget::setVisible);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(note);
     layout->addWidget(buttons);
 }
 
 void TableOptionsDialog::apply(Document& document) const {
+    if (html5_->isChecked()) {
+        ApplyPreset(Preset::Html5, document);
+    }
     for (const Control& control : controls_) {
         if (control.setting->kind == SettingKind::Flag) {
             document.setFlag(*control.setting,

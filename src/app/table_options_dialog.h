@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <vector>
 
+class QPushButton;
 class QWidget;
 
 namespace kalupa {
@@ -13,7 +14,7 @@ struct SettingDescriptor;
 // "Možnosti tabulky": the settings that the parameter file has no line for
 // and that the settings table puts in this dialog, one control each, made
 // from the table. Shows the document's values; apply() writes the dialog's
-// values into a document.
+// values into a document: first the "HTML5" preset when its button is down.
 class TableOptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ private:
         QWidget* widget;
     };
     std::vector<Control> controls_;
+    QPushButton* html5_ = nullptr;
 };
 
 }  // namespace kalupa

@@ -5,6 +5,7 @@
 
 #include "document/settings_table.h"
 #include "params/own_settings.h"
+#include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
 #include "state/version.h"
 
@@ -14,7 +15,10 @@ const char* const kConvertUsage =
     "Usage: kalupa-convert [--params FILE] [--align CODES] [--from ENCODING]\n"
     "                      [--to ENCODING] [--output FILE] [--spreadsheet]\n"
     "                      [--cell-break TEXT] [--escape] [--caption TEXT]\n"
-    "                      [--remember-alignment] [FILE]\n"
+    "                      [--row-spans] [--accessible-headers] [--header-columns N]\n"
+    "                      [--header-ids] [--id-prefix TEXT] [--footer-rows N]\n"
+    "                      [--group-bodies] [--remember-alignment] [--preset html5]\n"
+    "                      [FILE]\n"
     "       kalupa-convert --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, exactly as Kalupa's\n"
@@ -47,21 +51,52 @@ const char* const kConvertUsage =
     "  --cell-break TEXT\n"
     "                  what a line break inside such a cell becomes; <br>\n"
     "                  unless set.\n"
-    "  --escape        write & < > of cell texts as &amp; &lt; &gt; (numeric\n"
-    "                  references such as &#8594; stay); --no-escape: off.\n"
+    "  --escape        write & < > of cell texts and the caption as &amp; &lt;\n"
+    "                  &gt; (numeric references such as &#8594; stay);\n"
+    "                  --no-escape: off.\n"
     "  --caption TEXT  a <caption> after the table tag; \"\" for none.\n"
+    "  --row-spans     a cell that is just ^ joins the cell above it (rowspan);\n"
+    "                  with merging (~) rectangles too. A span ends where the\n"
+    "                  head, a body or the footer ends (--no-row-spans: off).\n"
+    "  --accessible-headers\n"
+    "                  scope on header cells: col (colgroup when it spans\n"
+    "                  columns) in header rows, row (rowgroup when it spans\n"
+    "                  rows) in header columns; none on an empty header cell\n"
+    "                  (--no-accessible-headers: off).\n"
+    "  --header-columns N\n"
+    "                  the first N cells of each body and footer row are row\n"
+    "                  headers: <th> with the header cells' parameters; 0: none.\n"
+    "  --header-ids    an id on each header cell (its row and column after the\n"
+    "                  prefix) and on each data cell headers naming its headers\n"
+    "                  (--no-header-ids: off).\n"
+    "  --id-prefix TEXT\n"
+    "                  what every id starts with, so that ids stay unique on a\n"
+    "                  page; blanks and quotes are left out; t1- unless set.\n"
+    "  --footer-rows N the last N rows in <tfoot>, in the last row's style; 0:\n"
+    "                  none.\n"
+    "  --group-bodies  each group of body rows (the group size) in a <tbody> of\n"
+    "                  its own, with <thead> and <tbody> on (--no-group-bodies:\n"
+    "                  off).\n"
     "  --remember-alignment\n"
     "                  the column alignment the window kept (\"Pamatovat\n"
     "                  zarovn\xC3\xA1n\xC3\xAD sloupc\xC5\xAF\") applies when the table has\n"
     "                  as many columns; --align still wins. --no-remember-alignment:\n"
     "                  off.\n"
+    "  --preset html5  the settings of the window's \"HTML5\" button: no\n"
+    "                  <center> or valign, quoted class attributes, and a\n"
+    "                  preview page with <!DOCTYPE html> and a style sheet.\n"
+    "                  Applied after the parameter file and kalupa_nastaveni.ini,\n"
+    "                  before the other options here; the markup's encoding is\n"
+    "                  still --to's.\n"
     "  --help          this text.\n"
     "  --version       the version, " KALUPA_VERSION
     ".\n"
     "\n"
-    "The five table options default to the window's, kept in\n"
-    "kalupa_nastaveni.ini beside the parameter file, else off. TEXT is taken\n"
-    "as UTF-8, as a terminal gives it.\n"
+    "The table options from --spreadsheet to --remember-alignment default to\n"
+    "the window's, kept in kalupa_nastaveni.ini beside the parameter file, else\n"
+    "off.\n"
+    "TEXT is taken as UTF-8, as a terminal gives it. With --to utf-8 a\n"
+    "character Windows-1250 lacks is written as itself, not as a reference.\n"
     "\n"
     "The markup is written byte for byte: each line followed by CR LF, or a\n"
     "single line without a line break when \"V\xC5\xA1"
@@ -81,7 +116,10 @@ const char* const kConvertUsageCzech =
     "Použití: kalupa-convert [--params SOUBOR] [--align KÓDY] [--from KÓDOVÁNÍ]\n"
     "                        [--to KÓDOVÁNÍ] [--output SOUBOR] [--spreadsheet]\n"
     "                        [--cell-break TEXT] [--escape] [--caption TEXT]\n"
-    "                        [--remember-alignment] [SOUBOR]\n"
+    "                        [--row-spans] [--accessible-headers] [--header-columns N]\n"
+    "                        [--header-ids] [--id-prefix TEXT] [--footer-rows N]\n"
+    "                        [--group-bodies] [--remember-alignment] [--preset html5]\n"
+    "                        [SOUBOR]\n"
     "         kalupa-convert --help | --version\n"
     "\n"
     "Převede tabulku oddělenou tabulátory na značky tabulky HTML přesně tak,\n"
@@ -115,21 +153,51 @@ const char* const kConvertUsageCzech =
     "  --cell-break TEXT\n"
     "                  čím se nahradí konec řádku uvnitř takové buňky; <br>,\n"
     "                  není-li zadán.\n"
-    "  --escape        zapsat & < > v textu buněk jako &amp; &lt; &gt; (číselné\n"
-    "                  odkazy jako &#8594; zůstanou); --no-escape: vypnuto.\n"
+    "  --escape        zapsat & < > v textu buněk a v titulku jako &amp; &lt;\n"
+    "                  &gt; (číselné odkazy jako &#8594; zůstanou);\n"
+    "                  --no-escape: vypnuto.\n"
     "  --caption TEXT  <caption> za značkou tabulky; \"\" pro žádný.\n"
+    "  --row-spans     buňka, jejímž textem je jen ^, se spojí s buňkou nad sebou\n"
+    "                  (rowspan); se slučováním (~) i obdélníky. Spojení končí\n"
+    "                  na konci záhlaví, těla či zápatí (--no-row-spans: vypnuto).\n"
+    "  --accessible-headers\n"
+    "                  scope u buněk záhlaví: col (colgroup, když spojuje\n"
+    "                  sloupce) v řádcích záhlaví, row (rowgroup, když spojuje\n"
+    "                  řádky) ve sloupcích záhlaví; prázdná buňka záhlaví žádný\n"
+    "                  (--no-accessible-headers: vypnuto).\n"
+    "  --header-columns N\n"
+    "                  prvních N buněk každého řádku těla a zápatí je záhlaví\n"
+    "                  řádku: <th> s parametry buněk záhlaví; 0: žádné.\n"
+    "  --header-ids    id u každé buňky záhlaví (za předponou její řádek\n"
+    "                  a sloupec) a u každé datové buňky headers s jejími\n"
+    "                  záhlavími (--no-header-ids: vypnuto).\n"
+    "  --id-prefix TEXT\n"
+    "                  čím začíná každé id, aby byla id na stránce jedinečná;\n"
+    "                  mezery a uvozovky se vynechají; t1-, není-li zadána.\n"
+    "  --footer-rows N posledních N řádků v <tfoot> se stylem posledního řádku;\n"
+    "                  0: žádné.\n"
+    "  --group-bodies  každá skupina řádků těla (velikost skupiny) ve vlastním\n"
+    "                  <tbody>, se zapnutými <thead> a <tbody>\n"
+    "                  (--no-group-bodies: vypnuto).\n"
     "  --remember-alignment\n"
     "                  zarovnání sloupců, které si zapamatovalo okno\n"
     "                  („Pamatovat zarovnání sloupců“), platí, když má tabulka\n"
     "                  stejný počet sloupců; --align má přednost.\n"
     "                  --no-remember-alignment: vypnuto.\n"
+    "  --preset html5  nastavení tlačítka „HTML5“ v okně: žádné <center> ani\n"
+    "                  valign, atributy class v uvozovkách a testovací stránka\n"
+    "                  s <!DOCTYPE html> a stylem. Použije se po souboru\n"
+    "                  parametrů a kalupa_nastaveni.ini, před ostatními volbami\n"
+    "                  zde; kódování značek určuje dál --to.\n"
     "  --help          tento text.\n"
     "  --version       verze, " KALUPA_VERSION
     ".\n"
     "\n"
-    "Pět voleb tabulky má výchozí hodnoty okna, uložené v kalupa_nastaveni.ini\n"
-    "vedle souboru parametrů, jinak jsou vypnuté. TEXT se bere jako UTF-8, jak\n"
-    "ho dává terminál.\n"
+    "Volby tabulky od --spreadsheet po --remember-alignment mají výchozí\n"
+    "hodnoty okna, uložené v kalupa_nastaveni.ini vedle souboru parametrů,\n"
+    "jinak jsou vypnuté. TEXT se bere jako UTF-8, jak ho dává terminál.\n"
+    "S --to utf-8 se znak, který Windows-1250 nemá, zapíše jako on sám, ne\n"
+    "jako odkaz.\n"
     "\n"
     "Značky se zapíší bajt po bajtu: každý řádek následovaný CR LF, nebo jediný\n"
     "řádek bez konce řádku, když je zapnuto „Vše do jedné řádky“.\n"
@@ -220,6 +288,15 @@ constexpr std::array kOwnOptions = {
               [](ConvertOptions& o, const std::string& v, std::string& error) {
                   return takeEncoding("--to", v, o, error);
               }},
+    OwnOption{"--preset", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  o.preset = PresetNamed(v);
+                  if (!o.preset) {
+                      error =
+                          say("--preset takes html5, not '", "--preset bere html5, ne '") + v + "'";
+                  }
+                  return o.preset.has_value();
+              }},
 };
 
 // The setting of "--name" or, for a flag, "--no-name", and whether it is the
@@ -287,6 +364,12 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
             } else {
                 std::string v;
                 if (!value(v)) {
+                    return std::nullopt;
+                }
+                if (setting->digitsOnly &&
+                    (v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
+                     !TryStrToInt(v))) {
+                    error = a + " takes a whole number of 0 or more, not '" + v + "'";
                     return std::nullopt;
                 }
                 // Arguments come from a terminal, as UTF-8.

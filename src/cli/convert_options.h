@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/presets.h"
 #include "platform/language.h"
 #include "platform/text_encoding.h"
 
@@ -30,6 +31,8 @@ struct ConvertOptions {
     // order; the others come from the own settings file beside the
     // parameter file.
     std::vector<SettingOption> settings;
+    // Applied after the own settings file, before the command line's settings.
+    std::optional<Preset> preset;
     bool help = false;
     bool version = false;
 };

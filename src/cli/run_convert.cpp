@@ -200,8 +200,8 @@ std::string paramFilePath(const std::optional<std::string>& paramsFile,
     return paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
 }
 
-// The settings of the own settings file beside the parameter file, each
-// replaced by the command line's when given.
+// The settings of the own settings file beside the parameter file, then the
+// preset's, each replaced by the command line's when given.
 void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
                       Document& document) {
     OwnSettings own;
@@ -222,6 +222,9 @@ void applyOwnSettings(const ConvertOptions& options, const std::string& paramPat
             break;
     }
     ApplyOwnSettings(own, document);
+    if (options.preset) {
+        ApplyPreset(*options.preset, document);
+    }
     for (const SettingOption& given : options.settings) {
         if (given.setting->kind == SettingKind::Flag) {
             document.setFlag(*given.setting, given.on);

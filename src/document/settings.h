@@ -88,6 +88,17 @@ struct Settings {
     bool rememberAlignment{};
     TextEncoding fileEncoding{};  // of saved markup and the preview page
 
+    // Header markup for assistive technology: scope on header cells; the
+    // first headerColumns cells of each body and footer row as row headers
+    // (th); with headerIds, an id on every header cell (headerIdPrefix first)
+    // and on every data cell the ids of its headers.
+    bool accessibleHeaders{};
+    std::string headerColumns;  // a number text
+    bool headerIds{};
+    std::string headerIdPrefix;
+    std::string footerRows;  // a number text: the last rows in <tfoot>
+    bool groupBodies{};      // each group of body rows in a <tbody> of its own
+
     // The attribute text of a cell tag.
     const std::string& cellAttributes(RowKind kind, Align align) const;
     // The texts around a body cell's content; empty for header and last rows.

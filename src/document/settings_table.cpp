@@ -245,9 +245,9 @@ constexpr std::array kSettings = {
         .access = textMember<&Settings::cellBreak>()},
     SettingDescriptor{.key = "escapeMarkup", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbEntity", .defaultValue = "0",
-        .toolTip = "V textu buněk se & zapíše jako &amp;, < jako &lt; a > jako &gt;, takže je "
-                   "prohlížeč ukáže jako znaky. Texty před a za obsahem, parametry a výplň "
-                   "prázdných buněk zůstávají, jak jsou.",
+        .toolTip = "V textu buněk a v titulku se & zapíše jako &amp;, < jako &lt; a > jako "
+                   "&gt;, takže je prohlížeč ukáže jako znaky. Texty před a za obsahem, parametry "
+                   "a výplň prázdných buněk zůstávají, jak jsou.",
         .caption = "Převést < > & na entity", .option = "escape",
         .access = flagMember<&Settings::escapeMarkup>()},
     SettingDescriptor{.key = "caption", .kind = K::Text, .ownFile = true, .place = P::OptionsDialog,
@@ -257,7 +257,9 @@ constexpr std::array kSettings = {
         .access = textMember<&Settings::caption>()},
     SettingDescriptor{.key = "rowSpans", .kind = K::Flag, .ownFile = true, .place = P::OptionsDialog,
         .control = "chbSlucovatSvisle", .defaultValue = "0",
-        .toolTip = "Buňka, jejímž textem je jen ^, se spojí s buňkou nad sebou (rowspan).",
+        .toolTip = "Buňka, jejímž textem je jen ^, se spojí s buňkou nad sebou (rowspan); se "
+                   "Slučovat buňky i s buňkou přes více sloupců. Spojení končí na hranici záhlaví, "
+                   "těla a zápatí.",
         .caption = "Slučovat svisle", .option = "row-spans",
         .access = flagMember<&Settings::rowSpans>()},
     SettingDescriptor{.key = "rememberAlignment", .kind = K::Flag, .ownFile = true,
@@ -266,6 +268,48 @@ constexpr std::array kSettings = {
                    "počtem sloupců se použije znovu, i po novém spuštění.",
         .caption = "Pamatovat zarovnání sloupců", .option = "remember-alignment",
         .access = flagMember<&Settings::rememberAlignment>()},
+    SettingDescriptor{.key = "accessibleHeaders", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbPristupnaZahlavi", .defaultValue = "0",
+        .toolTip = "Buňky záhlaví dostanou scope, podle kterého čtečky obrazovky přiřadí buňky "
+                   "k záhlavím: col v řádcích záhlaví (colgroup, když spojuje sloupce), row ve "
+                   "sloupcích záhlaví (rowgroup, když spojuje řádky). Prázdná buňka záhlaví "
+                   "scope nedostane.",
+        .caption = "Přístupná záhlaví", .option = "accessible-headers",
+        .access = flagMember<&Settings::accessibleHeaders>()},
+    SettingDescriptor{.key = "headerColumns", .kind = K::Number, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eSloupcuZahlavi", .maxLength = 5,
+        .digitsOnly = true, .defaultValue = "0",
+        .toolTip = "Kolik prvních buněk každého řádku těla a zápatí tabulky je záhlaví řádku "
+                   "(TH s parametry záhlaví), například názvy zboží; 0 žádné.",
+        .caption = "Sloupců záhlaví:", .option = "header-columns",
+        .access = textMember<&Settings::headerColumns>()},
+    SettingDescriptor{.key = "headerIds", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbIdHeaders", .defaultValue = "0",
+        .toolTip = "Každá buňka záhlaví dostane id a každá datová buňka headers se seznamem "
+                   "svých záhlaví ze řádků i sloupců záhlaví, pro tabulky s více úrovněmi "
+                   "záhlaví.",
+        .caption = "Záhlaví s id a headers", .option = "header-ids",
+        .access = flagMember<&Settings::headerIds>()},
+    SettingDescriptor{.key = "headerIdPrefix", .kind = K::Text, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eIdPredpona", .maxLength = 50,
+        .defaultValue = "t1-",
+        .toolTip = "Začátek každého id (za ním řádek a sloupec buňky), aby id zůstala jedinečná "
+                   "i na stránce s více tabulkami. Mezery a uvozovky se vynechají.",
+        .caption = "Předpona id:", .option = "id-prefix", .enabledBy = "headerIds",
+        .access = textMember<&Settings::headerIdPrefix>()},
+    SettingDescriptor{.key = "footerRows", .kind = K::Number, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eRadkuZapati", .maxLength = 5,
+        .digitsOnly = true, .defaultValue = "0",
+        .toolTip = "Kolik posledních řádků tabulky se zapíše do <tfoot> se stylem posledního "
+                   "řádku (Řádek Pos.), například součty; 0 žádné zápatí.",
+        .caption = "Řádků zápatí:", .option = "footer-rows",
+        .access = textMember<&Settings::footerRows>()},
+    SettingDescriptor{.key = "groupBodies", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbSkupinyTbody", .defaultValue = "0",
+        .toolTip = "Každá skupina řádků těla (viz Skupina) dostane vlastní <tbody>; svislé "
+                   "slučování končí na hranici skupiny. Jen se zapnutými <thead> a <tbody>.",
+        .caption = "Skupiny řádků ve vlastních <tbody>", .option = "group-bodies",
+        .access = flagMember<&Settings::groupBodies>()},
     SettingDescriptor{.key = "fileEncoding", .kind = K::Choice, .ownFile = true, .place = P::FileMenu,
         .control = "mmSouKodovaniWin1250", .secondControl = "mmSouKodovaniUtf8",
         .defaultValue = "0", .firstValue = "windows-1250", .secondValue = "utf-8",

@@ -94,16 +94,30 @@ bool DeclaresCharset(std::string_view text) {
     return false;
 }
 
-// The end of a "<!DOCTYPE ...>" that opens the text after blank characters; 0
-// when there is none.
-std::size_t LeadingDoctypeEnd(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos ||
-        !StartsWithIgnoringAsciiCase(text.substr(start), "<!doctype")) {
-        return 0;
+// The end of the tag `name` ("<!doctype", "<html", "<head") that follows
+// `from` after blank characters; `from` itself when there is none there.
+std::size_t TagEndAfter(std::string_view text, std::size_t from, std::string_view name) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n", from);
+    if (start == std::string_view::npos || !StartsWithIgnoringAsciiCase(text.substr(start), name)) {
+        return from;
+    }
+    const std::size_t after = start + name.size();
+    // "<header" is no "<head": the name ends the tag's name.
+    if (name != "<!doctype" && after < text.size() && text[after] != '>' &&
+        text.find_first_of(" \t\r\n/", after) != after) {
+        return from;
     }
     const std::size_t close = text.find('>', start);
-    return close == std::string_view::npos ? 0 : close + 1;
+    return close == std::string_view::npos ? from : close + 1;
+}
+
+// Where the page's own <meta charset> goes: after a "<!DOCTYPE ...>", an
+// "<html ...>" and a "<head ...>" that open the text in this order, each
+// after blank characters (any of them may be missing); 0 when none does.
+std::size_t MetaPlace(std::string_view text) {
+    std::size_t place = TagEndAfter(text, 0, "<!doctype");
+    place = TagEndAfter(text, place, "<html");
+    return TagEndAfter(text, place, "<head");
 }
 
 }  // namespace
@@ -121,9 +135,9 @@ std::string PreviewPageBytes(std::string_view before, std::string_view output,
     std::string page = PreviewPageText(before, output, after);
     if (!DeclaresCharset(before)) {
         const std::string meta = "<meta charset=\"" + std::string(EncodingName(encoding)) + "\">";
-        const std::size_t doctypeEnd = LeadingDoctypeEnd(page);
-        if (doctypeEnd > 0) {
-            page.insert(doctypeEnd, "\r\n" + meta);
+        const std::size_t place = MetaPlace(page);
+        if (place > 0) {
+            page.insert(place, "\r\n" + meta);
         } else {
             page.insert(0, meta + "\r\n");
         }

@@ -21,7 +21,8 @@ std::string PreviewPageText(std::string_view before, std::string_view output,
 // has no "charset=" of its own (in any letter case), a first line
 // `<meta charset="...">` naming the encoding, so that the browser need not
 // guess; it follows a "<!DOCTYPE" declaration that opens `before`, which must
-// stay first for the page to keep its standards mode.
+// stay first for the page to keep its standards mode, and the "<html>" and
+// "<head>" tags that open it after that, in which the element belongs.
 std::string PreviewPageBytes(std::string_view before, std::string_view output,
                              std::string_view after, TextEncoding encoding);
 

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "cells/row_labels.h"
+#include "html/escape_markup.h"
+#include "html/header_ids.h"
 #include "html/merge.h"
 #include "html/render_cell.h"
+#include "html/row_cells.h"
+#include "html/row_sections.h"
+#include "html/span_layout.h"
 #include "platform/error.h"
 #include "platform/letter_case.h"
 #include "platform/ordered_blocks.h"
@@ -32,7 +38,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 
 // The fixed lines and indents of one run.
 struct TableFrame {
-    TableFrame(const Settings& s, std::string indentUnit, std::string_view caption)
+    TableFrame(const Settings& s, std::string indentUnit)
         : lineBreak(s.allOnOneLine ? "" : "\r\n"),
           unit(std::move(indentUnit)),
           rowIndent((s.headAndBody ? unit : std::string()) + unit),
@@ -40,14 +46,23 @@ struct TableFrame {
         auto tag = [&s](std::string_view text) { return TagCase(s, text); };
         centerOpen = line({}, tag("<center>"));
         tableOpen = line({}, tag(joined({"<table", SpacedAttributes(s.tableAttributes), ">"})));
-        // The caption's text is shown to the reader and keeps its letters.
-        if (!caption.empty()) {
+        // The caption's text is shown to the reader and keeps its letters;
+        // with escaping on, its & < > show as they are, as in the cells.
+        if (!s.caption.empty()) {
+            std::string caption;
+            if (s.escapeMarkup) {
+                AppendEscapedMarkup(s.caption, {}, caption);
+            } else {
+                caption = s.caption;
+            }
             captionLine = line(unit, joined({tag("<caption>"), caption, tag("</caption>")}));
         }
         headOpen = line(unit, tag("<thead>"));
         headClose = line(unit, tag("</thead>"));
         bodyOpen = line(unit, tag("<tbody>"));
         bodyClose = line(unit, tag("</tbody>"));
+        footOpen = line(unit, tag("<tfoot>"));
+        footClose = line(unit, tag("</tfoot>"));
         const std::string* rowAttributes[4] = {&s.headerRowAttributes, &s.style1RowAttributes,
                                                &s.style2RowAttributes, &s.lastRowAttributes};
         for (int kind = 0; kind < 4; ++kind) {
@@ -70,38 +85,59 @@ struct TableFrame {
     std::string rowIndent;   // S + I
     std::string cellIndent;  // S + I + I
     std::string centerOpen, tableOpen, captionLine, headOpen, headClose, bodyOpen, bodyClose;
+    std::string footOpen, footClose;
     std::string rowOpen[4];
     std::string rowClose, tableClose, centerClose;
 };
 
-// Writes data rows [first, last) with `h` header rows; `styles` stands as
-// after the rows before `first`. Calls afterRow() after each row.
+// The section lines before data row `j`: the head's opening and closing, the
+// body's (and each group's) and the footer's.
+void writeSectionLines(const Settings& s, const TableFrame& frame, const RowSections& sections,
+                       int j, std::string& out) {
+    const int h = sections.headerRows;
+    const bool footer = j == sections.footerStart;
+    if (s.headAndBody) {
+        if (j == 1 && h >= 1) {
+            out += frame.headOpen;
+        }
+        if (j == h + 1 && h >= 1) {
+            out += frame.headClose;
+        }
+        if (j == h + 1 && !footer) {
+            out += frame.bodyOpen;
+        } else if (sections.startsGroup(j)) {
+            out += frame.bodyClose;
+            out += frame.bodyOpen;
+        }
+        if (footer && h >= 0 && j > h + 1) {
+            out += frame.bodyClose;
+        }
+    }
+    if (footer) {
+        out += frame.footOpen;
+    }
+}
+
+// Writes data rows [first, last); `styles` stands as after the rows before
+// `first`, and so do the spans of `cells`, which writes the cells unless they
+// are plain (no row spans, no header markup). Calls afterRow() after each row.
 template <typename AfterRow>
-void writeRows(const GeneratorInput& in, const TableFrame& frame, int h, int first, int last,
-               RowStyleCounter& styles, CellRenderer& renderer, std::string& out,
-               AfterRow&& afterRow) {
+void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSections& sections,
+               int first, int last, RowStyleCounter& styles, CellRenderer& renderer,
+               RowCells* cells, std::string& out, AfterRow&& afterRow) {
     const Settings& s = in.settings;
-    const int rows = in.grid.rowCount() - 1;
+    const int h = sections.headerRows;
+    const int rows = sections.rows;
     const int cols = in.grid.columnCount() - 1;
     for (int j = first; j < last; ++j) {
-        if (s.headAndBody) {
-            if (j == 1 && h >= 1) {
-                out += frame.headOpen;
-            }
-            if (j == h + 1 && h >= 1) {
-                out += frame.headClose;
-            }
-            if (j == h + 1) {
-                out += frame.bodyOpen;
-            }
-        }
+        writeSectionLines(s, frame, sections, j, out);
         // The kind is fixed before the row's tag and holds for its cells.
         RowKind kind = RowKind::Header;
         if (j > h) {
             const int style = styles.next();
-            kind = (j == rows && s.lastRowStyle) ? RowKind::LastRow
-                   : style == 1                  ? RowKind::Style1
-                                                 : RowKind::Style2;
+            kind = (sections.isFooter(j) || (j == rows && s.lastRowStyle)) ? RowKind::LastRow
+                   : style == 1                                            ? RowKind::Style1
+                                                                           : RowKind::Style2;
         }
         out += frame.rowOpen[static_cast<int>(kind)];
         if (cols == 0) {
@@ -110,10 +146,14 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, int h, int fir
             if (s.rowOnOneLine) {
                 out += frame.cellIndent;
             }
-            for (int b = 1; b <= cols;) {
-                const int span = s.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
-                renderer.RenderCell(in.grid, j, b, kind, span, out);
-                b += span >= 1 ? span : 1;
+            if (cells != nullptr) {
+                cells->write(j, kind, renderer, out);
+            } else {
+                for (int b = 1; b <= cols;) {
+                    const int span = s.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
+                    renderer.RenderCell(in.grid, j, b, kind, span, out);
+                    b += span >= 1 ? span : 1;
+                }
             }
             if (s.rowOnOneLine) {
                 out += frame.lineBreak;
@@ -140,17 +180,57 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
     return renderer;
 }
 
+// How the rows of a run are laid out: their sections, the row headers, and
+// the ids of the header markup, worked out before any row is written.
+struct RowPlan {
+    RowSections sections;
+    int headerColumns = 0;
+    std::optional<HeaderIds> ids;
+    bool plainCells = true;  // no row spans and no header markup
+
+    RowPlan(const GeneratorInput& in, int h, int footerRows, int headerColumnCount, int groupSize) {
+        const Settings& s = in.settings;
+        const int rows = in.grid.rowCount() - 1;
+        sections = RowSections::Of(rows, h, footerRows,
+                                   s.groupBodies && s.headAndBody ? std::max(groupSize, 1) : 0);
+        headerColumns = std::clamp(headerColumnCount, 0, in.grid.columnCount() - 1);
+        plainCells = !s.rowSpans && headerColumns == 0 && !s.accessibleHeaders && !s.headerIds;
+        if (s.headerIds) {
+            ids.emplace(in, sections, headerColumns);
+        }
+    }
+    std::optional<RowCells> cells(const GeneratorInput& in) const {
+        std::optional<RowCells> made;
+        if (!plainCells) {
+            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr);
+        }
+        return made;
+    }
+};
+
 // Renders the rows in blocks on several threads and hands the blocks to the
 // sink in order. Only for runs whose numbers are all valid, so that no block
 // can stop on one. Returns whether a renderer took 1 for an empty
 // valignMaxLength.
-bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
-                       int threads, OutputSink& sink) {
+bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const RowPlan& plan,
+                       int groupSize, int threads, OutputSink& sink) {
     const int rows = in.grid.rowCount() - 1;
+    const int h = plan.sections.headerRows;
     std::vector<CellRenderer> renderers;
     renderers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         renderers.push_back(makeRenderer(in, frame));
+    }
+    const int blocks = (rows + kBlockRows - 1) / kBlockRows;
+    // The spans reaching into each block, from the rows before it.
+    std::vector<SpanLayout::State> spans;
+    if (!plan.plainCells && in.settings.rowSpans) {
+        std::vector<int> firstRows;
+        for (int block = 0; block < blocks; ++block) {
+            firstRows.push_back(1 + block * kBlockRows);
+        }
+        spans =
+            SpanLayout(in.grid, in.settings.mergeCells, true).statesAt(firstRows, plan.sections);
     }
     // Each block starts from the row styles as they stand after the rows
     // before it.
@@ -159,9 +239,14 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, int h,
         const int last = std::min(rows + 1, first + kBlockRows);
         const long long bodyBefore = std::max(0, first - 1 - std::max(h, 0));
         RowStyleCounter styles = RowStyleCounter::After(groupSize, bodyBefore);
-        writeRows(in, frame, h, first, last, styles, renderer, text, [] {});
+        std::optional<RowCells> cells = plan.cells(in);
+        if (cells && !spans.empty()) {
+            cells->setState(spans[static_cast<std::size_t>(block)]);
+        }
+        writeRows(in, frame, plan.sections, first, last, styles, renderer,
+                  cells ? &*cells : nullptr, text, [] {});
     };
-    RenderBlocksInOrder((rows + kBlockRows - 1) / kBlockRows, renderers, render,
+    RenderBlocksInOrder(blocks, renderers, render,
                         [&sink](std::string_view text) { sink.write(text); });
     return std::any_of(renderers.begin(), renderers.end(),
                        [](const CellRenderer& r) { return r.valignMaxLengthWrittenBack(); });
@@ -183,8 +268,9 @@ std::string indentUnit(const Settings& s) {
 
 // The header rows and the body in row-style groups, in memory or, for a large
 // table with a sink, on several threads.
-void writeBody(const GeneratorInput& in, const TableFrame& frame, int h, int groupSize,
-               std::string& output, OutputSink* sink, int threads, GeneratorResult& result) {
+void writeBody(const GeneratorInput& in, const TableFrame& frame, const RowPlan& plan,
+               int groupSize, std::string& output, OutputSink* sink, int threads,
+               GeneratorResult& result) {
     const int rows = in.grid.rowCount() - 1;
     const bool parallel =
         sink != nullptr && threads > 1 && rows > 2 * kBlockRows && GeneratorNumbersValid(in);
@@ -192,25 +278,33 @@ void writeBody(const GeneratorInput& in, const TableFrame& frame, int h, int gro
         sink->write(output);
         output.clear();
         result.valignMaxLengthWrittenBack =
-            writeRowsInBlocks(in, frame, h, groupSize, threads, *sink);
+            writeRowsInBlocks(in, frame, plan, groupSize, threads, *sink);
         return;
     }
     CellRenderer renderer = makeRenderer(in, frame);
     RowStyleCounter styles(groupSize);
-    writeRows(in, frame, h, 1, rows + 1, styles, renderer, output, [&] {
-        result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
-        if (sink != nullptr && output.size() >= kSinkPiece) {
-            sink->write(output);
-            output.clear();
-        }
-    });
+    std::optional<RowCells> cells = plan.cells(in);
+    writeRows(in, frame, plan.sections, 1, rows + 1, styles, renderer, cells ? &*cells : nullptr,
+              output, [&] {
+                  result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
+                  if (sink != nullptr && output.size() >= kSinkPiece) {
+                      sink->write(output);
+                      output.clear();
+                  }
+              });
 }
 
-// Closes the section still open after the last row, if any: the head when
-// every row is a header row, the body when there are body rows after a header
-// count of 0 or more.
-void closeSection(const Settings& s, const TableFrame& frame, int rows, int h,
+// Closes the section still open after the last row, if any: the footer; or
+// the head when every row is a header row, the body when there are body rows
+// after a header count of 0 or more.
+void closeSection(const Settings& s, const TableFrame& frame, const RowSections& sections,
                   std::string& output) {
+    const int rows = sections.rows;
+    const int h = sections.headerRows;
+    if (sections.footerStart <= rows) {
+        output += frame.footClose;
+        return;
+    }
     if (!s.headAndBody || rows < 1) {
         return;
     }
@@ -237,7 +331,8 @@ std::string SpacedAttributes(std::string_view attributes) {
 bool GeneratorNumbersValid(const GeneratorInput& in) {
     auto valid = [](std::string_view text) { return text.empty() || TryStrToInt(text); };
     return valid(in.groupSize) && valid(in.headerRows) && valid(in.settings.indentSpaces) &&
-           valid(in.settings.valignMaxLength);
+           valid(in.settings.valignMaxLength) && valid(in.settings.footerRows) &&
+           valid(in.settings.headerColumns);
 }
 
 GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, OutputSink* sink,
@@ -248,7 +343,9 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
     try {
         // Numbers read before the output is touched.
         const int groupSize = numberOr(in.groupSize, 1);
-        const TableFrame frame(s, indentUnit(s), s.caption);
+        const int footerRows = numberOr(s.footerRows, 0);
+        const int headerColumns = numberOr(s.headerColumns, 0);
+        const TableFrame frame(s, indentUnit(s));
 
         output.clear();
         result.outputReplaced = true;
@@ -262,13 +359,15 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
 
         // The header count is read at the first data row; an empty one
         // becomes "1", and nothing else changes it during the run.
-        int h = 0;
         if (rows >= 1) {
             result.headerRowsWrittenBack = in.headerRows.empty();
-            h = in.headerRows.empty() ? 1 : StrToInt(in.headerRows);
-            writeBody(in, frame, h, groupSize, output, sink, threads, result);
+            const int read = in.headerRows.empty() ? 1 : StrToInt(in.headerRows);
+            // Beyond the rows, or below 0, a count makes no further difference.
+            const int h = std::clamp(read, -1, rows);
+            const RowPlan plan(in, h, footerRows, headerColumns, groupSize);
+            writeBody(in, frame, plan, groupSize, output, sink, threads, result);
+            closeSection(s, frame, plan.sections, output);
         }
-        closeSection(s, frame, rows, h, output);
         if (s.tableTag) {
             output += frame.tableClose;
         }

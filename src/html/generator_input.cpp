@@ -56,6 +56,44 @@ Bytes indentUnit(const Settings& s) {
     return spaces ? static_cast<Bytes>(std::max(*spaces, 0)) : 0;
 }
 
+// A count the run reads before writing: a text that is no whole number stops
+// it first, and counts as 0.
+Bytes countOf(std::string_view text, int empty, Bytes most) {
+    const std::optional<int> read = text.empty() ? std::optional<int>(empty) : TryStrToInt(text);
+    return read ? std::min<Bytes>(static_cast<Bytes>(std::max(*read, 0)), most) : 0;
+}
+
+Bytes digits(Bytes n) {
+    Bytes count = 1;
+    for (; n >= 10; n /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// The header markup of all cells: scope and id on header cells, headers on
+// data cells, which name at most every header row's cell over each of their
+// columns and every row header of each of their rows.
+Bytes headerMarkupBound(const GeneratorInput& in, Bytes rows, Bytes cols) {
+    const Settings& s = in.settings;
+    const Bytes headerRows = countOf(in.headerRows, 1, rows);
+    const Bytes headerColumns = countOf(s.headerColumns, 0, cols);
+    const Bytes bodyRows = rows - headerRows;
+    const Bytes headerCells = add(mul(headerRows, cols), mul(bodyRows, headerColumns));
+    Bytes total = 0;
+    if (s.accessibleHeaders) {
+        total = mul(headerCells, 17);  // ' scope="rowgroup"'
+    }
+    if (s.headerIds) {
+        // The prefix, the row, "-" and the column.
+        const Bytes id = s.headerIdPrefix.size() + digits(rows) + 1 + digits(cols);
+        total = add(total, mul(headerCells, 6 + id));  // ' id=""'
+        const Bytes perDataCell = add(11, mul(headerRows + headerColumns, id + 1));
+        total = add(total, mul(mul(bodyRows, cols - headerColumns), perDataCell));
+    }
+    return total;
+}
+
 }  // namespace
 
 Bytes OutputSizeBound(const GeneratorInput& in) {
@@ -67,9 +105,9 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     const Bytes rowIndent = mul(unit, s.headAndBody ? 2 : 1);
     const Bytes cellIndent = add(rowIndent, unit);
 
-    // <center>, <table ...>, the head and body tags and their closings.
-    Bytes total = add(64 + 8 * lineBreak, s.tableAttributes.size());
-    total = add(total, mul(4, unit));
+    // <center>, <table ...>, the head, body and footer tags and their closings.
+    Bytes total = add(64 + 15 + 10 * lineBreak, s.tableAttributes.size());
+    total = add(total, mul(6, unit));
 
     // Per row: the row tag with its longest attributes and its closing, and
     // the row's own line of cells (or its empty line).
@@ -78,6 +116,10 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     Bytes perRow = add(mul(2, rowIndent), add(rowAttributes, 10 + 2 * lineBreak));
     if (s.rowOnOneLine || cols == 0) {
         perRow = add(perRow, add(cellIndent, lineBreak));
+    }
+    if (s.groupBodies && s.headAndBody) {
+        // Before a row, at most the closing of one body and the opening of the next.
+        perRow = add(perRow, add(mul(2, unit), 15 + 2 * lineBreak));
     }
     total = add(total, mul(rows, perRow));
 
@@ -108,10 +150,15 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     Bytes perCell = add(s.rowOnOneLine ? 0 : add(cellIndent, lineBreak), add(attributes, tags));
     perCell = add(perCell, add(add(before, after), filler));
     total = add(total, mul(mul(rows, cols), perCell));
+    // A rowspan costs nothing more: the positions it covers write nothing,
+    // and each is counted above with at least 17 bytes (its tags, the
+    // filler, the text "^"), more than ' rowspan="N"' needs per covered row.
+    total = add(total, headerMarkupBound(in, rows, cols));
 
-    // The caption's line: its tags, indent and text.
+    // The caption's line: its tags, indent and text, escaped as the cells'.
     if (!in.settings.caption.empty()) {
-        total = add(total, add(add(19 + lineBreak, rowIndent), in.settings.caption.size()));
+        const Bytes caption = mul(in.settings.escapeMarkup ? 5 : 1, in.settings.caption.size());
+        total = add(total, add(add(19 + lineBreak, rowIndent), caption));
     }
     // The cells' own text, read only where cells were written; escaping makes
     // a character at most five ("&amp;").

@@ -121,6 +121,7 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataC
         if (style.valignCandidate) {
             style.plainOpen += kValignTop;
         }
+        style.plainTagEnd = style.plainOpen.size();
         style.plainOpen += '>';
         style.plainFiller = style.plainOpen + filler_ + style.closeTag + std::string(lineSuffix_);
         style.plainOpen += style.before;
@@ -187,11 +188,65 @@ void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind ki
         }
         return;
     }
-    renderGeneral(style, text, span, out);
+    renderGeneral(style, text, CellMarkup{.colSpan = span}, out);
 }
 
-void CellRenderer::renderGeneral(const Style& style, std::string_view text, int span,
-                                 std::string& out) {
+void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
+                              const CellMarkup& markup, std::string& out) {
+    const Style& style = styleFor(kind, col);
+    std::string_view text = cell;
+    if (s_.mergeCells && !text.empty() && text.back() == kMergeMarker) {
+        text.remove_suffix(1);  // as StripMergeMarker, without a call for every cell
+    }
+    if (style.plain && markup.colSpan == 0 && markup.rowSpan <= 1 && markup.scope.empty() &&
+        markup.further.empty()) {
+        if (text.empty() && s_.fillEmptyCells) {
+            out += style.plainFiller;
+        } else {
+            out += style.plainOpen;
+            appendText(text, out);
+            out += style.plainClose;
+        }
+        return;
+    }
+    if (style.plain) {
+        // The ready-made texts with the attributes put in before the ">".
+        const std::string_view open = style.plainOpen;
+        out += open.substr(0, style.plainTagEnd);
+        appendAttributes(markup, out);
+        if (text.empty() && s_.fillEmptyCells) {
+            out += std::string_view(style.plainFiller).substr(style.plainTagEnd);
+        } else {
+            out += open.substr(style.plainTagEnd);
+            appendText(text, out);
+            out += style.plainClose;
+        }
+        return;
+    }
+    renderGeneral(style, text, markup, out);
+}
+
+void CellRenderer::appendAttributes(const CellMarkup& markup, std::string& out) {
+    if (markup.colSpan >= 1) {
+        out += " colspan=\"";
+        out += IntToStr(markup.colSpan);
+        out += '"';
+    }
+    if (markup.rowSpan > 1) {
+        out += " rowspan=\"";
+        out += IntToStr(markup.rowSpan);
+        out += '"';
+    }
+    if (!markup.scope.empty()) {
+        out += " scope=\"";
+        out += markup.scope;
+        out += '"';
+    }
+    out += markup.further;
+}
+
+void CellRenderer::renderGeneral(const Style& style, std::string_view text,
+                                 const CellMarkup& markup, std::string& out) {
     content_.clear();
     if (text.empty() && s_.fillEmptyCells) {
         content_ = filler_;
@@ -214,11 +269,7 @@ void CellRenderer::renderGeneral(const Style& style, std::string_view text, int 
     if (valign) {
         out += kValignTop;
     }
-    if (span >= 1) {
-        out += " colspan=\"";
-        out += IntToStr(span);
-        out += '"';
-    }
+    appendAttributes(markup, out);
     out += '>';
     out += content_;
     out += style.closeTag;

@@ -11,6 +11,15 @@
 
 namespace kalupa {
 
+// What a cell's tag carries besides the attributes of its style: written
+// after them in this order.
+struct CellMarkup {
+    int colSpan = 0;             // 0: no colspan
+    int rowSpan = 1;             // 1: no rowspan
+    std::string_view scope{};    // "col", "row", ...; empty for none
+    std::string_view further{};  // attributes already written out (id, headers)
+};
+
 // Renders single cells for one run of the generator. The settings are resolved
 // once per run: by row kind and alignment from the settings, and per data
 // column where the column table overrides them.
@@ -30,6 +39,10 @@ public:
     // tag. `span` is the cell's colspan, 0 for none. Throws EConvertError when
     // valignMaxLength is read and is no whole number.
     void RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
+                    std::string& out);
+    // The same for a cell of data column `col` whose text (merge marker
+    // included) is `cell`, with a rowspan, a scope and further attributes.
+    void RenderText(std::string_view cell, int col, RowKind kind, const CellMarkup& markup,
                     std::string& out);
 
     // From now on & < > in cell texts are written as entities; `kept` (and a
@@ -52,14 +65,17 @@ private:
         // whose markup depends on nothing but its text: no letter case, no
         // valign restriction, no span. `plain` says whether they apply.
         bool plain = false;
-        std::string plainOpen;    // prefix, open tag, valign, ">", text before
-        std::string plainClose;   // text after, close tag, suffix
-        std::string plainFiller;  // the whole framed cell of an empty text
+        std::string plainOpen;        // prefix, open tag, valign, ">", text before
+        std::size_t plainTagEnd = 0;  // where the ">" of plainOpen stands
+        std::string plainClose;       // text after, close tag, suffix
+        std::string plainFiller;      // the whole framed cell of an empty text
     };
     using KindStyles = std::array<Style, 4>;
 
     Style makeStyle(RowKind kind, Align align, int dataColumn) const;
-    void renderGeneral(const Style& style, std::string_view text, int span, std::string& out);
+    void renderGeneral(const Style& style, std::string_view text, const CellMarkup& markup,
+                       std::string& out);
+    static void appendAttributes(const CellMarkup& markup, std::string& out);
     // Appends a cell's text, escaped when EscapeContent was called.
     void appendText(std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;

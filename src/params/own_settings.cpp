@@ -13,6 +13,7 @@
 #include "platform/file_handle.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
+#include "platform/str_to_int.h"
 
 namespace kalupa {
 namespace {
@@ -180,10 +181,20 @@ void ApplyOwnSettings(const OwnSettings& file, Document& document) {
         if (!setting.ownFile) {
             continue;
         }
-        const std::string stored = file.text(setting.key, setting.defaultValue);
+        std::string stored = file.text(setting.key, setting.defaultValue);
         switch (setting.kind) {
-            case SettingKind::Text:
             case SettingKind::Number:
+                // A count the window lets hold digits only: anything else
+                // (a hand-edited file) gives the default.
+                if (setting.digitsOnly &&
+                    (stored.empty() ||
+                     stored.find_first_not_of("0123456789") != std::string::npos ||
+                     !TryStrToInt(stored))) {
+                    stored = std::string(setting.defaultValue);
+                }
+                document.setText(setting, stored);
+                break;
+            case SettingKind::Text:
             case SettingKind::Memo:
                 document.setText(setting, OneLineText(stored));
                 break;

@@ -67,8 +67,8 @@ inline constexpr std::string_view kColumnAlignmentKey = "columnAlignment";
 
 // The document's settings of the own settings file, from `file`: a key the
 // file has with a value fit for the setting (a flag "1" or "0", a choice one
-// of its two values) gives the setting that value; every other setting takes
-// its default. Texts are one-line texts. The document then has no change of
+// of its two values, a count digits only) gives the setting that value; every
+// other setting takes its default. Texts are one-line texts. The document then has no change of
 // them to save. The kept alignment codes (L, S, P only) become the
 // document's remembered alignment.
 void ApplyOwnSettings(const OwnSettings& file, Document& document);

@@ -201,8 +201,85 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark) {
     return std::move(out).take();
 }
 
+namespace {
+
+// The code point of the decimal reference "&#N;" at `at` (N without leading
+// zeros) when it stands for a character Windows-1250 lacks, which the text
+// can only hold as a reference; its length goes to `length`. 0 otherwise:
+// references to characters Windows-1250 has (such as "&#60;" for "<") are
+// markup of their own, and the C1 range reads as Windows-1252 in a browser.
+char32_t LackedCharacterAt(std::string_view text, std::size_t at, std::size_t& length) {
+    std::size_t i = at + 2;
+    if (i >= text.size() || text[i] < '1' || text[i] > '9') {
+        return 0;
+    }
+    std::uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && i - at < 10; ++i) {
+        value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    }
+    if (i >= text.size() || text[i] != ';' || value > 0x10FFFF || value < 0xA0 ||
+        (value >= 0xD800 && value <= 0xDFFF) || cp1250::fromUnicode(value) >= 0) {
+        return 0;
+    }
+    length = i + 1 - at;
+    return value;
+}
+
+// Writes each such reference in `utf8` as its character, in place: the
+// character's UTF-8 form is never longer than the reference.
+void WriteLackedCharacters(std::string& utf8) {
+    if (utf8.find("&#") == std::string::npos) {
+        return;
+    }
+    char* data = utf8.data();
+    std::size_t out = 0;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t next = utf8.find("&#", at);
+        const std::size_t end = next == std::string::npos ? utf8.size() : next;
+        if (out != at) {
+            std::memmove(data + out, data + at, end - at);
+        }
+        out += end - at;
+        at = end;
+        if (at >= utf8.size()) {
+            break;
+        }
+        std::size_t length = 0;
+        const char32_t cp = LackedCharacterAt(utf8, at, length);
+        if (cp == 0) {
+            data[out++] = data[at++];  // an "&" that stays
+            continue;
+        }
+        char bytes[4];
+        std::size_t n = 0;
+        if (cp < 0x800) {
+            bytes[n++] = static_cast<char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            bytes[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            bytes[n++] = static_cast<char>(0xF0 | (cp >> 18));
+            bytes[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        bytes[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        std::memcpy(data + out, bytes, n);
+        out += n;
+        at += length;
+    }
+    utf8.resize(out);
+}
+
+}  // namespace
+
 std::string EncodeText(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::Utf8 ? cp1250::toUtf8(text) : std::string(text);
+    if (encoding != TextEncoding::Utf8) {
+        return std::string(text);
+    }
+    std::string utf8 = cp1250::toUtf8(text);
+    WriteLackedCharacters(utf8);
+    return utf8;
 }
 
 void AppendShowingControls(std::string& out, std::string_view text, TextEncoding encoding) {

@@ -69,8 +69,10 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
 // and every byte that starts no valid sequence, such as a lone 0x9B).
 void AppendShowingControls(std::string& out, std::string_view text, TextEncoding encoding);
 
-// The program's text as file bytes in `encoding`, without a byte-order mark
-// (Windows-1250: unchanged; references stay as they are).
+// The program's text as file bytes in `encoding`, without a byte-order mark.
+// Windows-1250: unchanged. UTF-8: each decimal reference "&#N;" to a
+// character that Windows-1250 lacks (the form Utf8ToText gives it) is
+// written as the character itself; every other reference stays as it is.
 std::string EncodeText(std::string_view text, TextEncoding encoding);
 
 }  // namespace kalupa

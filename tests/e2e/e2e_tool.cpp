@@ -4,7 +4,12 @@
 //       writes a parameter file with the default settings, except that each
 //       NAME=VALUE sets a check box or radio button (VALUE 1 or 0), a text or
 //       number field, or a test memo (memoTestPred, memoTestZa; VALUE in
-//       UTF-8, "\n" for a line break).
+//       UTF-8, "\n" for a line break); preset=html5 applies that preset
+//       where it stands among them.
+//   e2e_tool preview PARAMS OUTPUT [ENCODING]
+//       writes the test page of the markup in OUTPUT between the test texts of
+//       the parameter file PARAMS, as the window's Test does, and prints its
+//       full path.
 //   e2e_tool page BEFORE OUTPUT AFTER [ENCODING]
 //       writes the test page from the three files (their bytes as they are)
 //       as the window does in ENCODING (windows-1250, the default, or utf-8)
@@ -17,6 +22,7 @@
 #include "cells/cell_table.h"
 #include "document/column_table.h"
 #include "document/document.h"
+#include "document/presets.h"
 #include "document/settings.h"
 #include "files/preview_page.h"
 #include "files/text_files.h"
@@ -53,6 +59,15 @@ int WriteParams(int argc, char** argv) {
         }
         const std::string name(arg.substr(0, eq));
         const std::string value = kalupa::Utf8ToText(Unescape(arg.substr(eq + 1)));
+        if (name == "preset") {
+            const std::optional<kalupa::Preset> preset = kalupa::PresetNamed(value);
+            if (!preset) {
+                std::cerr << "no preset " << value << "\n";
+                return 2;
+            }
+            kalupa::ApplyPreset(*preset, document);
+            continue;
+        }
         // NAME is a control's name, as the window's form has it.
         const kalupa::SettingDescriptor* setting = kalupa::SettingWithControl(name);
         if (setting == nullptr) {
@@ -93,6 +108,22 @@ int WritePage(int argc, char** argv) {
     return 0;
 }
 
+int WritePreview(int argc, char** argv) {
+    const std::optional<kalupa::TextEncoding> encoding =
+        argc > 4 ? kalupa::EncodingNamed(argv[4]) : kalupa::TextEncoding::Windows1250;
+    kalupa::Document document;
+    if (!encoding || kalupa::LoadParams(argv[2], document, kalupa::kVersionText) !=
+                         kalupa::LoadOutcome::Loaded) {
+        std::cerr << "cannot load " << argv[2] << " or no such encoding\n";
+        return 2;
+    }
+    const kalupa::Settings& s = document.settings();
+    const std::string page = kalupa::PreviewPageBytes(
+        s.previewBefore, kalupa::ReadTextFile(argv[3]), s.previewAfter, *encoding);
+    std::cout << kalupa::WritePreviewPage(page) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,8 +135,11 @@ int main(int argc, char** argv) {
         if (command == "page" && (argc == 5 || argc == 6)) {
             return WritePage(argc, argv);
         }
+        if (command == "preview" && (argc == 4 || argc == 5)) {
+            return WritePreview(argc, argv);
+        }
         std::cerr << "usage: e2e_tool params FILE [NAME=VALUE...] | page BEFORE OUTPUT AFTER "
-                     "[ENCODING]\n";
+                     "[ENCODING] | preview PARAMS OUTPUT [ENCODING]\n";
         return 2;
     } catch (const kalupa::Error& e) {
         std::cerr << kalupa::cp1250::toUtf8(e.what()) << "\n";

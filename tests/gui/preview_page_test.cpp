@@ -49,7 +49,7 @@ private slots:
             << u8("<p>Příklad") << QString() << false << meta + "<p>P\xF8\xEDklad" << QByteArray();
         QTest::newRow("both with lines")
             << QStringLiteral("<html>\n<body>\n") << QStringLiteral("</body>\n</html>") << false
-            << meta + "<html>\r\n<body>\r\n"
+            << "<html>\r\n" + meta + "<body>\r\n"
             << QByteArray("</body>\r\n</html>");
         QTest::newRow("utf-8") << u8("<p>Příklad\n") << QString() << true
                                << QByteArray(
@@ -66,7 +66,18 @@ private slots:
             << QByteArray();
         QTest::newRow("after a doctype")
             << QStringLiteral("<!DOCTYPE html>\n<html>\n") << QString() << false
-            << QByteArray("<!DOCTYPE html>\r\n<meta charset=\"windows-1250\">\r\n<html>\r\n")
+            << QByteArray("<!DOCTYPE html>\r\n<html>\r\n<meta charset=\"windows-1250\">\r\n")
+            << QByteArray();
+        // The element belongs in the head: after the tags that open it.
+        QTest::newRow("in the head")
+            << QStringLiteral("<!doctype html>\n<HTML lang=\"cs\">\n<head>\n<title>T</title>\n")
+            << QString() << true
+            << QByteArray(
+                   "<!doctype html>\r\n<HTML lang=\"cs\">\r\n<head>\r\n"
+                   "<meta charset=\"utf-8\">\r\n<title>T</title>\r\n")
+            << QByteArray();
+        QTest::newRow("a header is no head")
+            << QStringLiteral("<header>\n") << QString() << false << meta + "<header>\r\n"
             << QByteArray();
     }
     void pageBytes() {

@@ -2,6 +2,8 @@
 // conversions that follow them, and the own settings file that keeps them.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/table_options_dialog.h"
@@ -130,6 +132,50 @@ private slots:
                  qPrintable(f->messages[0]));
         QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
         QCOMPARE(f->window->document().cells().grid.cell(2, 1), std::string_view("b"));
+    }
+
+    // The "HTML5" button sets the preset with OK only, before the dialog's
+    // own values; the window shows what it set.
+    void html5PresetAppliesWithOk() {
+        auto answer = [this](bool accept) {
+            bool seen = false;
+            QTimer::singleShot(0, this, [&] {
+                auto* dialog =
+                    dynamic_cast<kalupa::TableOptionsDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) {
+                    return;
+                }
+                auto* html5 = dialog->findChild<QPushButton*>("btnHtml5");
+                auto* note = dialog->findChild<QLabel*>("lblHtml5");
+                auto* footer = dialog->findChild<QLineEdit*>("eRadkuZapati");
+                seen = html5 != nullptr && note != nullptr && footer != nullptr &&
+                       !note->isVisibleTo(dialog) && html5->toolTip().contains("DOCTYPE");
+                html5->click();
+                seen = seen && note->isVisibleTo(dialog);
+                // Counts take digits only.
+                footer->clear();
+                QTest::keyClicks(footer, "1x");
+                seen = seen && footer->text() == QStringLiteral("1");
+                dialog->findChild<QCheckBox*>("chbPristupnaZahlavi")->setChecked(true);
+                accept ? dialog->accept() : dialog->reject();
+            });
+            f->action("mmSouMoznosti")->trigger();
+            QVERIFY2(seen, "the dialog with its HTML5 button");
+        };
+        answer(false);
+        QVERIFY(f->child<QCheckBox>("chbCentrovat")->isChecked());
+        QVERIFY(!f->window->document().settings().accessibleHeaders);
+        answer(true);
+        QVERIFY(!f->child<QCheckBox>("chbCentrovat")->isChecked());
+        QCOMPARE(f->edit("eTable")->text(), QStringLiteral("class=\"kalupa\""));
+        QVERIFY(f->child<QAction>("mmSouKodovaniUtf8")->isChecked());
+        pasteAndDoAll("Zboží\tCena\nČaj\t35\nCelkem\t35\n");
+        const std::string markup = f->window->outputBytes();
+        QVERIFY2(markup.starts_with("<table class=\"kalupa\">\r\n<thead>\r\n<tr>\r\n"
+                                    "<th class=\"zl\" scope=\"col\">"),
+                 markup.c_str());
+        QVERIFY(markup.find("<tfoot>\r\n<tr>\r\n<td class=\"rp\">Celkem</td>") !=
+                std::string::npos);
     }
 
     // The options live in the own settings file, never in data_kalupa.dat.

@@ -225,10 +225,12 @@ private slots:
         const QString utf8Path = f->path(QStringLiteral("b.html"));
         kalupa::FileDialog::setNextFileName(utf8Path);
         f->window->saveMarkupAs();
+        // The reference to a character Windows-1250 lacks becomes the character.
         QByteArray expected = markup;
         expected.replace("N\xE1zev", "Název");
+        expected.replace("&#8594;", "→");
         QCOMPARE(readAll(utf8Path), expected);
-        QVERIFY(expected.contains("<th>&#8594;</th>"));
+        QVERIFY(expected.contains("<th>→</th>"));
     }
 
     void encodingMenuIsRememberedBesideTheParameterFile() {

@@ -391,11 +391,68 @@ TEST(Convert, UnclosedQuoteWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+// The structure options and the preset: the preset replaces the parameter
+// file's settings it names, and the options given with it still apply.
+TEST(Convert, StructureOptionsAndThePreset) {
+    const std::string table = W("Zboží\tCena\r\nČaj\t35\r\n^\t40\r\nCelkem <b>\t75\r\n");
+    const Outcome run = Convert({"--preset", "html5", "--row-spans", "--accessible-headers",
+                                 "--header-columns", "1", "--footer-rows", "1", "--escape",
+                                 "--caption", "Ceny <a> & b", "--to", "utf-8", "--align", "LP"},
+                                table);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              test::CrLfLines({"<table class=\"kalupa\">",
+                               "<caption>Ceny &lt;a&gt; &amp; b</caption>",
+                               "<thead>",
+                               "<tr>",
+                               "<th class=\"zl\" scope=\"col\">Zboží</th>",
+                               "<th class=\"zr\" scope=\"col\">Cena</th>",
+                               "</tr>",
+                               "</thead>",
+                               "<tbody>",
+                               "<tr>",
+                               "<th class=\"zl\" rowspan=\"2\" scope=\"rowgroup\">Čaj</th>",
+                               "<td class=\"rsr\">35</td>",
+                               "</tr>",
+                               "<tr>",
+                               "<td class=\"rtr\">40</td>",
+                               "</tr>",
+                               "</tbody>",
+                               "<tfoot>",
+                               "<tr>",
+                               "<th class=\"zl\" scope=\"row\">Celkem &lt;b&gt;</th>",
+                               "<td class=\"rpr\">75</td>",
+                               "</tr>",
+                               "</tfoot>",
+                               "</table>"}));
+    // Without the options, "^" is text and the caption as it always was.
+    const Outcome plain = Convert({"--caption", "Ceny <a>"}, table);
+    EXPECT_NE(plain.out.find("<caption>Ceny <a></caption>"), std::string::npos);
+    EXPECT_NE(plain.out.find("<td class=rt>^</td>"), std::string::npos);
+    EXPECT_NE(plain.out.find("<center>"), std::string::npos);
+}
+
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
-        {"--align", "LX"}, {"--align"},         {"--params"},       {"--output"},
-        {"--bogus"},       {"a", "b"},          {"--from", "utf8"}, {"--from"},
-        {"--to", "auto"},  {"--to", "latin-2"}, {"--caption"},      {"--cell-break"},
+        {"--align", "LX"},
+        {"--align"},
+        {"--params"},
+        {"--output"},
+        {"--bogus"},
+        {"a", "b"},
+        {"--from", "utf8"},
+        {"--from"},
+        {"--to", "auto"},
+        {"--to", "latin-2"},
+        {"--caption"},
+        {"--cell-break"},
+        {"--preset"},
+        {"--preset", "html4"},
+        {"--footer-rows", "x"},
+        {"--footer-rows", "-1"},
+        {"--header-columns", ""},
+        {"--header-columns", "99999999999"},
+        {"--no-footer-rows", "1"},
     };
     for (const Strings& args : cases) {
         const Outcome run = Convert(args, "x");
@@ -421,9 +478,19 @@ TEST(Convert, EncodingPairs) {
     ASSERT_NE(markup.find("<td class=rs>&#8594;</td>"), std::string::npos) << markup;
     ASSERT_NE(markup.find("<td class=rs>&#128512;</td>"), std::string::npos) << markup;
     ASSERT_NE(markup.find("<td class=rs>a & b</td>"), std::string::npos) << markup;
-    const std::string markupUtf8 = cp1250::toUtf8(markup);
+    // In UTF-8 the characters Windows-1250 lacks are the characters themselves.
+    std::string markupUtf8 = cp1250::toUtf8(markup);
+    for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
+        const std::string_view character = c.utf8.starts_with("&#") ? "→" : c.utf8;
+        for (std::size_t at = 0;
+             c.text.starts_with("&#") && (at = markupUtf8.find(c.text, at)) != std::string::npos;) {
+            markupUtf8.replace(at, c.text.size(), character);
+        }
+    }
     ASSERT_NE(markupUtf8.find("<td class=rs>Žluťoučký kůň úpěl ďábelské ódy</td>"),
               std::string::npos);
+    ASSERT_NE(markupUtf8.find("<td class=rs>→</td>\r\n<td class=rs>½</td>"), std::string::npos);
+    ASSERT_NE(markupUtf8.find("<td class=rs>\xF0\x9F\x98\x80</td>"), std::string::npos);
     const struct {
         Strings args;
         const std::string& input;
@@ -555,9 +622,16 @@ TEST(Convert, VersionAndHelp) {
     EXPECT_EQ(version.out, std::string(kVersionText) + "\n");
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--params", "--spreadsheet", "--cell-break TEXT", "--escape",
-                               "--caption TEXT", "--remember-alignment"}) {
+    for (const char* option :
+         {"--params", "--spreadsheet", "--cell-break TEXT", "--escape", "--caption TEXT",
+          "--row-spans", "--accessible-headers", "--header-columns N", "--header-ids",
+          "--id-prefix TEXT", "--footer-rows N", "--group-bodies", "--preset html5",
+          "--remember-alignment"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        // The Czech help names every option too.
+        EXPECT_NE(Convert({"--help"}, "", "", {.lang = "cs_CZ.UTF-8"}).out.find(option),
+                  std::string::npos)
+            << option;
     }
 }
 

@@ -182,6 +182,30 @@ TEST(ParallelGeneration, GivesTheOutputOfASingleThread) {
          }},
         {"every row a header row",
          [](Settings&, CellTable& c) { c.setCountText(CountField::HeaderRows, "300000"); }},
+        // Spans that reach across blocks, one of them across many, and the
+        // header markup, footer and groups, which blocks must know of.
+        {"row spans and header markup",
+         [](Settings& s, CellTable& c) {
+             for (int r = 8000; r < 8400; ++r) {
+                 c.grid.setCell(1, r, "^");
+             }
+             for (int r = 20000; r < 60000; ++r) {
+                 c.grid.setCell(2, r, "^");
+                 c.grid.setCell(3, r, r % 3 == 0 ? "x" : "^");
+             }
+             for (int r = 2; r < 200000; r += 7) {
+                 c.grid.setCell(4, r, "^");
+             }
+             c.setCountText(CountField::HeaderRows, "2");
+             c.setCountText(CountField::GroupSize, "30000");
+             s.mergeCells = true;
+             s.rowSpans = true;
+             s.accessibleHeaders = true;
+             s.headerColumns = "1";
+             s.headerIds = true;
+             s.footerRows = "3";
+             s.groupBodies = true;
+         }},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);

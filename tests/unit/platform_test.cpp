@@ -102,13 +102,42 @@ TEST(TextEncoding, ControlCharactersShownInMessages) {
 TEST(TextEncoding, BoundaryCharactersFromUtf8AndBack) {
     for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
         EXPECT_EQ(Utf8ToText(c.utf8), c.text) << c.name;
-        // Saved as UTF-8, the references stay references.
-        EXPECT_EQ(EncodeText(c.text, TextEncoding::Utf8), cp1250::toUtf8(c.text)) << c.name;
+        // Saved as UTF-8, a character Windows-1250 lacks is the character
+        // itself (a reference typed as text too: the text is the same).
+        const std::string saved = EncodeText(c.text, TextEncoding::Utf8);
+        EXPECT_EQ(saved, std::string_view(c.name) == "reference typed" ? "→" : c.utf8) << c.name;
+        EXPECT_EQ(Utf8ToText(saved), c.text) << c.name;
         EXPECT_EQ(EncodeText(c.text, TextEncoding::Windows1250), c.text) << c.name;
     }
     for (int b = 1; b < 256; ++b) {
         const std::string one(1, static_cast<char>(b));
         EXPECT_EQ(Utf8ToText(EncodeText(one, TextEncoding::Utf8)), one) << "byte " << b;
+    }
+}
+
+// Only the references that stand for a character Windows-1250 lacks, in the
+// form the program writes them, become characters; every other reference is
+// markup of its own and stays.
+TEST(TextEncoding, Utf8WritesLackedCharactersForTheirReferences) {
+    const struct {
+        const char* text;
+        const char* utf8;
+    } cases[] = {
+        {"&#8594;&#8594;", "→→"},
+        {"a&#189;b &#1046;", "a½b Ж"},
+        {"&#160;&#65533;&#1114111;", "&#160;\xEF\xBF\xBD\xF4\x8F\xBF\xBF"},
+        {"&&#8594;&;&#&", "&→&;&#&"},
+        {"&#60; &#38;lt; &#269; &#128; &#159;", "&#60; &#38;lt; &#269; &#128; &#159;"},
+        {"&#x2192; &#X2192; &#08594; &#8594 &#55296; &#1114112; &#99999999999;",
+         "&#x2192; &#X2192; &#08594; &#8594 &#55296; &#1114112; &#99999999999;"},
+        {"&amp;#8594; &#8594", "&amp;#8594; &#8594"},
+        {"\xE8"
+         "aj &#8594;",
+         "čaj →"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeText(c.text, TextEncoding::Utf8), c.utf8) << c.text;
+        EXPECT_EQ(EncodeText(c.text, TextEncoding::Windows1250), c.text) << c.text;
     }
 }
 

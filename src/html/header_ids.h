@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/generator.h"
+#include "html/row_sections.h"
+
+namespace kalupa {
+
+// The id and headers attributes of one run: every header cell with a text
+// gets id="<prefix><row>-<column>" (its first row and column), and every data
+// cell the ids of the header cells above it in the header rows (for each of
+// its columns, top to bottom) and of the row header cells in its rows (left
+// to right, top to bottom), each once. Worked out before the rows are
+// written, so that blocks of rows can be written on their own.
+class HeaderIds {
+public:
+    HeaderIds(const GeneratorInput& in, const RowSections& sections, int headerColumns);
+
+    // ' id="..."' of the header cell that starts at `row`, `col`.
+    void appendId(int row, int col, std::string& out) const;
+    // The ids of the row headers of `row`, each after a blank.
+    std::string rowHeaderText(int row) const;
+    // ' headers="..."' of the data cell that starts at `row`, `col` and covers
+    // `width` columns and `height` rows; nothing when no header applies.
+    // `rowText` is rowHeaderText(row).
+    void appendHeaders(int row, int col, int width, int height, std::string_view rowText,
+                       std::string& out) const;
+
+    // The prefix as ids can hold it: without blanks and quotes.
+    static std::string IdPrefix(std::string_view prefix);
+
+private:
+    struct Anchor {
+        int row = 0;  // 0: none
+        int col = 0;
+        bool operator==(const Anchor&) const = default;
+    };
+    void appendAnchor(Anchor anchor, std::string& out) const;
+
+    std::string prefix_;
+    int dataColumns_;
+    int headerColumns_;
+    // [data column]: the header row cells over it, top to bottom, and the
+    // same as the text of a headers attribute (each id after a blank).
+    std::vector<std::vector<Anchor>> overColumn_;
+    std::vector<std::string> overColumnText_;
+    // [row * headerColumns + i]: the row header cells of each body and
+    // footer row, in the order of their columns.
+    std::vector<Anchor> inRow_;
+};
+
+}  // namespace kalupa

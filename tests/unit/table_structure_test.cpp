@@ -1,0 +1,452 @@
+// The table's structure beyond single cells: row spans ("^"), row headers,
+// scope and id/headers, the footer and the row groups.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cells/cell_table.h"
+#include "document/column_table.h"
+#include "document/document.h"
+#include "document/presets.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::W;
+using Strings = std::vector<std::string>;
+
+// Runs the generator on `rows` (the first `headerRows` header rows) and
+// gives the structure it wrote: "thead", "tbody", "tfoot" where a section
+// opens, and per row its cells, each as its text ("_" for the filler) with
+// "[colspan x rowspan]" when it has either, "!" for a th in a body row, and
+// the attributes named in `shown` after a "|".
+struct Structure {
+    std::vector<Strings> rows;
+    Settings s = DefaultSettings();
+    std::string headerRows = "1";
+    std::string groupSize = "1";
+    Strings shown = {};
+
+    Strings run() {
+        CellGrid grid(static_cast<int>(rows.empty() ? 1 : rows[0].size()) + 1,
+                      static_cast<int>(rows.size()) + 1);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                grid.setCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+            }
+        }
+        ColumnTable columns;
+        columns.writeTitles();
+        const std::string alignment(static_cast<std::size_t>(grid.columnCount() - 1), 'L');
+        s.centreTable = false;
+        const GeneratorInput in{grid, alignment, s, headerRows, groupSize, columns.grid};
+        std::string output;
+        const GeneratorResult result = GenerateTable(in, output);
+        EXPECT_FALSE(result.error) << *result.error;
+        EXPECT_LE(output.size(), OutputSizeBound(in));
+        return parse(output);
+    }
+
+    Strings parse(const std::string& output) const {
+        static const std::regex cell(R"(<(t[dh])([^>]*)>(.*?)</t[dh]>)");
+        static const std::regex section(R"(^\s*<(thead|tbody|tfoot)>)");
+        Strings out;
+        bool inHead = false;
+        std::string row;
+        std::size_t begin = 0;
+        while (begin < output.size()) {
+            const std::size_t end = output.find("\r\n", begin);
+            const std::string line = output.substr(begin, end - begin);
+            begin = end == std::string::npos ? output.size() : end + 2;
+            std::smatch m;
+            if (std::regex_search(line, m, section)) {
+                out.push_back(m[1]);
+                inHead = m[1] == "thead";
+            } else if (line.find("</tr>") != std::string::npos) {
+                out.push_back(row);
+                row.clear();
+            }
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), cell);
+                 it != std::sregex_iterator(); ++it) {
+                const std::string attributes = (*it)[2];
+                std::string text = (*it)[3] == "&nbsp;" ? std::string("_") : std::string((*it)[3]);
+                if ((*it)[1] == "th" && !inHead) {
+                    text = "!" + text;
+                }
+                const std::string colspan = attribute(attributes, "colspan");
+                const std::string rowspan = attribute(attributes, "rowspan");
+                if (!colspan.empty() || !rowspan.empty()) {
+                    text += "[" + (colspan.empty() ? "1" : colspan) + "x" +
+                            (rowspan.empty() ? "1" : rowspan) + "]";
+                }
+                std::string named;
+                for (const std::string& name : shown) {
+                    const std::string value = attribute(attributes, name);
+                    if (!value.empty()) {
+                        named += (named.empty() ? "" : ",") + name + "=" + value;
+                    }
+                }
+                if (!named.empty()) {
+                    text += "|" + named;
+                }
+                row += (row.empty() ? "" : " ") + text;
+            }
+        }
+        return out;
+    }
+
+    static std::string attribute(const std::string& attributes, const std::string& name) {
+        const std::string key = " " + name + "=\"";
+        const std::size_t at = attributes.find(key);
+        if (at == std::string::npos) {
+            return {};
+        }
+        const std::size_t start = at + key.size();
+        return attributes.substr(start, attributes.find('"', start) - start);
+    }
+};
+
+struct SpanCase {
+    const char* name;
+    std::vector<Strings> rows;
+    void (*apply)(Structure&);
+    Strings expected;
+};
+
+class RowSpanCases : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(RowSpanCases, Layout) {
+    const SpanCase& c = GetParam();
+    Structure t{c.rows};
+    t.s.rowSpans = true;
+    t.s.mergeCells = true;
+    if (c.apply != nullptr) {
+        c.apply(t);
+    }
+    EXPECT_EQ(t.run(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, RowSpanCases,
+    ::testing::Values(
+        SpanCase{"Alone",
+                 {{"H1", "H2"}, {"a", "b"}, {"^", "c"}, {"^", "d"}, {"e", "^"}},
+                 nullptr,
+                 {"thead", "H1 H2", "tbody", "a[1x3] b", "c", "d[1x2]", "e"}},
+        SpanCase{
+            "RectangleWithColumnSpans",
+            {{"h", "h", "h"}, {"A~", "", "x"}, {"^", "^", "y"}, {"^", "", "z"}, {"q", "~", "r"}},
+            nullptr,
+            {"thead", "h h h", "tbody", "A[2x3] x", "y", "z", "q[2x1] r"}},
+        SpanCase{"RectangleOfMarkerCells",
+                 {{"h", "h"}, {"A", "~"}, {"^", "~"}},
+                 nullptr,
+                 {"thead", "h h", "tbody", "A[2x2]", ""}},
+        SpanCase{"TextUnderAWiderCellEndsItsRows",
+                 {{"h", "h"}, {"A~", ""}, {"^", "x"}, {"y", "^"}},
+                 nullptr,
+                 {"thead", "h h", "tbody", "A[2x1]", "^ x[1x2]", "y"}},
+        SpanCase{"MarkerUnderPartOfAWiderCellStaysText",
+                 {{"h", "h"}, {"A~", ""}, {"x", "^"}},
+                 nullptr,
+                 {"thead", "h h", "tbody", "A[2x1]", "x ^"}},
+        SpanCase{"NotAcrossTheHeadAndTheBody",
+                 {{"H", "h"}, {"^", "a"}, {"b", "^"}},
+                 nullptr,
+                 {"thead", "H h", "tbody", "^ a[1x2]", "b"}},
+        SpanCase{"NotAcrossTheBodyAndTheFooter",
+                 {{"h"}, {"a"}, {"^"}, {"^"}, {"^"}},
+                 [](Structure& x) { x.s.footerRows = "2"; },
+                 {"thead", "h", "tbody", "a[1x2]", "", "tfoot", "^[1x2]", ""}},
+        SpanCase{"HeaderRowsSpanAmongThemselves",
+                 {{"Zboží", "Ceny~", ""}, {"^", "2023", "2024"}, {"a", "1", "2"}},
+                 [](Structure& x) { x.headerRows = "2"; },
+                 {"thead", "Zboží[1x2] Ceny[2x1]", "2023 2024", "tbody", "a 1 2"}},
+        SpanCase{"InTheFirstRow",
+                 {{"^", "a"}, {"^", "b"}, {"c", "^"}},
+                 [](Structure& x) { x.headerRows = "0"; },
+                 {"tbody", "^[1x2] a", "b[1x2]", "c"}},
+        SpanCase{"UnderAnEmptyCell",
+                 {{"h", "h"}, {"", "x"}, {"^", "y"}},
+                 nullptr,
+                 {"thead", "h h", "tbody", "_[1x2] x", "y"}},
+        SpanCase{"NotAcrossRowGroups",
+                 {{"h"}, {"a"}, {"^"}, {"^"}, {"b"}},
+                 [](Structure& x) {
+                     x.s.groupBodies = true;
+                     x.groupSize = "2";
+                 },
+                 {"thead", "h", "tbody", "a[1x2]", "", "tbody", "^", "b"}},
+        SpanCase{"WithoutSectionTagsStillByRowKind",
+                 {{"H"}, {"^"}, {"^"}},
+                 [](Structure& x) { x.s.headAndBody = false; },
+                 {"!H", "^[1x2]", ""}},
+        SpanCase{"OnlyAWholeCellIsAMarker",
+                 {{"h", "h"}, {"a", "b"}, {"^~", " ^"}},
+                 nullptr,
+                 {"thead", "h h", "tbody", "a b", "^[1x1]  ^"}},
+        SpanCase{"OptionOffMarkerIsText",
+                 {{"h", "h"}, {"a", "b"}, {"^", "^"}},
+                 [](Structure& x) { x.s.rowSpans = false; },
+                 {"thead", "h h", "tbody", "a b", "^ ^"}}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The footer takes the last rows of the body, never header rows, in the last
+// row's style; groups of rows each get a body when the body has its tags.
+TEST(TableSections, FooterAndRowGroups) {
+    const std::vector<Strings> rows = {{"h"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}};
+    struct Case {
+        const char* name;
+        void (*apply)(Structure&);
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"no footer", [](Structure&) {}, {"thead", "h", "tbody", "1", "2", "3", "4", "5"}},
+        {"two footer rows",
+         [](Structure& x) { x.s.footerRows = "2"; },
+         {"thead", "h", "tbody", "1", "2", "3", "tfoot", "4", "5"}},
+        {"footer of every body row",
+         [](Structure& x) { x.s.footerRows = "9"; },
+         {"thead", "h", "tfoot", "1", "2", "3", "4", "5"}},
+        {"footer, no header rows",
+         [](Structure& x) {
+             x.s.footerRows = "1";
+             x.headerRows = "0";
+         },
+         {"tbody", "h", "1", "2", "3", "4", "tfoot", "5"}},
+        {"footer without section tags",
+         [](Structure& x) {
+             x.s.footerRows = "1";
+             x.s.headAndBody = false;
+         },
+         {"!h", "1", "2", "3", "4", "tfoot", "5"}},
+        {"every row a header row: no footer",
+         [](Structure& x) {
+             x.s.footerRows = "3";
+             x.headerRows = "6";
+         },
+         {"thead", "h", "1", "2", "3", "4", "5"}},
+        {"groups of two",
+         [](Structure& x) {
+             x.s.groupBodies = true;
+             x.groupSize = "2";
+         },
+         {"thead", "h", "tbody", "1", "2", "tbody", "3", "4", "tbody", "5"}},
+        {"groups and a footer",
+         [](Structure& x) {
+             x.s.groupBodies = true;
+             x.groupSize = "2";
+             x.s.footerRows = "2";
+         },
+         {"thead", "h", "tbody", "1", "2", "tbody", "3", "tfoot", "4", "5"}},
+        {"group size 0 is one row",
+         [](Structure& x) {
+             x.s.groupBodies = true;
+             x.groupSize = "0";
+             x.headerRows = "4";
+         },
+         {"thead", "h", "1", "2", "3", "tbody", "4", "tbody", "5"}},
+        {"groups need the section tags",
+         [](Structure& x) {
+             x.s.groupBodies = true;
+             x.s.headAndBody = false;
+         },
+         {"!h", "1", "2", "3", "4", "5"}},
+        {"no sections below a header count of 0",
+         [](Structure& x) {
+             x.s.groupBodies = true;
+             x.headerRows = "-1";
+         },
+         {"h", "1", "2", "3", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Structure t{rows};
+        c.apply(t);
+        EXPECT_EQ(t.run(), c.expected);
+    }
+}
+
+TEST(TableSections, FooterLinesAndTheLastRowStyle) {
+    Settings s = DefaultSettings();
+    s.centreTable = false;
+    s.footerRows = "2";
+    s.lastRowAttributes = "class=sum";
+    s.lastRowCellLeft = "class=\"total\"";
+    s.indent = true;
+    s.upperCaseTags = true;
+    CellGrid grid(2, 5);
+    const char* texts[] = {"h", "a", "b", "c"};
+    for (int r = 1; r <= 4; ++r) {
+        grid.setCell(1, r, texts[r - 1]);
+    }
+    ColumnTable columns;
+    columns.writeTitles();
+    const GeneratorInput in{grid, "L", s, "1", "1", columns.grid};
+    std::string output;
+    ASSERT_FALSE(GenerateTable(in, output).error);
+    EXPECT_EQ(output, test::CrLfLines({"<TABLE>",
+                                       "\t<THEAD>",
+                                       "\t\t<TR>",
+                                       "\t\t\t<TH>h</TH>",
+                                       "\t\t</TR>",
+                                       "\t</THEAD>",
+                                       "\t<TBODY>",
+                                       "\t\t<TR>",
+                                       "\t\t\t<TD class=rs>a</TD>",
+                                       "\t\t</TR>",
+                                       "\t</TBODY>",
+                                       "\t<TFOOT>",
+                                       "\t\t<TR CLASS=SUM>",
+                                       "\t\t\t<TD class=\"total\">b</TD>",
+                                       "\t\t</TR>",
+                                       "\t\t<TR CLASS=SUM>",
+                                       "\t\t\t<TD class=\"total\">c</TD>",
+                                       "\t\t</TR>",
+                                       "\t</TFOOT>",
+                                       "</TABLE>"}));
+}
+
+// scope on header cells with a text, th for the header columns of body and
+// footer rows; id and headers for tables with several header levels.
+TEST(HeaderMarkup, ScopeAndRowHeaders) {
+    const std::vector<Strings> rows = {{"", "Ceny~", ""},
+                                       {W("Zboží"), "2023", "2024"},
+                                       {W("Čaj"), "35", "36"},
+                                       {"^", "40", "^"},
+                                       {"Celkem", "75", "76"}};
+    struct Case {
+        const char* name;
+        void (*apply)(Structure&);
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"header columns without scope",
+         [](Structure& x) { x.s.headerColumns = "1"; },
+         {"thead", "_ Ceny[2x1]", W("Zboží 2023 2024"), "tbody", W("!Čaj[1x2] 35 36[1x2]"), "40",
+          "tfoot", "!Celkem 75 76"}},
+        {"accessible headers",
+         [](Structure& x) {
+             x.s.headerColumns = "1";
+             x.s.accessibleHeaders = true;
+         },
+         {"thead", "_ Ceny[2x1]|scope=colgroup", W("Zboží|scope=col 2023|scope=col 2024|scope=col"),
+          "tbody", W("!Čaj[1x2]|scope=rowgroup 35 36[1x2]"), "40", "tfoot",
+          "!Celkem|scope=row 75 76"}},
+        {"scope in header rows only",
+         [](Structure& x) { x.s.accessibleHeaders = true; },
+         {"thead", "_ Ceny[2x1]|scope=colgroup", W("Zboží|scope=col 2023|scope=col 2024|scope=col"),
+          "tbody", W("Čaj[1x2] 35 36[1x2]"), "40", "tfoot", "Celkem 75 76"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Structure t{rows};
+        t.s.rowSpans = true;
+        t.s.mergeCells = true;
+        t.s.footerRows = "1";
+        t.headerRows = "2";
+        t.shown = {"scope"};
+        c.apply(t);
+        EXPECT_EQ(t.run(), c.expected);
+    }
+}
+
+TEST(HeaderMarkup, IdsAndHeaders) {
+    Structure t{{{"", "Ceny~", ""},
+                 {"^", "2023", "2024"},
+                 {W("Čaj"), "35", "36"},
+                 {"^", "40", "^"},
+                 {W("Obojí~"), "", "99"}}};
+    t.headerRows = "2";
+    t.s.rowSpans = true;
+    t.s.mergeCells = true;
+    t.s.headerColumns = "1";
+    t.s.headerIds = true;
+    t.s.headerIdPrefix = " p \"1\"-";
+    t.shown = {"id", "headers"};
+    EXPECT_EQ(t.run(), (Strings{"thead", "_[1x2] Ceny[2x1]|id=p1-1-2",
+                                "2023|id=p1-2-2 2024|id=p1-2-3", "tbody",
+                                W("!Čaj[1x2]|id=p1-3-1 35|headers=p1-1-2 p1-2-2 p1-3-1 "
+                                  "36[1x2]|headers=p1-1-2 p1-2-3 p1-3-1"),
+                                "40|headers=p1-1-2 p1-2-2 p1-3-1",
+                                W("!Obojí[2x1]|id=p1-5-1 99|headers=p1-1-2 p1-2-3 p1-5-1")}));
+
+    // A data cell over several rows names the row header of each; one over
+    // several columns every header above them, once each.
+    Structure wide{{{"A", "B", "C"}, {"r1", "x~", ""}, {"r2", "^", "^"}}};
+    wide.s.rowSpans = true;
+    wide.s.mergeCells = true;
+    wide.s.headerColumns = "1";
+    wide.s.headerIds = true;
+    wide.shown = {"headers"};
+    EXPECT_EQ(wide.run(), (Strings{"thead", "A B C", "tbody",
+                                   "!r1 x[2x2]|headers=t1-1-2 t1-1-3 t1-2-1 t1-3-1", "!r2"}));
+}
+
+// The preset sets only settings: loading the defaults undoes it, and its
+// markup has none of the obsolete forms.
+TEST(Html5Preset, ModernMarkupUndoneByTheDefaults) {
+    Document document;
+    document.convertText(W("Zboží\tCena\r\nČaj\t35\r\n"));
+    document.setAlignment(2, Align::Right);
+    std::string defaults;
+    ASSERT_FALSE(GenerateTable(MakeGeneratorInput(document), defaults).error);
+    ApplyPreset(Preset::Html5, document);
+    std::string modern;
+    ASSERT_FALSE(GenerateTable(MakeGeneratorInput(document), modern).error);
+    EXPECT_EQ(modern, test::CrLfLines(
+                          {"<table class=\"kalupa\">", "<thead>", "<tr>",
+                           W("<th class=\"zl\">Zboží</th>"), "<th class=\"zr\">Cena</th>", "</tr>",
+                           "</thead>", "<tbody>", "<tr>", W("<td class=\"rs\">Čaj</td>"),
+                           "<td class=\"rsr\">35</td>", "</tr>", "</tbody>", "</table>"}));
+    EXPECT_EQ(document.settings().fileEncoding, TextEncoding::Utf8);
+    EXPECT_TRUE(document.settings().previewBefore.starts_with("<!DOCTYPE html>\r\n"));
+    EXPECT_TRUE(document.ownFileChanged(Setting("fileEncoding")));
+
+    ApplyDefaults(document);
+    document.convertText(W("Zboží\tCena\r\nČaj\t35\r\n"));
+    document.setAlignment(2, Align::Right);
+    std::string again;
+    ASSERT_FALSE(GenerateTable(MakeGeneratorInput(document), again).error);
+    EXPECT_EQ(again, defaults);
+    EXPECT_TRUE(document.settings().previewBefore.empty());
+    EXPECT_EQ(PresetNamed("HTML5"), Preset::Html5);
+    EXPECT_FALSE(PresetNamed("html4"));
+}
+
+TEST(GeneratorInputBuilder, BoundHoldsTheNewMarkup) {
+    CellTable cells;
+    cells.convertText(W("Název~\t\tCena\r\n^\t^\t12\r\nčí\t^\t\r\n^\t~\ty\r\nSoučet\t1\t2\r\n"));
+    cells.setCountText(CountField::HeaderRows, "2");
+    ColumnTable columns;
+    columns.writeTitles();
+    Settings s = DefaultSettings();
+    s.mergeCells = true;
+    s.rowSpans = true;
+    s.accessibleHeaders = true;
+    s.headerColumns = "2";
+    s.headerIds = true;
+    s.headerIdPrefix = std::string(50, 'p');
+    s.footerRows = "1";
+    s.groupBodies = true;
+    s.escapeMarkup = true;
+    s.caption = "<&>";
+    for (const bool oneLine : {false, true}) {
+        s.allOnOneLine = oneLine;
+        const GeneratorInput in = MakeGeneratorInput(cells, s, columns);
+        std::string output;
+        ASSERT_FALSE(GenerateTable(in, output).error);
+        EXPECT_NE(output.find("<caption>&lt;&amp;&gt;</caption>"), std::string::npos);
+        EXPECT_GE(OutputSizeBound(in), output.size());
+        EXPECT_LE(OutputSizeBound(in), 4 * output.size() + 1024) << "a bound of use";
+    }
+}
+
+}  // namespace
+}  // namespace kalupa
