@@ -37,7 +37,7 @@ ensure_packages() {
 # What building the program needs.
 KALUPA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config)
 # What the window program needs to build and run.
-KALUPA_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev
+KALUPA_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl1-mesa-dev
                      fonts-dejavu-core xclip qt6-wayland libwayland-dev wayland-protocols
                      libxcb1-dev)
 # What the tests, the sanitizer build, the fuzzers and the benchmarks add.

@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QUrl>
 
 #include "files/shell_open.h"
@@ -59,7 +61,7 @@ void SetUnderlineOnly(QLabel* label, bool underline) {
 AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     InitLogoResource();
-    setWindowTitle(QStringLiteral("Autor"));
+    setWindowTitle(QString::fromUtf8("O programu"));
     setFixedSize(289, 96);
     setMouseTracking(true);
 
@@ -71,9 +73,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     logo = new QLabel(this);
-    logo->setGeometry(8, 8, 60, 31);
-    logo->setPixmap(QPixmap(QStringLiteral(":/kalupa/logo.png")));
-    logo->setScaledContents(true);
+    logo->setGeometry(12, 8, 48, 48);
 
     topLine = new QLabel(QString(), this);
     topLine->setGeometry(76, 8, 205, 13);
@@ -98,6 +98,19 @@ AboutWindow::AboutWindow(QWidget* parent)
     }
     mailLink->installEventFilter(this);
     webLink->installEventFilter(this);
+}
+
+QPixmap AboutWindow::logoPixmap(int side, qreal devicePixelRatio) {
+    InitLogoResource();
+    const int pixels = qRound(side * devicePixelRatio);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(":/kalupa/logo.svg"));
+    QPainter painter(&pixmap);
+    svg.render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }
 
 void AboutWindow::openMail() {
@@ -153,6 +166,8 @@ void AboutWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void AboutWindow::showEvent(QShowEvent* event) {
+    // Drawn for the screen it shows on.
+    logo->setPixmap(logoPixmap(logo->width(), devicePixelRatioF()));
     if (QScreen* screen = this->screen()) {
         const QRect available = screen->availableGeometry();
         move(available.center() - QPoint(width() / 2, height() / 2));

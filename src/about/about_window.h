@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 
 class QLabel;
 class QPushButton;
@@ -14,8 +15,12 @@ class AboutWindow : public QDialog {
 public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
+    // The application icon, `side` pixels square on a screen of
+    // `devicePixelRatio`, drawn from its SVG: sharp at any scale.
+    static QPixmap logoPixmap(int side, qreal devicePixelRatio);
+
     QPushButton* okButton;  // OK: the default button, closes the window
-    QLabel* logo;           // the logo
+    QLabel* logo;           // the logo: the application icon
     QLabel* topLine;        // empty line right of the logo
     QLabel* version;        // "verze ???" until the caller sets "Verze " + version
     QLabel* mailLink;       // the contact e-mail address, a mail link

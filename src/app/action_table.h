@@ -20,7 +20,9 @@ enum class MenuPlace {
 struct MenuItem {
     const char* name;  // object name of the QAction (or QMenu)
     MenuPlace place;
-    const char* caption;                   // UTF-8; nullptr for a separator
+    // UTF-8, its accelerator letter after "&" (unique within its menu);
+    // nullptr for a separator.
+    const char* caption;
     QKeyCombination key;                   // the shortcut; an empty combination for none
     void (MainWindow::*slot)();            // the window's event method; nullptr for a menu
     MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one

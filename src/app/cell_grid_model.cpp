@@ -31,14 +31,16 @@ QVariant CellGridModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         if (text.size() > kLongest) {
-            return toQString(text.substr(0, kLongest)) + QChar(0x2026);
+            return toEditableQString(text.substr(0, kLongest)) + QChar(0x2026);
         }
-        return toQString(text);
+        return toEditableQString(text);
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
     }
-    return toQString(grid_.cell(gridColumn(index), gridRow(index)));
+    // Characters beyond Windows-1250 show as themselves; an edit gives the
+    // same bytes back (fromQString).
+    return toEditableQString(grid_.cell(gridColumn(index), gridRow(index)));
 }
 
 bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {

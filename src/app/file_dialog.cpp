@@ -1,12 +1,16 @@
 #include "app/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <deque>
+
+#include "app/message_box.h"
 
 namespace kalupa {
 namespace {
 
-std::optional<QString>& nextName() {
-    static std::optional<QString> value;
+std::deque<QString>& nextNames() {
+    static std::deque<QString> value;
     return value;
 }
 
@@ -15,13 +19,11 @@ std::optional<FileDialogRequest>& last() {
     return value;
 }
 
-}  // namespace
-
-QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
-    last() = request;
-    if (nextName().has_value()) {
-        QString answer = *nextName();
-        nextName().reset();
+// One showing of the dialog, or the next answer a test gave.
+QString choose(QWidget* parent, const FileDialogRequest& request) {
+    if (!nextNames().empty()) {
+        QString answer = nextNames().front();
+        nextNames().pop_front();
         return answer;
     }
     QFileDialog dialog(parent, request.title, request.initialDir);
@@ -32,7 +34,7 @@ QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
     if (request.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        // Choosing an existing file replaces it without a question.
+        // The question comes from run(), the same for every dialog.
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -51,8 +53,37 @@ QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
     return dialog.selectedFiles().first();
 }
 
+bool replaceAllowed(QWidget* parent, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        return true;
+    }
+    return MessageBox::ask(
+        parent,
+        QString::fromUtf8("Soubor „%1“ už existuje.\nChcete ho nahradit?").arg(file.fileName()),
+        QString::fromUtf8("&Nahradit"), QString::fromUtf8("&Zpět"));
+}
+
+}  // namespace
+
+QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
+    FileDialogRequest again = request;
+    for (;;) {
+        last() = again;
+        const QString chosen = choose(parent, again);
+        if (chosen.isEmpty() || !request.save || replaceAllowed(parent, chosen)) {
+            return chosen;
+        }
+        again.proposedFile = chosen;
+    }
+}
+
 void FileDialog::setNextFileName(const QString& fileName) {
-    nextName() = fileName;
+    setNextFileNames({fileName});
+}
+
+void FileDialog::setNextFileNames(const QStringList& fileNames) {
+    nextNames().assign(fileNames.begin(), fileNames.end());
 }
 
 std::optional<FileDialogRequest> FileDialog::lastRequest() {

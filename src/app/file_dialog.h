@@ -19,15 +19,20 @@ struct FileDialogRequest {
     QString defaultSuffix;  // appended to a name typed without one
 };
 
-// The open and save dialogs. Tests answer the next dialog in advance with
+// The open and save dialogs. Tests answer the next dialogs in advance with
 // setNextFileName, so that none blocks them.
 class FileDialog {
 public:
-    // The chosen full path, or an empty string when the user cancelled.
+    // The chosen full path, or an empty string when the user cancelled. A save
+    // that chose an existing file asks before it is replaced; without the
+    // user's yes the dialog comes back, the chosen file proposed.
     static QString run(QWidget* parent, const FileDialogRequest& request);
 
-    // The next run returns `fileName` (empty: cancel) without showing a dialog.
+    // The next run returns `fileName` (empty: cancel) without showing a
+    // dialog; replaces the answers given before.
     static void setNextFileName(const QString& fileName);
+    // The same for the next showings, one answer each, in this order.
+    static void setNextFileNames(const QStringList& fileNames);
     // The request of the last run, for tests.
     static std::optional<FileDialogRequest> lastRequest();
 };

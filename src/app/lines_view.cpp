@@ -36,8 +36,10 @@ bool isEditKey(const QKeyEvent* event) {
         case Qt::Key_Delete:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Tab:
             return true;
+        case Qt::Key_Tab:
+            // Ctrl+Tab switches tabs; Tab alone types a tab.
+            return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         default:
             break;
     }
@@ -438,6 +440,15 @@ void LinesView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+bool LinesView::focusNextPrevChild(bool next) {
+    // A view that hands edits on takes Tab as typing, as a text editor does;
+    // a read-only one lets Tab and Shift+Tab move on.
+    if (editKeyHandler_) {
+        return false;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void LinesView::focusInEvent(QFocusEvent* event) {

@@ -54,6 +54,7 @@ public:
 
     // Called for a key that would change the text (typing, Backspace, Delete,
     // Enter, Tab, Ctrl+V, Ctrl+X, Ctrl+Z); the view itself ignores such keys.
+    // Without a handler the view is read-only and Tab moves the focus on.
     void setEditKeyHandler(std::function<void(QKeyEvent*)> handler) {
         editKeyHandler_ = std::move(handler);
     }
@@ -66,6 +67,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

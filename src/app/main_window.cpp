@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -141,6 +142,38 @@ void MainWindow::buildMenus() {
     }
     cellsMenu_ = menus.at(MenuPlace::Bunky);
     cellsMenu_->menuAction()->setEnabled(false);
+    addKeyboardNavigation();
+}
+
+void MainWindow::addKeyboardNavigation() {
+    // Keys that act wherever the focus is: F10 opens the first menu, as in
+    // other desktop programs; Ctrl+Tab and Ctrl+Page Down go to the next tab,
+    // Ctrl+Shift+Tab and Ctrl+Page Up to the one before, round the ends,
+    // also from a view or a grid that would take the keys for itself.
+    const auto add = [this](const char* name, std::initializer_list<QKeySequence> keys,
+                            const std::function<void()>& act) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(QList<QKeySequence>(keys));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, act);
+        addAction(action);
+    };
+    add("openMenuBar", {QKeySequence(Qt::Key_F10)},
+        [this] { menuBar()->setActiveAction(menuBar()->actions().first()); });
+    add("nextTab",
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        [this] { stepTab(1); });
+    add("previousTab",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        [this] { stepTab(-1); });
+}
+
+void MainWindow::stepTab(int step) {
+    const int count = form_.tabs->count();
+    // As a click on the tab: the Cells menu follows.
+    form_.tabs->setCurrentIndex((form_.tabs->currentIndex() + step + count) % count);
 }
 
 void MainWindow::setUpInput() {
@@ -196,7 +229,11 @@ void MainWindow::start() {
     for (const QString& arg : arguments_) {
         args.push_back(QFile::encodeName(arg).toStdString());
     }
-    ReadCommandLine(args, state_);
+    // A mistyped option in a desktop shortcut leaves the window as it is,
+    // but a terminal learns of it.
+    for (const std::string& skipped : ReadCommandLine(args, state_)) {
+        PrintToTerminal(SkippedArgumentLine(skipped));
+    }
     // The parameter file, then the row numbers. An error stops the rest of
     // the start-up; the window goes on as far as it was set up.
     guarded([this] {
@@ -215,6 +252,19 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::firstShown() {
     fitTabContents();
+    // The window manager frames the window a moment after it is shown; then
+    // the bounds are fitted again, frame included. Without a frame in a
+    // second there is none to fit.
+    auto* framed = new QTimer(this);
+    framed->setInterval(20);
+    connect(framed, &QTimer::timeout, this, [this, framed, tries = 0]() mutable {
+        if (frameGeometry() != geometry() || ++tries == 50) {
+            framed->deleteLater();
+            framed->stop();
+            fitIntoScreen();
+        }
+    });
+    framed->start();
     if (!state_.doAllAndClose) {
         return;
     }
@@ -234,26 +284,50 @@ void MainWindow::firstShown() {
     if (done) {
         // Closed once the showing has finished; after an error the window
         // stays open for the user.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::closeUnasked, Qt::QueuedConnection);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
-        saveOnClose();
+        if (!saveOnClose()) {
+            closing_ = false;
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }
 
-void MainWindow::saveOnClose() {
-    if (state_.saveParamsOnClose) {
-        saveParameterFile();
+bool MainWindow::saveOnClose() {
+    if (!state_.saveParamsOnClose) {
+        return true;
     }
+    const std::vector<SaveFailure> failures = saveParameterFile();
+    if (failures.empty() || closeUnasked_) {
+        return true;
+    }
+    // The terminal has been told; a user who started the program from the
+    // desktop learns it here, before the settings are lost.
+    QString text = QString::fromUtf8("Nastavení se nepodařilo uložit:");
+    for (const SaveFailure& failure : failures) {
+        text += QStringLiteral("\n") + QFile::decodeName(QByteArray::fromStdString(failure.file)) +
+                QStringLiteral(": ") + QString::fromStdString(failure.reason);
+    }
+    text += QString::fromUtf8("\n\nZavřete-li okno teď, změny nastavení se ztratí.");
+    return MessageBox::ask(this, text, QString::fromUtf8("Zavřít &i tak"),
+                           QString::fromUtf8("&Zpět"));
 }
 
 void MainWindow::closeWindow() {
     close();
+}
+
+void MainWindow::closeUnasked() {
+    closeUnasked_ = true;
+    close();
+    closeUnasked_ = false;
 }
 
 void MainWindow::closeWithoutSaving() {

@@ -77,6 +77,9 @@ public:
     void runAllSteps();
     void closeWithoutSaving();
     void closeWindow();
+    // Closes as "Zavřít" does, but asks nothing: for a signal or the session's
+    // end, when nobody may be there to answer.
+    void closeUnasked();
     void reverseRows();
     void reverseColumns();
     void transpose();
@@ -89,16 +92,17 @@ public:
     // An alignment button was clicked.
     void chooseAlignment(kalupa::Align align);
 
-    // The parameter file and the own settings file beside it.
+    // The parameter file and the own settings file beside it. The save tells
+    // a terminal of each file it could not write, and returns them.
     void loadParameterFile();
-    void saveParameterFile();
-    // The own settings file beside the parameter file, into the document.
-    void loadOwnSettings(const std::string& path);
     // A file that could not be saved, and why (Czech).
     struct SaveFailure {
         std::string file;
         std::string reason;
     };
+    std::vector<SaveFailure> saveParameterFile();
+    // The own settings file beside the parameter file, into the document.
+    void loadOwnSettings(const std::string& path);
     // Saves both files, each on its own merits; what failed.
     std::vector<SaveFailure> saveSettingsFiles();
     std::optional<std::string> saveParamFile(const std::string& path);
@@ -123,8 +127,13 @@ private:
 
     void start();
     void firstShown();
-    void saveOnClose();
+    // Saves the settings as the window closes; false when a file could not be
+    // saved and the user chose to go back to the window.
+    bool saveOnClose();
     void buildMenus();
+    void addKeyboardNavigation();
+    // The tab `step` places after the current one, round the ends.
+    void stepTab(int step);
     void setUpInput();
     void setUpCountFields();
     void setUpCellsTab();
@@ -134,6 +143,11 @@ private:
     void pasteInput();
     void convertInputToCells();
     void putMarkupOnClipboard();
+    // A help file through the desktop's opener; a failure is shown.
+    void openHelpFile(const char* bareName);
+    // The desktop's opener failed on `path`: the user learns where the file
+    // is, to open it by hand.
+    void openingFailed(const QString& path, const QString& reason);
     // Runs a command; a kalupa::Error it throws goes to the general error
     // display, and the grid views are brought up to date either way.
     bool guarded(const std::function<void()>& fn);
@@ -158,7 +172,8 @@ private:
     void storeBounds();
     void applyBounds();
     // The input text with LF line breaks, shown in the input, or for a large
-    // text in a view that keeps its bytes; the cursor goes to the end.
+    // text in a view that keeps its bytes; the view shows its start, where
+    // the cursor goes.
     void showInput(std::string lfBytes);
     bool largeInput() const;
     // The input text as the conversion takes it (LF line breaks).
@@ -194,6 +209,8 @@ private:
     QWidget* cellsViewport_ = nullptr;
     bool shown_ = false;
     bool closing_ = false;
+    // The close asks nothing when a settings file cannot be saved.
+    bool closeUnasked_ = false;
     // While the batch mode runs its pipeline: the clipboard is reached without
     // the focus, and a clipboard that cannot be reached ends the program.
     bool unattended_ = false;

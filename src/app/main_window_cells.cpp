@@ -18,9 +18,10 @@ using namespace kalupa;
 
 namespace {
 
-// Widths of the column table's nine columns, in pixels.
-constexpr std::array<int, ColumnTable::kColumns> kColumnTableWidths = {40, 80, 90, 90, 90,
-                                                                       90, 90, 90, 55};
+// Widths of the column table's nine columns, in pixels: at the window's
+// starting size all of them, "Kon. (VM)" included, show without scrolling.
+constexpr std::array<int, ColumnTable::kColumns> kColumnTableWidths = {40, 80, 80, 80, 80,
+                                                                       80, 80, 80, 55};
 
 // Fixed section sizes keep a table of a million rows cheap: no section is
 // measured against its contents.

@@ -3,10 +3,12 @@
 // and the parameter file.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <cerrno>
@@ -91,18 +93,17 @@ void MainWindow::showInput(std::string lfBytes) {
     if (lfBytes.size() >= kLargeInputBytes) {
         form_.input->clear();
         inputView_->setBytes(std::move(lfBytes));
-        const std::size_t end = inputView_->bytes().size();
         inputView_->show();
         form_.input->hide();
-        inputView_->select(end, end);
+        inputView_->select(0, 0);
         if (hadFocus) {
             inputView_->setFocus();
         }
         return;
     }
     inputView_->setBytes({});
-    form_.input->setPlainText(toQString(lfBytes));
-    form_.input->moveCursor(QTextCursor::End);
+    form_.input->setPlainText(toEditableQString(lfBytes));
+    form_.input->moveCursor(QTextCursor::Start);
     form_.input->show();
     inputView_->hide();
     if (hadFocus) {
@@ -222,7 +223,7 @@ void MainWindow::runAllSteps() {
 void MainWindow::openTextFile() {
     guarded([this] {
         FileDialogRequest request;
-        request.title = utf8("Otevřít TXT soubor");
+        request.title = utf8("Otevřít textový soubor");
         request.filters = {utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.lastTextDir);
         request.proposedFile = shownPath(state_.lastTextFile);
@@ -237,7 +238,8 @@ void MainWindow::openTextFile() {
         // UTF-8 is recognised whatever the setting; anything else is taken
         // as Windows-1250 bytes.
         setInputBytes(LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : bytes);
-        setCaption(toQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
+        showPage(form_.inputPage);
+        setCaption(toEditableQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
     });
 }
 
@@ -277,17 +279,36 @@ void MainWindow::openPreview() {
         const Settings& settings = document_.settings();
         const std::string page = PreviewPageBytes(settings.previewBefore, outputBytes(),
                                                   settings.previewAfter, settings.fileEncoding);
-        const std::string path = WritePreviewPage(page);
-        ShellOpen(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+        const QString path = shownPath(WritePreviewPage(page));
+        ShellOpen(QUrl::fromLocalFile(path),
+                  [window = QPointer<MainWindow>(this), path](const QString& reason) {
+                      if (window != nullptr) {
+                          window->openingFailed(path, reason);
+                      }
+                  });
     });
 }
 
+void MainWindow::openingFailed(const QString& path, const QString& reason) {
+    MessageBox::show(this, utf8("Soubor se nepodařilo otevřít (%1).\nOtevřete ho ručně:\n%2")
+                               .arg(reason, QDir::toNativeSeparators(path)));
+}
+
+void MainWindow::openHelpFile(const char* bareName) {
+    OpenHelpFile(QString::fromLatin1(bareName),
+                 [window = QPointer<MainWindow>(this)](const QString& path, const QString& reason) {
+                     if (window != nullptr) {
+                         window->openingFailed(path, reason);
+                     }
+                 });
+}
+
 void MainWindow::showVersionHistory() {
-    OpenHelpFile(QString::fromLatin1(kVersionHistoryFile));
+    openHelpFile(kVersionHistoryFile);
 }
 
 void MainWindow::showHelp() {
-    OpenHelpFile(QString::fromLatin1(kHelpFile));
+    openHelpFile(kHelpFile);
 }
 
 void MainWindow::showAbout() {
@@ -361,8 +382,14 @@ void MainWindow::fitIntoScreen() {
     for (const QScreen* screen : QGuiApplication::screens()) {
         areas << screen->availableGeometry();
     }
+    // The frame the window system draws counts: before the window is shown
+    // it is not known, so a shown window is fitted again (showEvent).
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     const QRect bounds(pos(), size());
-    const QRect fitted = FitIntoScreens(bounds, areas);
+    const QRect fitted = FitIntoScreens(bounds, areas, frame);
     if (fitted != bounds) {
         move(fitted.topLeft());
         resize(fitted.size());
@@ -434,14 +461,16 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
     return failures;
 }
 
-void MainWindow::saveParameterFile() {
+std::vector<MainWindow::SaveFailure> MainWindow::saveParameterFile() {
     if (!state_.saveParamsEnabled) {
-        return;
+        return {};
     }
-    // The window stays silent; a terminal learns why.
-    for (const SaveFailure& failure : saveSettingsFiles()) {
+    // A terminal learns why; the caller decides what the window says.
+    std::vector<SaveFailure> failures = saveSettingsFiles();
+    for (const SaveFailure& failure : failures) {
         PrintToTerminal("nastavení nebylo uloženo do " + failure.file + ": " + failure.reason);
     }
+    return failures;
 }
 
 void MainWindow::editTableOptions() {
@@ -456,7 +485,7 @@ void MainWindow::loadParameterFileFrom() {
         saveParameterFile();
         FileDialogRequest request;
         request.title = utf8("Načíst parametry");
-        request.filters = {utf8("Data soubory (*.dat)"), utf8("Všechny soubory (*)")};
+        request.filters = {utf8("Soubory parametrů (*.dat)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.paramDir);
         request.proposedFile = shownPath(state_.paramFileName);
         request.defaultSuffix = QStringLiteral("dat");

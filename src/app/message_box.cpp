@@ -1,6 +1,7 @@
 #include "app/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace kalupa {
@@ -13,6 +14,11 @@ QString& title() {
 
 std::function<void(const QString&)>& recorder() {
     static std::function<void(const QString&)> value;
+    return value;
+}
+
+std::function<bool(const QString&)>& answerer() {
+    static std::function<bool(const QString&)> value;
     return value;
 }
 
@@ -35,8 +41,26 @@ void MessageBox::show(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+bool MessageBox::ask(QWidget* parent, const QString& text, const QString& proceed,
+                     const QString& back) {
+    if (answerer()) {
+        return answerer()(text);
+    }
+    QMessageBox box(QMessageBox::Warning, title(), text, QMessageBox::NoButton, parent);
+    QPushButton* proceedButton = box.addButton(proceed, QMessageBox::AcceptRole);
+    QPushButton* backButton = box.addButton(back, QMessageBox::RejectRole);
+    box.setDefaultButton(backButton);
+    box.setEscapeButton(backButton);
+    box.exec();
+    return box.clickedButton() == proceedButton;
+}
+
 void MessageBox::setRecorder(std::function<void(const QString&)> newRecorder) {
     recorder() = std::move(newRecorder);
+}
+
+void MessageBox::setAnswerer(std::function<bool(const QString&)> newAnswerer) {
+    answerer() = std::move(newAnswerer);
 }
 
 }  // namespace kalupa

@@ -18,8 +18,16 @@ public:
     // A message with one OK button.
     static void show(QWidget* parent, const QString& text);
 
+    // A question with two buttons: true when the user chose `proceed`. The
+    // other one, `back`, is the default and what Escape chooses, so that a
+    // key pressed in haste loses nothing.
+    static bool ask(QWidget* parent, const QString& text, const QString& proceed,
+                    const QString& back);
+
     // While set, show() hands the text to the recorder instead of opening a box.
     static void setRecorder(std::function<void(const QString&)> recorder);
+    // While set, ask() hands the question to the answerer and returns its answer.
+    static void setAnswerer(std::function<bool(const QString&)> answerer);
 };
 
 }  // namespace kalupa

@@ -29,6 +29,7 @@ void onQuitSignal(int /*signal*/) {
 // The window a quit request closes, once there is one; a request that came
 // before it closes it as soon as it is given.
 QPointer<QWidget> quitWindow;
+std::function<void()> closeQuitWindow;
 bool quitAsked = false;
 QSocketNotifier* watcher = nullptr;
 
@@ -52,7 +53,11 @@ void quitRequested() {
         }
     }
     if (quitWindow != nullptr) {
-        quitWindow->close();
+        if (closeQuitWindow) {
+            closeQuitWindow();
+        } else {
+            quitWindow->close();
+        }
     } else {
         quitAsked = true;
     }
@@ -93,13 +98,15 @@ void WatchQuitRequests() {
     }
 }
 
-bool CloseOnQuitRequests(QWidget* window) {
+bool CloseOnQuitRequests(QWidget* window, std::function<void()> close) {
     WatchQuitRequests();
     quitWindow = window;
+    closeQuitWindow = std::move(close);
     // Once the window is gone, the signals' default actions are back.
     QObject::connect(window, &QObject::destroyed, [] {
         delete watcher;
         quitAsked = false;
+        closeQuitWindow = nullptr;
     });
     const bool asked = quitAsked;
     quitAsked = false;

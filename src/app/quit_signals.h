@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 namespace kalupa {
 
@@ -10,8 +11,9 @@ namespace kalupa {
 // cancelled first, so that nothing keeps the program from ending. The
 // signals' default actions come back when the window is gone. Returns
 // whether a request came already (see WatchQuitRequests): the window is then
-// to be closed at once, not shown.
-bool CloseOnQuitRequests(QWidget* window);
+// to be closed at once, not shown. `close`, when given, closes the window
+// instead of its close(): nobody may be there to answer a question.
+bool CloseOnQuitRequests(QWidget* window, std::function<void()> close = {});
 
 // Starts watching for those requests before the window exists (a box its
 // start-up shows may meet one): a request that comes first cancels the box,

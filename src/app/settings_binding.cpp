@@ -158,19 +158,24 @@ void SettingsBinding::show(const SettingDescriptor& setting) {
             case SettingKind::Text:
             case SettingKind::Number:
                 if (auto* edit = qobject_cast<QLineEdit*>(b.control)) {
-                    const QString shown = toQString(document_.text(setting));
-                    // The user's own edit already shows it; setting it again
-                    // would move the caret.
-                    if (edit->text() != shown) {
-                        edit->setText(shown);
+                    // The user's own edit already holds it (a typed "&#8594;"
+                    // as much as a typed arrow); setting it again would move
+                    // the caret. A number text shows its bytes as they are.
+                    const std::string& bytes = document_.text(setting);
+                    if (editBytes(*edit, setting.kind) != bytes) {
+                        edit->setText(setting.kind == SettingKind::Number
+                                          ? toQString(bytes)
+                                          : toEditableQString(bytes));
                     }
                 }
                 break;
             case SettingKind::Memo:
                 if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control)) {
-                    const QString shown = MemoText(document_.text(setting));
-                    if (memo->toPlainText() != shown) {
-                        memo->setPlainText(shown);
+                    const std::string& bytes = document_.text(setting);
+                    if (MemoBytes(memo->toPlainText()) != bytes) {
+                        std::string lf = bytes;
+                        ToMemoLineBreaks(lf);
+                        memo->setPlainText(toEditableQString(lf));
                     }
                 }
                 break;

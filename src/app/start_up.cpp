@@ -108,10 +108,11 @@ int RunKalupa(int argc, char** argv) {
         const QString settingsDir =
             QFile::decodeName(SettingsDir(programDir.toStdString()).c_str());
         auto window = std::make_unique<MainWindow>(settingsDir, arguments);
-        const bool quitAlready = CloseOnQuitRequests(window.get());
+        const bool quitAlready =
+            CloseOnQuitRequests(window.get(), [w = window.get()] { w->closeUnasked(); });
         KeepClipboardThroughClose(window.get());
         if (quitAlready) {
-            window->close();  // a quit request during the start-up's box
+            window->closeUnasked();  // a quit request during the start-up's box
         } else {
             window->show();
             QApplication::exec();

@@ -50,7 +50,11 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
             form->addRow(box);
             widget = box;
         } else {
-            auto* edit = new QLineEdit(toQString(document.text(setting)), this);
+            // A number text shows its bytes as they are.
+            const std::string bytes = document.text(setting);
+            auto* edit = new QLineEdit(
+                setting.kind == SettingKind::Number ? toQString(bytes) : toEditableQString(bytes),
+                this);
             if (setting.maxLength > 0) {
                 edit->setMaxLength(setting.maxLength);
             }

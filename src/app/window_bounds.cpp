@@ -3,8 +3,23 @@
 #include <algorithm>
 
 namespace kalupa {
+namespace {
 
-QRect FitIntoScreens(const QRect& bounds, const QList<QRect>& areas) {
+QRect FitOuter(const QRect& bounds, const QList<QRect>& areas);
+
+}  // namespace
+
+QRect FitIntoScreens(const QRect& bounds, const QList<QRect>& areas, const QMargins& frame) {
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QRect outer(bounds.topLeft(), bounds.size() + frameSize);
+    const QRect fitted = FitOuter(outer, areas);
+    return {fitted.topLeft(), (fitted.size() - frameSize).expandedTo(QSize(1, 1))};
+}
+
+namespace {
+
+// The window's outer rectangle, frame included, fitted.
+QRect FitOuter(const QRect& bounds, const QList<QRect>& areas) {
     if (areas.isEmpty()) {
         return bounds;
     }
@@ -30,4 +45,5 @@ QRect FitIntoScreens(const QRect& bounds, const QList<QRect>& areas) {
     return {left, top, width, height};
 }
 
+}  // namespace
 }  // namespace kalupa

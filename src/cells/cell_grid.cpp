@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void throwTooLarge() {
-    throw Error(std::string(kMsgTableTooLarge));
+    throw TableTooLarge();
 }
 
 }  // namespace

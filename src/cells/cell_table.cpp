@@ -27,7 +27,7 @@ int countValue(const std::string& text, int empty) {
 // anything, as a count that is no number does.
 int checkedCount(int value) {
     if (value > CellGrid::kMaxCount - 1) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     return value;
 }
@@ -199,7 +199,7 @@ void CellTable::convertText(std::string text, const CellReading& reading) {
     const LineIndex index(text, threads, kMaxConvertedCells);
     const std::size_t lines = index.lineCount();
     if ((index.maxTabs() + 1) * std::max<std::size_t>(lines, 1) > kMaxConvertedCells) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     // Room for every row's label and cells in one allocation, then the counts
     // with their change operations, and blank data cells to fill.
@@ -231,7 +231,7 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
         maxCells = std::max(maxCells, row.cells);
     }
     if (maxCells * std::max<std::size_t>(rows.size(), 1) > kMaxConvertedCells) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     grid.reserveRows(1, static_cast<int>(rows.size()) + 1, static_cast<int>(maxCells) + 1);
     setCountText(CountField::Columns, IntToStr(static_cast<long long>(maxCells)));

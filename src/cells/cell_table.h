@@ -116,7 +116,7 @@ private:
 
 // Told when an alignment is chosen before any column was selected.
 inline constexpr std::string_view kMsgSelectColumnFirst =
-    "Nejd\xF8\xEDv mus\xED\x9A vybrat sloupec.";  // "Nejdřív musíš vybrat sloupec."
+    "Nejd\xF8\xEDv vyberte sloupec.";  // "Nejdřív vyberte sloupec."
 
 // The largest table the text-to-cells conversion takes, in cells.
 inline constexpr std::size_t kMaxConvertedCells = std::size_t{1} << 27;

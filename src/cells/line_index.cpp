@@ -38,7 +38,7 @@ LineIndex::LineIndex(std::string_view text, int threads, std::size_t maxLines) {
         allBreaks += b;
     }
     if (allBreaks >= maxLines) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     parts_.resize(parts.size());
     std::vector<std::size_t> partTabs(parts.size(), 0);

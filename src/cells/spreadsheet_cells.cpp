@@ -143,15 +143,18 @@ std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
             if (scan.how == CellEnd::Unclosed) {
                 // "Buňka v řádku R (sloupec C) začíná uvozovkami, které nejsou
                 // uzavřeny. Nic nebylo převedeno."
+                const std::string rowText = IntToStr(static_cast<long long>(rows.size()) + 1);
+                const std::string columnText = IntToStr(static_cast<long long>(row.cells));
                 throw Error(
                     "Bu\xF2ka v \xF8\xE1"
                     "dku " +
-                    IntToStr(static_cast<long long>(rows.size()) + 1) + " (sloupec " +
-                    IntToStr(static_cast<long long>(row.cells)) +
-                    ") za\xE8\xEDn\xE1 uvozovkami, kter\xE9 nejsou uzav\xF8"
-                    "eny. "
-                    "Nic nebylo p\xF8"
-                    "evedeno.");
+                        rowText + " (sloupec " + columnText +
+                        ") za\xE8\xEDn\xE1 uvozovkami, kter\xE9 nejsou uzav\xF8"
+                        "eny. "
+                        "Nic nebylo p\xF8"
+                        "evedeno.",
+                    "The cell in row " + rowText + " (column " + columnText +
+                        ") starts with a quote that is never closed. Nothing was converted.");
             }
             row.quoted = row.quoted || scan.quoted;
             row.end = scan.end;

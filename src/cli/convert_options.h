@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/presets.h"
+#include "platform/language.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -37,10 +38,14 @@ struct ConvertOptions {
 };
 
 // Parses the arguments after the program's name. Returns the options, or sets
-// `error` to a usage message and returns nothing.
+// `error` to a usage message in `language` (UTF-8) and returns nothing.
 std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>& args,
-                                                  std::string& error);
+                                                  std::string& error,
+                                                  Language language = Language::English);
 
+// The text of --help, UTF-8.
 extern const char* const kConvertUsage;
+extern const char* const kConvertUsageCzech;
+const char* ConvertUsage(Language language);
 
 }  // namespace kalupa

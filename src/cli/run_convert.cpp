@@ -21,8 +21,10 @@
 #include "params/own_settings.h"
 #include "params/param_file.h"
 #include "platform/cp1250.h"
+#include "platform/error_text.h"
 #include "platform/file_handle.h"
 #include "platform/huge_pages.h"
+#include "platform/language.h"
 #include "platform/parallel_for.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
@@ -33,7 +35,23 @@
 namespace kalupa {
 namespace {
 
-constexpr const char* kNotEnoughMemory = "not enough memory for this table";
+// The language of this run's messages: the locale's (MessageLanguage).
+Language language = Language::English;
+
+// A message of the converter's own in the run's language; UTF-8.
+std::string say(const char* english, const char* czech) {
+    return language == Language::Czech ? czech : english;
+}
+
+// Why a system call failed, in the run's language.
+std::string reasonOf(int code) {
+    return language == Language::Czech ? ErrorText(code) : std::strerror(code);
+}
+
+// A failure of the core (Windows-1250) as UTF-8 in the run's language.
+std::string textOf(const Error& e) {
+    return cp1250::toUtf8(e.text(language));
+}
 
 constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
@@ -67,15 +85,15 @@ void fail(const std::string& utf8Message) {
 std::string unreadableReason(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        return std::strerror(errno);  // no such file, too many links, ...
+        return reasonOf(errno);  // no such file, too many links, ...
     }
     if (S_ISDIR(st.st_mode)) {
-        return "it is a folder";
+        return say("it is a folder", "je to adresář");
     }
     if (!S_ISREG(st.st_mode)) {
-        return "it is not a regular file";
+        return say("it is not a regular file", "není to obyčejný soubor");
     }
-    return "it cannot be read";
+    return say("it cannot be read", "nelze ho číst");
 }
 
 class FileSink : public OutputSink {
@@ -160,7 +178,8 @@ std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int
 // as soon as a stream passes it.
 bool readInput(const ConvertOptions& options, std::string& bytes) {
     SystemError error;
-    const std::string name = options.inputFile ? *options.inputFile : "standard input";
+    const std::string name =
+        options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
     const bool ok = options.inputFile
                         ? ReadWholeFile(*options.inputFile, bytes, error, kMaxInputBytes)
                         : ReadAll(STDIN_FILENO, bytes, error, kMaxInputBytes);
@@ -168,10 +187,10 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
         return true;
     }
     if (error.code == EFBIG) {
-        fail(name + ": " + cp1250::toUtf8(kMsgTableTooLarge) + " (more than " +
-             std::to_string(kMaxInputBytes) + " bytes)");
+        fail(name + ": " + textOf(TableTooLarge()) + say(" (more than ", " (víc než ") +
+             std::to_string(kMaxInputBytes) + say(" bytes)", " bajtů)"));
     } else {
-        fail("cannot read " + name + ": " + error.reason());
+        fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(error.code));
     }
     return false;
 }
@@ -227,20 +246,24 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
         switch (LoadParams(path, document, kVersionText, &report)) {
             case LoadOutcome::Loaded:
                 if (report.endedAfterLine != 0) {
-                    fail(path + ": the file ends after line " +
-                         std::to_string(report.endedAfterLine) + ", before its last line");
+                    fail(path + say(": the file ends after line ", ": soubor končí po řádku ") +
+                         std::to_string(report.endedAfterLine) +
+                         say(", before its last line", ", před svým posledním řádkem"));
                     return false;
                 }
                 return true;
             case LoadOutcome::NoFile:
-                fail("cannot load the parameter file " + path + ": " + unreadableReason(path));
+                fail(say("cannot load the parameter file ", "nelze načíst soubor parametrů ") +
+                     path + ": " + unreadableReason(path));
                 return false;
             case LoadOutcome::VersionMismatch:
-                fail(path + ", line 1: " + cp1250::toUtf8(kMsgParamVersionMismatch));
+                fail(path + say(", line 1: ", ", řádek 1: ") +
+                     cp1250::toUtf8(language == Language::Czech ? kMsgParamVersionMismatch
+                                                                : kMsgParamVersionMismatchEnglish));
                 return false;
         }
     } catch (const ParamFileError& e) {
-        fail(path + ", line " + std::to_string(e.line()) + ": " + cp1250::toUtf8(e.what()));
+        fail(path + say(", line ", ", řádek ") + std::to_string(e.line()) + ": " + textOf(e));
         return false;
     }
     return false;
@@ -252,7 +275,8 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
 class Output {
 public:
     explicit Output(const ConvertOptions& options)
-        : name_(options.outputFile ? *options.outputFile : "standard output") {
+        : name_(options.outputFile ? *options.outputFile
+                                   : say("standard output", "standardní výstup")) {
         if (!options.outputFile) {
             fd_ = STDOUT_FILENO;
             return;
@@ -267,12 +291,13 @@ public:
             if (replacement_->Begin(name_, error)) {
                 fd_ = replacement_->handle();
             } else {
-                fail("cannot create " + name_ + ": " + error.reason());
+                fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " +
+                     reasonOf(error.code));
                 return;
             }
         }
         if (fd_ < 0) {
-            fail("cannot create " + name_ + ": " + std::strerror(errno));
+            fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " + reasonOf(errno));
         }
     }
     ~Output() {
@@ -299,7 +324,7 @@ public:
             }
         }
         if (!ok) {
-            fail("cannot write " + name_ + ": " + error.reason());
+            fail(say("cannot write ", "nelze zapsat ") + name_ + ": " + reasonOf(error.code));
         }
         return ok;
     }
@@ -314,7 +339,8 @@ private:
 // Prints --help or --version; false when neither was asked for.
 bool printAsked(const ConvertOptions& options) {
     if (options.help) {
-        FileWriteAll(STDOUT_FILENO, kConvertUsage, std::strlen(kConvertUsage));
+        const char* usage = ConvertUsage(language);
+        FileWriteAll(STDOUT_FILENO, usage, std::strlen(usage));
         return true;
     }
     if (options.version) {
@@ -345,10 +371,10 @@ std::optional<int> prepareDocument(const ConvertOptions& options, const std::str
     try {
         document.convertText(std::move(input));
     } catch (const EConvertError& e) {
-        fail(cp1250::toUtf8(e.what()));
+        fail(textOf(e));
         return kExitConversion;
     } catch (const Error& e) {
-        fail(cp1250::toUtf8(e.what()));
+        fail(textOf(e));
         return kExitUsage;
     }
     for (std::size_t i = 0; i < options.alignment.size(); ++i) {
@@ -366,7 +392,7 @@ int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
     if (mayStop) {
         const GeneratorResult result = GenerateTable(in, output);
         if (result.error) {
-            fail(cp1250::toUtf8(*result.error));
+            fail(cp1250::toUtf8(language == Language::Czech ? *result.error : result.errorEnglish));
             return kExitConversion;
         }
     }
@@ -385,9 +411,9 @@ int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
 
 int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
     std::string usageError;
-    const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError);
+    const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError, language);
     if (!options) {
-        fail(usageError + " (see kalupa-convert --help)");
+        fail(usageError + say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
         return kExitUsage;
     }
     if (printAsked(*options)) {
@@ -401,7 +427,7 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
     try {
         in.emplace(MakeGeneratorInput(document));
     } catch (const Error& e) {
-        fail(cp1250::toUtf8(e.what()));
+        fail(textOf(e));
         return kExitUsage;
     }
     return writeMarkup(*options, *in);
@@ -413,14 +439,17 @@ int RunConvert(const std::vector<std::string>& args, const std::string& programD
     // Memory running out anywhere (a table as large as the limits allow on a
     // small machine) ends the run with a message, never an abort; a regular
     // output file is then left as it was.
+    language = MessageLanguage();
+    const std::string notEnoughMemory =
+        say("not enough memory for this table", "na tuto tabulku není dost paměti");
     try {
         return runConvert(args, programDir);
     } catch (const std::bad_alloc&) {
-        fail(kNotEnoughMemory);
+        fail(notEnoughMemory);
     } catch (const std::length_error&) {
-        fail(kNotEnoughMemory);
+        fail(notEnoughMemory);
     } catch (const std::exception& e) {
-        fail(std::string("the conversion failed: ") + e.what());
+        fail(say("the conversion failed: ", "převod selhal: ") + std::string(e.what()));
     }
     return kExitUsage;
 }

@@ -44,7 +44,7 @@ void ColumnTable::setRowCountText(std::string text) {
 void ColumnTable::rowCountChanged() {
     const int n = rowCount_.empty() ? 1 : StrToInt(rowCount_);
     if (n > kMaxRows) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     grid.setRowCount(std::max(n, 0) + 1);
     numberRows();

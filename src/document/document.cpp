@@ -45,6 +45,18 @@ void Document::convertText(std::string text) {
     reading.spreadsheetCells = settings_.spreadsheetCells;
     reading.cellBreak = settings_.cellBreak;
     cells_.convertText(std::move(text), reading);
+    const std::string& codes = rememberedAlignment_;
+    if (settings_.rememberAlignment && !codes.empty() &&
+        codes.size() == static_cast<std::size_t>(columnCount())) {
+        for (std::size_t c = 0; c < codes.size(); ++c) {
+            cells_.setAlignment(static_cast<int>(c) + 1, AlignOf(codes[c]));
+        }
+    }
+}
+
+void Document::chooseAlignment(Align align) {
+    cells_.chooseAlignment(align);
+    rememberedAlignment_ = cells_.columnAlignment;
 }
 
 Align Document::alignment(int column) const {

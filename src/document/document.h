@@ -75,9 +75,16 @@ public:
     void reverseColumns() { cells_.reverseColumns(); }
     void transpose() { cells_.transpose(); }
     void selectCell(int column, int row) { cells_.selectCell(column, row); }
-    void chooseAlignment(Align align) { cells_.chooseAlignment(align); }
+    // The user's choice of an alignment, remembered (rememberedAlignment).
+    void chooseAlignment(Align align);
     void setAlignment(int column, Align align) { cells_.setAlignment(column, align); }
     Align alignment(int column) const;
+
+    // The alignment codes of the columns as the user last chose them, or as
+    // the own settings file kept them; with rememberAlignment on, a
+    // conversion to as many columns as it has codes takes them. Empty: none.
+    const std::string& rememberedAlignment() const { return rememberedAlignment_; }
+    void setRememberedAlignment(std::string codes) { rememberedAlignment_ = std::move(codes); }
 
     // A setting's value, by its descriptor (the functions of its kind).
     std::string text(const SettingDescriptor& setting) const;
@@ -104,6 +111,7 @@ private:
     ColumnTable columns_;
     WindowBounds bounds_;
     std::vector<bool> ownFileChanged_;
+    std::string rememberedAlignment_;
     DocumentListener* listener_ = nullptr;
 };
 

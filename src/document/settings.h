@@ -81,8 +81,11 @@ struct Settings {
     // closing quote, and its line breaks become cellBreak.
     bool spreadsheetCells{};
     std::string cellBreak;
-    bool escapeMarkup{};          // & < > of cell texts and the caption as entities
-    std::string caption;          // a <caption> when not empty
+    bool escapeMarkup{};  // & < > of cell texts and the caption as entities
+    std::string caption;  // a <caption> when not empty
+    // The columns' alignment codes are kept in the own settings file and
+    // given to the next conversion with as many columns.
+    bool rememberAlignment{};
     TextEncoding fileEncoding{};  // of saved markup and the preview page
 
     // Header markup for assistive technology: scope on header cells; the

@@ -262,6 +262,12 @@ constexpr std::array kSettings = {
                    "těla a zápatí.",
         .caption = "Slučovat svisle", .option = "row-spans",
         .access = flagMember<&Settings::rowSpans>()},
+    SettingDescriptor{.key = "rememberAlignment", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbPamatovatZarovnani", .defaultValue = "0",
+        .toolTip = "Zarovnání sloupců se uloží a při příští „Konverzi do buněk“ tabulky se stejným "
+                   "počtem sloupců se použije znovu, i po novém spuštění.",
+        .caption = "Pamatovat zarovnání sloupců", .option = "remember-alignment",
+        .access = flagMember<&Settings::rememberAlignment>()},
     SettingDescriptor{.key = "accessibleHeaders", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbPristupnaZahlavi", .defaultValue = "0",
         .toolTip = "Buňky záhlaví dostanou scope, podle kterého čtečky obrazovky přiřadí buňky "

@@ -25,8 +25,14 @@ QString HelpFilePath(const QString& bareName, const QString& programDir) {
     return current;
 }
 
-void OpenHelpFile(const QString& bareName) {
-    ShellOpen(QUrl::fromLocalFile(HelpFilePath(bareName, QCoreApplication::applicationDirPath())));
+void OpenHelpFile(const QString& bareName,
+                  std::function<void(const QString& path, const QString& reason)> failed) {
+    const QString path = HelpFilePath(bareName, QCoreApplication::applicationDirPath());
+    std::function<void(const QString&)> told;
+    if (failed) {
+        told = [failed, path](const QString& reason) { failed(path, reason); };
+    }
+    ShellOpen(QUrl::fromLocalFile(path), told);
 }
 
 }  // namespace kalupa

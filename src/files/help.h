@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The help commands of the "Nápověda" menu.
 namespace kalupa {
@@ -17,7 +18,9 @@ inline constexpr const char* kHelpFile = "napoveda.txt";
 QString HelpFilePath(const QString& bareName, const QString& programDir);
 
 // Hands HelpFilePath(bareName, the executable's folder) to ShellOpen as a
-// file URL. Whether a program opens it is not checked.
-void OpenHelpFile(const QString& bareName);
+// file URL; `failed` hears of an opener that failed (ShellOpen), with the
+// file's path.
+void OpenHelpFile(const QString& bareName,
+                  std::function<void(const QString& path, const QString& reason)> failed = {});
 
 }  // namespace kalupa

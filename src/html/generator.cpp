@@ -389,6 +389,7 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
         }
     } catch (const EConvertError& e) {
         result.error = e.what();
+        result.errorEnglish = e.text(Language::English);
         if (s.allOnOneLine && result.outputReplaced) {
             // The lines are joined only once the run is complete: a run that
             // stopped leaves its lines as they were written. The same run

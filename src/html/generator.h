@@ -39,6 +39,8 @@ struct GeneratorResult {
     // The invalid-number message that stopped the run; the output then holds
     // what was written before it.
     std::optional<std::string> error;
+    // The same in English, for the converter's terminal in another language.
+    std::string errorEnglish;
 };
 
 // Receives the output in pieces when the whole of it should not be held.

@@ -183,7 +183,7 @@ GeneratorInput MakeGeneratorInput(const CellTable& cells, const Settings& settin
     const auto cols = static_cast<std::uint64_t>(cells.grid.columnCount() - 1);
     if (rows * std::max<std::uint64_t>(cols, 1) > kMaxConvertedCells ||
         OutputSizeBound(input) > kMaxOutputBytes) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     return input;
 }

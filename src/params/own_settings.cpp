@@ -170,6 +170,12 @@ void OwnSettings::setFlag(std::string_view key, bool on) {
     values_[std::string(key)] = on ? "1" : "0";
 }
 
+void OwnSettings::erase(std::string_view key) {
+    if (const auto found = values_.find(key); found != values_.end()) {
+        values_.erase(found);
+    }
+}
+
 void ApplyOwnSettings(const OwnSettings& file, Document& document) {
     for (const SettingDescriptor& setting : SettingsTable()) {
         if (!setting.ownFile) {
@@ -207,6 +213,13 @@ void ApplyOwnSettings(const OwnSettings& file, Document& document) {
             }
         }
     }
+    // Kept only while the option is on; taken whatever the option says now,
+    // so that a converter's --remember-alignment finds them too.
+    std::string codes = file.text(kColumnAlignmentKey);
+    if (codes.find_first_not_of("LSP") != std::string::npos) {
+        codes.clear();  // a hand-edited value that is no codes: none kept
+    }
+    document.setRememberedAlignment(std::move(codes));
     document.clearOwnFileChanges();
 }
 
@@ -229,6 +242,13 @@ void StoreOwnSettings(Document& document, OwnSettings& file) {
                                                                         : setting.firstValue);
                 break;
         }
+    }
+    // Forgotten with the option off, so that turning it on later starts
+    // afresh.
+    if (!document.settings().rememberAlignment) {
+        file.erase(kColumnAlignmentKey);
+    } else if (!document.rememberedAlignment().empty()) {
+        file.setText(kColumnAlignmentKey, document.rememberedAlignment());
     }
     document.clearOwnFileChanges();
 }

@@ -49,6 +49,7 @@ public:
     bool flag(std::string_view key, bool fallback) const;
     void setText(std::string_view key, std::string_view value);
     void setFlag(std::string_view key, bool on);
+    void erase(std::string_view key);
     // No value was read or set: nothing to keep.
     bool empty() const { return values_.empty(); }
 
@@ -61,15 +62,20 @@ private:
     std::map<std::string, std::string, std::less<>> values_;
 };
 
+// The key of the columns' alignment codes, kept while rememberAlignment is on.
+inline constexpr std::string_view kColumnAlignmentKey = "columnAlignment";
+
 // The document's settings of the own settings file, from `file`: a key the
 // file has with a value fit for the setting (a flag "1" or "0", a choice one
 // of its two values, a count digits only) gives the setting that value; every
 // other setting takes its default. Texts are one-line texts. The document then has no change of
-// them to save.
+// them to save. The kept alignment codes (L, S, P only) become the
+// document's remembered alignment.
 void ApplyOwnSettings(const OwnSettings& file, Document& document);
 
 // Writes the document's own-file settings that changed since into `file`,
-// and forgets the changes.
+// and forgets the changes; with rememberAlignment on, the remembered
+// alignment codes too, and with it off none.
 void StoreOwnSettings(Document& document, OwnSettings& file);
 
 // A text as a one-line setting holds it: a CR or LF (from a hand-edited file

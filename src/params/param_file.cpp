@@ -22,6 +22,8 @@ const std::string_view kMsgParamVersionMismatch =
     "Verze tohoto datov\xE9ho souboru neodpov\xED"
     "d\xE1 verzi programu. Soubor nen\xED "
     "na\xE8ten.";
+const std::string_view kMsgParamVersionMismatchEnglish =
+    "The version of this parameter file does not match the program's. The file was not loaded.";
 
 namespace {
 
@@ -62,7 +64,8 @@ int lineValue(const std::string& line, int lineNumber) {
     }
     const std::optional<int> value = TryStrToInt(line);
     if (!value) {
-        throw ParamFileError(lineNumber, InvalidNumberMessage(line));
+        throw ParamFileError(lineNumber, InvalidNumberMessage(line),
+                             InvalidNumberMessage(line, Language::English));
     }
     return *value;
 }
@@ -75,7 +78,7 @@ void apply(int lineNumber, Fn&& fn) {
     } catch (const ParamFileError&) {
         throw;
     } catch (const Error& e) {
-        throw ParamFileError(lineNumber, e.what());
+        throw ParamFileError(lineNumber, e.what(), e.text(Language::English));
     }
 }
 

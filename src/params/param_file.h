@@ -14,6 +14,8 @@ namespace kalupa {
 class ParamFileError : public Error {
 public:
     ParamFileError(int line, const std::string& message) : Error(message), line_(line) {}
+    ParamFileError(int line, const std::string& czech, std::string english)
+        : Error(czech, std::move(english)), line_(line) {}
     int line() const { return line_; }
 
 private:
@@ -65,6 +67,7 @@ inline bool SaveParams(const std::string& path, const Document& document,
 
 // "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten."
 extern const std::string_view kMsgParamVersionMismatch;
+extern const std::string_view kMsgParamVersionMismatchEnglish;
 
 // The file's first line for a version.
 std::string ParamVersionLine(const std::string& versionText);

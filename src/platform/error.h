@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/language.h"
 
 namespace kalupa {
 
@@ -14,16 +17,30 @@ namespace kalupa {
 // terminal), and the operation stops with what it did kept. Calls of the
 // system return false and fill in a SystemError instead.
 //
-// An error that stops an operation.
+// An error that stops an operation. Its message is Czech (what()); a
+// message the converter can meet has an English form too, for a terminal in
+// another language.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
+    Error(const std::string& czech, std::string english)
+        : std::runtime_error(czech), english_(std::move(english)) {}
+    // The message in `language`, Windows-1250 bytes; the Czech one where no
+    // English was given.
+    std::string text(Language language) const {
+        return language == Language::English && !english_.empty() ? english_ : what();
+    }
+
+private:
+    std::string english_;
 };
 
 // A text that is no whole number where one was expected.
 class EConvertError : public Error {
 public:
     explicit EConvertError(const std::string& message) : Error(message) {}
+    EConvertError(const std::string& czech, std::string english)
+        : Error(czech, std::move(english)) {}
 };
 
 // A system call that failed, by its errno. Code that calls the system
@@ -42,6 +59,12 @@ inline constexpr const char* kMsgOperationFailed =
 // out: only a table too large for it gets there.
 inline constexpr std::string_view kMsgTableTooLarge =
     "Tabulka je p\xF8\xEDli\x9A velk\xE1.";  // "Tabulka je příliš velká."
+inline constexpr std::string_view kMsgTableTooLargeEnglish = "The table is too large.";
+
+// The error of a table past the limits, in both languages.
+inline Error TableTooLarge() {
+    return Error(std::string(kMsgTableTooLarge), std::string(kMsgTableTooLargeEnglish));
+}
 
 // The text to show the user for a failure: the program's own message, or one
 // of the two above in place of a library's internal name ("std::bad_alloc").

@@ -42,7 +42,7 @@ std::optional<int> TryStrToInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::string InvalidNumberMessage(std::string_view text) {
+std::string InvalidNumberMessage(std::string_view text, Language language) {
     // "'%s' není platné celé číslo." in Windows-1250. A long text is cut to
     // its start and control characters are shown as \xNN, so that a damaged
     // line gives a short message that shows what it holds.
@@ -52,14 +52,16 @@ std::string InvalidNumberMessage(std::string_view text) {
     if (text.size() > kExcerpt) {
         message += '\x85';  // "…"
     }
-    message += "' nen\xED platn\xE9 cel\xE9 \xE8\xEDslo.";
+    message += language == Language::English ? "' is not a valid whole number."
+                                             : "' nen\xED platn\xE9 cel\xE9 \xE8\xEDslo.";
     return message;
 }
 
 int StrToInt(std::string_view text) {
     const std::optional<int> value = TryStrToInt(text);
     if (!value) {
-        throw EConvertError(InvalidNumberMessage(text));
+        throw EConvertError(InvalidNumberMessage(text),
+                            InvalidNumberMessage(text, Language::English));
     }
     return *value;
 }

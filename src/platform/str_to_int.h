@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
+
 namespace kalupa {
 
 // Text to integer as the program's number texts are read: optional leading
@@ -16,7 +18,7 @@ std::optional<int> TryStrToInt(std::string_view text);
 int StrToInt(std::string_view text);
 
 // The message of that error, Windows-1250 text.
-std::string InvalidNumberMessage(std::string_view text);
+std::string InvalidNumberMessage(std::string_view text, Language language = Language::Czech);
 
 // Decimal text of a number.
 std::string IntToStr(long long value);

@@ -85,6 +85,37 @@ QString toDisplayQString(std::string_view cp1250) {
     return shown;
 }
 
+QString toEditableQString(std::string_view cp1250) {
+    const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
+    QString out;
+    std::size_t done = 0;  // bytes before this are in `out`
+    std::size_t at = cp1250.find("&#");
+    if (at == std::string_view::npos) {
+        return toQString(cp1250);
+    }
+    out.reserve(static_cast<qsizetype>(cp1250.size()));
+    while (at != std::string_view::npos) {
+        std::size_t end = at + 2;
+        char32_t code = 0;
+        while (end < cp1250.size() && end - at < 10 && cp1250[end] >= '0' && cp1250[end] <= '9') {
+            code = code * 10 + static_cast<char32_t>(cp1250[end] - '0');
+            ++end;
+        }
+        const bool canonical = end > at + 2 && cp1250[at + 2] != '0' && end < cp1250.size() &&
+                               cp1250[end] == ';' && code <= 0x10FFFF &&
+                               !(code >= 0xD800 && code <= 0xDFFF) &&
+                               (code >= cp1250::kTableSize || bytes[code] < 0);
+        if (canonical) {
+            out += toQString(cp1250.substr(done, at - done));
+            out += QString::fromUcs4(&code, 1);
+            done = end + 1;
+        }
+        at = cp1250.find("&#", canonical ? end + 1 : at + 1);
+    }
+    out += toQString(cp1250.substr(done));
+    return out;
+}
+
 std::string WithCrLf(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);

@@ -20,6 +20,12 @@ QByteArray toUtf8Bytes(std::string_view cp1250);
 // as those characters.
 QString toDisplayQString(std::string_view cp1250);
 
+// A text as a control shows it for editing: as toQString, with each
+// reference fromQString writes for a character beyond Windows-1250
+// ("&#8594;": decimal, no leading zero) shown as that character. Any other
+// reference stays as written, so fromQString gives back the very bytes.
+QString toEditableQString(std::string_view cp1250);
+
 // What becomes of a character that Windows-1250 lacks.
 enum class Unmapped {
     Reference,     // its HTML numeric character reference, "&#8594;" for U+2192

@@ -11,14 +11,18 @@ namespace kalupa {
 // state: -a batch mode, -w VALUE ignored, -d NAME parameter file name, -n never
 // write the parameter file. Options match exactly, case included; a value is
 // the next argument whatever it looks like, "" past the last; anything else is
-// skipped; a repeated option acts again.
-void ReadCommandLine(const std::vector<std::string>& args, AppState& state);
+// skipped and returned, in order; a repeated option acts again.
+std::vector<std::string> ReadCommandLine(const std::vector<std::string>& args, AppState& state);
 
 // The text that `--help` or `--version` asks for (the first of them wins), or
 // null when the arguments ask for neither and the window is to start. Values
 // of -w and -d are skipped as ReadCommandLine takes them, so `-d --help` still
 // names a parameter file.
 const char* CommandLineInfo(const std::vector<std::string>& args);
+
+// The line that tells a terminal of an argument ReadCommandLine skipped
+// (Czech, UTF-8 but for the argument's own bytes).
+std::string SkippedArgumentLine(const std::string& arg);
 
 // The window program's usage, printed by `kalupa --help`.
 extern const char* const kKalupaUsage;

@@ -147,6 +147,27 @@ TEST(TextFiles, ErrorNamesAFileBeyondWindows1250WithItsCharacters) {
               QStringLiteral("a &#; &#xD800; &#0; &#1114112; B b"));
 }
 
+// A text shown for editing shows the references fromQString writes as their
+// characters and turns back into the very same bytes, whatever it holds.
+TEST(QtText, EditableTextGivesTheSameBytesBack) {
+    const struct {
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {"a &#8594; b", QString::fromUtf8("a → b")},
+        {"&#128512;&#1046;", QString::fromUtf8("\xF0\x9F\x98\x80Ж")},
+        {"&&#8594;;", QString::fromUtf8("&→;")},
+        {"&#x2192; &#08594; &#353; &#129; &#65; &#0; &#55296; &#1114112; &#8594",
+         QString::fromUtf8(
+             "&#x2192; &#08594; &#353; &#129; &#65; &#0; &#55296; &#1114112; &#8594")},
+        {"\x8A\x81\xFF &#12345678901;", QString::fromUtf8("Š\xC2\x81˙ &#12345678901;")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kalupa::toEditableQString(c.bytes), c.shown) << c.bytes;
+        EXPECT_EQ(kalupa::fromQString(kalupa::toEditableQString(c.bytes)), c.bytes) << c.bytes;
+    }
+}
+
 struct FileErrorCase {
     const char* name;
     bool write;
@@ -501,7 +522,7 @@ protected:
 };
 
 TEST_F(AboutWindowTest, Design) {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Autor"));
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("O programu"));
     EXPECT_EQ(window->size(), QSize(289, 96));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowFlags();
@@ -534,10 +555,12 @@ TEST_F(AboutWindowTest, Design) {
     EXPECT_GT(window->version->y(), window->height() / 2);
 
     EXPECT_EQ(window->logo->geometry().topLeft().x() < 20, true);
-    EXPECT_EQ(window->logo->size(), QSize(60, 31));
-    EXPECT_TRUE(window->logo->hasScaledContents());
+    // The application icon, drawn for the screen's scale: one pixel of the
+    // pixmap a device pixel.
+    EXPECT_EQ(window->logo->size(), QSize(48, 48));
     const QPixmap logo = window->logo->pixmap();
-    EXPECT_EQ(logo.size(), QSize(51, 21));
+    EXPECT_EQ(logo.devicePixelRatio(), window->devicePixelRatioF());
+    EXPECT_EQ(logo.deviceIndependentSize().toSize(), QSize(48, 48));
 }
 
 TEST_F(AboutWindowTest, OkClosesWithTheResultOk) {

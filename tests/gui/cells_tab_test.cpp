@@ -131,7 +131,7 @@ private slots:
     void alignmentBeforeAnySelection() {
         convert("a\tb\r\n");
         f->button("rbP")->click();
-        QCOMPARE(f->messages, QStringList{u8("Nejdřív musíš vybrat sloupec.")});
+        QCOMPARE(f->messages, QStringList{u8("Nejdřív vyberte sloupec.")});
         QVERIFY(f->button("rbP")->isChecked());
         QCOMPARE(f->window->document().cells().columnAlignment, std::string("LL"));
     }

@@ -37,7 +37,8 @@ private slots:
         kalupa::FileDialog::setNextFileName(path);
         f->window->openTextFile();
         QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), input);
-        QCOMPARE(page(), QStringLiteral("tsTest"));
+        // The text just read shows, whatever tab was in front.
+        QCOMPARE(page(), QStringLiteral("tsVstupText"));
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com) - ") + path);
     }
 
@@ -46,7 +47,7 @@ private slots:
         f->window->openTextFile();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, QDir::homePath());
         QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, QString());
-        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít TXT soubor"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít textový soubor"));
 
         QDir(f->dir.path()).mkdir(QStringLiteral("data"));
         const QString first = f->path(QStringLiteral("data/a.txt"));
@@ -97,11 +98,65 @@ private slots:
         const QString path = f->path(QStringLiteral("t.htm"));
         writeAll(path, "an older and longer file that is replaced");
         kalupa::FileDialog::setNextFileName(path);
+        f->answers << true;
         f->window->saveMarkupAs();
         QCOMPARE(readAll(path), QByteArray::fromStdString(f->window->outputBytes()));
         QVERIFY(readAll(path).endsWith("</center>\r\n"));
         QVERIFY(readAll(path).contains("\x9E"));  // "ž" in Windows-1250
         QCOMPARE(kalupa::FileDialog::lastRequest()->filters.size(), 4);
+    }
+
+    // A save onto an existing file asks first; "Zpět" brings the dialog back
+    // with that file proposed, and the file stays as it was.
+    void saveAsksBeforeReplacing_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("chosen");  // the dialog's answers, "" cancel
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("written");  // the file that gets the markup, "" none
+        QTest::newRow("new file") << false << QList<bool>{} << QStringList{"t.htm"} << 0 << "t.htm";
+        QTest::newRow("replace") << true << QList<bool>{true} << QStringList{"t.htm"} << 1
+                                 << "t.htm";
+        QTest::newRow("back, cancel")
+            << true << QList<bool>{false} << QStringList{"t.htm", ""} << 1 << "";
+        QTest::newRow("back, another name")
+            << true << QList<bool>{false} << QStringList{"t.htm", "u.htm"} << 1 << "u.htm";
+    }
+    void saveAsksBeforeReplacing() {
+        QFETCH(bool, exists);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, chosen);
+        QFETCH(int, questions);
+        QFETCH(QString, written);
+        f->window->setInputBytes("a\tb\r\n");
+        f->window->convertToCells();
+        f->window->convertToTable();
+        const QByteArray old = "the page written by hand";
+        if (exists) {
+            writeAll(f->path(QStringLiteral("t.htm")), old);
+        }
+        QStringList paths;
+        for (const QString& name : chosen) {
+            paths << (name.isEmpty() ? QString() : f->path(name));
+        }
+        kalupa::FileDialog::setNextFileNames(paths);
+        f->answers = answers;
+        f->window->saveMarkupAs();
+        QCOMPARE(f->questions.size(), questions);
+        if (questions > 0) {
+            QCOMPARE(f->questions[0], u8("Soubor „t.htm“ už existuje.\nChcete ho nahradit?"));
+        }
+        if (chosen.size() > 1) {
+            QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, f->path("t.htm"));
+        }
+        const QByteArray markup = QByteArray::fromStdString(f->window->outputBytes());
+        QCOMPARE(readAll(f->path(QStringLiteral("t.htm"))),
+                 written == "t.htm" ? markup : (exists ? old : QByteArray()));
+        QCOMPARE(QFile::exists(f->path(QStringLiteral("u.htm"))), written == "u.htm");
+        if (written == "u.htm") {
+            QCOMPARE(readAll(f->path(QStringLiteral("u.htm"))), markup);
+        }
+        QVERIFY(f->messages.isEmpty());
     }
 
     void saveOfAnEmptyOutput() {

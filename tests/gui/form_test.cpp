@@ -10,10 +10,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 #include "app/action_table.h"
 #include "app/length_validator.h"
@@ -225,7 +227,7 @@ private slots:
         row("chbSlucovatBunky", "Slučovat buňky", false);
         row("chbValignTop", "Zarovnat řádky nahoru (valign=\"top\")", false);
         row("chbVAlignBR", "Vložit jen do buněk bez <BR>", false);
-        row("chbVAlignMax", "Vložit jen do buněk s počtem znaků menším jak:", false);
+        row("chbVAlignMax", "Vložit jen do buněk s počtem znaků menším než:", false);
         row("chbOdskoky", "Dělat odskoky", false);
         row("rbTab", "Tabulátor", true);
         row("rbMezery", "Mezery", false);
@@ -257,7 +259,7 @@ private slots:
         const auto row = [](const char* name, const char* text) {
             QTest::newRow(name) << QString::fromLatin1(name) << u8(text);
         };
-        row("Label1", "Řádek");
+        row("Label1", "Řádků");
         row("Label2", "Sloupců");
         row("Label3", "Zarovnat:");
         row("Label4", "Záhlaví");
@@ -266,6 +268,9 @@ private slots:
         row("Label11", "Počet sloupců");
         row("Label12", "Text před tabulkou");
         row("Label31", "Text za tabulkou");
+        row("lVnitrekPozn",
+            "* Tento text bude vložen v tomto pořadí:  <td>--TEXT PŘED--buňka--TEXT ZA</td>");
+        row("lTagThTdPozn", "* Vepište jen to, co patří do <TH> (pro záhlaví) a <TD> (řádky).");
     }
     void labels() {
         QFETCH(QString, name);
@@ -338,6 +343,14 @@ private slots:
         }
         const QString corner = u8("Pořadí");
         QVERIFY(titleFont.horizontalAdvance(corner) <= columns->verticalHeader()->width());
+        // Every column, the last one ("Kon. (VM)") too, shows without
+        // scrolling sideways.
+        f->child<QTabWidget>("pcKarty")->setCurrentWidget(f->child<QWidget>("tsSloupce"));
+        QApplication::processEvents();
+        QVERIFY2(columns->verticalHeader()->width() + titles->length() <=
+                     columns->viewport()->width() + columns->verticalHeader()->width(),
+                 qPrintable(QString::number(titles->length())));
+        QCOMPARE(columns->horizontalScrollBar()->maximum(), 0);
 
         // A cell wider than its column: the column grows up to a cap, the
         // tooltip shows the whole text.
@@ -408,14 +421,14 @@ private slots:
             const char* shortcut;
         };
         const Expected barItems[] = {
-            {"meSoubor", "Soubor", ""},
-            {"meVlozit", "Vložit", "F5"},
-            {"meKonDoBunek", "Konverze do buněk", "F6"},
-            {"meBunky", "Buňky", ""},
-            {"meKonDoTable", "Konverze do TABLE", "F7"},
-            {"meTest", "Test", "F9"},
-            {"meKopirovat", "Kopírovat", "F8"},
-            {"meNapoveda", "Nápověda", ""},
+            {"meSoubor", "&Soubor", ""},
+            {"meVlozit", "&Vložit", "F5"},
+            {"meKonDoBunek", "&Konverze do buněk", "F6"},
+            {"meBunky", "&Buňky", ""},
+            {"meKonDoTable", "Konverze do T&ABLE", "F7"},
+            {"meTest", "&Test", "F9"},
+            {"meKopirovat", "K&opírovat", "F8"},
+            {"meNapoveda", "&Nápověda", ""},
         };
         const QList<QAction*> bar = f->window->menuBar()->actions();
         QCOMPARE(bar.size(), 8);
@@ -437,15 +450,162 @@ private slots:
             return out;
         };
         QCOMPARE(items("meSoubor"),
-                 QStringList({u8("Otevřít (txt)...|Ctrl+O"), u8("Uložit jako (HTML)...|Ctrl+S"),
-                              u8("Načti parametry...|"), u8("Možnosti tabulky...|"), "-",
-                              u8("Soubory v kódování Windows-1250|"),
-                              u8("Soubory v kódování UTF-8|"), "-", u8("Proveď vše|F12"), "-",
-                              u8("Zavřít bez uložení par.|"), u8("Zavřít|")}));
-        QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řádky|"), u8("Převrátit sloupce|"),
-                                                u8("Převrátit šikmo|")}));
+                 QStringList({u8("&Otevřít (txt)...|Ctrl+O"), u8("&Uložit jako (HTML)...|Ctrl+S"),
+                              u8("Načíst &parametry...|"), u8("&Možnosti tabulky...|"), "-",
+                              u8("Soubory v kódování &Windows-1250|"),
+                              u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
+                              u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
+        QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
+                                                u8("Převrátit ší&kmo|")}));
         QCOMPARE(items("meNapoveda"),
-                 QStringList({u8("Verzování|"), u8("Nápověda|"), "-", u8("O programu...|")}));
+                 QStringList({u8("&Verzování|"), u8("&Nápověda|"), "-", u8("&O programu...|")}));
+    }
+
+    // Every item of the menu bar and of each menu has an accelerator letter,
+    // none twice within one menu.
+    void everyItemHasItsOwnAccelerator() {
+        QList<QList<QAction*>> menus = {f->window->menuBar()->actions()};
+        for (QAction* top : f->window->menuBar()->actions()) {
+            if (top->menu() != nullptr) {
+                menus << top->menu()->actions();
+            }
+        }
+        QCOMPARE(menus.size(), 4);
+        for (const QList<QAction*>& menu : menus) {
+            QSet<QKeySequence> seen;
+            for (const QAction* item : menu) {
+                if (item->isSeparator()) {
+                    continue;
+                }
+                const QKeySequence key = QKeySequence::mnemonic(item->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(item->text()));
+                QVERIFY2(!seen.contains(key), qPrintable(item->text()));
+                seen.insert(key);
+            }
+        }
+    }
+
+    // Alt and a letter opens a menu or runs a command of the bar; F10 opens
+    // the first menu; a letter in an open menu runs its item.
+    void acceleratorsFromTheKeyboard_data() {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("letter");  // pressed next, in the open menu
+        QTest::addColumn<QString>("opened");  // the menu that opens, "" none
+        QTest::addColumn<QString>("runs");    // the item that runs, "" none
+        QTest::newRow("Alt+S") << QKeySequence(Qt::ALT | Qt::Key_S) << ""
+                               << "meSoubor"
+                               << "";
+        QTest::newRow("F10") << QKeySequence(Qt::Key_F10) << ""
+                             << "meSoubor"
+                             << "";
+        QTest::newRow("Alt+N") << QKeySequence(Qt::ALT | Qt::Key_N) << ""
+                               << "meNapoveda"
+                               << "";
+        QTest::newRow("Alt+V") << QKeySequence(Qt::ALT | Qt::Key_V) << ""
+                               << ""
+                               << "meVlozit";
+        QTest::newRow("Alt+T") << QKeySequence(Qt::ALT | Qt::Key_T) << ""
+                               << ""
+                               << "meTest";
+        QTest::newRow("Alt+S O") << QKeySequence(Qt::ALT | Qt::Key_S) << "o"
+                                 << ""
+                                 << "mmSouOtevrit";
+        QTest::newRow("F10 M") << QKeySequence(Qt::Key_F10) << "m"
+                               << ""
+                               << "mmSouMoznosti";
+    }
+    void acceleratorsFromTheKeyboard() {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, letter);
+        QFETCH(QString, opened);
+        QFETCH(QString, runs);
+        f->showActive();
+        kalupa::FileDialog::setNextFileName(QString());  // cancel a dialog
+        QSignalSpy spy(runs.isEmpty() ? f->action("meVlozit") : f->action(runs.toLatin1()),
+                       &QAction::triggered);
+        // A dialog the item opens is closed at once.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        closer.start(20);
+        QTest::keySequence(f->window.get(), key);
+        if (!letter.isEmpty()) {
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            QTest::keyClick(QApplication::activePopupWidget(), letter.at(0).toLatin1());
+        }
+        if (!opened.isEmpty()) {
+            QTRY_COMPARE(QApplication::activePopupWidget(), f->child<QMenu>(opened.toLatin1()));
+            QApplication::activePopupWidget()->close();
+            QCOMPARE(spy.count(), 0);
+        } else {
+            QTRY_COMPARE(spy.count(), 1);
+        }
+    }
+
+    // Ctrl+Tab and Ctrl+Page Down go to the next tab, Ctrl+Shift+Tab and
+    // Ctrl+Page Up to the one before, round the ends, whatever has the focus;
+    // Tab leaves the read-only output view.
+    void tabKeysFromEveryView_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("then");
+        const std::pair<const char*, int> views[] = {
+            {"memoVstup", 0},    {"memoVstupVelky", 0}, {"sgBunky", 1},   {"eZL", 4},
+            {"memoTestPred", 3}, {"sgSloupce", 5},      {"memoVystup", 6}};
+        const std::pair<const char*, QKeySequence> keys[] = {
+            {"Ctrl+Tab", QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+            {"Ctrl+PgDown", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+            {"Ctrl+PgUp", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            {"Ctrl+Shift+Tab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)},
+        };
+        for (const auto& [view, tab] : views) {
+            for (const auto& [name, key] : keys) {
+                const int step =
+                    QByteArray(name).contains("Up") || QByteArray(name).contains("Shift") ? -1 : 1;
+                QTest::addRow("%s %s", view, name) << view << tab << key << (tab + step + 7) % 7;
+            }
+        }
+    }
+    void tabKeysFromEveryView() {
+        QFETCH(QString, focus);
+        QFETCH(int, tab);
+        QFETCH(QKeySequence, key);
+        QFETCH(int, then);
+        if (focus == "memoVstupVelky") {
+            f->window->setInputBytes(std::string(300000, 'x'));
+        }
+        f->window->setInputBytes(focus == "memoVstupVelky" ? std::string(300000, 'x') : "a\tb");
+        f->window->convertToCells();
+        f->window->convertToTable();
+        f->showActive();
+        auto* pc = f->child<QTabWidget>("pcKarty");
+        pc->setCurrentIndex(tab);
+        QWidget* target = f->child<QWidget>(focus.toLatin1());
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QCOMPARE(pc->currentIndex(), then);
+        QCOMPARE(f->window->inputBytes().size(),
+                 focus == "memoVstupVelky" ? std::size_t{300000} : std::size_t{3});
+    }
+
+    void tabLeavesTheOutputView() {
+        f->window->setInputBytes("a\tb");
+        f->window->convertToCells();
+        f->window->convertToTable();
+        f->showActive();
+        QWidget* output = f->child<QWidget>("memoVystup");
+        output->setFocus();
+        QTRY_VERIFY(output->hasFocus());
+        QTest::keyClick(output, Qt::Key_Tab);
+        QVERIFY(!output->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(output->hasFocus());
+        QCOMPARE(f->child<QTabWidget>("pcKarty")->currentIndex(), 6);
     }
 
     void noTwoShortcutsCollide() {

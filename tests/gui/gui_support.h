@@ -1,8 +1,8 @@
 #pragma once
 
 // What every GUI test needs: a fresh window over a fresh temporary folder,
-// message boxes and shell opens recorded instead of shown, and typing that
-// sends any character.
+// message boxes and shell opens recorded instead of shown, questions answered
+// from a list (no by default), and typing that sends any character.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,12 +41,18 @@ class WindowFixture {
 public:
     WindowFixture() {
         kalupa::MessageBox::setRecorder([this](const QString& text) { messages << text; });
+        kalupa::MessageBox::setAnswerer([this](const QString& text) {
+            questions << text;
+            return !answers.isEmpty() && answers.takeFirst();
+        });
         kalupa::SetShellOpenRecorder([this](const QUrl& url) { opened << url; });
     }
     ~WindowFixture() {
         window.reset();
         kalupa::MessageBox::setRecorder({});
+        kalupa::MessageBox::setAnswerer({});
         kalupa::SetShellOpenRecorder({});
+        kalupa::FileDialog::setNextFileNames({});
     }
 
     // A new window over `dir` with these arguments; parameters are read from
@@ -84,6 +90,10 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> window;
     QStringList messages;
+    // The questions asked, and the answers the next ones get (true: the
+    // button that goes on).
+    QStringList questions;
+    QList<bool> answers;
     QList<QUrl> opened;
 };
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include "app/window_bounds.h"
 #include "gui_support.h"
 
 namespace {
@@ -95,6 +96,27 @@ private slots:
                  (QList<QByteArray>{
                      QByteArray::number(expected.top()), QByteArray::number(expected.left()),
                      QByteArray::number(expected.width()), QByteArray::number(expected.height())}));
+    }
+
+    // The window manager's frame fits as well: the title bar above the window
+    // and the edges around it stay on the screen (800x600, a frame 1 pixel
+    // wide with a title bar of 24, as openbox draws it).
+    void frameFitsASmallScreen_data() {
+        QTest::addColumn<QRect>("bounds");  // the frame's position, the inside's size
+        QTest::addColumn<QRect>("fitted");
+        const QRect screen(0, 0, 800, 600);
+        QTest::newRow("fits") << QRect(10, 10, 696, 499) << QRect(10, 10, 696, 499);
+        QTest::newRow("the screen's size") << QRect(0, 0, 800, 600) << QRect(0, 0, 798, 575);
+        QTest::newRow("bottom edge below") << QRect(100, 100, 696, 499) << QRect(100, 76, 696, 499);
+        QTest::newRow("twice the starting size") << QRect(0, 0, 1392, 998) << QRect(0, 0, 798, 575);
+    }
+    void frameFitsASmallScreen() {
+        QFETCH(QRect, bounds);
+        QFETCH(QRect, fitted);
+        const QMargins frame(1, 24, 1, 1);
+        QCOMPARE(kalupa::FitIntoScreens(bounds, {QRect(0, 0, 800, 600)}, frame), fitted);
+        QVERIFY(
+            QRect(0, 0, 800, 600).contains(QRect(fitted.topLeft(), fitted.size().grownBy(frame))));
     }
 
     void roundTripThroughTheControls() {
@@ -248,6 +270,65 @@ private slots:
             window.close();
         }
         QVERIFY(f->messages.isEmpty());
+    }
+
+    // A close whose parameter file cannot be written says so and lets the
+    // user go back; a close that asks nothing (a signal, the batch mode), one
+    // without saving and one that saves asks nothing.
+    void closeWarnsWhenTheSettingsAreNotSaved_data() {
+        QTest::addColumn<bool>("blocked");  // the file's folder is a plain file
+        QTest::addColumn<QString>("how");   // "close", "unasked", "without saving"
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("saved") << false << "close" << QList<bool>{} << 0 << true;
+        QTest::newRow("close anyway") << true << "close" << QList<bool>{true} << 1 << true;
+        QTest::newRow("back") << true << "close" << QList<bool>{false} << 1 << false;
+        QTest::newRow("unasked") << true << "unasked" << QList<bool>{} << 0 << true;
+        QTest::newRow("without saving") << true << "without saving" << QList<bool>{} << 0 << true;
+    }
+    void closeWarnsWhenTheSettingsAreNotSaved() {
+        QFETCH(bool, blocked);
+        QFETCH(QString, how);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, closed);
+        const QString folder = f->path(QStringLiteral("settings"));
+        if (blocked) {
+            writeAll(folder, "a file where the folder should be");
+        } else {
+            QVERIFY(QDir().mkdir(folder));
+        }
+        const QString file = folder + QStringLiteral("/p.dat");
+        MainWindow& w = f->start({QStringLiteral("-d"), file});
+        w.show();
+        f->edit("eJine")->setText(QStringLiteral("<P>"));
+        f->answers = answers;
+        if (how == "unasked") {
+            w.closeUnasked();
+        } else if (how == "without saving") {
+            w.closeWithoutSaving();
+        } else {
+            w.closeWindow();
+        }
+        QCOMPARE(f->questions.size(), questions);
+        QCOMPARE(w.isVisible(), !closed);
+        if (questions > 0) {
+            QVERIFY(f->questions[0].startsWith(u8("Nastavení se nepodařilo uložit:\n") + file +
+                                               u8(": není to adresář")));
+            QVERIFY(f->questions[0].endsWith(u8("změny nastavení se ztratí.")));
+        }
+        if (!closed) {
+            // Back in the window, the user makes room and closes again.
+            QVERIFY(QFile::remove(folder) && QDir().mkdir(folder));
+            w.closeWindow();
+            QCOMPARE(f->questions.size(), 1);
+            QVERIFY(!w.isVisible());
+        }
+        QCOMPARE(QFile::exists(file), !blocked || !closed);
+        if (QFile::exists(file)) {
+            QCOMPARE(paramLines(file)[39], QByteArray("<P>"));
+        }
     }
 
     void versionMismatchFromTheMenu() {

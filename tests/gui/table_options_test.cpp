@@ -86,7 +86,7 @@ private slots:
         // Markup characters in a tooltip show as they are.
         QVERIFY(tips[3].contains(QStringLiteral("&lt;caption&gt;")));
         QCOMPARE(tips[4], QStringLiteral("break disabled"));
-        QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("Možnosti tabulky..."));
+        QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("&Možnosti tabulky..."));
         kalupa::TableOptionsDialog dialog({});
         QCOMPARE(dialog.findChild<QCheckBox*>("chbEntity")->text(), u8("Převést < > && na entity"));
         QCOMPARE(dialog.findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru")->text(),
@@ -206,5 +206,57 @@ private slots:
     }
 };
 
-QTEST_MAIN(TableOptionsTest)
+// The columns' alignment, chosen in one run, comes back in the next run's
+// conversion with as many columns while "Pamatovat zarovnání sloupců" is on;
+// with it off every run starts from the left.
+class KeptAlignmentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void alignmentThroughARestart_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("next");  // the next run's table
+        QTest::addColumn<QString>("alignment");
+        QTest::newRow("on") << true << "x\ty\tz"
+                            << "LPS";
+        QTest::newRow("on, other count") << true << "x\ty"
+                                         << "LL";
+        QTest::newRow("off") << false << "x\ty\tz"
+                             << "LLL";
+    }
+    void alignmentThroughARestart() {
+        QFETCH(bool, remember);
+        QFETCH(QString, next);
+        QFETCH(QString, alignment);
+        WindowFixture f;
+        MainWindow& first = f.start();
+        first.show();
+        first.setInputBytes("a\tb\tc\r\n");
+        first.convertToCells();
+        // Chosen in the options dialog's made control, as the user does.
+        kalupa::TableOptionsDialog dialog(first.document());
+        dialog.findChild<QCheckBox*>("chbPamatovatZarovnani")->setChecked(remember);
+        dialog.apply(first.document());
+        for (const auto& [column, button] : {std::pair{2, "rbP"}, std::pair{3, "rbS"}}) {
+            first.selectCell(column, 1);
+            f.button(button)->click();
+        }
+        QCOMPARE(first.document().cells().columnAlignment, std::string("LPS"));
+        f.close();
+        MainWindow& second = f.start();
+        second.setInputBytes(kalupa::fromQString(next));
+        second.convertToCells();
+        QCOMPARE(QString::fromStdString(second.document().cells().columnAlignment), alignment);
+        QCOMPARE(second.document().cells().grid.cell(2, 0),
+                 std::string_view(alignment[1] == 'P' ? "-->" : "<--"));
+        QCOMPARE(readAll(f.path("kalupa_nastaveni.ini")).contains("columnAlignment=LPS"), remember);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TableOptionsTest options;
+    KeptAlignmentTest alignment;
+    return QTest::qExec(&options, argc, argv) | QTest::qExec(&alignment, argc, argv);
+}
 #include "table_options_test.moc"

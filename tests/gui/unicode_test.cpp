@@ -121,19 +121,56 @@ private slots:
         QVERIFY2(copied.contains(u8("<TH>&#1046;</TH>")), qPrintable(copied));
     }
 
-    // References are ordinary text: the parameter file keeps them as they
-    // are, and they come back as text.
-    void referencesInTheParameterFile() {
-        f->edit("eTable")->insert(u8("title=\"→\""));
+    // A character Windows-1250 lacks is the same in the document whether
+    // typed or written as its reference: the parameter file keeps the
+    // reference, the fields show the character, after a restart too; a
+    // reference of another form stays as it was written.
+    void charactersShownReferencesKept_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("character")
+            << u8("title=\"→\"") << u8("title=\"→\"") << QByteArray("title=\"&#8594;\"");
+        QTest::newRow("its reference")
+            << u8("title=\"&#8594;\"") << u8("title=\"→\"") << QByteArray("title=\"&#8594;\"");
+        QTest::newRow("hexadecimal reference")
+            << u8("&#x2192;") << u8("&#x2192;") << QByteArray("&#x2192;");
+        QTest::newRow("reference of a Windows-1250 letter")
+            << u8("&#353;") << u8("&#353;") << QByteArray("&#353;");
+    }
+    void charactersShownReferencesKept() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, kept);
+        typeText(f->edit("eTable"), typed);
+        QCOMPARE(f->edit("eTable")->text(), typed);  // as typed while typing
         f->child<QPlainTextEdit>("memoTestPred")->setPlainText(u8("<p>Ж</p>"));
         f->close();
         const QList<QByteArray> lines = paramLines(f->paramPath());
-        QVERIFY(lines.contains("title=\"&#8594;\""));
+        QVERIFY(lines.contains(kept));
         QVERIFY(lines.contains("<p>&#1046;</p>*"));  // a memo line ends with "*"
         f->start();
-        QCOMPARE(f->edit("eTable")->text(), u8("title=\"&#8594;\""));
-        QCOMPARE(f->window->document().settings().tableAttributes,
-                 std::string("title=\"&#8594;\""));
+        QCOMPARE(f->edit("eTable")->text(), shown);
+        QCOMPARE(f->window->document().settings().tableAttributes, kept.toStdString());
+        QCOMPARE(f->child<QPlainTextEdit>("memoTestPred")->toPlainText(), u8("<p>Ж</p>\n"));
+    }
+
+    // The input, the grid and the caption show the characters; the cells
+    // and the markup keep the references.
+    void charactersInTheInputAndTheGrid() {
+        QApplication::clipboard()->setText(u8("→ &#8594;\tЖ\n"));
+        f->window->paste();
+        QCOMPARE(f->child<QPlainTextEdit>("memoVstup")->toPlainText(), u8("→ →\tЖ\n"));
+        f->window->convertToCells();
+        QCOMPARE(f->window->document().cellText(1, 1), std::string_view("&#8594; &#8594;"));
+        auto* grid = f->child<QTableView>("sgBunky");
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), u8("→ →"));
+        QCOMPARE(grid->model()->index(0, 1).data(Qt::ToolTipRole).toString(), u8("Ж"));
+        // An edit of the cell gives the reference back.
+        grid->model()->setData(grid->model()->index(0, 1), u8("Ж!"));
+        QCOMPARE(f->window->document().cellText(2, 1), std::string_view("&#1046;!"));
+        f->window->convertToTable();
+        QVERIFY(f->window->outputBytes().find("<th>&#8594; &#8594;</th>") != std::string::npos);
     }
 
     void open_data() {
@@ -277,7 +314,7 @@ private slots:
         QVERIFY2(readAll(f->opened[0].toLocalFile()).contains("<th>b</th>"),
                  qPrintable(f->opened[0].toLocalFile()));
 
-        // "Načti parametry" from such a folder.
+        // "Načíst parametry" from such a folder.
         kalupa::FileDialog::setNextFileName(paramPath);
         f->window->loadParameterFileFrom();
         QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program + QStringLiteral("/"));

@@ -583,7 +583,7 @@ TEST_F(CellTableTest, ConversionStopsAtTheLabellingOfAnInvalidHeaderCount) {
 TEST_F(CellTableTest, AlignmentBeforeAnySelectionIsOnlyShown) {
     table.convertText("a\tb");
     table.chooseAlignment(Align::Right);
-    EXPECT_EQ(recorder.messages, Strings{W("Nejdřív musíš vybrat sloupec.")});
+    EXPECT_EQ(recorder.messages, Strings{W("Nejdřív vyberte sloupec.")});
     EXPECT_EQ(table.shownAlignment(), Align::Right);
     EXPECT_EQ(table.columnAlignment, "LL");
     EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
@@ -640,7 +640,7 @@ TEST_F(CellTableTest, LoweringColumnsBelowTheSelectionReportsTheLastColumn) {
     table.setCountText(CountField::Columns, "0");
     table.chooseAlignment(Align::Centre);
     EXPECT_EQ(table.columnAlignment, "");
-    EXPECT_EQ(recorder.messages, Strings{W("Nejdřív musíš vybrat sloupec.")});
+    EXPECT_EQ(recorder.messages, Strings{W("Nejdřív vyberte sloupec.")});
 }
 
 // ---------------------------------------------------------------- reversals

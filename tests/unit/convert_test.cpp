@@ -39,17 +39,38 @@ struct Outcome {
     std::string err;
 };
 
+// The locale's variables of a run: LANGUAGE, LC_ALL, LC_MESSAGES, LANG;
+// nullptr for unset. The C locale unless a test says otherwise.
+struct Locale {
+    const char* language = nullptr;
+    const char* lcAll = nullptr;
+    const char* lcMessages = nullptr;
+    const char* lang = "C";
+};
+
 // In a forked child: standard input from `fdIn`, standard output and errors
-// into the files `out` and `err`, XDG_CONFIG_HOME at `config`, and then
-// kalupa-convert with `args`.
+// into the files `out` and `err`, XDG_CONFIG_HOME at `config`, the locale,
+// and then kalupa-convert with `args`.
 [[noreturn]] void ExecConverter(int fdIn, const std::string& out, const std::string& err,
-                                const std::string& config, const Strings& args) {
+                                const std::string& config, const Strings& args,
+                                const Locale& locale) {
     const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fdIn, STDIN_FILENO);
     ::dup2(fdOut, STDOUT_FILENO);
     ::dup2(fdErr, STDERR_FILENO);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::pair<const char*, const char*> variables[] = {{"LANGUAGE", locale.language},
+                                                             {"LC_ALL", locale.lcAll},
+                                                             {"LC_MESSAGES", locale.lcMessages},
+                                                             {"LANG", locale.lang}};
+    for (const auto& [name, value] : variables) {
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
     std::vector<char*> argv;
     std::string program = KALUPA_CONVERT_PATH;
     argv.push_back(program.data());
@@ -66,7 +87,7 @@ struct Outcome {
 // XDG_CONFIG_HOME at `configHome` (by default an empty place, so that no
 // settings of this machine's user reach the run).
 Outcome Convert(const Strings& args, const std::string& input = "",
-                const std::string& configHome = "") {
+                const std::string& configHome = "", const Locale& locale = {}) {
     TempDir dir;
     const std::string config = configHome.empty() ? dir.file("config") : configHome;
     const std::string in = dir.file("stdin");
@@ -75,7 +96,7 @@ Outcome Convert(const Strings& args, const std::string& input = "",
     WriteBytes(in, input);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ExecConverter(::open(in.c_str(), O_RDONLY), out, err, config, args);
+        ExecConverter(::open(in.c_str(), O_RDONLY), out, err, config, args, locale);
     }
     Outcome run;
     int status = 0;
@@ -261,13 +282,112 @@ TEST(Convert, TableOptionsFromTheOwnSettingsFileBesideTheParameterFile) {
     EXPECT_EQ(off.out, Convert({}, kSpreadsheetInput).out);
 }
 
+// The alignment the window kept applies to a table with as many columns,
+// with the option on in the file or on the command line; --align wins.
+TEST(Convert, KeptAlignmentOfTheWindow) {
+    TempDir dir;
+    WriteBytes(dir.file("p.dat"), CrLfLines(DefaultParamLines()));
+    const auto run = [&](const char* own, const Strings& more, const char* input) {
+        WriteBytes(dir.file("kalupa_nastaveni.ini"), own);
+        Strings args = {"--params", dir.file("p.dat")};
+        args.insert(args.end(), more.begin(), more.end());
+        return Convert(args, input).out;
+    };
+    const char* kept = "rememberAlignment=1\ncolumnAlignment=LP\n";
+    const char* keptOff = "columnAlignment=LP\n";
+    EXPECT_NE(run(kept, {}, "a\tb\nc\td").find("<td class=rsr>d</td>"), std::string::npos);
+    EXPECT_NE(run(keptOff, {"--remember-alignment"}, "a\tb\nc\td").find("<td class=rsr>d</td>"),
+              std::string::npos);
+    EXPECT_EQ(run(kept, {"--no-remember-alignment"}, "a\tb\nc\td"), Convert({}, "a\tb\nc\td").out);
+    EXPECT_EQ(run(kept, {}, "a\tb\tx\nc\td\ty"), Convert({}, "a\tb\tx\nc\td\ty").out)
+        << "another column count";
+    EXPECT_NE(run(kept, {"--align", "SL"}, "a\tb\nc\td").find("<td class=rsc>c</td>"),
+              std::string::npos);
+}
+
+// Help and messages follow the locale, in one language each: Czech when the
+// locale names Czech, English otherwise; the exit statuses stay.
+struct LocaleCase {
+    const char* name;
+    Locale locale;
+    bool czech;
+};
+
+class ConvertLocales : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
+    const LocaleCase& c = GetParam();
+    TempDir dir;
+    const auto run = [&](const Strings& args, const std::string& input = "") {
+        return Convert(args, input, "", c.locale);
+    };
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(c.czech ? "Použití: " : "Usage: ", 0), 0u) << help.out;
+    struct Failure {
+        Strings args;
+        std::string input;
+        int status;
+        const char* english;
+        const char* czech;
+    };
+    WriteBytes(dir.file("bad.dat"), CrLfLines({"Verze 0.9"}));
+    const Failure failures[] = {
+        {{"-x"},
+         "",
+         2,
+         "unknown option -x (see kalupa-convert --help)",
+         "neznámá volba -x (viz kalupa-convert --help)"},
+        {{"--align"}, "", 2, "--align needs a value", "--align potřebuje hodnotu"},
+        {{"--spreadsheet"},
+         "a\t\"b\n",
+         2,
+         "The cell in row 1 (column 2) starts with a quote that is never closed.",
+         "Buňka v řádku 1 (sloupec 2) začíná uvozovkami, které nejsou uzavřeny."},
+        {{"--params", dir.file("bad.dat")},
+         "x",
+         2,
+         "line 1: The version of this parameter file",
+         "řádek 1: Verze tohoto datového souboru neodpovídá verzi programu."},
+        {{"--params", dir.file("missing.dat")},
+         "x",
+         2,
+         "cannot load the parameter file",
+         "nelze načíst soubor parametrů"},
+        {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
+    };
+    for (const Failure& f : failures) {
+        const Outcome out = run(f.args, f.input);
+        EXPECT_EQ(out.status, f.status) << out.err;
+        EXPECT_NE(out.err.find(c.czech ? f.czech : f.english), std::string::npos) << out.err;
+        EXPECT_EQ(out.err.find(c.czech ? f.english : f.czech), std::string::npos) << out.err;
+    }
+    // A system's reason in the same language as the words around it.
+    const Outcome missing = run({dir.file("missing.txt")});
+    EXPECT_NE(missing.err.find(c.czech ? "adresář nebo soubor neexistuje" : "No such file"),
+              std::string::npos)
+        << missing.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ConvertLocales,
+    ::testing::Values(
+        LocaleCase{"C", {}, false}, LocaleCase{"LangCzech", {.lang = "cs_CZ.UTF-8"}, true},
+        LocaleCase{"LcMessagesCzech", {.lcMessages = "cs_CZ.UTF-8", .lang = "en_US.UTF-8"}, true},
+        LocaleCase{
+            "LcAllWins", {.lcAll = "en_GB.UTF-8", .lcMessages = "cs_CZ", .lang = "cs_CZ"}, false},
+        LocaleCase{"German", {.lang = "de_DE.UTF-8"}, false},
+        LocaleCase{"LanguageList", {.language = "de:cs:en", .lang = "de_DE.UTF-8"}, true},
+        LocaleCase{"LanguageIgnoredInC", {.language = "cs", .lang = "C.UTF-8"}, false}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
 TEST(Convert, UnclosedQuoteWritesNothing) {
     TempDir dir;
     const std::string output = dir.file("out.html");
     const Outcome run = Convert({"--spreadsheet", "--output", output}, "a\r\nb\t\"c\nd\r\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("řádku 2 (sloupec 2)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("row 2 (column 2)"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
@@ -505,8 +625,13 @@ TEST(Convert, VersionAndHelp) {
     for (const char* option :
          {"--params", "--spreadsheet", "--cell-break TEXT", "--escape", "--caption TEXT",
           "--row-spans", "--accessible-headers", "--header-columns N", "--header-ids",
-          "--id-prefix TEXT", "--footer-rows N", "--group-bodies", "--preset html5"}) {
+          "--id-prefix TEXT", "--footer-rows N", "--group-bodies", "--preset html5",
+          "--remember-alignment"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        // The Czech help names every option too.
+        EXPECT_NE(Convert({"--help"}, "", "", {.lang = "cs_CZ.UTF-8"}).out.find(option),
+                  std::string::npos)
+            << option;
     }
 }
 
@@ -590,7 +715,7 @@ Limited ConvertLimited(const Strings& args, const std::string& input, bool endle
         }
         ::alarm(seconds);
         ExecConverter(endless ? feed[0] : ::open(in.c_str(), O_RDONLY), out, err,
-                      dir.file("config"), args);
+                      dir.file("config"), args, Locale{});
     }
     if (endless) {
         ::close(feed[0]);
@@ -629,7 +754,7 @@ std::string ParamFile(const TempDir& dir, const char* name,
 TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     TempDir dir;
     const std::string output = dir.file("out.html");
-    const std::string tooLarge = "Tabulka je příliš velká.";
+    const std::string tooLarge = "The table is too large.";
     {
         const int fd = ::open(dir.file("sparse.txt").c_str(), O_WRONLY | O_CREAT, 0600);
         ASSERT_EQ(::ftruncate(fd, off_t{4400} << 20), 0);  // 4.4 GB of holes

@@ -745,5 +745,67 @@ TEST(OwnSettingsOfTheDocument, DefaultsRoundTripAndOneLineTexts) {
     EXPECT_EQ(parsed.text("cellBreak"), "a\nb");
 }
 
+// The columns' alignment kept in the own settings file: given to the next
+// conversion with as many columns while the option is on, and forgotten,
+// its key gone, once it is off.
+struct KeptAlignmentCase {
+    const char* name;
+    const char* file;   // the own settings file's content
+    const char* input;  // the table converted
+    const char* alignment;
+    const char* kept;  // the key's value after a store; nullptr: no key
+};
+
+class KeptAlignmentCases : public ::testing::TestWithParam<KeptAlignmentCase> {};
+
+TEST_P(KeptAlignmentCases, AppliedToTheSameColumnCount) {
+    const KeptAlignmentCase& c = GetParam();
+    OwnSettings own;
+    own.Parse(c.file);
+    Document document;
+    ApplyOwnSettings(own, document);
+    document.convertText(c.input);
+    EXPECT_EQ(document.cells().columnAlignment, c.alignment);
+    StoreOwnSettings(document, own);
+    OwnSettings stored;
+    stored.Parse(own.Serialize());
+    EXPECT_EQ(stored.text(kColumnAlignmentKey, "none"), c.kept ? c.kept : "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KeptAlignmentCases,
+    ::testing::Values(KeptAlignmentCase{"On", "rememberAlignment=1\ncolumnAlignment=LPS\n",
+                                        "a\tb\tc", "LPS", "LPS"},
+                      KeptAlignmentCase{"OtherCount", "rememberAlignment=1\ncolumnAlignment=LPS\n",
+                                        "a\tb", "LL", "LPS"},
+                      KeptAlignmentCase{"Off", "rememberAlignment=0\ncolumnAlignment=LPS\n",
+                                        "a\tb\tc", "LLL", nullptr},
+                      KeptAlignmentCase{"OffByDefault", "columnAlignment=PPP\n", "a\tb\tc", "LLL",
+                                        nullptr},
+                      KeptAlignmentCase{"NoCodes", "rememberAlignment=1\n", "a\tb", "LL", nullptr},
+                      // Not used, and kept as the file held it, as other values are.
+                      KeptAlignmentCase{"NotCodes", "rememberAlignment=1\ncolumnAlignment=LxP\n",
+                                        "a\tb\tc", "LLL", "LxP"}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The user's choice is what is kept; a later conversion with as many columns
+// takes it, one with another count keeps its own codes.
+TEST(KeptAlignment, TheUsersChoiceIsKept) {
+    Document document;
+    document.setFlag(Setting("rememberAlignment"), true);
+    document.convertText("a\tb");
+    document.selectCell(2, 1);
+    document.chooseAlignment(Align::Right);
+    EXPECT_EQ(document.rememberedAlignment(), "LP");
+    document.convertText("x\ty\tz");
+    EXPECT_EQ(document.cells().columnAlignment, "LPL") << "the count's own codes";
+    document.convertText("c\td");
+    EXPECT_EQ(document.cells().columnAlignment, "LP");
+    EXPECT_EQ(document.cellText(2, 0), "-->") << "the arrow shows it";
+    OwnSettings own;
+    StoreOwnSettings(document, own);
+    EXPECT_EQ(own.text(kColumnAlignmentKey), "LP");
+}
+
 }  // namespace
 }  // namespace kalupa

@@ -20,6 +20,7 @@ struct CommandLineCase {
     bool doAll;
     bool saveEnabled;
     const char* paramFileName;
+    std::vector<std::string> skipped = {};
 };
 
 class CommandLineCases : public ::testing::TestWithParam<CommandLineCase> {};
@@ -28,7 +29,7 @@ TEST_P(CommandLineCases, ReadsOptions) {
     const CommandLineCase& c = GetParam();
     AppState state;
     state.Reset("/opt/kalupa/", "/home/user/", "Kalupa");
-    ReadCommandLine(c.args, state);
+    EXPECT_EQ(ReadCommandLine(c.args, state), c.skipped);
     EXPECT_EQ(state.doAllAndClose, c.doAll);
     EXPECT_EQ(state.saveParamsEnabled, c.saveEnabled);
     EXPECT_EQ(state.paramFileName, c.paramFileName);
@@ -46,13 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"WTakesAnOption", {"-w", "-n"}, false, true, "data_kalupa.dat"},
         CommandLineCase{"WLast", {"-n", "-w"}, false, false, "data_kalupa.dat"},
         CommandLineCase{"SecondNameWins", {"-d", "a.dat", "-d", "b.dat"}, false, true, "b.dat"},
-        CommandLineCase{
-            "UpperCaseIgnored", {"-A", "-N", "-D", "x"}, false, true, "data_kalupa.dat"},
-        CommandLineCase{
-            "OthersIgnored", {"file.txt", "--a", "-an", "a", "-"}, false, true, "data_kalupa.dat"},
+        CommandLineCase{"UpperCaseIgnored",
+                        {"-A", "-N", "-D", "x"},
+                        false,
+                        true,
+                        "data_kalupa.dat",
+                        {"-A", "-N", "-D", "x"}},
+        CommandLineCase{"OthersIgnored",
+                        {"file.txt", "--a", "-an", "a", "-"},
+                        false,
+                        true,
+                        "data_kalupa.dat",
+                        {"file.txt", "--a", "-an", "a", "-"}},
         CommandLineCase{"SubFolder", {"-d", "sub/p.dat", "-a"}, true, true, "sub/p.dat"},
         CommandLineCase{"EmptyValue", {"-d", "", "-n"}, false, false, ""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(CommandLine, SkippedArgumentLineNamesIt) {
+    EXPECT_EQ(SkippedArgumentLine("-A"), "neznámá volba -A se přeskakuje");
+    EXPECT_EQ(SkippedArgumentLine("file.txt"), "nadbytečný argument file.txt se přeskakuje");
+    EXPECT_EQ(SkippedArgumentLine("-"), "nadbytečný argument - se přeskakuje");
+}
 
 TEST(AppState, ResetAndParamFilePath) {
     AppState state;
@@ -127,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLineInfo, UsageNamesEveryOptionAndTheVersion) {
-    for (const char* word : {"-a", "-d NAME", "-n", "--help", "--version", kVersionText,
+    for (const char* word : {"-a", "-d NAME", "-n", "-w VALUE", "--help", "--version", kVersionText,
                              "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
         EXPECT_NE(kUsage.find(word), std::string::npos) << word;
     }
