@@ -243,12 +243,15 @@ void StoreOwnSettings(Document& document, OwnSettings& file) {
                 break;
         }
     }
-    // Forgotten with the option off, so that turning it on later starts
-    // afresh.
+    // Forgotten when the option is turned off, so that turning it on later
+    // starts afresh; kept as the file has them while nothing changed.
+    const std::string& codes = document.rememberedAlignment();
     if (!document.settings().rememberAlignment) {
-        file.erase(kColumnAlignmentKey);
-    } else if (!document.rememberedAlignment().empty()) {
-        file.setText(kColumnAlignmentKey, document.rememberedAlignment());
+        if (document.ownFileChanged(Setting("rememberAlignment"))) {
+            file.erase(kColumnAlignmentKey);
+        }
+    } else if (!codes.empty() && file.text(kColumnAlignmentKey) != codes) {
+        file.setText(kColumnAlignmentKey, codes);
     }
     document.clearOwnFileChanges();
 }

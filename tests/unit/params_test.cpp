@@ -778,15 +778,28 @@ INSTANTIATE_TEST_SUITE_P(
                                         "a\tb\tc", "LPS", "LPS"},
                       KeptAlignmentCase{"OtherCount", "rememberAlignment=1\ncolumnAlignment=LPS\n",
                                         "a\tb", "LL", "LPS"},
+                      // Off: not used, and left as the file holds them.
                       KeptAlignmentCase{"Off", "rememberAlignment=0\ncolumnAlignment=LPS\n",
-                                        "a\tb\tc", "LLL", nullptr},
+                                        "a\tb\tc", "LLL", "LPS"},
                       KeptAlignmentCase{"OffByDefault", "columnAlignment=PPP\n", "a\tb\tc", "LLL",
-                                        nullptr},
+                                        "PPP"},
                       KeptAlignmentCase{"NoCodes", "rememberAlignment=1\n", "a\tb", "LL", nullptr},
                       // Not used, and kept as the file held it, as other values are.
                       KeptAlignmentCase{"NotCodes", "rememberAlignment=1\ncolumnAlignment=LxP\n",
                                         "a\tb\tc", "LLL", "LxP"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// Turning the option off forgets the codes, so that turning it on later
+// starts afresh.
+TEST(KeptAlignment, TurningTheOptionOffForgetsTheCodes) {
+    OwnSettings own;
+    own.Parse("rememberAlignment=1\ncolumnAlignment=LPS\n");
+    Document document;
+    ApplyOwnSettings(own, document);
+    document.setFlag(Setting("rememberAlignment"), false);
+    StoreOwnSettings(document, own);
+    EXPECT_EQ(own.text(kColumnAlignmentKey, "none"), "none");
+}
 
 // The user's choice is what is kept; a later conversion with as many columns
 // takes it, one with another count keeps its own codes.
