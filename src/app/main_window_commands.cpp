@@ -19,6 +19,7 @@
 #include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/plain_text.h"
 #include "app/table_options_dialog.h"
 #include "app/window_bounds.h"
 #include "clipboard/system_clipboard.h"
@@ -63,7 +64,7 @@ std::string MainWindow::inputBytes() const {
     if (largeInput()) {
         return WithCrLf(inputView_->bytes());
     }
-    return MemoBytes(form_.input->toPlainText());
+    return MemoBytes(PlainText(*form_.input));
 }
 
 void MainWindow::setInputBytes(std::string_view bytes) {
@@ -80,7 +81,7 @@ std::string MainWindow::inputForConversion() const {
     if (largeInput()) {
         return inputView_->bytes();
     }
-    return fromQString(form_.input->toPlainText());
+    return fromQString(PlainText(*form_.input));
 }
 
 void MainWindow::showInput(std::string lfBytes) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/length_validator.h"
+#include "app/plain_text.h"
 #include "document/document.h"
 #include "qt_text/qt_text.h"
 
@@ -102,7 +103,7 @@ void SettingsBinding::bind(const Bound& b) {
             }
             connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, &setting] {
                 write([this, memo, &setting] {
-                    document_.setText(setting, MemoBytes(memo->toPlainText()));
+                    document_.setText(setting, MemoBytes(PlainText(*memo)));
                 });
             });
             break;
@@ -169,7 +170,7 @@ void SettingsBinding::show(const SettingDescriptor& setting) {
             case SettingKind::Memo:
                 if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control)) {
                     const QString shown = MemoText(document_.text(setting));
-                    if (memo->toPlainText() != shown) {
+                    if (PlainText(*memo) != shown) {
                         memo->setPlainText(shown);
                     }
                 }

@@ -42,4 +42,9 @@ void ToMemoLineBreaks(std::string& bytes);
 // LF line breaks as CR LF.
 std::string WithCrLf(std::string_view bytes);
 
+// A text document's text as QTextDocument::toRawText() gives it, with its
+// paragraph and line separators (and frame marks) as LF: what toPlainText()
+// gives, but with each no-break space kept instead of made a blank.
+QString PlainTextWithNbsp(QString rawText);
+
 }  // namespace kalupa
