@@ -224,7 +224,7 @@ void CellTable::convertText(std::string text, const CellReading& reading) {
 
 void CellTable::convertSpreadsheetCells(std::string text, const CellReading& reading) {
     // A quoted cell may span line breaks, so the rows are found in one pass
-    // from the start; an unclosed quote stops here, before anything changed.
+    // from the start.
     const std::vector<SpreadsheetRow> rows = ScanSpreadsheetRows(text);
     std::size_t maxCells = 1;
     for (const SpreadsheetRow& row : rows) {

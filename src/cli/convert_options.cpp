@@ -40,9 +40,10 @@ const char* const kConvertUsage =
     "                  utf-8 (no byte-order mark).\n"
     "  --output FILE   write the markup to FILE (created, or replaced only once\n"
     "                  complete) instead of standard output.\n"
-    "  --spreadsheet   read cells as spreadsheets copy them: a cell in double\n"
-    "                  quotes runs to its closing quote, across tabs and line\n"
-    "                  breaks, and \"\" in it is one quote (--no-spreadsheet: off).\n"
+    "  --spreadsheet   read cells as spreadsheets copy them: a cell that starts\n"
+    "                  with a double quote whose closing quote ends the cell runs\n"
+    "                  to it, across tabs and line breaks, and \"\" in it is one\n"
+    "                  quote; any other quote is text (--no-spreadsheet: off).\n"
     "  --cell-break TEXT\n"
     "                  what a line break inside such a cell becomes; <br>\n"
     "                  unless set.\n"
@@ -63,10 +64,9 @@ const char* const kConvertUsage =
     "dky\" is on.\n"
     "\n"
     "Exit status: 0 success; 1 the conversion stopped on a number setting that\n"
-    "is no whole number (nothing written); 2 a usage error, an unreadable input\n"
-    "(such as a quote never closed with --spreadsheet), a parameter file that\n"
-    "cannot be loaded whole, or a table too large for the limits or the memory\n"
-    "(nothing written).\n";
+    "is no whole number (nothing written); 2 a usage error, an unreadable input,\n"
+    "a parameter file that cannot be loaded whole, or a table too large for the\n"
+    "limits or the memory (nothing written).\n";
 
 namespace {
 

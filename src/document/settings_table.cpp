@@ -233,9 +233,10 @@ constexpr std::array kSettings = {
 
     SettingDescriptor{.key = "spreadsheetCells", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbBunkyTabulkovehoProcesoru", .defaultValue = "0",
-        .toolTip = "„Konverze do buněk“ čte buňky tak, jak je kopíruje Calc, Excel nebo Tabulky "
-                   "Google: buňka v uvozovkách sahá až k uzavírací uvozovce, přes tabulátory i "
-                   "konce řádků, a \"\" v ní je jedna uvozovka.",
+        .toolTip = "„Konverze do buněk“ čte buňky v uvozovkách tak, jak je kopíruje Excel nebo "
+                   "Tabulky Google: buňka, která začíná uvozovkou a jejíž uzavírací uvozovka ji "
+                   "končí, sahá přes tabulátory i konce řádků, a \"\" v ní je jedna uvozovka. "
+                   "Jiná uvozovka je obyčejný znak.",
         .caption = "Buňky z tabulkového procesoru", .option = "spreadsheet",
         .access = flagMember<&Settings::spreadsheetCells>()},
     SettingDescriptor{.key = "cellBreak", .kind = K::Text, .ownFile = true, .place = P::OptionsDialog,

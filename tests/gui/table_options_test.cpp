@@ -119,17 +119,16 @@ private slots:
         QVERIFY(designed.find("caption") == std::string::npos);
     }
 
-    void unclosedQuoteIsReportedAndNothingConverted() {
+    // Quotes that open no quoted cell are text: one never closed, and one
+    // followed by more text after its closing quote.
+    void quotesThatCloseNoCellAreText() {
         answerDialog({true});
-        f->window->setInputBytes("a\tb\r\n");
+        f->window->setInputBytes(cp("x\r\ny\t\"z\r\n\"Bílá\" barva\t1\r\n"));
         f->window->convertToCells();
-        f->window->setInputBytes(cp("x\r\ny\t\"z\r\n"));
-        f->window->convertToCells();
-        QCOMPARE(f->messages.size(), 1);
-        QVERIFY2(f->messages[0].startsWith(u8("Buňka v řádku 2 (sloupec 2) začíná uvozovkami")),
-                 qPrintable(f->messages[0]));
-        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
-        QCOMPARE(f->window->document().cells().grid.cell(2, 1), std::string_view("b"));
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
+        QCOMPARE(f->window->document().cells().grid.cell(2, 2), std::string_view("\"z"));
+        QCOMPARE(f->window->document().cells().grid.cell(1, 3), cp("\"Bílá\" barva"));
     }
 
     // The options live in the own settings file, never in data_kalupa.dat.

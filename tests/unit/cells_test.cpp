@@ -304,7 +304,22 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"CrLfInside", "\"a\r\nb\"\r\nc", 2, 1, {{"a<br>b"}, {"c"}}},
         ConversionCase{"LfAndLoneCrInside", "\"a\nb\rc\"", 1, 1, {{"a<br>b<br>c"}}},
         ConversionCase{"EmptyQuotedCells", "\"\"\tb\t\"\"", 1, 3, {{"", "b", ""}}},
-        ConversionCase{"TextAfterTheClosingQuote", "\"ab\"cd\te", 1, 2, {{"abcd", "e"}}},
+        // A quote is ordinary text unless its closing quote ends the cell, as
+        // Calc writes such cells without quoting them.
+        ConversionCase{"TextAfterTheClosingQuote", "\"ab\"cd\te", 1, 2, {{"\"ab\"cd", "e"}}},
+        ConversionCase{"QuotedWordFromCalc",
+                       "\"Bílá\" barva\tx\n\"a\tb\" c\ty",
+                       2,
+                       3,
+                       {{"\"Bílá\" barva", "x", ""}, {"\"a", "b\" c", "y"}}},
+        ConversionCase{"QuoteClosedAtTheEnd", "x\t\"a\nb\"", 1, 2, {{"x", "a<br>b"}}},
+        ConversionCase{"NeverClosed",
+                       "a\r\nb\t\"c\nd\r\ne",
+                       4,
+                       2,
+                       {{"a", ""}, {"b", "\"c"}, {"d", ""}, {"e", ""}}},
+        ConversionCase{"OnlyDoubledQuotesAfterIt", "\"x\"\"\ty", 1, 2, {{"\"x\"\"", "y"}}},
+        ConversionCase{"LoneQuote", "\"\r\nx", 2, 1, {{"\""}, {"x"}}},
         ConversionCase{"EmptyLinesAndFinalBreak",
                        "\"a\nb\"\n\n\"c\"\t\r\n",
                        3,
@@ -330,33 +345,6 @@ TEST_F(CellTableTest, SpreadsheetCellBreakIsTheUsersText) {
     EXPECT_EQ(row(1), (Strings{"a / b / c", "d"}));
     table.convertText("\"a\r\nb\"", CellReading{true, ""});
     EXPECT_EQ(row(1), (Strings{"ab"}));
-}
-
-TEST_F(CellTableTest, UnclosedQuoteNamesTheRowAndConvertsNothing) {
-    table.convertText("p\tq\r\nr\ts");
-    recorder.counts.clear();
-    struct Case {
-        const char* text;
-        const char* message;
-    };
-    for (const Case& c : {
-             Case{"a\r\nb\t\"c\nd\r\ne",
-                  "Buňka v řádku 2 (sloupec 2) začíná uvozovkami, které nejsou uzavřeny. Nic "
-                  "nebylo převedeno."},
-             // The row counts table rows: the first row's quoted break is no row.
-             Case{"\"x\ny\"\r\n\"", "Buňka v řádku 2 (sloupec 1)"},
-             Case{"a\t\"b\"\"", "Buňka v řádku 1 (sloupec 2)"},
-         }) {
-        try {
-            table.convertText(c.text, CellReading{true, "<br>"});
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(W(c.message), 0), 0u) << e.what();
-        }
-        EXPECT_TRUE(recorder.counts.empty());
-        EXPECT_EQ(row(1), (Strings{"p", "q"}));
-        EXPECT_EQ(row(2), (Strings{"r", "s"}));
-    }
 }
 
 TEST(SpreadsheetCells, OnlyACellThatStartsWithAQuoteIsQuoted) {

@@ -261,14 +261,13 @@ TEST(Convert, TableOptionsFromTheOwnSettingsFileBesideTheParameterFile) {
     EXPECT_EQ(off.out, Convert({}, kSpreadsheetInput).out);
 }
 
-TEST(Convert, UnclosedQuoteWritesNothing) {
-    TempDir dir;
-    const std::string output = dir.file("out.html");
-    const Outcome run = Convert({"--spreadsheet", "--output", output}, "a\r\nb\t\"c\nd\r\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("řádku 2 (sloupec 2)"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(output));
+// A quote that is never closed is text, as LibreOffice Calc writes it.
+TEST(Convert, UnclosedQuoteIsText) {
+    const Outcome run = Convert({"--spreadsheet"}, "a\r\nb\t\"c\nd\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<td class=rs>\"c</td>"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("<td class=rt>d</td>"), std::string::npos) << run.out;
 }
 
 TEST(Convert, UsageErrors) {
