@@ -269,6 +269,25 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
     }
 }
 
+void CellTable::setCells(CellRows rows) {
+    const std::size_t count = rows.rowCount();
+    const std::size_t cols = std::max<std::size_t>(rows.columnCount(), 1);
+    if (cols * std::max<std::size_t>(count, 1) > kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    grid.reserveRows(1, static_cast<int>(count) + 1, static_cast<int>(cols) + 1);
+    setCountText(CountField::Columns, IntToStr(static_cast<long long>(cols)));
+    setCountText(CountField::Rows, IntToStr(static_cast<long long>(count)));
+    grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
+    if (count == 0) {
+        return;
+    }
+    const CellGrid::BlockId block = grid.adoptBlock(rows.takeText());
+    for (std::size_t r = 0; r < count; ++r) {
+        grid.setRowFromSpans(static_cast<int>(r) + 1, block, rows.row(r));
+    }
+}
+
 void CellTable::selectCell(int col, int row) {
     currentCol_ = col;
     currentRow_ = row;

@@ -254,6 +254,36 @@ TEST_P(ConversionCases, CutsLinesAtTabs) {
     }
 }
 
+// The same cells handed over as rows of texts, the empty cells at the end of
+// a row but the first widest one left out, as a reader of ragged rows leaves
+// them: the same counts and cells, over a larger table as well.
+TEST_P(ConversionCases, RowsOfTextsGiveTheSameTable) {
+    const ConversionCase& c = GetParam();
+    CellRows rows;
+    bool widestSeen = false;
+    for (const Strings& cells : c.cells) {
+        std::size_t used = cells.size();
+        const bool widest = !widestSeen && static_cast<int>(used) == c.cols;
+        widestSeen = widestSeen || widest;
+        while (!widest && used > 0 && cells[used - 1].empty()) {
+            --used;
+        }
+        for (std::size_t i = 0; i < used; ++i) {
+            rows.addCell(cells[i]);
+        }
+        rows.endRow();
+    }
+    table.convertText("old\tcells\tto\treplace\r\n1\r\n2\r\n3\r\n4\r\n5");
+    table.setCells(std::move(rows));
+    EXPECT_EQ(dataRows(), c.rows);
+    EXPECT_EQ(dataCols(), c.cols);
+    EXPECT_EQ(table.countText(CountField::Rows), std::to_string(c.rows));
+    EXPECT_EQ(table.countText(CountField::Columns), std::to_string(c.cols));
+    for (int r = 0; r < c.rows; ++r) {
+        EXPECT_EQ(row(r + 1), c.cells[static_cast<std::size_t>(r)]) << "row " << r + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ConversionCases,
     ::testing::Values(
@@ -353,6 +383,47 @@ TEST(SpreadsheetCells, OnlyACellThatStartsWithAQuoteIsQuoted) {
     for (const char* text : {"\"a", "x\t\"a", "x\r\"a", "x\n\"a"}) {
         EXPECT_TRUE(HasQuotedCell(text)) << text;
     }
+}
+
+TEST(CellRows, MarkersShareOneByteAndTheWidestRowCounts) {
+    CellRows rows;
+    rows.addCell("Title");
+    rows.addMarker('~');
+    rows.addMarker('~');
+    rows.endRow();
+    rows.addMarker('^');
+    rows.endRow();
+    EXPECT_EQ(rows.rowCount(), 2u);
+    EXPECT_EQ(rows.columnCount(), 3u);
+    EXPECT_EQ(rows.row(0)[1].offset, rows.row(0)[2].offset);
+    EXPECT_EQ(rows.cellText(rows.row(0)[2]), "~");
+    EXPECT_EQ(rows.cellText(rows.row(1)[0]), "^");
+    EXPECT_EQ(rows.text(), "Title~^");
+}
+
+TEST(CellRows, TooManyCellsAreRefusedWhileTheyGrow) {
+    CellRows wide;
+    EXPECT_THROW(
+        {
+            for (;;) {
+                wide.addMarker('~');
+            }
+        },
+        Error);
+    EXPECT_LT(wide.columnCount(), static_cast<std::size_t>(CellGrid::kMaxCount));
+    // Rows times the widest row.
+    CellRows tall;
+    for (int i = 0; i < 1 << 14; ++i) {
+        tall.addCell("x");
+    }
+    EXPECT_THROW(
+        {
+            for (;;) {
+                tall.endRow();
+            }
+        },
+        Error);
+    EXPECT_LE(tall.rowCount() * tall.columnCount(), kMaxConvertedCells);
 }
 
 TEST_F(CellTableTest, EmptyInputLeavesOnlyTheHeaderRow) {

@@ -1,0 +1,69 @@
+#include "cells/cell_rows.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "cells/cell_table.h"
+#include "platform/error.h"
+
+namespace kalupa {
+namespace {
+
+[[noreturn]] void throwTooLarge() {
+    throw Error(std::string(kMsgTableTooLarge));
+}
+
+}  // namespace
+
+void CellRows::add(CellGrid::TextSpan cell) {
+    const std::size_t begin = rowEnds_.empty() ? 0 : rowEnds_.back();
+    const std::size_t inRow = cells_.size() - begin + 1;
+    if (inRow > columns_) {
+        if (inRow > static_cast<std::size_t>(CellGrid::kMaxCount) - 1 ||
+            inRow * (rowEnds_.size() + 1) > kMaxConvertedCells) {
+            throwTooLarge();
+        }
+        columns_ = inRow;
+    }
+    cells_.push_back(cell);
+}
+
+void CellRows::endCell(std::size_t begin) {
+    if (text_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throwTooLarge();
+    }
+    add({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(text_.size() - begin)});
+}
+
+void CellRows::addCell(std::string_view text) {
+    const std::size_t begin = text_.size();
+    text_.append(text);
+    endCell(begin);
+}
+
+void CellRows::addMarker(char marker) {
+    std::size_t& offset = markerOffsets_[marker == '~' ? 0 : 1];
+    if (offset == SIZE_MAX) {
+        offset = text_.size();
+        text_.push_back(marker);
+    }
+    if (text_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throwTooLarge();
+    }
+    add({static_cast<std::uint32_t>(offset), 1});
+}
+
+void CellRows::endRow() {
+    if (columns_ * (rowEnds_.size() + 1) > kMaxConvertedCells ||
+        rowEnds_.size() + 1 > static_cast<std::size_t>(CellGrid::kMaxCount) - 1) {
+        throwTooLarge();
+    }
+    rowEnds_.push_back(cells_.size());
+}
+
+std::span<const CellGrid::TextSpan> CellRows::row(std::size_t r) const {
+    const std::size_t begin = r == 0 ? 0 : rowEnds_[r - 1];
+    return std::span<const CellGrid::TextSpan>(cells_).subspan(begin, rowEnds_[r] - begin);
+}
+
+}  // namespace kalupa
