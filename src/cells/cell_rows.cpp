@@ -53,6 +53,14 @@ void CellRows::addMarker(char marker) {
     add({static_cast<std::uint32_t>(offset), 1});
 }
 
+void CellRows::addWritten(CellGrid::TextSpan text) {
+    add(text);
+}
+
+void CellRows::limitColumns(std::size_t columns) {
+    limit_ = columns;
+}
+
 void CellRows::endRow() {
     if (columns_ * (rowEnds_.size() + 1) > kMaxConvertedCells ||
         rowEnds_.size() + 1 > static_cast<std::size_t>(CellGrid::kMaxCount) - 1) {
@@ -63,7 +71,8 @@ void CellRows::endRow() {
 
 std::span<const CellGrid::TextSpan> CellRows::row(std::size_t r) const {
     const std::size_t begin = r == 0 ? 0 : rowEnds_[r - 1];
-    return std::span<const CellGrid::TextSpan>(cells_).subspan(begin, rowEnds_[r] - begin);
+    return std::span<const CellGrid::TextSpan>(cells_).subspan(
+        begin, std::min(rowEnds_[r] - begin, limit_));
 }
 
 }  // namespace kalupa

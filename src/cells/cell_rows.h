@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,16 +25,22 @@ class CellRows {
 public:
     // The text block; a cell's text is appended to it before endCell.
     std::string& text() { return text_; }
+    const std::string& text() const { return text_; }
     // Ends the current row's next cell: the text from `begin` to the block's end.
     void endCell(std::size_t begin);
     void addCell(std::string_view text);
     // A cell holding only `marker` ("~" or "^"); its byte is stored once.
     void addMarker(char marker);
+    // A cell whose text was written into the block before.
+    void addWritten(CellGrid::TextSpan text);
     void endRow();
+    // Rows hand over at most `columns` cells from now on; the rest of a longer
+    // row is cut off.
+    void limitColumns(std::size_t columns);
 
     std::size_t rowCount() const { return rowEnds_.size(); }
     // Cells of the widest row, 0 for no rows or only empty ones.
-    std::size_t columnCount() const { return columns_; }
+    std::size_t columnCount() const { return std::min(columns_, limit_); }
     std::span<const CellGrid::TextSpan> row(std::size_t r) const;
     std::string_view cellText(const CellGrid::TextSpan& cell) const {
         return std::string_view(text_).substr(cell.offset, cell.size);
@@ -48,6 +55,7 @@ private:
     std::vector<CellGrid::TextSpan> cells_;
     std::vector<std::size_t> rowEnds_;  // past each row's last cell
     std::size_t columns_ = 0;
+    std::size_t limit_ = SIZE_MAX;
     std::size_t markerOffsets_[2] = {SIZE_MAX, SIZE_MAX};  // of "~" and "^"
 };
 

@@ -22,7 +22,7 @@ namespace {
 // first quote after it that is not doubled, when a tab, a line break or the
 // end of the text follows it. None when the quote is ordinary text: it is never
 // closed, or something else follows its closing quote.
-std::optional<std::size_t> closingQuote(std::string_view text, std::size_t pos) {
+std::optional<std::size_t> closingQuote(std::string_view text, std::size_t pos, char separator) {
     const std::size_t size = text.size();
     std::size_t p = pos + 1;
     for (;;) {
@@ -35,7 +35,8 @@ std::optional<std::size_t> closingQuote(std::string_view text, std::size_t pos) 
             p = q + 2;
             continue;
         }
-        if (q + 1 == size || text[q + 1] == '\t' || text[q + 1] == '\r' || text[q + 1] == '\n') {
+        if (q + 1 == size || text[q + 1] == separator || text[q + 1] == '\r' ||
+            text[q + 1] == '\n') {
             return q;
         }
         return std::nullopt;
@@ -45,10 +46,10 @@ std::optional<std::size_t> closingQuote(std::string_view text, std::size_t pos) 
 }  // namespace
 
 CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
-                  std::string* out) {
+                  std::string* out, char separator) {
     const std::size_t size = text.size();
     const std::optional<std::size_t> closing =
-        pos < size && text[pos] == '"' ? closingQuote(text, pos) : std::nullopt;
+        pos < size && text[pos] == '"' ? closingQuote(text, pos, separator) : std::nullopt;
     if (closing) {
         // The quotes taken off, doubled quotes made one, line breaks made the
         // cell break.
@@ -72,7 +73,7 @@ CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellB
         if (e == size) {
             return {size, e, CellEnd::TextEnd, true};
         }
-        if (text[e] == '\t') {
+        if (text[e] == separator) {
             return {e + 1, e, CellEnd::Tab, true};
         }
         return {e + breakLength(text, e), e, CellEnd::LineBreak, true};
@@ -80,7 +81,7 @@ CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellB
     // An unquoted cell, a quote that is ordinary text included: to the tab or
     // line break.
     std::size_t e = pos;
-    while (e < size && text[e] != '\t' && text[e] != '\r' && text[e] != '\n') {
+    while (e < size && text[e] != separator && text[e] != '\r' && text[e] != '\n') {
         ++e;
     }
     if (out != nullptr) {
@@ -89,7 +90,7 @@ CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellB
     if (e == size) {
         return {size, e, CellEnd::TextEnd, false};
     }
-    if (text[e] == '\t') {
+    if (text[e] == separator) {
         return {e + 1, e, CellEnd::Tab, false};
     }
     return {e + breakLength(text, e), e, CellEnd::LineBreak, false};

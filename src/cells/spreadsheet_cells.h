@@ -49,7 +49,7 @@ void ForEachSpreadsheetCell(std::string_view text, std::size_t begin, std::strin
 
 namespace spreadsheet_detail {
 
-enum class CellEnd { Tab, LineBreak, TextEnd };
+enum class CellEnd { Tab, LineBreak, TextEnd };  // Tab: the separator
 
 struct CellScan {
     std::size_t next;  // where the next cell or row starts
@@ -58,9 +58,10 @@ struct CellScan {
     bool quoted;  // read as a quoted cell
 };
 
-// Reads the cell at `pos`; appends its text to `out` when given.
+// Reads the cell at `pos`; appends its text to `out` when given. Cells end at
+// `separator` (CellEnd::Tab) or a line break.
 CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
-                  std::string* out);
+                  std::string* out, char separator = '\t');
 
 }  // namespace spreadsheet_detail
 

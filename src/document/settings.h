@@ -85,6 +85,14 @@ struct Settings {
     std::string caption;          // a <caption> when not empty
     TextEncoding fileEncoding{};  // of saved markup and the preview page
 
+    // Tables from HTML: pasting takes the clipboard's HTML table when it
+    // offers one, and tags inside its cells are kept or dropped.
+    bool htmlPaste{};
+    bool keepCellMarkup{};
+    // The separator of CSV files: "" found from the file, one character, or
+    // "\t" for a tab.
+    std::string csvSeparator;
+
     // The attribute text of a cell tag.
     const std::string& cellAttributes(RowKind kind, Align align) const;
     // The texts around a body cell's content; empty for header and last rows.

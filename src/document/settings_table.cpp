@@ -261,6 +261,27 @@ constexpr std::array kSettings = {
         .toolTip = "Buňka, jejímž textem je jen ^, se spojí s buňkou nad sebou (rowspan).",
         .caption = "Slučovat svisle", .option = "row-spans",
         .access = flagMember<&Settings::rowSpans>()},
+    SettingDescriptor{.key = "htmlPaste", .kind = K::Flag, .ownFile = true, .place = P::OptionsDialog,
+        .control = "chbVkladatHtml", .defaultValue = "1",
+        .toolTip = "„Vložit“ vezme tabulku z HTML, které schránka nabízí vedle textu (Calc, Excel, "
+                   "Tabulky Google, prohlížeče): se sloučenými buňkami, se zalomeními v buňkách a s "
+                   "pevnými mezerami. Když HTML tabulku nemá, nebo je volba vypnutá, vloží se "
+                   "text.",
+        .caption = "Vkládat tabulku z HTML",
+        .access = flagMember<&Settings::htmlPaste>()},
+    SettingDescriptor{.key = "keepCellMarkup", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbZnackyZHtml", .defaultValue = "0",
+        .toolTip = "Značky uvnitř buněk tabulky z HTML (<b>, <a href=...>) zůstanou v textu buněk, "
+                   "jak jsou zapsány; jinak se vypustí a zůstane jen jejich text. Zalomení se "
+                   "vždy nahradí textem „Zalomení v buňce“.",
+        .caption = "Ponechat značky v buňkách z HTML", .option = "keep-markup",
+        .access = flagMember<&Settings::keepCellMarkup>()},
+    SettingDescriptor{.key = "csvSeparator", .kind = K::Text, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eOddelovacCsv", .maxLength = 3,
+        .toolTip = "Znak mezi buňkami souboru CSV. Prázdné: zjistí se z prvních řádků souboru "
+                   "(; , nebo tabulátor). \\t znamená tabulátor.",
+        .caption = "Oddělovač v CSV:", .option = "separator",
+        .access = textMember<&Settings::csvSeparator>()},
     SettingDescriptor{.key = "fileEncoding", .kind = K::Choice, .ownFile = true, .place = P::FileMenu,
         .control = "mmSouKodovaniWin1250", .secondControl = "mmSouKodovaniUtf8",
         .defaultValue = "0", .firstValue = "windows-1250", .secondValue = "utf-8",
