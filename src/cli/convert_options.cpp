@@ -12,8 +12,10 @@ namespace kalupa {
 
 const char* const kConvertUsage =
     "Usage: kalupa-convert [--params FILE] [--align CODES] [--from ENCODING]\n"
-    "                      [--to ENCODING] [--output FILE] [--spreadsheet]\n"
-    "                      [--cell-break TEXT] [--escape] [--caption TEXT] [FILE]\n"
+    "                      [--to ENCODING] [--output FILE] [--input FORMAT]\n"
+    "                      [--table N] [--separator CHAR] [--keep-markup]\n"
+    "                      [--spreadsheet] [--cell-break TEXT] [--escape]\n"
+    "                      [--caption TEXT] [FILE]\n"
     "       kalupa-convert --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, exactly as Kalupa's\n"
@@ -23,6 +25,19 @@ const char* const kConvertUsage =
     "                  tabs separate cells; Windows-1250 bytes, taken as they are,\n"
     "                  unless --from says otherwise.\n"
     "                  Standard input when absent or \"-\".\n"
+    "  --input FORMAT  what FILE holds: text (the default, as above), html (an\n"
+    "                  HTML page: its first table with a cell, read as a browser\n"
+    "                  lays it out, spans as merged cells, its header rows and\n"
+    "                  caption taken), or csv (cells between ; , or tabs, found\n"
+    "                  from the first lines, quoted cells read as --spreadsheet\n"
+    "                  reads them).\n"
+    "  --table N       with --input html: the page's table N, counted from 1 in\n"
+    "                  the order the tables start, tables inside cells included.\n"
+    "  --separator CHAR\n"
+    "                  with --input csv: the character between cells; \\t for a\n"
+    "                  tab, \"\" to find it from the file.\n"
+    "  --keep-markup   with --input html: keep the tags inside cells as they are\n"
+    "                  written (--no-keep-markup: drop them, keep their text).\n"
     "  --params FILE   the settings: a Kalupa parameter file (data_kalupa.dat).\n"
     "                  Without it, data_kalupa.dat beside this program when it\n"
     "                  exists, else the one the window saves in\n"
@@ -32,9 +47,11 @@ const char* const kConvertUsage =
     "                  L left, S centre, P right; missing codes are L, extra\n"
     "                  codes are ignored.\n"
     "  --from ENCODING the input's encoding: windows-1250 (the default), utf-8,\n"
-    "                  or auto: UTF-8 when the input starts with a byte-order\n"
-    "                  mark or is valid UTF-8 with a character beyond ASCII,\n"
-    "                  else Windows-1250. Characters Windows-1250 lacks become\n"
+    "                  utf-16 (little-endian unless a byte-order mark says\n"
+    "                  otherwise), or auto: UTF-16 when the input starts with its\n"
+    "                  byte-order mark, UTF-8 when it starts with that mark or is\n"
+    "                  valid UTF-8 with a character beyond ASCII, else\n"
+    "                  Windows-1250. Characters Windows-1250 lacks become\n"
     "                  numeric character references (&#8594; for U+2192).\n"
     "  --to ENCODING   the markup's encoding: windows-1250 (the default) or\n"
     "                  utf-8 (no byte-order mark).\n"
@@ -54,9 +71,9 @@ const char* const kConvertUsage =
     "  --version       the version, " KALUPA_VERSION
     ".\n"
     "\n"
-    "The four table options default to the window's, kept in\n"
-    "kalupa_nastaveni.ini beside the parameter file, else off. TEXT is taken\n"
-    "as UTF-8, as a terminal gives it.\n"
+    "The table options default to the window's, kept in kalupa_nastaveni.ini\n"
+    "beside the parameter file, else off. TEXT is taken as UTF-8, as a terminal\n"
+    "gives it. Options given win over what an HTML table says of itself.\n"
     "\n"
     "The markup is written byte for byte: each line followed by CR LF, or a\n"
     "single line without a line break when \"V\xC5\xA1"
@@ -83,13 +100,16 @@ bool takeEncoding(const std::string& option, const std::string& name, ConvertOpt
     const bool from = option == "--from";
     const std::optional<TextEncoding> encoding = EncodingNamed(name);
     if (from && name == "auto") {
-        options.from.reset();
+        options.from = InputEncoding::Auto;
+    } else if (from && name == "utf-16") {
+        options.from = InputEncoding::Utf16;
     } else if (!encoding) {
-        error = option + " takes windows-1250" + (from ? ", utf-8 or auto" : " or utf-8") +
+        error = option + " takes windows-1250" + (from ? ", utf-8, utf-16 or auto" : " or utf-8") +
                 ", not '" + name + "'";
         return false;
     } else if (from) {
-        options.from = *encoding;
+        options.from =
+            *encoding == TextEncoding::Utf8 ? InputEncoding::Utf8 : InputEncoding::Windows1250;
     } else {
         options.to = *encoding;
     }
@@ -129,6 +149,37 @@ constexpr std::array kOwnOptions = {
     OwnOption{"--to", true,
               [](ConvertOptions& o, const std::string& v, std::string& error) {
                   return takeEncoding("--to", v, o, error);
+              }},
+    OwnOption{"--input", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  if (v == "text") {
+                      o.input = InputFormat::Text;
+                  } else if (v == "html") {
+                      o.input = InputFormat::Html;
+                  } else if (v == "csv") {
+                      o.input = InputFormat::Csv;
+                  } else {
+                      error = "--input takes text, html or csv, not '" + v + "'";
+                      return false;
+                  }
+                  return true;
+              }},
+    OwnOption{"--table", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  std::size_t n = 0;
+                  for (const char c : v) {
+                      if (c < '0' || c > '9' || n > 1'000'000'000) {
+                          n = 0;
+                          break;
+                      }
+                      n = n * 10 + static_cast<std::size_t>(c - '0');
+                  }
+                  if (n == 0) {
+                      error = "--table takes a table's number from 1, not '" + v + "'";
+                      return false;
+                  }
+                  o.table = n;
+                  return true;
               }},
 };
 
@@ -208,6 +259,10 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
     }
     if (options.inputFile && *options.inputFile == "-") {
         options.inputFile.reset();
+    }
+    if (options.table && options.input != InputFormat::Html) {
+        error = "--table needs --input html";
+        return std::nullopt;
     }
     return options;
 }

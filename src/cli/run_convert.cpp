@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/table_import.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
 #include "platform/cp1250.h"
@@ -132,9 +133,17 @@ private:
     int errno_ = 0;
 };
 
-// The input as the program's text: UTF-8 recognised (--from auto) and decoded
-// side by side in parts.
-std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int threads) {
+// The input as the program's text: UTF-16 and UTF-8 recognised (--from auto),
+// UTF-8 decoded side by side in parts.
+std::string DecodeInput(std::string input, InputEncoding encoding, int threads) {
+    const std::optional<Utf16Order> mark = Utf16ByteOrderMark(input);
+    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && mark)) {
+        return Utf16ToText(input, mark.value_or(Utf16Order::LittleEndian));
+    }
+    std::optional<TextEncoding> from;
+    if (encoding != InputEncoding::Auto) {
+        from = encoding == InputEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+    }
     const std::vector<std::string_view> parts =
         LineAlignedParts(input, std::size_t{1} << 20, threads);
     const auto count = static_cast<int>(parts.size());
@@ -197,13 +206,8 @@ std::string paramFilePath(const std::optional<std::string>& paramsFile,
     return paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
 }
 
-// The settings of the own settings file beside the parameter file, each
-// replaced by the command line's when given.
-void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
-                      Document& document) {
-    OwnSettings own;
-    own.Load(OwnSettings::PathBeside(paramPath));
-    ApplyOwnSettings(own, document);
+// The settings given on the command line.
+void applyGivenSettings(const ConvertOptions& options, Document& document) {
     for (const SettingOption& given : options.settings) {
         if (given.setting->kind == SettingKind::Flag) {
             document.setFlag(*given.setting, given.on);
@@ -211,6 +215,43 @@ void applyOwnSettings(const ConvertOptions& options, const std::string& paramPat
             document.setText(*given.setting, given.text);
         }
     }
+}
+
+// The settings of the own settings file beside the parameter file, each
+// replaced by the command line's when given.
+void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
+                      Document& document) {
+    OwnSettings own;
+    own.Load(OwnSettings::PathBeside(paramPath));
+    ApplyOwnSettings(own, document);
+    applyGivenSettings(options, document);
+}
+
+// The table of an HTML page or a CSV file into the document, what an HTML
+// table says of itself included, and the command line's settings again over
+// that. False after a message when the input holds no such table.
+bool takeTable(const ConvertOptions& options, const std::string& text, Document& document) {
+    const std::string name = options.inputFile ? *options.inputFile : "standard input";
+    std::optional<ImportedTable> table;
+    if (options.input == InputFormat::Csv) {
+        table = ReadCsv(text, CsvReadingOf(document.settings()));
+    } else if (options.table) {
+        table = ReadHtmlTable(text, *options.table - 1, HtmlReadingOf(document.settings()));
+        if (!table) {
+            fail(name + ": the page has no table " + std::to_string(*options.table) + " (it has " +
+                 std::to_string(ListHtmlTables(text, HtmlReading{}).size()) + ")");
+            return false;
+        }
+    } else {
+        table = ReadFirstHtmlTable(text, HtmlReadingOf(document.settings()));
+        if (!table) {
+            fail(name + ": the page has no table with a cell");
+            return false;
+        }
+    }
+    TakeTable(document, std::move(*table));
+    applyGivenSettings(options, document);
+    return true;
 }
 
 // Loads the settings; false after a message when the file cannot be loaded whole.
@@ -338,7 +379,11 @@ std::optional<int> prepareDocument(const ConvertOptions& options, const std::str
     }
     input = DecodeInput(std::move(input), options.from, WorkerThreads());
     try {
-        document.convertText(std::move(input));
+        if (options.input == InputFormat::Text) {
+            document.convertText(std::move(input));
+        } else if (!takeTable(options, input, document)) {
+            return kExitUsage;
+        }
     } catch (const EConvertError& e) {
         fail(cp1250::toUtf8(e.what()));
         return kExitConversion;

@@ -272,9 +272,11 @@ TEST(Convert, UnclosedQuoteIsText) {
 
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
-        {"--align", "LX"}, {"--align"},         {"--params"},       {"--output"},
-        {"--bogus"},       {"a", "b"},          {"--from", "utf8"}, {"--from"},
-        {"--to", "auto"},  {"--to", "latin-2"}, {"--caption"},      {"--cell-break"},
+        {"--align", "LX"},  {"--align"},          {"--params"},       {"--output"},
+        {"--bogus"},        {"a", "b"},           {"--from", "utf8"}, {"--from"},
+        {"--to", "auto"},   {"--to", "latin-2"},  {"--caption"},      {"--cell-break"},
+        {"--input", "xml"}, {"--input"},          {"--table", "0"},   {"--table", "x"},
+        {"--table", "2"},   {"--from", "utf-32"}, {"--to", "utf-16"},
     };
     for (const Strings& args : cases) {
         const Outcome run = Convert(args, "x");
@@ -296,6 +298,10 @@ TEST(Convert, EncodingPairs) {
         utf8.append(c.utf8).push_back('\t');
         text.append(c.text).push_back('\t');
     }
+    const std::string body = utf8.substr(3);
+    const std::string utf16 = test::Utf16Of(body, Utf16Order::LittleEndian, true);
+    const std::string utf16BigEndian = test::Utf16Of(body, Utf16Order::BigEndian, true);
+    const std::string utf16WithoutMark = test::Utf16Of(body, Utf16Order::LittleEndian, false);
     const std::string markup = Convert({}, text).out;
     ASSERT_NE(markup.find("<td class=rs>&#8594;</td>"), std::string::npos) << markup;
     ASSERT_NE(markup.find("<td class=rs>&#128512;</td>"), std::string::npos) << markup;
@@ -318,6 +324,11 @@ TEST(Convert, EncodingPairs) {
         {{"--from", "auto", "--to", "utf-8"}, utf8, markupUtf8},
         {{"--from", "auto", "--to", "utf-8"}, text, markupUtf8},
         {{"--to", "utf-8", "--from", "utf-8", "--from", "auto"}, utf8, markupUtf8},
+        // Excel's "Unicode text": UTF-16LE with its mark; big-endian with its own.
+        {{"--from", "utf-16"}, utf16, markup},
+        {{"--from", "auto"}, utf16, markup},
+        {{"--from", "auto", "--to", "utf-8"}, utf16BigEndian, markupUtf8},
+        {{"--from", "utf-16"}, utf16WithoutMark, markup},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -330,6 +341,88 @@ TEST(Convert, EncodingPairs) {
     }
     // As designed, the bytes of a UTF-8 file are taken as Windows-1250.
     EXPECT_NE(Convert({}, utf8).out.find(W("<th>ď»żA</th>")), std::string::npos);
+}
+
+// Tables of HTML pages and CSV files: what the table says of itself (its
+// merged cells, header rows and caption) under the command line's options.
+TEST(Convert, TablesOfPagesAndCsvFiles) {
+    const std::string page = W(
+        "<html><body><p>Úvod</p><table><caption>Ceny</caption><thead><tr><th colspan=2>T</th></tr>"
+        "<tr><th>A</th><th>B</th></tr></thead><tr><td>a<br>b</td><td><b>&nbsp;x</b></td></tr>"
+        "</table><table><tr><td>druhá</td></tr></table></body></html>");
+    const std::string markup = CrLfLines({
+        "<center>",
+        "<table>",
+        "<caption>Ceny</caption>",
+        "<thead>",
+        "<tr>",
+        "<th colspan=\"2\">T</th>",
+        "</tr>",
+        "<tr>",
+        "<th>A</th>",
+        "<th>B</th>",
+        "</tr>",
+        "</thead>",
+        "<tbody>",
+        "<tr>",
+        "<td class=rs>a<br>b</td>",
+        "<td class=rs>\xA0x</td>",
+        "</tr>",
+        "</tbody>",
+        "</table>",
+        "</center>",
+    });
+    auto replaced = [](std::string text, const std::string& part, const std::string& by) {
+        return text.replace(text.find(part), part.size(), by);
+    };
+    const struct {
+        const char* name;
+        Strings args;
+        std::string input;
+        int status;
+        std::string out;  // the markup, or a part of the message
+    } cases[] = {
+        {"first table", {"--input", "html"}, page, 0, markup},
+        {"the command line wins",
+         {"--input", "html", "--caption", ""},
+         page,
+         0,
+         replaced(markup, "<caption>Ceny</caption>\r\n", "")},
+        {"markup kept",
+         {"--input", "html", "--keep-markup"},
+         page,
+         0,
+         replaced(markup, "\xA0x", "<b>\xA0x</b>")},
+        {"second table",
+         {"--input", "html", "--table", "2"},
+         page,
+         0,
+         "<th>" + W("druhá") + "</th>"},
+        {"no third table", {"--input", "html", "--table", "3"}, page, 2, "no table 3 (it has 2)"},
+        {"no table", {"--input", "html"}, "<p>text</p>", 2, "no table with a cell"},
+        {"CSV found", {"--input", "csv"}, "a;b\n\"c;d\";1,5\n", 0, "<td class=rs>c;d</td>"},
+        {"CSV named",
+         {"--input", "csv", "--separator", ","},
+         "a;b\n\"c;d\";1,5\n",
+         0,
+         "<td class=rs>5</td>"},
+        {"CSV bad separator", {"--input", "csv", "--separator", ";;"}, "a", 2, "jeden znak"},
+        {"CSV in UTF-16",
+         {"--input", "csv", "--from", "auto"},
+         test::Utf16Of("a\tb\r\nč\t→\r\n", Utf16Order::LittleEndian, true),
+         0,
+         "<td class=rs>&#8594;</td>"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, c.status) << c.name << run.err;
+        const std::string& shown = c.status == 0 ? run.out : run.err;
+        if (c.status == 0 && c.out.starts_with("<center>")) {
+            EXPECT_EQ(run.out, c.out) << c.name;
+        } else {
+            EXPECT_NE(shown.find(c.out), std::string::npos) << c.name << ": " << shown;
+        }
+    }
 }
 
 // Markup of several megabytes is written as UTF-8 in parts converted side by

@@ -92,44 +92,12 @@ TEST(TextEncoding, BoundaryCharactersFromUtf8AndBack) {
     }
 }
 
-// UTF-16 of a UTF-8 text, in either byte order, with or without a mark:
-// made here by a small encoder so that every boundary character is checked.
-std::string Utf16Of(std::string_view utf8, Utf16Order order, bool mark) {
-    std::u16string units;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            units += static_cast<char16_t>(cp);
-        }
-    }
-    if (mark) {
-        units.insert(units.begin(), u'\uFEFF');
-    }
-    std::string bytes;
-    for (const char16_t u : units) {
-        const char lo = static_cast<char>(u & 0xFF);
-        const char hi = static_cast<char>(u >> 8);
-        bytes += order == Utf16Order::LittleEndian ? lo : hi;
-        bytes += order == Utf16Order::LittleEndian ? hi : lo;
-    }
-    return bytes;
-}
-
 TEST(TextEncoding, BoundaryCharactersFromUtf16) {
     for (const Utf16Order order : {Utf16Order::LittleEndian, Utf16Order::BigEndian}) {
         for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
-            const std::string marked = Utf16Of(c.utf8, order, true);
+            const std::string marked = test::Utf16Of(c.utf8, order, true);
             EXPECT_EQ(Utf16ToText(marked, order), c.text) << c.name;
-            EXPECT_EQ(Utf16ToText(Utf16Of(c.utf8, order, false), order), c.text) << c.name;
+            EXPECT_EQ(Utf16ToText(test::Utf16Of(c.utf8, order, false), order), c.text) << c.name;
             EXPECT_EQ(Utf16ByteOrderMark(marked), order) << c.name;
             EXPECT_EQ(DecodeRecognisedText(marked), c.text) << c.name;
         }
