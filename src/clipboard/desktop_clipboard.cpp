@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QStringDecoder>
 #include <string>
 
 #include "clipboard/clipboard_handoff.h"
@@ -19,16 +21,36 @@ bool OnWayland() {
 }  // namespace
 
 QString ClipboardText(ClipboardUse use) {
+    return ClipboardContents(use, false).text;
+}
+
+ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
+    ClipboardContent content;
     if (use == ClipboardUse::Unattended && OnWayland()) {
         WaylandClipboard wayland;
         std::string text;
-        if (!wayland.read(text)) {
+        std::string html;
+        if (!wayland.read(text, withHtml ? &html : nullptr)) {
             throw ClipboardError(fromQString(
                 QString::fromStdString("Schránku nelze přečíst: " + wayland.error() + ".")));
         }
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        content.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        // As Qt reads the HTML of a clipboard on X11: by its mark or <meta>.
+        const QByteArrayView bytes(html.data(), static_cast<qsizetype>(html.size()));
+        QStringDecoder decoder(
+            QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
+        content.html = decoder.decode(bytes);
+        return content;
     }
-    return QGuiApplication::clipboard()->text();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    content.text = clipboard->text();
+    if (withHtml) {
+        const QMimeData* mime = clipboard->mimeData();
+        if (mime != nullptr && mime->hasHtml()) {
+            content.html = mime->html();
+        }
+    }
+    return content;
 }
 
 void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use) {

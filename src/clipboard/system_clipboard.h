@@ -30,6 +30,19 @@ enum class ClipboardUse { Window, Unattended };
 // cannot be read.
 QString ClipboardText(ClipboardUse use);
 
+// What the clipboard holds as text: its plain text, and the HTML that
+// spreadsheets and browsers offer beside it ("" when it offers none), decoded
+// as its byte-order mark or <meta charset> says, else as UTF-8.
+struct ClipboardContent {
+    QString text;
+    QString html;
+};
+
+// The clipboard's plain text and, when `withHtml`, its HTML, read at once, the
+// same way on X11 and Wayland as ClipboardText. Throws ClipboardError when the
+// clipboard cannot be read.
+ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml);
+
 // Puts the plain text `utf8` on the clipboard, kept as these bytes (no
 // Unicode copy twice their size). The batch mode hands it to the background
 // server at once (clipboard_handoff.h), so that it is known to be on the
