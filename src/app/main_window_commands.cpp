@@ -151,7 +151,9 @@ void MainWindow::pasteInput() {
     // cells, line breaks and no-break spaces are lost in the text.
     std::optional<ImportedTable> table;
     if (html && !content.html.isEmpty()) {
-        table = ReadFirstHtmlTable(fromQString(content.html), HtmlReadingOf(document_.settings()));
+        const std::string page = HtmlPageText(std::string_view(
+            content.html.constData(), static_cast<std::size_t>(content.html.size())));
+        table = ReadFirstHtmlTable(page, HtmlReadingOf(document_.settings()));
     }
     if (table) {
         showTable(*table);

@@ -5,6 +5,7 @@
 
 #include "cells/cell_table.h"
 #include "platform/error.h"
+#include "platform/huge_pages.h"
 
 namespace kalupa {
 namespace {
@@ -26,6 +27,11 @@ void CellRows::add(CellGrid::TextSpan cell) {
         columns_ = inRow;
     }
     cells_.push_back(cell);
+}
+
+void CellRows::reserve(std::size_t textBytes, std::size_t cells) {
+    ReserveHuge(text_, textBytes);
+    ReserveHuge(cells_, cells);
 }
 
 void CellRows::endCell(std::size_t begin) {
@@ -55,6 +61,24 @@ void CellRows::addMarker(char marker) {
 
 void CellRows::addWritten(CellGrid::TextSpan text) {
     add(text);
+}
+
+void CellRows::addRow(std::span<const CellGrid::TextSpan> cells) {
+    if (!rowEnds_.empty() ? cells_.size() != rowEnds_.back() : !cells_.empty()) {
+        for (const CellGrid::TextSpan& cell : cells) {
+            add(cell);  // after cells of an unfinished row: one by one
+        }
+    } else {
+        if (cells.size() > columns_) {
+            if (cells.size() > static_cast<std::size_t>(CellGrid::kMaxCount) - 1 ||
+                cells.size() * (rowEnds_.size() + 1) > kMaxConvertedCells) {
+                throwTooLarge();
+            }
+            columns_ = cells.size();
+        }
+        cells_.insert(cells_.end(), cells.begin(), cells.end());
+    }
+    endRow();
 }
 
 void CellRows::limitColumns(std::size_t columns) {

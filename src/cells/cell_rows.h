@@ -23,6 +23,9 @@ namespace kalupa {
 // Error("Tabulka je příliš velká.") as soon as it grows past that.
 class CellRows {
 public:
+    // Room for this much text and this many cells, so that filling them up to
+    // there moves nothing.
+    void reserve(std::size_t textBytes, std::size_t cells);
     // The text block; a cell's text is appended to it before endCell.
     std::string& text() { return text_; }
     const std::string& text() const { return text_; }
@@ -34,6 +37,8 @@ public:
     // A cell whose text was written into the block before.
     void addWritten(CellGrid::TextSpan text);
     void endRow();
+    // A whole row of cells whose texts were written into the block before.
+    void addRow(std::span<const CellGrid::TextSpan> cells);
     // Rows hand over at most `columns` cells from now on; the rest of a longer
     // row is cut off.
     void limitColumns(std::size_t columns);

@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QStringDecoder>
 #include <string>
 
 #include "clipboard/clipboard_handoff.h"
@@ -35,19 +34,17 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
                 QString::fromStdString("Schránku nelze přečíst: " + wayland.error() + ".")));
         }
         content.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        // As Qt reads the HTML of a clipboard on X11: by its mark or <meta>.
-        const QByteArrayView bytes(html.data(), static_cast<qsizetype>(html.size()));
-        QStringDecoder decoder(
-            QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
-        content.html = decoder.decode(bytes);
+        content.html = QByteArray(html.data(), static_cast<qsizetype>(html.size()));
         return content;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     content.text = clipboard->text();
     if (withHtml) {
         const QMimeData* mime = clipboard->mimeData();
+        // The bytes, as they came: a Unicode copy of a large page would cost
+        // twice its size and the time to make it.
         if (mime != nullptr && mime->hasHtml()) {
-            content.html = mime->html();
+            content.html = mime->data(QStringLiteral("text/html"));
         }
     }
     return content;

@@ -30,12 +30,12 @@ enum class ClipboardUse { Window, Unattended };
 // cannot be read.
 QString ClipboardText(ClipboardUse use);
 
-// What the clipboard holds as text: its plain text, and the HTML that
-// spreadsheets and browsers offer beside it ("" when it offers none), decoded
-// as its byte-order mark or <meta charset> says, else as UTF-8.
+// What the clipboard holds as text: its plain text, and the bytes of the
+// HTML that spreadsheets and browsers offer beside it (empty when it offers
+// none), UTF-8 unless a byte-order mark or its <meta> says otherwise.
 struct ClipboardContent {
     QString text;
-    QString html;
+    QByteArray html;
 };
 
 // The clipboard's plain text and, when `withHtml`, its HTML, read at once, the

@@ -32,6 +32,35 @@ constexpr std::size_t kSummaryRead = 64;
 // table of millions of cells.
 constexpr std::size_t kCellsPerByte = 16;
 constexpr std::size_t kMinCellBudget = std::size_t{1} << 16;
+// The first byte from `p` on that is "<", "&", a blank or any other byte up
+// to 0x20 (white space and controls), else `n`: eight bytes at a time, as a
+// cell's text is mostly letters.
+[[gnu::always_inline]] inline std::size_t nextSpecialByte(const char* data, std::size_t p,
+                                                          std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (p + 8 <= n) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, data + p, 8);
+        const std::uint64_t lt = x ^ (kOnes * '<');
+        const std::uint64_t amp = x ^ (kOnes * '&');
+        // A byte below 0x21, or one that was "<" or "&": the lowest flag is
+        // exact, those above it may be borrowed.
+        const std::uint64_t flags =
+            (((x - kOnes * 0x21) & ~x) | ((lt - kOnes) & ~lt) | ((amp - kOnes) & ~amp)) & kHigh;
+        if (flags != 0) {
+            return p + static_cast<std::size_t>(__builtin_ctzll(flags) >> 3);
+        }
+        p += 8;
+    }
+    while (p<n&& static_cast<unsigned char>(data[p])> 0x20 && data[p] != '<' && data[p] != '&') {
+        ++p;
+    }
+    return p;
+}
+
+// The bytes of a tag's name that tell it from others.
+constexpr std::size_t kMaxName = 24;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -63,8 +92,9 @@ bool equalsLower(std::string_view text, std::string_view lowerWord) {
 
 // Where `lowerWord` occurs in `text`, in any letter case.
 std::size_t findLower(std::string_view text, std::string_view lowerWord, std::size_t from = 0) {
+    const char first = lowerWord[0];
     for (std::size_t i = from; i + lowerWord.size() <= text.size(); ++i) {
-        if (equalsLower(text.substr(i, lowerWord.size()), lowerWord)) {
+        if (lower(text[i]) == first && equalsLower(text.substr(i, lowerWord.size()), lowerWord)) {
             return i;
         }
     }
@@ -89,53 +119,104 @@ enum class Tag : std::uint8_t {
     RawText,  // script, style and the like: their content is no markup
 };
 
-Tag tagOf(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        Tag tag;
-    };
-    static constexpr std::array kTags = {
-        Named{"table", Tag::Table},     Named{"caption", Tag::Caption},
-        Named{"thead", Tag::Thead},     Named{"tbody", Tag::Tbody},
-        Named{"tfoot", Tag::Tfoot},     Named{"tr", Tag::Tr},
-        Named{"td", Tag::Td},           Named{"th", Tag::Th},
-        Named{"col", Tag::Col},         Named{"colgroup", Tag::Col},
-        Named{"br", Tag::Br},           Named{"pre", Tag::Pre},
-        Named{"listing", Tag::Pre},     Named{"p", Tag::Block},
-        Named{"div", Tag::Block},       Named{"li", Tag::Block},
-        Named{"ul", Tag::Block},        Named{"ol", Tag::Block},
-        Named{"dl", Tag::Block},        Named{"dt", Tag::Block},
-        Named{"dd", Tag::Block},        Named{"h1", Tag::Block},
-        Named{"h2", Tag::Block},        Named{"h3", Tag::Block},
-        Named{"h4", Tag::Block},        Named{"h5", Tag::Block},
-        Named{"h6", Tag::Block},        Named{"blockquote", Tag::Block},
-        Named{"hr", Tag::Block},        Named{"address", Tag::Block},
-        Named{"article", Tag::Block},   Named{"section", Tag::Block},
-        Named{"header", Tag::Block},    Named{"footer", Tag::Block},
-        Named{"nav", Tag::Block},       Named{"aside", Tag::Block},
-        Named{"figure", Tag::Block},    Named{"figcaption", Tag::Block},
-        Named{"form", Tag::Block},      Named{"fieldset", Tag::Block},
-        Named{"center", Tag::Block},    Named{"img", Tag::Void},
-        Named{"input", Tag::Void},      Named{"meta", Tag::Void},
-        Named{"link", Tag::Void},       Named{"wbr", Tag::Void},
-        Named{"area", Tag::Void},       Named{"base", Tag::Void},
-        Named{"embed", Tag::Void},      Named{"param", Tag::Void},
-        Named{"source", Tag::Void},     Named{"track", Tag::Void},
-        Named{"script", Tag::RawText},  Named{"style", Tag::RawText},
-        Named{"title", Tag::RawText},   Named{"textarea", Tag::RawText},
-        Named{"xmp", Tag::RawText},     Named{"iframe", Tag::RawText},
-        Named{"noembed", Tag::RawText}, Named{"noframes", Tag::RawText},
-    };
-    // The two tags of every cell first.
-    if (name == "td") {
-        return Tag::Td;
+bool is(std::string_view name, std::string_view word) {
+    return name == word;
+}
+
+// The kind of an element by its name in lower case; found by length first,
+// as a page has a few tags a cell.
+Tag tagOf(std::string_view n) {
+    switch (n.size()) {
+        case 1:
+            return n[0] == 'p' ? Tag::Block : Tag::Other;
+        case 2:
+            if (n[0] == 't') {
+                return n[1] == 'd'   ? Tag::Td
+                       : n[1] == 'h' ? Tag::Th
+                       : n[1] == 'r' ? Tag::Tr
+                                     : Tag::Other;
+            }
+            if (n[0] == 'h' && ((n[1] >= '1' && n[1] <= '6') || n[1] == 'r')) {
+                return Tag::Block;
+            }
+            if (is(n, "br")) {
+                return Tag::Br;
+            }
+            return is(n, "li") || is(n, "ul") || is(n, "ol") || is(n, "dl") || is(n, "dt") ||
+                           is(n, "dd")
+                       ? Tag::Block
+                       : Tag::Other;
+        case 3:
+            if (is(n, "div") || is(n, "nav")) {
+                return Tag::Block;
+            }
+            if (is(n, "col")) {
+                return Tag::Col;
+            }
+            if (is(n, "pre")) {
+                return Tag::Pre;
+            }
+            if (is(n, "img") || is(n, "wbr")) {
+                return Tag::Void;
+            }
+            return is(n, "xmp") ? Tag::RawText : Tag::Other;
+        case 4:
+            if (is(n, "meta") || is(n, "link") || is(n, "area") || is(n, "base")) {
+                return Tag::Void;
+            }
+            return is(n, "form") ? Tag::Block : Tag::Other;
+        case 5:
+            if (is(n, "table")) {
+                return Tag::Table;
+            }
+            if (is(n, "thead")) {
+                return Tag::Thead;
+            }
+            if (is(n, "tbody")) {
+                return Tag::Tbody;
+            }
+            if (is(n, "tfoot")) {
+                return Tag::Tfoot;
+            }
+            if (is(n, "style") || is(n, "title")) {
+                return Tag::RawText;
+            }
+            if (is(n, "input") || is(n, "embed") || is(n, "param") || is(n, "track")) {
+                return Tag::Void;
+            }
+            return is(n, "aside") ? Tag::Block : Tag::Other;
+        case 6:
+            if (is(n, "script") || is(n, "iframe")) {
+                return Tag::RawText;
+            }
+            if (is(n, "header") || is(n, "footer") || is(n, "figure") || is(n, "center")) {
+                return Tag::Block;
+            }
+            return is(n, "source") ? Tag::Void : Tag::Other;
+        case 7:
+            if (is(n, "caption")) {
+                return Tag::Caption;
+            }
+            if (is(n, "listing")) {
+                return Tag::Pre;
+            }
+            if (is(n, "address") || is(n, "article") || is(n, "section")) {
+                return Tag::Block;
+            }
+            return is(n, "noembed") ? Tag::RawText : Tag::Other;
+        case 8:
+            if (is(n, "colgroup")) {
+                return Tag::Col;
+            }
+            if (is(n, "textarea") || is(n, "noframes")) {
+                return Tag::RawText;
+            }
+            return is(n, "fieldset") ? Tag::Block : Tag::Other;
+        case 10:
+            return is(n, "blockquote") || is(n, "figcaption") ? Tag::Block : Tag::Other;
+        default:
+            return Tag::Other;
     }
-    for (const Named& named : kTags) {
-        if (named.name == name) {
-            return named.tag;
-        }
-    }
-    return Tag::Other;
 }
 
 // One attribute of a start tag, as written.
@@ -146,7 +227,7 @@ struct Attribute {
 
 // A start tag, read up to its ">".
 struct StartTag {
-    std::string name;  // in lower case
+    std::string_view name;  // in lower case, its first kMaxName bytes
     Tag tag = Tag::Other;
     std::string_view source;  // the tag as written, "<" to ">"
     std::string_view attributes;
@@ -302,7 +383,23 @@ public:
     // A tag inside the cell, kept as written when markup is kept.
     void tag(std::string_view source);
     // An element starts or ends inside the cell.
-    void elementStarted(const std::string& name, std::optional<WhiteSpace> rule);
+    void elementStarted(std::string_view name, std::optional<WhiteSpace> rule);
+    // A cell's text that needs nothing collapsed or decoded: it holds no "&",
+    // and blanks only one at a time between other bytes.
+    void plainRun(std::string_view text) {
+        if (hasContent_) {
+            flushPending();
+        } else {
+            // The cell's first text: nothing pending counts before it.
+            pendingSpace_ = false;
+            pendingBreaks_ = 0;
+            softBreak_ = false;
+            hasContent_ = true;
+        }
+        out_->append(text);
+    }
+    // White space is collapsed, and no element inside the cell changed that.
+    bool collapsing() const { return elements_.empty() && cellRule_ == WhiteSpace::Collapse; }
     void elementEnded(std::string_view name);
 
 private:
@@ -339,7 +436,7 @@ private:
     bool hasContent_ = false;
 };
 
-void CellText::elementStarted(const std::string& name, std::optional<WhiteSpace> rule) {
+void CellText::elementStarted(std::string_view name, std::optional<WhiteSpace> rule) {
     if (elements_.size() < kMaxElements) {
         elements_.emplace_back(name, rule.value_or(this->rule()));
     }
@@ -549,7 +646,16 @@ public:
     void startRow();
     void endRow();
     void startCell(bool header, const StartTag& tag);
+    // A cell with these spans and white space rule starts.
+    void placeCell(bool header, std::uint32_t colspan, std::uint32_t rowspan,
+                   std::optional<WhiteSpace> rule, bool overflowOnly);
     void endCell();
+    // A cell of one column and one row with a text that needs no reading,
+    // in a row of a Full table that no cell above holds columns of.
+    void addPlainCell(bool header, std::string_view text);
+    bool inRow() const { return inRow_; }
+    // No cell of a row above holds columns of the rows below.
+    bool noneHeld() const { return held_.empty() && added_.empty(); }
     // The table ends: what it read, for a Full table.
     void finish();
 
@@ -591,6 +697,8 @@ private:
     std::vector<Held> held_;   // by column, from the rows above
     std::vector<Held> added_;  // by this row's cells, for the rows below
     std::vector<RowCell> rowCells_;
+    bool plainRow_ = true;  // every cell of the row spans one column
+    std::vector<CellGrid::TextSpan> rowSpans_;
     // The cell being read.
     std::uint32_t cellCol_ = 0;
     std::uint32_t cellColspan_ = 1;
@@ -610,15 +718,14 @@ void TableReader::startRow() {
 }
 
 void TableReader::startCell(bool header, const StartTag& tag) {
-    endCell();
-    if (!inRow_) {
-        startRow();
-    }
     std::uint32_t colspan = 1;
     std::uint32_t rowspan = 1;
     std::optional<WhiteSpace> rule;
     bool overflowOnly = false;
     forEachAttribute(tag.attributes, [&](const Attribute& a) {
+        if (a.name.size() != 7 && a.name.size() != 5) {
+            return;  // class=..., align=..., and the like
+        }
         if (equalsLower(a.name, "colspan")) {
             colspan = std::max<std::uint32_t>(numberOf(a.value, 1, kMaxColspan), 1);
         } else if (equalsLower(a.name, "rowspan")) {
@@ -629,6 +736,15 @@ void TableReader::startCell(bool header, const StartTag& tag) {
             overflowOnly = ignore && equalsLower(*ignore, "colspan");
         }
     });
+    placeCell(header, colspan, rowspan, rule, overflowOnly);
+}
+
+void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t rowspan,
+                            std::optional<WhiteSpace> rule, bool overflowOnly) {
+    endCell();
+    if (!inRow_) {
+        startRow();
+    }
     // The cell starts in the first column no cell above holds, and spans up to
     // the next one held.
     std::uint32_t col = nextCol_;
@@ -677,6 +793,33 @@ void TableReader::startCell(bool header, const StartTag& tag) {
     }
 }
 
+void TableReader::addPlainCell(bool header, std::string_view text) {
+    const std::uint32_t col = nextCol_;
+    if (col >= static_cast<std::uint32_t>(CellGrid::kMaxCount)) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    nextCol_ = col + 1;
+    width_ = std::max(width_, col + 1);
+    rowAllHeader_ = rowAllHeader_ && header;
+    cellSeen_ = true;
+    std::string& block = result_.cells.text();
+    const std::size_t begin = block.size();
+    CellGrid::TextSpan span{static_cast<std::uint32_t>(begin), 0};
+    if (emptyFiller_ == nullptr || text != *emptyFiller_) {
+        if (begin + text.size() > UINT32_MAX) {
+            throw Error(std::string(kMsgTableTooLarge));
+        }
+        block.append(text);
+        span.size = static_cast<std::uint32_t>(text.size());
+    }
+    // Written in place: a cell made aside and copied stalls on its copy.
+    RowCell& cell = rowCells_.emplace_back();
+    cell.col = col;
+    cell.colspan = 1;
+    cell.text = span;
+    cell.overflowOnly = false;
+}
+
 void TableReader::endCell() {
     if (!inCell_) {
         return;
@@ -715,6 +858,7 @@ void TableReader::endCell() {
         added_.back().markers = span.size > 0;
     }
     rowCells_.push_back({cellCol_, cellColspan_, span, cellOverflowOnly_});
+    plainRow_ = plainRow_ && cellColspan_ == 1;
 }
 
 void TableReader::endRow() {
@@ -745,7 +889,14 @@ void TableReader::flushRow() {
     }
     ++summary_.rows;
     charge(rowCells_.size());
-    if (mode_ == Mode::Full) {
+    if (mode_ == Mode::Full && held_.empty() && plainRow_) {
+        // Cells of one column each, side by side from the first: as they are.
+        rowSpans_.clear();
+        for (const RowCell& cell : rowCells_) {
+            rowSpans_.push_back(cell.text);
+        }
+        result_.cells.addRow(rowSpans_);
+    } else if (mode_ == Mode::Full) {
         CellRows& cells = result_.cells;
         // The row's own cells and the cells above that hold columns of it, by
         // column; a column neither holds is an empty cell.
@@ -803,6 +954,7 @@ void TableReader::flushRow() {
         cells.endRow();
     }
     rowCells_.clear();
+    plainRow_ = true;
 }
 
 void TableReader::finish() {
@@ -844,6 +996,19 @@ public:
     void run();
 
     std::optional<ImportedTable> taken;
+
+private:
+    // A cell's text and its end tag read at once, when both are as simple as
+    // most cells' are; false (nothing read) otherwise.
+    bool plainCell();
+    // The cells of a row from here on, as long as their tags and texts are as
+    // simple as most cells' are: no span, no style, plain text. False when it
+    // read none.
+    bool plainCells();
+    // The name of a tag from `p` on, in lower case: into name_, up to where it ends.
+    std::size_t readName(std::size_t p);
+
+public:
     std::vector<HtmlTableSummary> summaries;
 
 private:
@@ -876,6 +1041,9 @@ private:
     std::vector<std::unique_ptr<TableReader>> stack_;
     std::vector<std::size_t> summaryOf_;  // for each open table, its summary's index
     std::size_t untracked_ = 0;           // tables open beyond kMaxDepth
+    std::size_t pos_ = 0;                 // where reading goes on
+    char name_[kMaxName] = {};
+    std::size_t nameSize_ = 0;
 };
 
 void PageReader::startTable() {
@@ -899,6 +1067,13 @@ void PageReader::startTable() {
     ++started_;
     stack_.push_back(std::make_unique<TableReader>(mode, static_cast<int>(stack_.size()), reading_,
                                                    emptyFiller_, &budget_));
+    if (mode == Mode::Full) {
+        // Room for a table as large as the rest of the page may hold, as
+        // cells of a few letters in markup of a few tags each take it: filled
+        // without growing, and untouched room costs nothing.
+        const std::size_t rest = s_.size() - std::min(pos_, s_.size());
+        stack_.back()->result().cells.reserve(rest / 3, rest / 16);
+    }
 }
 
 void PageReader::endTable() {
@@ -940,6 +1115,9 @@ void PageReader::textRun(std::string_view text) {
 }
 
 void PageReader::structureInOuterCells(bool cellStart, std::string_view source) {
+    if (stack_.size() < 2 && untracked_ == 0) {
+        return;  // no table around this one
+    }
     const bool keep = reading_.keepMarkup;
     forEachSink(untracked_ > 0, [&](CellText& sink) {
         if (keep) {
@@ -1129,32 +1307,31 @@ void PageReader::endTag(std::string_view name, std::string_view source) {
 }
 
 std::size_t PageReader::tagEnd(std::size_t from) const {
-    // Most tags hold no quote: their end is the first ">".
+    // The first ">" outside a quoted value.
     const std::size_t n = s_.size();
-    const void* gt = std::memchr(s_.data() + from, '>', n - from);
-    const std::size_t end =
-        gt == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(gt) - s_.data());
-    const std::string_view head = s_.substr(from, end - from);
-    if (head.find('"') == std::string_view::npos && head.find('\'') == std::string_view::npos) {
-        return end;
-    }
-    // Quoted values may hold a ">".
+    const char* const data = s_.data();
     std::size_t p = from;
-    while (p < n && s_[p] != '>') {
-        if (s_[p] == '=') {
+    while (p < n) {
+        const char c = data[p];
+        if (c == '>') {
+            return p;
+        }
+        if (c == '=') {
             ++p;
-            while (p < n && isSpace(s_[p])) {
+            while (p < n && isSpace(data[p])) {
                 ++p;
             }
-            if (p < n && (s_[p] == '"' || s_[p] == '\'')) {
-                const std::size_t close = s_.find(s_[p], p + 1);
-                p = close == std::string_view::npos ? n : close + 1;
-                continue;
+            if (p < n && (data[p] == '"' || data[p] == '\'')) {
+                const void* close = std::memchr(data + p + 1, data[p], n - p - 1);
+                p = close == nullptr
+                        ? n
+                        : static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
             }
+            continue;
         }
         ++p;
     }
-    return p;
+    return n;
 }
 
 std::size_t PageReader::skipRawText(std::size_t from, std::string_view name) const {
@@ -1176,75 +1353,294 @@ std::size_t PageReader::skipRawText(std::size_t from, std::string_view name) con
     return n;
 }
 
+std::size_t PageReader::readName(std::size_t p) {
+    const std::size_t n = s_.size();
+    nameSize_ = 0;
+    while (p < n && !isSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') {
+        if (nameSize_ < kMaxName) {
+            name_[nameSize_++] = lower(s_[p]);
+        }
+        ++p;
+    }
+    return p;
+}
+
+// Where the ">" of a cell's start tag stands when its attributes are plain:
+// none is a span or a style, and no value is quoted with a ">" in it unread;
+// `n` when they are not. `p` is just after the tag's name.
+std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
+    // What a byte of a tag is to its attributes.
+    enum Kind : std::uint8_t { Name, Blank, Equals, End, Slash, Quote };
+    static constexpr std::array<Kind, 256> kKinds = [] {
+        std::array<Kind, 256> kinds{};
+        for (const char c : {' ', '\t', '\n', '\r', '\f'}) {
+            kinds[static_cast<unsigned char>(c)] = Blank;
+        }
+        kinds['='] = Equals;
+        kinds['>'] = End;
+        kinds['/'] = Slash;
+        kinds['"'] = Quote;
+        kinds['\''] = Quote;
+        return kinds;
+    }();
+    auto kind = [&](std::size_t at) { return kKinds[static_cast<unsigned char>(data[at])]; };
+    for (;;) {
+        while (p < n && (kind(p) == Blank || kind(p) == Slash)) {
+            ++p;
+        }
+        if (p >= n) {
+            return n;
+        }
+        if (kind(p) == End) {
+            return p;
+        }
+        // An attribute's name: colspan, rowspan and style are not plain.
+        const std::size_t name = p;
+        while (p < n && kind(p) == Name) {
+            ++p;
+        }
+        const std::size_t size = p - name;
+        if ((size == 7 || size == 5) && lower(data[name]) != 'c' && lower(data[name]) != 'r' &&
+            lower(data[name]) != 's') {
+            // Neither: class, align, width and the like.
+        } else if ((size == 7 && (equalsLower(std::string_view(data + name, 7), "colspan") ||
+                                  equalsLower(std::string_view(data + name, 7), "rowspan"))) ||
+                   (size == 5 && equalsLower(std::string_view(data + name, 5), "style"))) {
+            return n;
+        }
+        if (p >= n || kind(p) != Equals) {
+            if (p < n && kind(p) == Quote) {
+                return n;  // a quote in a name: the careful reading
+            }
+            continue;
+        }
+        ++p;
+        if (p < n && kind(p) == Quote) {
+            const void* close = std::memchr(data + p + 1, data[p], n - p - 1);
+            if (close == nullptr) {
+                return n;
+            }
+            p = static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
+        } else {
+            while (p < n && kind(p) != Blank && kind(p) != End) {
+                ++p;
+            }
+        }
+    }
+}
+
+// The end of a cell's text from `p` on when it is plain (no "&", no white
+// space but single blanks between other bytes) and "</td>" or "</th>"
+// follows it; `n` otherwise.
+std::size_t plainCellTextEnd(const char* data, std::size_t p, std::size_t n) {
+    const std::size_t begin = p;
+    bool blank = true;  // the byte before is a blank, or there is none
+    for (;;) {
+        const std::size_t q = nextSpecialByte(data, p, n);
+        if (q >= n) {
+            return n;
+        }
+        blank = blank && q == p;
+        if (data[q] == '<') {
+            if ((q > begin && (blank || data[q - 1] == ' ')) || q + 5 > n || data[q + 1] != '/' ||
+                lower(data[q + 2]) != 't' ||
+                (lower(data[q + 3]) != 'd' && lower(data[q + 3]) != 'h') || data[q + 4] != '>') {
+                return n;
+            }
+            return q;
+        }
+        if (data[q] != ' ' || blank) {
+            return n;
+        }
+        blank = true;
+        p = q + 1;
+    }
+}
+
+bool PageReader::plainCells() {
+    if (stack_.size() != 1 || untracked_ != 0 || reading_.keepMarkup) {
+        return false;
+    }
+    TableReader& table = *stack_.back();
+    if (table.mode() != Mode::Full || !table.inRow() || table.inCell() || table.inCaption() ||
+        !table.noneHeld()) {
+        return false;
+    }
+    const std::size_t n = s_.size();
+    const char* const data = s_.data();
+    bool read = false;
+    for (;;) {
+        std::size_t p = pos_;
+        while (p < n && isSpace(data[p])) {
+            ++p;
+        }
+        // The row ends and the next one starts: "</tr>", then "<tr" with
+        // plain attributes.
+        if (p + 5 <= n && data[p] == '<' && data[p + 1] == '/' && lower(data[p + 2]) == 't' &&
+            lower(data[p + 3]) == 'r' && data[p + 4] == '>') {
+            table.endRow();
+            read = true;
+            pos_ = p + 5;
+            p = pos_;
+            while (p < n && isSpace(data[p])) {
+                ++p;
+            }
+            if (p + 4 > n || data[p] != '<' || lower(data[p + 1]) != 't' ||
+                lower(data[p + 2]) != 'r' || !(isSpace(data[p + 3]) || data[p + 3] == '>')) {
+                return true;
+            }
+            const std::size_t rowTagEnd = plainCellTagEnd(data, p + 3, n);
+            if (rowTagEnd >= n) {
+                return true;
+            }
+            table.startRow();
+            pos_ = rowTagEnd + 1;
+            continue;
+        }
+        // "<td" or "<th" with plain attributes.
+        if (p + 4 > n || data[p] != '<' || lower(data[p + 1]) != 't' ||
+            (lower(data[p + 2]) != 'd' && lower(data[p + 2]) != 'h') ||
+            !(isSpace(data[p + 3]) || data[p + 3] == '>')) {
+            return read;
+        }
+        const std::size_t tagEnd = plainCellTagEnd(data, p + 3, n);
+        if (tagEnd >= n) {
+            return read;
+        }
+        const bool header = lower(data[p + 2]) == 'h';
+        const std::size_t textEnd = plainCellTextEnd(data, tagEnd + 1, n);
+        read = true;
+        if (textEnd >= n) {
+            // The cell is read on as any other.
+            table.placeCell(header, 1, 1, std::nullopt, false);
+            pos_ = tagEnd + 1;
+            return true;
+        }
+        table.addPlainCell(header, s_.substr(tagEnd + 1, textEnd - tagEnd - 1));
+        pos_ = textEnd + 5;
+    }
+}
+
+bool PageReader::plainCell() {
+    if (stack_.size() != 1 || untracked_ != 0 || reading_.keepMarkup) {
+        return false;
+    }
+    TableReader& table = *stack_.back();
+    if (!table.inCell() || table.mode() != Mode::Full || !table.text().collapsing()) {
+        return false;
+    }
+    const std::size_t n = s_.size();
+    const char* const data = s_.data();
+    std::size_t p = pos_;
+    // No blank at either end, none doubled, no other white space, no "&".
+    bool blank = true;  // the byte before is a blank, or there is none
+    for (;;) {
+        const std::size_t q = nextSpecialByte(data, p, n);
+        if (q >= n) {
+            return false;
+        }
+        blank = blank && q == p;
+        if (data[q] == '<') {
+            if (q > pos_ && (blank || data[q - 1] == ' ')) {
+                return false;
+            }
+            p = q;
+            break;
+        }
+        if (data[q] != ' ' || blank) {
+            return false;
+        }
+        blank = true;
+        p = q + 1;
+    }
+    // "</td>" or "</th>", in any letter case.
+    if (p + 5 > n || data[p + 1] != '/' || lower(data[p + 2]) != 't' ||
+        (lower(data[p + 3]) != 'd' && lower(data[p + 3]) != 'h') || data[p + 4] != '>') {
+        return false;
+    }
+    if (p > pos_) {
+        table.text().plainRun(s_.substr(pos_, p - pos_));
+    }
+    table.endCell();
+    pos_ = p + 5;
+    return true;
+}
+
 void PageReader::run() {
     const std::size_t n = s_.size();
     const char* const data = s_.data();
-    std::size_t pos = 0;
     StartTag tag;
-    while (!done_ && pos < n) {
-        const void* lt = std::memchr(data + pos, '<', n - pos);
-        const std::size_t at =
-            lt == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(lt) - data);
-        if (at > pos) {
-            textRun(s_.substr(pos, at - pos));
+    while (!done_ && pos_ < n) {
+        // Text runs between tags are short: a plain look before memchr.
+        std::size_t at = pos_;
+        const std::size_t near = std::min(n, pos_ + 16);
+        while (at < near && data[at] != '<') {
+            ++at;
+        }
+        if (at == near && at < n) {
+            const void* lt = std::memchr(data + at, '<', n - at);
+            at = lt == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+        }
+        // Text outside every cell is read by no one.
+        if (at > pos_ && !stack_.empty() && (stack_.size() > 1 || stack_.back()->text().active())) {
+            textRun(s_.substr(pos_, at - pos_));
+        } else if (plainCells()) {
+            continue;
         }
         if (at >= n) {
             break;
         }
-        pos = at;
+        pos_ = at;
         const char next = at + 1 < n ? s_[at + 1] : '\0';
         if (next == '!' || next == '?') {
             if (s_.substr(at, 4) == "<!--") {
                 if (s_.substr(at + 4, 1) == ">") {
-                    pos = at + 5;
+                    pos_ = at + 5;
                 } else if (s_.substr(at + 4, 2) == "->") {
-                    pos = at + 6;
+                    pos_ = at + 6;
                 } else {
                     const std::size_t close = s_.find("-->", at + 4);
-                    pos = close == std::string_view::npos ? n : close + 3;
+                    pos_ = close == std::string_view::npos ? n : close + 3;
                 }
             } else {
                 const std::size_t close = s_.find('>', at + 2);
-                pos = close == std::string_view::npos ? n : close + 1;
+                pos_ = close == std::string_view::npos ? n : close + 1;
             }
             continue;
         }
         if (next == '/') {
             if (at + 2 < n && isLetter(s_[at + 2])) {
-                std::size_t p = at + 2;
-                tag.name.clear();
-                while (p < n && !isSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') {
-                    tag.name.push_back(lower(s_[p++]));
-                }
+                const std::size_t p = readName(at + 2);
                 const void* gt = std::memchr(data + p, '>', n - p);
-                pos = gt == nullptr
-                          ? n
-                          : static_cast<std::size_t>(static_cast<const char*>(gt) - data) + 1;
-                endTag(tag.name, s_.substr(at, pos - at));
+                pos_ = gt == nullptr
+                           ? n
+                           : static_cast<std::size_t>(static_cast<const char*>(gt) - data) + 1;
+                endTag(std::string_view(name_, nameSize_), s_.substr(at, pos_ - at));
             } else {
                 const std::size_t close = s_.find('>', at + 2);
-                pos = close == std::string_view::npos ? n : close + 1;
+                pos_ = close == std::string_view::npos ? n : close + 1;
             }
             continue;
         }
         if (!isLetter(next)) {
             textRun("<");
-            pos = at + 1;
+            pos_ = at + 1;
             continue;
         }
-        std::size_t p = at + 1;
-        tag.name.clear();
-        while (p < n && !isSpace(s_[p]) && s_[p] != '/' && s_[p] != '>') {
-            tag.name.push_back(lower(s_[p++]));
-        }
+        const std::size_t p = readName(at + 1);
+        tag.name = std::string_view(name_, nameSize_);
         tag.tag = tagOf(tag.name);
         const std::size_t end = tagEnd(p);
         tag.attributes = s_.substr(p, end - p);
-        pos = end < n ? end + 1 : n;
-        tag.source = s_.substr(at, pos - at);
+        pos_ = end < n ? end + 1 : n;
+        tag.source = s_.substr(at, pos_ - at);
         startTag(tag);
         if (tag.tag == Tag::RawText) {
-            pos = skipRawText(pos, tag.name);
+            pos_ = skipRawText(pos_, tag.name);
+        } else if (tag.tag == Tag::Td || tag.tag == Tag::Th) {
+            plainCell();
+        } else if (tag.tag == Tag::Tr) {
+            plainCells();
         }
     }
     while (!done_ && !stack_.empty()) {
@@ -1297,6 +1693,29 @@ std::optional<ImportedTable> ReadHtmlTable(std::string_view page, std::size_t in
 
 std::optional<ImportedTable> ReadFirstHtmlTable(std::string_view page, const HtmlReading& reading) {
     return readTables(page, reading, Selection::FirstWithCells, 0);
+}
+
+std::string HtmlPageText(std::string_view bytes) {
+    if (Utf16ByteOrderMark(bytes) || StartsWithByteOrderMark(bytes)) {
+        return DecodeRecognisedText(bytes);
+    }
+    // A <meta charset=...> or <meta http-equiv content="...; charset=..."> is
+    // near the start of a page.
+    const std::string_view head = bytes.substr(0, 4096);
+    for (std::size_t at = findLower(head, "charset"); at != std::string_view::npos;
+         at = findLower(head, "charset", at + 1)) {
+        std::size_t p = at + 7;
+        while (p < head.size() &&
+               (isSpace(head[p]) || head[p] == '=' || head[p] == '"' || head[p] == '\'')) {
+            ++p;
+        }
+        const std::string_view name = head.substr(p, 12);
+        if (equalsLower(name.substr(0, 12), "windows-1250") ||
+            equalsLower(name.substr(0, 6), "cp1250")) {
+            return std::string(bytes);
+        }
+    }
+    return ScanUtf8(bytes) == Utf8Scan::Invalid ? std::string(bytes) : Utf8ToText(bytes);
 }
 
 bool StartsWithMarkup(std::string_view text) {

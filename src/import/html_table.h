@@ -63,6 +63,12 @@ std::optional<ImportedTable> ReadHtmlTable(std::string_view page, std::size_t in
 // no cell; none when no table has one.
 std::optional<ImportedTable> ReadFirstHtmlTable(std::string_view page, const HtmlReading& reading);
 
+// The bytes of an HTML page, or of the clipboard's HTML, as the program's
+// text: UTF-16 or UTF-8 by a byte-order mark, Windows-1250 bytes as they are
+// when a <meta> near the start names windows-1250, else UTF-8 when they are
+// valid UTF-8, else Windows-1250.
+std::string HtmlPageText(std::string_view bytes);
+
 // Whether a file's text starts with markup: a "<" after blanks and line
 // breaks.
 bool StartsWithMarkup(std::string_view text);

@@ -444,6 +444,24 @@ TEST(HtmlTable, KalupasMarkupReadsBackAsTheSameCells) {
         } else {
             EXPECT_EQ(table->caption, s.caption) << markup;
         }
+
+        // Plain cells are read by a quicker way than cells with a style; the
+        // cells are the same either way.
+        std::string styled;
+        for (std::size_t i = 0; i < markup.size(); ++i) {
+            styled += markup[i];
+            const std::string_view tag = std::string_view(markup).substr(i, 4);
+            if (tag.size() == 4 && (tag[3] == ' ' || tag[3] == '>') &&
+                (tag.starts_with("<td") || tag.starts_with("<th") || tag.starts_with("<TD") ||
+                 tag.starts_with("<TH"))) {
+                styled += markup.substr(i + 1, 2) + " style=\"color: red\"";
+                i += 2;
+            }
+        }
+        const std::optional<ImportedTable> slow =
+            ReadFirstHtmlTable(styled, HtmlReadingOf(written.settings()));
+        ASSERT_TRUE(slow);
+        EXPECT_EQ(rowsOf(slow->cells), cells) << styled;
     }
 }
 
