@@ -354,6 +354,28 @@ TEST(HtmlTable, HostilePagesStayWithinTheLimits) {
     EXPECT_THROW(ReadFirstHtmlTable(huge, reading), Error);
 }
 
+TEST(HtmlTable, PageBytesAsTheProgramsText) {
+    using namespace std::string_view_literals;
+    const struct {
+        const char* name;
+        std::string_view bytes;
+        std::string_view text;
+    } cases[] = {
+        {"UTF-8", "<td>\xC4\x8D\xE2\x86\x92</td>", "<td>\xE8&#8594;</td>"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF<p>\xC4\x8D", "<p>\xE8"},
+        {"Windows-1250 named by <meta>", "<meta charset=\"windows-1250\"><td>\xC3\xA1",
+         "<meta charset=\"windows-1250\"><td>\xC3\xA1"},
+        {"Windows-1250 named in content",
+         "<meta http-equiv=Content-Type content=\"text/html; charset=CP1250\">\xE8",
+         "<meta http-equiv=Content-Type content=\"text/html; charset=CP1250\">\xE8"},
+        {"not UTF-8", "<td>\xE8</td>", "<td>\xE8</td>"},
+        {"UTF-16 of an old Firefox", "\xFF\xFE<\0t\0d\0>\0\x0D\x01"sv, "<td>\xE8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HtmlPageText(c.bytes), c.text) << c.name;
+    }
+}
+
 TEST(HtmlTable, StartsWithMarkup) {
     EXPECT_TRUE(StartsWithMarkup("<table>"));
     EXPECT_TRUE(StartsWithMarkup("\xEF\xBB\xBF \r\n<!DOCTYPE html>"));
