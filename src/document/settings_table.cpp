@@ -241,8 +241,10 @@ constexpr std::array kSettings = {
         .access = flagMember<&Settings::spreadsheetCells>()},
     SettingDescriptor{.key = "cellBreak", .kind = K::Text, .ownFile = true, .place = P::OptionsDialog,
         .control = "eZalomeniVBunce", .maxLength = 50, .defaultValue = "<br>",
-        .toolTip = "Text, kterým se nahradí konec řádku uvnitř buňky v uvozovkách.",
-        .caption = "Zalomení v buňce:", .option = "cell-break", .enabledBy = "spreadsheetCells",
+        .toolTip = "Text, kterým se nahradí konec řádku uvnitř buňky v uvozovkách a zalomení "
+                   "v buňce tabulky z HTML.",
+        .caption = "Zalomení v buňce:", .option = "cell-break",
+        .enabledBy = "spreadsheetCells|htmlPaste",
         .access = textMember<&Settings::cellBreak>()},
     SettingDescriptor{.key = "escapeMarkup", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbEntity", .defaultValue = "0",

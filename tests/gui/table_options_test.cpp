@@ -20,6 +20,7 @@ struct DialogAnswer {
     bool escape = false;
     QString caption{};
     bool accept = true;
+    bool htmlPaste = true;
 };
 
 }  // namespace
@@ -48,6 +49,7 @@ class TableOptionsTest : public QObject {
                 tips << w->toolTip();
             }
             spreadsheet->setChecked(answer.spreadsheet);
+            dialog->findChild<QCheckBox*>("chbVkladatHtml")->setChecked(answer.htmlPaste);
             tips << (cellBreak->isEnabled() ? QStringLiteral("break enabled")
                                             : QStringLiteral("break disabled"));
             cellBreak->setText(answer.cellBreak);
@@ -83,7 +85,11 @@ private slots:
         }
         // Markup characters in a tooltip show as they are.
         QVERIFY(tips[3].contains(QStringLiteral("&lt;caption&gt;")));
-        QCOMPARE(tips[4], QStringLiteral("break disabled"));
+        // The break text serves spreadsheet cells and tables from HTML: it is
+        // disabled only while neither is read.
+        QCOMPARE(tips[4], QStringLiteral("break enabled"));
+        const DialogAnswer neither{.htmlPaste = false};
+        QCOMPARE(answerDialog(neither).value(4), QStringLiteral("break disabled"));
         QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("Možnosti tabulky..."));
         kalupa::TableOptionsDialog dialog({});
         QCOMPARE(dialog.findChild<QCheckBox*>("chbEntity")->text(), u8("Převést < > && na entity"));
