@@ -581,10 +581,10 @@ void CellText::text(std::string_view text) {
 }
 
 // Where a cell of the row being read stands, and what the row shows there.
+// Its text stands beside it, in a list of the row's texts.
 struct RowCell {
     std::uint32_t col;
     std::uint32_t colspan;
-    CellGrid::TextSpan text;
     bool overflowOnly;  // mso-ignore:colspan: the columns it spans stay empty cells
 };
 
@@ -697,8 +697,8 @@ private:
     std::vector<Held> held_;   // by column, from the rows above
     std::vector<Held> added_;  // by this row's cells, for the rows below
     std::vector<RowCell> rowCells_;
-    bool plainRow_ = true;  // every cell of the row spans one column
-    std::vector<CellGrid::TextSpan> rowSpans_;
+    std::vector<CellGrid::TextSpan> rowTexts_;  // of rowCells_, in their order
+    bool plainRow_ = true;                      // every cell of the row spans one column
     // The cell being read.
     std::uint32_t cellCol_ = 0;
     std::uint32_t cellColspan_ = 1;
@@ -816,8 +816,8 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     RowCell& cell = rowCells_.emplace_back();
     cell.col = col;
     cell.colspan = 1;
-    cell.text = span;
     cell.overflowOnly = false;
+    rowTexts_.push_back(span);
 }
 
 void TableReader::endCell() {
@@ -857,7 +857,8 @@ void TableReader::endCell() {
     if (!added_.empty() && added_.back().col == cellCol_ && mode_ == Mode::Full) {
         added_.back().markers = span.size > 0;
     }
-    rowCells_.push_back({cellCol_, cellColspan_, span, cellOverflowOnly_});
+    rowCells_.push_back({cellCol_, cellColspan_, cellOverflowOnly_});
+    rowTexts_.push_back(span);
     plainRow_ = plainRow_ && cellColspan_ == 1;
 }
 
@@ -891,11 +892,7 @@ void TableReader::flushRow() {
     charge(rowCells_.size());
     if (mode_ == Mode::Full && held_.empty() && plainRow_) {
         // Cells of one column each, side by side from the first: as they are.
-        rowSpans_.clear();
-        for (const RowCell& cell : rowCells_) {
-            rowSpans_.push_back(cell.text);
-        }
-        result_.cells.addRow(rowSpans_);
+        result_.cells.addRow(rowTexts_);
     } else if (mode_ == Mode::Full) {
         CellRows& cells = result_.cells;
         // The row's own cells and the cells above that hold columns of it, by
@@ -922,11 +919,12 @@ void TableReader::flushRow() {
                 cells.addCell({});
             }
             if (takeOwn) {
+                const CellGrid::TextSpan text = rowTexts_[own];
                 const RowCell& cell = rowCells_[own++];
                 charge(cell.colspan);
-                cells.addWritten(cell.text);
+                cells.addWritten(text);
                 for (std::uint32_t k = 1; k < cell.colspan; ++k) {
-                    if (cell.overflowOnly || cell.text.size == 0) {
+                    if (cell.overflowOnly || text.size == 0) {
                         cells.addCell({});
                     } else {
                         cells.addMarker('~');
@@ -954,6 +952,7 @@ void TableReader::flushRow() {
         cells.endRow();
     }
     rowCells_.clear();
+    rowTexts_.clear();
     plainRow_ = true;
 }
 
@@ -1470,8 +1469,9 @@ bool PageReader::plainCells() {
     const char* const data = s_.data();
     bool read = false;
     for (;;) {
+        // What stands between cells is read by no one.
         std::size_t p = pos_;
-        while (p < n && isSpace(data[p])) {
+        while (p < n && data[p] != '<') {
             ++p;
         }
         // The row ends and the next one starts: "</tr>", then "<tr" with
@@ -1482,7 +1482,7 @@ bool PageReader::plainCells() {
             read = true;
             pos_ = p + 5;
             p = pos_;
-            while (p < n && isSpace(data[p])) {
+            while (p < n && data[p] != '<') {
                 ++p;
             }
             if (p + 4 > n || data[p] != '<' || lower(data[p + 1]) != 't' ||
