@@ -1,7 +1,7 @@
-// Benchmarks of the core: text to cells ("Konverze do buněk") and the table
-// generator ("Konverze do TABLE") on generated tables of 10 columns, default
-// settings, and the UTF-8 conversions of a table with characters beyond
-// Windows-1250. Run: build-bench/bench/kalupa_bench
+// Benchmarks of the core: text to cells ("Konverze do buněk"), a page's table
+// to cells, and the table generator ("Konverze do TABLE") on generated tables
+// of 10 columns, default settings, and the UTF-8 conversions of a table with
+// characters beyond Windows-1250. Run: build-bench/bench/kalupa_bench
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,8 @@
 #include "document/settings.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/html_table.h"
+#include "import/table_import.h"
 #include "platform/text_encoding.h"
 #include "table_gen.h"
 
@@ -185,6 +187,49 @@ void BM_GenerateTableStructure(benchmark::State& state) {
     state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
 }
 
+// Kalupa's own markup of the table with the default settings, as a page
+// keeps it: about 27 MB for 100,000 rows of 10 columns.
+const std::string& Page(std::size_t rows) {
+    static std::map<std::size_t, std::string> pages;
+    auto it = pages.find(rows);
+    if (it == pages.end()) {
+        Document document;
+        document.convertText(Table(rows));
+        std::string markup;
+        GenerateTable(MakeGeneratorInput(document), markup);
+        it = pages.emplace(rows, std::move(markup)).first;
+    }
+    return it->second;
+}
+
+// The page's table into the table of cells, to compare with BM_TextToCells
+// on the same table's text: range(1) 0 straight into the cells, as the
+// converter reads a page; 1 through the window's input text, which
+// "Vložit" shows and "Konverze do buněk" cuts.
+void BM_HtmlToCells(benchmark::State& state) {
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    const Settings settings = DefaultSettings();
+    const HtmlReading reading = HtmlReadingOf(settings);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellTable cells;
+        state.ResumeTiming();
+        std::optional<ImportedTable> table = ReadFirstHtmlTable(page, reading);
+        if (state.range(1) == 0) {
+            cells.setCells(std::move(table->cells));
+        } else {
+            cells.convertText(TableInputText(table->cells, settings));
+        }
+        benchmark::DoNotOptimize(cells.grid.rowCount());
+        state.PauseTiming();
+        { CellTable gone = std::move(cells); }
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
+}
+
 // Recognising and reading a UTF-8 table, and writing the text back as UTF-8.
 void BM_Utf8ToText(benchmark::State& state) {
     const std::string wide =
@@ -209,6 +254,7 @@ void BM_TextToUtf8(benchmark::State& state) {
 BENCHMARK(BM_Utf8ToText)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToUtf8)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCells)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlToCells)->ArgsProduct({{100'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCellsSpreadsheet)
     ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);

@@ -25,7 +25,8 @@
 //   - in the one-line mode the output has no CR and no LF;
 //   - otherwise every LF follows a CR and a non-empty output ends with CR LF;
 //   - the output handed to a sink in pieces equals the output made in memory;
-//   - a spreadsheet reading that stops on an unclosed quote changed no count.
+//   - a conversion stops only on a count that is no number or a table too
+//     large, never on the quotes of spreadsheet cells.
 //   - the table read as UTF-8 gives a text that, written as UTF-8 and read
 //     again, stays the same; and the markup written as UTF-8 reads back as
 //     the markup.
@@ -170,8 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.groupBodies = (data[7] & 0x08) != 0;
     settings.headerColumns = std::to_string((data[7] >> 4) & 3);
     settings.footerRows = std::to_string(data[7] >> 6);
-    const std::string rowsBefore = cells.countText(CountField::Rows);
-    const std::string colsBefore = cells.countText(CountField::Columns);
     const std::string fromUtf8 = Utf8ToText(table);
     if (Utf8ToText(EncodeText(fromUtf8, TextEncoding::Utf8)) != fromUtf8) {
         fuzz::Fail("a text read as UTF-8 changes when written and read again");
@@ -181,10 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cells.convertText(std::string(table), reading);
     } catch (const Error& e) {
         // The conversion stops; what it did stays, and the generator runs on it.
-        if (reading.spreadsheetCells && std::string_view(e.what()).starts_with("Bu\xF2ka") &&
-            (cells.countText(CountField::Rows) != rowsBefore ||
-             cells.countText(CountField::Columns) != colsBefore)) {
-            fuzz::Fail("an unclosed quote changed the counts");
+        if (dynamic_cast<const EConvertError*>(&e) == nullptr &&
+            std::string_view(e.what()) != kMsgTableTooLarge) {
+            fuzz::Fail("the conversion refused a text");
         }
     }
     for (std::size_t i = 0; i < codes.size() && i < cells.columnAlignment.size(); ++i) {

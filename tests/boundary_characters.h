@@ -22,6 +22,12 @@ inline constexpr std::array kBoundaryCharacters = {
     BoundaryCharacter{"unassigned bytes", "\xC2\x81\xC2\x83\xC2\x88\xC2\x90\xC2\x98",
                       "\x81\x83\x88\x90\x98"},
     BoundaryCharacter{"euro sign", "€", "\x80"},
+    // Czech numbers and typography keep their no-break spaces: byte 0xA0.
+    BoundaryCharacter{"no-break space",
+                      "12\xC2\xA0"
+                      "500 v\xC2\xA0Praze",
+                      "12\xA0"
+                      "500 v\xA0Praze"},
     BoundaryCharacter{"arrow", "→", "&#8594;"},
     BoundaryCharacter{"one half", "½", "&#189;"},
     BoundaryCharacter{"Cyrillic", "Жук", "&#1046;&#1091;&#1082;"},

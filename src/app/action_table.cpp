@@ -13,6 +13,8 @@ std::span<const MenuItem> MainMenuItems() {
         MenuItem{"meSoubor", P::MenuBar, "&Soubor", {}, nullptr, P::Soubor},
         MenuItem{"mmSouOtevrit", P::Soubor, "&Otevřít (txt)...", Qt::CTRL | Qt::Key_O,
                  &W::openTextFile},
+        MenuItem{
+            "mmSouOtevritHtml", P::Soubor, "Otevřít tabulku z &HTML...", {}, &W::openHtmlTable},
         MenuItem{"mmSouUlozitJako", P::Soubor, "&Uložit jako (HTML)...", Qt::CTRL | Qt::Key_S,
                  &W::saveMarkupAs},
         MenuItem{"mmSouNactiParametry",

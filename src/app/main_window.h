@@ -24,6 +24,7 @@ class MainWindow;
 
 namespace kalupa {
 enum class ClipboardUse;
+struct ImportedTable;
 class CellGridModel;
 class LinesView;
 class SettingsBinding;
@@ -69,6 +70,7 @@ public:
     void openPreview();
     void copyMarkup();
     void openTextFile();
+    void openHtmlTable();
     void saveMarkupAs();
     void loadParameterFileFrom();
     void editTableOptions();
@@ -141,6 +143,13 @@ private:
     void writeColumnTitles();
     kalupa::ClipboardUse clipboardUse() const;
     void pasteInput();
+    // The input from a file: an HTML page's table (the first, or one the user
+    // picks when `pickTable`), a CSV file's cells, or the text.
+    void openInput(const std::string& path, bool pickTable);
+    // A table read from a page or a file into the input, as the text that
+    // "Konverze do buněk" cuts into its cells, with what it says of itself
+    // into the settings.
+    void showTable(const kalupa::ImportedTable& table);
     void convertInputToCells();
     void putMarkupOnClipboard();
     // A help file through the desktop's opener; a failure is shown.

@@ -21,6 +21,8 @@
 #include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/plain_text.h"
+#include "app/table_choice.h"
 #include "app/table_options_dialog.h"
 #include "app/terminal_message.h"
 #include "app/window_bounds.h"
@@ -31,6 +33,7 @@
 #include "files/text_files.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/table_import.h"
 #include "params/param_file.h"
 #include "params/settings_lock.h"
 #include "platform/error_text.h"
@@ -68,7 +71,7 @@ std::string MainWindow::inputBytes() const {
     if (largeInput()) {
         return WithCrLf(inputView_->bytes());
     }
-    return MemoBytes(form_.input->toPlainText());
+    return MemoBytes(PlainText(*form_.input));
 }
 
 void MainWindow::setInputBytes(std::string_view bytes) {
@@ -85,7 +88,7 @@ std::string MainWindow::inputForConversion() const {
     if (largeInput()) {
         return inputView_->bytes();
     }
-    return fromQString(form_.input->toPlainText());
+    return fromQString(PlainText(*form_.input));
 }
 
 void MainWindow::showInput(std::string lfBytes) {
@@ -139,13 +142,33 @@ ClipboardUse MainWindow::clipboardUse() const {
     return unattended_ ? ClipboardUse::Unattended : ClipboardUse::Window;
 }
 
+void MainWindow::showTable(const ImportedTable& table) {
+    ApplyTableSettings(document_, table);
+    showInput(TableInputText(table.cells, document_.settings()));
+}
+
 void MainWindow::pasteInput() {
     showPage(form_.inputPage);
-    // The text converted once, as a whole (characters without a Windows-1250
-    // form become references); its line breaks as the memo keeps them.
-    std::string bytes = fromQString(ClipboardText(clipboardUse()));
-    ToMemoLineBreaks(bytes);
-    showInput(std::move(bytes));
+    const bool html = document_.settings().htmlPaste;
+    const ClipboardContent content = ClipboardContents(clipboardUse(), html);
+    // The table of the HTML beside the text when there is one: its merged
+    // cells, line breaks and no-break spaces are lost in the text.
+    std::optional<ImportedTable> table;
+    if (html && !content.html.isEmpty()) {
+        const std::string page = HtmlPageText(std::string_view(
+            content.html.constData(), static_cast<std::size_t>(content.html.size())));
+        table = ReadFirstHtmlTable(page, HtmlReadingOf(document_.settings()));
+    }
+    if (table) {
+        showTable(*table);
+    } else {
+        // The text converted once, as a whole (characters without a
+        // Windows-1250 form become references); its line breaks as the memo
+        // keeps them.
+        std::string bytes = fromQString(content.text);
+        ToMemoLineBreaks(bytes);
+        showInput(std::move(bytes));
+    }
     if (largeInput()) {
         inputView_->setFocus();
     } else {
@@ -224,23 +247,102 @@ void MainWindow::openTextFile() {
     guarded([this] {
         FileDialogRequest request;
         request.title = utf8("Otevřít textový soubor");
-        request.filters = {utf8("Textové soubory (*.txt)"), utf8("Všechny soubory (*)")};
+        request.filters = {utf8("Textové soubory (*.txt)"), utf8("HTML stránky (*.htm *.html)"),
+                           utf8("CSV (*.csv)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.lastTextDir);
         request.proposedFile = shownPath(state_.lastTextFile);
         request.fileMustExist = true;
         const QString chosen = FileDialog::run(this, request);
-        if (chosen.isEmpty()) {
+        if (!chosen.isEmpty()) {
+            openInput(programPath(chosen), false);
+        }
+    });
+}
+
+void MainWindow::openHtmlTable() {
+    guarded([this] {
+        FileDialogRequest request;
+        request.title = utf8("Otevřít tabulku z HTML");
+        request.filters = {utf8("HTML stránky (*.htm *.html)"), utf8("Všechny soubory (*)")};
+        request.initialDir = shownPath(state_.lastTextDir);
+        request.proposedFile = shownPath(state_.lastTextFile);
+        request.fileMustExist = true;
+        const QString chosen = FileDialog::run(this, request);
+        if (!chosen.isEmpty()) {
+            openInput(programPath(chosen), true);
+        }
+    });
+}
+
+namespace {
+
+// The extension of a file name in lower case, with its dot.
+std::string extensionOf(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    const std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (char& c : extension) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return extension;
+}
+
+// How a list of a page's tables names one.
+QString tableItem(std::size_t index, const HtmlTableSummary& table) {
+    QString item = utf8("Tabulka %1").arg(index + 1);
+    if (table.depth > 0) {
+        item += utf8(" (vnořená)");
+    }
+    item += QStringLiteral(", %1 × %2").arg(table.rows).arg(table.columns);
+    const std::string& shown = table.caption.empty() ? table.firstText : table.caption;
+    if (!shown.empty()) {
+        item += QStringLiteral(": ") + toDisplayQString(shown);
+    }
+    return item;
+}
+
+}  // namespace
+
+void MainWindow::openInput(const std::string& path, bool pickTable) {
+    state_.lastTextFile = path;
+    state_.lastTextDir = ExtractFileDir(path);
+    // UTF-16 by its mark and UTF-8 are recognised whatever the setting;
+    // anything else is taken as Windows-1250 bytes.
+    const std::string text = DecodeRecognisedText(ReadTextFile(path));
+    const std::string extension = extensionOf(path);
+    const Settings& settings = document_.settings();
+    std::optional<ImportedTable> table;
+    if (pickTable) {
+        const std::vector<HtmlTableSummary> tables = ListHtmlTables(text, HtmlReadingOf(settings));
+        if (tables.empty()) {
+            MessageBox::show(this, utf8("Soubor nemá žádnou tabulku."));
             return;
         }
-        state_.lastTextFile = programPath(chosen);
-        state_.lastTextDir = ExtractFileDir(state_.lastTextFile);
-        const std::string bytes = ReadTextFile(state_.lastTextFile);
-        // UTF-8 is recognised whatever the setting; anything else is taken
-        // as Windows-1250 bytes.
-        setInputBytes(LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : bytes);
-        showPage(form_.inputPage);
-        setCaption(toEditableQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
-    });
+        std::optional<int> chosen = 0;
+        if (tables.size() > 1) {
+            QStringList items;
+            for (std::size_t i = 0; i < tables.size(); ++i) {
+                items << tableItem(i, tables[i]);
+            }
+            chosen = TableChoice::run(this, items);
+        }
+        if (!chosen) {
+            return;
+        }
+        table = ReadHtmlTable(text, static_cast<std::size_t>(*chosen), HtmlReadingOf(settings));
+    } else if (extension == ".csv") {
+        table = ReadCsv(text, CsvReadingOf(settings));
+    } else if (extension == ".htm" || extension == ".html" || StartsWithMarkup(text)) {
+        // A page without a table opens as its text.
+        table = ReadFirstHtmlTable(text, HtmlReadingOf(settings));
+    }
+    if (table) {
+        showTable(*table);
+    } else {
+        setInputBytes(text);
+    }
+    showPage(form_.inputPage);
+    setCaption(toEditableQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
 }
 
 void MainWindow::saveMarkupAs() {

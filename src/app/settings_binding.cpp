@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/length_validator.h"
+#include "app/plain_text.h"
 #include "document/document.h"
 #include "qt_text/qt_text.h"
 
@@ -102,7 +103,7 @@ void SettingsBinding::bind(const Bound& b) {
             }
             connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, &setting] {
                 write([this, memo, &setting] {
-                    document_.setText(setting, MemoBytes(memo->toPlainText()));
+                    document_.setText(setting, MemoBytes(PlainText(*memo)));
                 });
             });
             break;
@@ -171,11 +172,10 @@ void SettingsBinding::show(const SettingDescriptor& setting) {
                 break;
             case SettingKind::Memo:
                 if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control)) {
+                    // Compared as bytes: a reference typed as such stays as typed.
                     const std::string& bytes = document_.text(setting);
-                    if (MemoBytes(memo->toPlainText()) != bytes) {
-                        std::string lf = bytes;
-                        ToMemoLineBreaks(lf);
-                        memo->setPlainText(toEditableQString(lf));
+                    if (MemoBytes(PlainText(*memo)) != bytes) {
+                        memo->setPlainText(MemoText(bytes));
                     }
                 }
                 break;

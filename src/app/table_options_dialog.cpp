@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/document.h"
 #include "document/presets.h"
@@ -74,17 +75,31 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
         widget->setToolTip(plainTip(setting.toolTip));
         controls_.push_back({&setting, widget});
     }
-    // A control enabled by a flag follows it.
+    // A control enabled by flags follows them: enabled while any is on.
     for (const Control& control : controls_) {
         if (control.setting->enabledBy.empty()) {
             continue;
         }
+        QList<QCheckBox*> boxes;
         for (const Control& flag : controls_) {
-            if (flag.setting->key == control.setting->enabledBy) {
-                auto* box = static_cast<QCheckBox*>(flag.widget);
-                control.widget->setEnabled(box->isChecked());
-                connect(box, &QCheckBox::toggled, control.widget, &QWidget::setEnabled);
+            for (const QString& key :
+                 QString::fromLatin1(control.setting->enabledBy.data(),
+                                     static_cast<qsizetype>(control.setting->enabledBy.size()))
+                     .split(QLatin1Char('|'))) {
+                if (QString::fromLatin1(flag.setting->key.data(),
+                                        static_cast<qsizetype>(flag.setting->key.size())) == key) {
+                    boxes << static_cast<QCheckBox*>(flag.widget);
+                }
             }
+        }
+        QWidget* widget = control.widget;
+        auto follow = [boxes, widget] {
+            widget->setEnabled(std::any_of(boxes.begin(), boxes.end(),
+                                           [](const QCheckBox* box) { return box->isChecked(); }));
+        };
+        follow();
+        for (QCheckBox* box : boxes) {
+            connect(box, &QCheckBox::toggled, widget, follow);
         }
     }
 

@@ -310,6 +310,33 @@ void CellGrid::setRowFromTabs(int row, BlockId block, std::size_t begin, std::si
     put(from, end);
 }
 
+void CellGrid::setRowFromSpans(int row, BlockId block, std::span<const TextSpan> cells) {
+    if (cells.size() >= static_cast<std::size_t>(kMaxCount) || row > kMaxCount) {
+        throwTooLarge();
+    }
+    const auto fields = static_cast<std::uint32_t>(cells.size());
+    if (static_cast<std::size_t>(row) >= rows_.size()) {
+        rows_.resize(static_cast<std::size_t>(row) + 1);
+    }
+    RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    if (span.capacity < fields + 1) {
+        moveRow(span, fields + 1);
+    }
+    const std::uint32_t oldSize = span.size;
+    if (oldSize == 0) {
+        pool_[span.start] = Ref{};  // the header cell
+    }
+    span.size = std::max(oldSize, fields + 1);
+    Ref* const first = &pool_[span.start];
+    for (std::uint32_t c = 0; c < fields; ++c) {
+        Ref& cell = first[c + 1];
+        if (c + 1 < oldSize && cell.block == kEditBlock && cell.size != 0) {
+            liveEditBytes_ -= cell.size;
+        }
+        cell = cells[c].size == 0 ? Ref{} : Ref{block, cells[c].offset, cells[c].size};
+    }
+}
+
 void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
     const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {

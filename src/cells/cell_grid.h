@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,14 @@ public:
     // them). Rows reserved with ReserveRows whose cells are blank can be filled
     // this way from several threads at once, each thread its own rows.
     void setRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end, int fields);
+    // Bytes [offset, offset + size) of a block.
+    struct TextSpan {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    // Points the cells of row `row` from column 1 on at these parts of the
+    // block, as SetRowFromTabs does for tab-separated fields.
+    void setRowFromSpans(int row, BlockId block, std::span<const TextSpan> cells);
     // Makes room for `cols` cells in each of the rows [row0, row1), in one
     // allocation, so that filling them allocates nothing more.
     void reserveRows(int row0, int row1, int cols);

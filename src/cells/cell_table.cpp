@@ -224,7 +224,7 @@ void CellTable::convertText(std::string text, const CellReading& reading) {
 
 void CellTable::convertSpreadsheetCells(std::string text, const CellReading& reading) {
     // A quoted cell may span line breaks, so the rows are found in one pass
-    // from the start; an unclosed quote stops here, before anything changed.
+    // from the start.
     const std::vector<SpreadsheetRow> rows = ScanSpreadsheetRows(text);
     std::size_t maxCells = 1;
     for (const SpreadsheetRow& row : rows) {
@@ -266,6 +266,25 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
             ForEachSpreadsheetCell(adopted, rows[i].begin, reading.cellBreak,
                                    [&](std::string_view cell) { grid.setCell(c++, r, cell); });
         }
+    }
+}
+
+void CellTable::setCells(CellRows rows) {
+    const std::size_t count = rows.rowCount();
+    const std::size_t cols = std::max<std::size_t>(rows.columnCount(), 1);
+    if (cols * std::max<std::size_t>(count, 1) > kMaxConvertedCells) {
+        throw Error(std::string(kMsgTableTooLarge));
+    }
+    grid.reserveRows(1, static_cast<int>(count) + 1, static_cast<int>(cols) + 1);
+    setCountText(CountField::Columns, IntToStr(static_cast<long long>(cols)));
+    setCountText(CountField::Rows, IntToStr(static_cast<long long>(count)));
+    grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
+    if (count == 0) {
+        return;
+    }
+    const CellGrid::BlockId block = grid.adoptBlock(rows.takeText());
+    for (std::size_t r = 0; r < count; ++r) {
+        grid.setRowFromSpans(static_cast<int>(r) + 1, block, rows.row(r));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "cells/alignment.h"
 #include "cells/cell_grid.h"
+#include "cells/cell_rows.h"
 #include "cells/spreadsheet_cells.h"
 
 namespace kalupa {
@@ -61,6 +62,11 @@ public:
     // cells, the counts set to fit; with spreadsheet cells, quoted cells are
     // read whole (CellReading).
     void convertText(std::string text, const CellReading& reading = {});
+
+    // The rows of a table read from elsewhere (an HTML page, a CSV file) as the
+    // data cells, the counts set to fit as convertText sets them; shorter rows
+    // end in empty cells.
+    void setCells(CellRows rows);
 
     // The current cell, the data cell that has the focus; (0, 0) while the grid
     // has no data cell.

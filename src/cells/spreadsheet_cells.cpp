@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform/error.h"
-#include "platform/str_to_int.h"
+#include <optional>
 
 namespace kalupa {
 
@@ -18,56 +16,84 @@ std::size_t breakLength(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
-                  std::string* out) {
+namespace {
+
+// Where the closing quote of a cell opened by the quote at `pos` stands: the
+// first quote after it that is not doubled, when a tab, a line break or the
+// end of the text follows it. None when the quote is ordinary text: it is never
+// closed, or something else follows its closing quote.
+std::optional<std::size_t> closingQuote(std::string_view text, std::size_t pos, char separator) {
     const std::size_t size = text.size();
-    const bool quoted = pos < size && text[pos] == '"';
-    std::size_t p = pos;
-    if (quoted) {
-        ++p;
-        for (;;) {
-            std::size_t q = p;
-            while (q < size && text[q] != '"' && text[q] != '\r' && text[q] != '\n') {
-                ++q;
-            }
-            if (q == size) {
-                return {size, size, CellEnd::Unclosed, true};
-            }
-            if (out != nullptr) {
-                out->append(text.substr(p, q - p));
-            }
-            if (text[q] == '"') {
-                if (q + 1 < size && text[q + 1] == '"') {
-                    if (out != nullptr) {
-                        out->push_back('"');
-                    }
-                    p = q + 2;
-                    continue;
-                }
-                p = q + 1;
-                break;
-            }
-            if (out != nullptr) {
-                out->append(cellBreak);
-            }
-            p = q + breakLength(text, q);
+    std::size_t p = pos + 1;
+    for (;;) {
+        const void* hit = std::memchr(text.data() + p, '"', size - p);
+        if (hit == nullptr) {
+            return std::nullopt;
         }
+        const auto q = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        if (q + 1 < size && text[q + 1] == '"') {
+            p = q + 2;
+            continue;
+        }
+        if (q + 1 == size || text[q + 1] == separator || text[q + 1] == '\r' ||
+            text[q + 1] == '\n') {
+            return q;
+        }
+        return std::nullopt;
     }
-    // An unquoted cell, or what follows a closing quote: to the tab or line break.
-    std::size_t e = p;
-    while (e < size && text[e] != '\t' && text[e] != '\r' && text[e] != '\n') {
+}
+
+}  // namespace
+
+CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
+                  std::string* out, char separator) {
+    const std::size_t size = text.size();
+    const std::optional<std::size_t> closing =
+        pos < size && text[pos] == '"' ? closingQuote(text, pos, separator) : std::nullopt;
+    if (closing) {
+        // The quotes taken off, doubled quotes made one, line breaks made the
+        // cell break.
+        const std::size_t q = *closing;
+        if (out != nullptr) {
+            for (std::size_t p = pos + 1; p < q;) {
+                const char c = text[p];
+                if (c == '"') {
+                    out->push_back('"');
+                    p += 2;
+                } else if (c == '\r' || c == '\n') {
+                    out->append(cellBreak);
+                    p += breakLength(text, p);
+                } else {
+                    out->push_back(c);
+                    ++p;
+                }
+            }
+        }
+        const std::size_t e = q + 1;
+        if (e == size) {
+            return {size, e, CellEnd::TextEnd, true};
+        }
+        if (text[e] == separator) {
+            return {e + 1, e, CellEnd::Tab, true};
+        }
+        return {e + breakLength(text, e), e, CellEnd::LineBreak, true};
+    }
+    // An unquoted cell, a quote that is ordinary text included: to the tab or
+    // line break.
+    std::size_t e = pos;
+    while (e < size && text[e] != separator && text[e] != '\r' && text[e] != '\n') {
         ++e;
     }
     if (out != nullptr) {
-        out->append(text.substr(p, e - p));
+        out->append(text.substr(pos, e - pos));
     }
     if (e == size) {
-        return {size, e, CellEnd::TextEnd, quoted};
+        return {size, e, CellEnd::TextEnd, false};
     }
-    if (text[e] == '\t') {
-        return {e + 1, e, CellEnd::Tab, quoted};
+    if (text[e] == separator) {
+        return {e + 1, e, CellEnd::Tab, false};
     }
-    return {e + breakLength(text, e), e, CellEnd::LineBreak, quoted};
+    return {e + breakLength(text, e), e, CellEnd::LineBreak, false};
 }
 
 }  // namespace spreadsheet_detail
@@ -140,22 +166,6 @@ std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
             const spreadsheet_detail::CellScan scan =
                 spreadsheet_detail::ScanCell(text, pos, {}, nullptr);
             ++row.cells;
-            if (scan.how == CellEnd::Unclosed) {
-                // "Buňka v řádku R (sloupec C) začíná uvozovkami, které nejsou
-                // uzavřeny. Nic nebylo převedeno."
-                const std::string rowText = IntToStr(static_cast<long long>(rows.size()) + 1);
-                const std::string columnText = IntToStr(static_cast<long long>(row.cells));
-                throw Error(
-                    "Bu\xF2ka v \xF8\xE1"
-                    "dku " +
-                        rowText + " (sloupec " + columnText +
-                        ") za\xE8\xEDn\xE1 uvozovkami, kter\xE9 nejsou uzav\xF8"
-                        "eny. "
-                        "Nic nebylo p\xF8"
-                        "evedeno.",
-                    "The cell in row " + rowText + " (column " + columnText +
-                        ") starts with a quote that is never closed. Nothing was converted.");
-            }
             row.quoted = row.quoted || scan.quoted;
             row.end = scan.end;
             pos = scan.next;

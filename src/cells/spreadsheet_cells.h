@@ -11,7 +11,11 @@ namespace kalupa {
 // break ends a row and every tab ends a cell. Spreadsheets put a cell that
 // holds a line break, a tab or a leading double quote in double quotes, with
 // inner quotes doubled; with `spreadsheetCells` such a cell is read whole, and
-// each line break inside it becomes `cellBreak`.
+// each line break inside it becomes `cellBreak`. A quote opens a quoted cell
+// only at the start of a cell, and only when its closing quote (the first one
+// after it that is not doubled) is followed by a tab, a line break or the end
+// of the text; otherwise it is ordinary text, as LibreOffice Calc, which
+// quotes no cell, writes `"Bílá" barva` or `"neuzavřená`.
 struct CellReading {
     bool spreadsheetCells = false;
     std::string cellBreak = "<br>";
@@ -32,32 +36,32 @@ struct SpreadsheetRow {
 };
 
 // The rows of `text` read as spreadsheet cells; a line break at the very end
-// starts no further row. Throws Error naming the row and column of a quoted
-// cell that is never closed.
+// starts no further row.
 std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text);
 
 // Calls fn(cellText) for each cell of the row that starts at `begin`, with its
 // quotes taken off, doubled quotes made single and line breaks inside it made
-// `cellBreak`. Characters after a closing quote, up to the tab or line break,
-// belong to the cell as they stand, as do quotes inside an unquoted cell.
+// `cellBreak`. A cell whose quote is ordinary text, and every other unquoted
+// cell, is read as it stands up to its tab or line break.
 template <typename Fn>
 void ForEachSpreadsheetCell(std::string_view text, std::size_t begin, std::string_view cellBreak,
                             Fn&& fn);
 
 namespace spreadsheet_detail {
 
-enum class CellEnd { Tab, LineBreak, TextEnd, Unclosed };
+enum class CellEnd { Tab, LineBreak, TextEnd };  // Tab: the separator
 
 struct CellScan {
     std::size_t next;  // where the next cell or row starts
     std::size_t end;   // where the cell's bytes end, before its tab or line break
     CellEnd how;
-    bool quoted;
+    bool quoted;  // read as a quoted cell
 };
 
-// Reads the cell at `pos`; appends its text to `out` when given.
+// Reads the cell at `pos`; appends its text to `out` when given. Cells end at
+// `separator` (CellEnd::Tab) or a line break.
 CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
-                  std::string* out);
+                  std::string* out, char separator = '\t');
 
 }  // namespace spreadsheet_detail
 

@@ -13,12 +13,13 @@ namespace kalupa {
 
 const char* const kConvertUsage =
     "Usage: kalupa-convert [--params FILE] [--align CODES] [--from ENCODING]\n"
-    "                      [--to ENCODING] [--output FILE] [--spreadsheet]\n"
-    "                      [--cell-break TEXT] [--escape] [--caption TEXT]\n"
-    "                      [--row-spans] [--accessible-headers] [--header-columns N]\n"
-    "                      [--header-ids] [--id-prefix TEXT] [--footer-rows N]\n"
-    "                      [--group-bodies] [--remember-alignment] [--preset html5]\n"
-    "                      [FILE]\n"
+    "                      [--to ENCODING] [--output FILE] [--input FORMAT]\n"
+    "                      [--table N] [--separator CHAR] [--keep-markup]\n"
+    "                      [--spreadsheet] [--cell-break TEXT] [--escape]\n"
+    "                      [--caption TEXT] [--row-spans] [--accessible-headers]\n"
+    "                      [--header-columns N] [--header-ids] [--id-prefix TEXT]\n"
+    "                      [--footer-rows N] [--group-bodies] [--remember-alignment]\n"
+    "                      [--preset html5] [FILE]\n"
     "       kalupa-convert --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, exactly as Kalupa's\n"
@@ -28,6 +29,19 @@ const char* const kConvertUsage =
     "                  tabs separate cells; Windows-1250 bytes, taken as they are,\n"
     "                  unless --from says otherwise.\n"
     "                  Standard input when absent or \"-\".\n"
+    "  --input FORMAT  what FILE holds: text (the default, as above), html (an\n"
+    "                  HTML page: its first table with a cell, read as a browser\n"
+    "                  lays it out, spans as merged cells, its header rows and\n"
+    "                  caption taken), or csv (cells between ; , or tabs, found\n"
+    "                  from the first lines, quoted cells read as --spreadsheet\n"
+    "                  reads them).\n"
+    "  --table N       with --input html: the page's table N, counted from 1 in\n"
+    "                  the order the tables start, tables inside cells included.\n"
+    "  --separator CHAR\n"
+    "                  with --input csv: the character between cells; \\t for a\n"
+    "                  tab, \"\" to find it from the file.\n"
+    "  --keep-markup   with --input html: keep the tags inside cells as they are\n"
+    "                  written (--no-keep-markup: drop them, keep their text).\n"
     "  --params FILE   the settings: a Kalupa parameter file (data_kalupa.dat).\n"
     "                  Without it, data_kalupa.dat beside this program when it\n"
     "                  exists, else the one the window saves in\n"
@@ -37,17 +51,20 @@ const char* const kConvertUsage =
     "                  L left, S centre, P right; missing codes are L, extra\n"
     "                  codes are ignored.\n"
     "  --from ENCODING the input's encoding: windows-1250 (the default), utf-8,\n"
-    "                  or auto: UTF-8 when the input starts with a byte-order\n"
-    "                  mark or is valid UTF-8 with a character beyond ASCII,\n"
-    "                  else Windows-1250. Characters Windows-1250 lacks become\n"
+    "                  utf-16 (little-endian unless a byte-order mark says\n"
+    "                  otherwise), or auto: UTF-16 when the input starts with its\n"
+    "                  byte-order mark, UTF-8 when it starts with that mark or is\n"
+    "                  valid UTF-8 with a character beyond ASCII, else\n"
+    "                  Windows-1250. Characters Windows-1250 lacks become\n"
     "                  numeric character references (&#8594; for U+2192).\n"
     "  --to ENCODING   the markup's encoding: windows-1250 (the default) or\n"
     "                  utf-8 (no byte-order mark).\n"
     "  --output FILE   write the markup to FILE (created, or replaced only once\n"
     "                  complete) instead of standard output.\n"
-    "  --spreadsheet   read cells as spreadsheets copy them: a cell in double\n"
-    "                  quotes runs to its closing quote, across tabs and line\n"
-    "                  breaks, and \"\" in it is one quote (--no-spreadsheet: off).\n"
+    "  --spreadsheet   read cells as spreadsheets copy them: a cell that starts\n"
+    "                  with a double quote whose closing quote ends the cell runs\n"
+    "                  to it, across tabs and line breaks, and \"\" in it is one\n"
+    "                  quote; any other quote is text (--no-spreadsheet: off).\n"
     "  --cell-break TEXT\n"
     "                  what a line break inside such a cell becomes; <br>\n"
     "                  unless set.\n"
@@ -92,9 +109,10 @@ const char* const kConvertUsage =
     "  --version       the version, " KALUPA_VERSION
     ".\n"
     "\n"
-    "The table options from --spreadsheet to --remember-alignment default to\n"
-    "the window's, kept in kalupa_nastaveni.ini beside the parameter file, else\n"
-    "off.\n"
+    "The table options from --spreadsheet to --remember-alignment, and\n"
+    "--separator and --keep-markup, default to the window's, kept in\n"
+    "kalupa_nastaveni.ini beside the parameter file, else off. Options given win\n"
+    "over what an HTML table says of itself.\n"
     "TEXT is taken as UTF-8, as a terminal gives it. With --to utf-8 a\n"
     "character Windows-1250 lacks is written as itself, not as a reference.\n"
     "\n"
@@ -104,22 +122,22 @@ const char* const kConvertUsage =
     "dky\" is on.\n"
     "\n"
     "Exit status: 0 success; 1 the conversion stopped on a number setting that\n"
-    "is no whole number (nothing written); 2 a usage error, an unreadable input\n"
-    "(such as a quote never closed with --spreadsheet), a parameter file that\n"
-    "cannot be loaded whole, or a table too large for the limits or the memory\n"
-    "(nothing written).\n"
+    "is no whole number (nothing written); 2 a usage error, an unreadable input,\n"
+    "a parameter file that cannot be loaded whole, or a table too large for the\n"
+    "limits or the memory (nothing written).\n"
     "\n"
     "Messages and this text are in Czech when LC_ALL, LC_MESSAGES or LANG name\n"
     "Czech, in English otherwise.\n";
 
 const char* const kConvertUsageCzech =
     "Použití: kalupa-convert [--params SOUBOR] [--align KÓDY] [--from KÓDOVÁNÍ]\n"
-    "                        [--to KÓDOVÁNÍ] [--output SOUBOR] [--spreadsheet]\n"
-    "                        [--cell-break TEXT] [--escape] [--caption TEXT]\n"
-    "                        [--row-spans] [--accessible-headers] [--header-columns N]\n"
-    "                        [--header-ids] [--id-prefix TEXT] [--footer-rows N]\n"
-    "                        [--group-bodies] [--remember-alignment] [--preset html5]\n"
-    "                        [SOUBOR]\n"
+    "                        [--to KÓDOVÁNÍ] [--output SOUBOR] [--input FORMÁT]\n"
+    "                        [--table N] [--separator ZNAK] [--keep-markup]\n"
+    "                        [--spreadsheet] [--cell-break TEXT] [--escape]\n"
+    "                        [--caption TEXT] [--row-spans] [--accessible-headers]\n"
+    "                        [--header-columns N] [--header-ids] [--id-prefix TEXT]\n"
+    "                        [--footer-rows N] [--group-bodies] [--remember-alignment]\n"
+    "                        [--preset html5] [SOUBOR]\n"
     "         kalupa-convert --help | --version\n"
     "\n"
     "Převede tabulku oddělenou tabulátory na značky tabulky HTML přesně tak,\n"
@@ -129,6 +147,19 @@ const char* const kConvertUsageCzech =
     "                  nebo LF), tabulátory oddělují buňky; bajty Windows-1250,\n"
     "                  brané tak, jak jsou, pokud --from neříká jinak.\n"
     "                  Standardní vstup, když chybí nebo je „-“.\n"
+    "  --input FORMÁT  co SOUBOR obsahuje: text (výchozí, jak výše), html\n"
+    "                  (stránka HTML: její první tabulka s buňkou, rozložená\n"
+    "                  jako v prohlížeči, spojené buňky jako slučované, s řádky\n"
+    "                  záhlaví a titulkem), nebo csv (buňky oddělené ; , nebo\n"
+    "                  tabulátory podle prvních řádků, buňky v uvozovkách čtené\n"
+    "                  jako s --spreadsheet).\n"
+    "  --table N       s --input html: N-tá tabulka stránky, počítáno od 1\n"
+    "                  v pořadí, v jakém tabulky začínají, i ty uvnitř buněk.\n"
+    "  --separator ZNAK\n"
+    "                  s --input csv: znak mezi buňkami; \\t pro tabulátor, \"\"\n"
+    "                  pro zjištění ze souboru.\n"
+    "  --keep-markup   s --input html: ponechat značky uvnitř buněk, jak jsou\n"
+    "                  zapsané (--no-keep-markup: vypustit je, ponechat text).\n"
     "  --params SOUBOR nastavení: soubor parametrů Kalupy (data_kalupa.dat).\n"
     "                  Bez něj data_kalupa.dat vedle tohoto programu, pokud\n"
     "                  existuje, jinak ten, který ukládá okno do\n"
@@ -137,9 +168,11 @@ const char* const kConvertUsageCzech =
     "  --align KÓDY    zarovnání datových sloupců 1, 2, ...: po jednom písmenu,\n"
     "                  L vlevo, S na střed, P vpravo; chybějící kódy jsou L,\n"
     "                  nadbytečné se přeskočí.\n"
-    "  --from KÓDOVÁNÍ kódování vstupu: windows-1250 (výchozí), utf-8, nebo\n"
-    "                  auto: UTF-8, když vstup začíná značkou BOM nebo je\n"
-    "                  platným UTF-8 se znakem mimo ASCII, jinak Windows-1250.\n"
+    "  --from KÓDOVÁNÍ kódování vstupu: windows-1250 (výchozí), utf-8, utf-16\n"
+    "                  (little-endian, pokud značka BOM neříká jinak), nebo\n"
+    "                  auto: UTF-16, když vstup začíná jeho značkou BOM, UTF-8,\n"
+    "                  když začíná svou značkou BOM nebo je platným UTF-8 se\n"
+    "                  znakem mimo ASCII, jinak Windows-1250.\n"
     "                  Znaky, které Windows-1250 nemá, se zapíší jako číselné\n"
     "                  odkazy (&#8594; za U+2192).\n"
     "  --to KÓDOVÁNÍ   kódování výstupu: windows-1250 (výchozí) nebo utf-8\n"
@@ -147,8 +180,9 @@ const char* const kConvertUsageCzech =
     "  --output SOUBOR zapsat značky do SOUBORU (vytvoří se, nebo se nahradí,\n"
     "                  až když je celý) místo na standardní výstup.\n"
     "  --spreadsheet   číst buňky tak, jak je kopírují tabulkové procesory:\n"
-    "                  buňka v uvozovkách sahá k uzavírací uvozovce, přes\n"
-    "                  tabulátory i konce řádků, a \"\" v ní je jedna uvozovka\n"
+    "                  buňka začínající uvozovkou, jejíž uzavírací uvozovka\n"
+    "                  buňku končí, sahá k ní přes tabulátory i konce řádků,\n"
+    "                  a \"\" v ní je jedna uvozovka; jiná uvozovka je text\n"
     "                  (--no-spreadsheet: vypnuto).\n"
     "  --cell-break TEXT\n"
     "                  čím se nahradí konec řádku uvnitř takové buňky; <br>,\n"
@@ -193,9 +227,11 @@ const char* const kConvertUsageCzech =
     "  --version       verze, " KALUPA_VERSION
     ".\n"
     "\n"
-    "Volby tabulky od --spreadsheet po --remember-alignment mají výchozí\n"
-    "hodnoty okna, uložené v kalupa_nastaveni.ini vedle souboru parametrů,\n"
-    "jinak jsou vypnuté. TEXT se bere jako UTF-8, jak ho dává terminál.\n"
+    "Volby tabulky od --spreadsheet po --remember-alignment a také --separator\n"
+    "a --keep-markup mají výchozí hodnoty okna, uložené v kalupa_nastaveni.ini\n"
+    "vedle souboru parametrů, jinak jsou vypnuté. Zadané volby mají přednost\n"
+    "před tím, co o sobě říká tabulka HTML. TEXT se bere jako UTF-8, jak ho dává\n"
+    "terminál.\n"
     "S --to utf-8 se znak, který Windows-1250 nemá, zapíše jako on sám, ne\n"
     "jako odkaz.\n"
     "\n"
@@ -203,10 +239,9 @@ const char* const kConvertUsageCzech =
     "řádek bez konce řádku, když je zapnuto „Vše do jedné řádky“.\n"
     "\n"
     "Návratový kód: 0 úspěch; 1 převod se zastavil na číselném nastavení, které\n"
-    "není celé číslo (nic se nezapsalo); 2 chybné použití, nečitelný vstup\n"
-    "(např. neuzavřená uvozovka s --spreadsheet), soubor parametrů, který nelze\n"
-    "načíst celý, nebo tabulka příliš velká pro limity či paměť (nic se\n"
-    "nezapsalo).\n"
+    "není celé číslo (nic se nezapsalo); 2 chybné použití, nečitelný vstup,\n"
+    "soubor parametrů, který nelze načíst celý, nebo tabulka příliš velká pro\n"
+    "limity či paměť (nic se nezapsalo).\n"
     "\n"
     "Zprávy a tento text jsou česky, když LC_ALL, LC_MESSAGES nebo LANG určují\n"
     "češtinu, jinak anglicky.\n";
@@ -237,15 +272,18 @@ bool takeEncoding(const std::string& option, const std::string& name, ConvertOpt
     const bool from = option == "--from";
     const std::optional<TextEncoding> encoding = EncodingNamed(name);
     if (from && name == "auto") {
-        options.from.reset();
+        options.from = InputEncoding::Auto;
+    } else if (from && name == "utf-16") {
+        options.from = InputEncoding::Utf16;
     } else if (!encoding) {
-        error =
-            option + say(" takes windows-1250", " bere windows-1250") +
-            (from ? say(", utf-8 or auto", ", utf-8 nebo auto") : say(" or utf-8", " nebo utf-8")) +
-            say(", not '", ", ne '") + name + "'";
+        error = option + say(" takes windows-1250", " bere windows-1250") +
+                (from ? say(", utf-8, utf-16 or auto", ", utf-8, utf-16 nebo auto")
+                      : say(" or utf-8", " nebo utf-8")) +
+                say(", not '", ", ne '") + name + "'";
         return false;
     } else if (from) {
-        options.from = *encoding;
+        options.from =
+            *encoding == TextEncoding::Utf8 ? InputEncoding::Utf8 : InputEncoding::Windows1250;
     } else {
         options.to = *encoding;
     }
@@ -296,6 +334,41 @@ constexpr std::array kOwnOptions = {
                           say("--preset takes html5, not '", "--preset bere html5, ne '") + v + "'";
                   }
                   return o.preset.has_value();
+              }},
+    OwnOption{"--input", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  if (v == "text") {
+                      o.input = InputFormat::Text;
+                  } else if (v == "html") {
+                      o.input = InputFormat::Html;
+                  } else if (v == "csv") {
+                      o.input = InputFormat::Csv;
+                  } else {
+                      error = say("--input takes text, html or csv, not '",
+                                  "--input bere text, html nebo csv, ne '") +
+                              v + "'";
+                      return false;
+                  }
+                  return true;
+              }},
+    OwnOption{"--table", true,
+              [](ConvertOptions& o, const std::string& v, std::string& error) {
+                  std::size_t n = 0;
+                  for (const char c : v) {
+                      if (c < '0' || c > '9' || n > 1'000'000'000) {
+                          n = 0;
+                          break;
+                      }
+                      n = n * 10 + static_cast<std::size_t>(c - '0');
+                  }
+                  if (n == 0) {
+                      error = say("--table takes a table's number from 1, not '",
+                                  "--table bere číslo tabulky od 1, ne '") +
+                              v + "'";
+                      return false;
+                  }
+                  o.table = n;
+                  return true;
               }},
 };
 
@@ -369,7 +442,10 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
                 if (setting->digitsOnly &&
                     (v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
                      !TryStrToInt(v))) {
-                    error = a + " takes a whole number of 0 or more, not '" + v + "'";
+                    error = a +
+                            say(" takes a whole number of 0 or more, not '",
+                                " bere celé číslo 0 nebo větší, ne '") +
+                            v + "'";
                     return std::nullopt;
                 }
                 // Arguments come from a terminal, as UTF-8.
@@ -383,6 +459,10 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
     }
     if (options.inputFile && *options.inputFile == "-") {
         options.inputFile.reset();
+    }
+    if (options.table && options.input != InputFormat::Html) {
+        error = say("--table needs --input html", "--table potřebuje --input html");
+        return std::nullopt;
     }
     return options;
 }

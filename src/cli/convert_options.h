@@ -19,14 +19,24 @@ struct SettingOption {
     std::string text = {};
 };
 
+// The encoding of the converter's input: "auto" recognises UTF-16 by its
+// byte-order mark and UTF-8 as LooksLikeUtf8 finds it.
+enum class InputEncoding { Windows1250, Utf8, Utf16, Auto };
+
+// What the input holds: a tab-separated table, an HTML page, a CSV file.
+enum class InputFormat { Text, Html, Csv };
+
 // The command line of kalupa-convert.
 struct ConvertOptions {
     std::optional<std::string> paramsFile;
     std::string alignment;  // codes of data columns 1, 2, ...: L, S or P
     std::optional<std::string> outputFile;
-    std::optional<std::string> inputFile;                          // absent or "-": standard input
-    std::optional<TextEncoding> from = TextEncoding::Windows1250;  // none: recognised ("auto")
+    std::optional<std::string> inputFile;  // absent or "-": standard input
+    InputEncoding from = InputEncoding::Windows1250;
     TextEncoding to = TextEncoding::Windows1250;
+    InputFormat input = InputFormat::Text;
+    // The HTML page's table to read, from 1; none: the first with a cell.
+    std::optional<std::size_t> table;
     // Settings of the own settings file given on the command line, in their
     // order; the others come from the own settings file beside the
     // parameter file.

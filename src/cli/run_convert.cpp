@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/table_import.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
 #include "platform/cp1250.h"
@@ -134,9 +135,17 @@ private:
     int errno_ = 0;
 };
 
-// The input as the program's text: UTF-8 recognised (--from auto) and decoded
-// side by side in parts.
-std::string DecodeInput(std::string input, std::optional<TextEncoding> from, int threads) {
+// The input as the program's text: UTF-16 and UTF-8 recognised (--from auto),
+// UTF-8 decoded side by side in parts.
+std::string DecodeInput(std::string input, InputEncoding encoding, int threads) {
+    const std::optional<Utf16Order> mark = Utf16ByteOrderMark(input);
+    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && mark)) {
+        return Utf16ToText(input, mark.value_or(Utf16Order::LittleEndian));
+    }
+    std::optional<TextEncoding> from;
+    if (encoding != InputEncoding::Auto) {
+        from = encoding == InputEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+    }
     const std::vector<std::string_view> parts =
         LineAlignedParts(input, std::size_t{1} << 20, threads);
     const auto count = static_cast<int>(parts.size());
@@ -200,6 +209,17 @@ std::string paramFilePath(const std::optional<std::string>& paramsFile,
     return paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
 }
 
+// The settings given on the command line.
+void applyGivenSettings(const ConvertOptions& options, Document& document) {
+    for (const SettingOption& given : options.settings) {
+        if (given.setting->kind == SettingKind::Flag) {
+            document.setFlag(*given.setting, given.on);
+        } else {
+            document.setText(*given.setting, given.text);
+        }
+    }
+}
+
 // The settings of the own settings file beside the parameter file, then the
 // preset's, each replaced by the command line's when given.
 void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
@@ -212,26 +232,55 @@ void applyOwnSettings(const ConvertOptions& options, const std::string& paramPat
         case OwnSettings::LoadResult::Missing:
             break;
         case OwnSettings::LoadResult::NotRegular:
-            fail(ownPath + " is not read: it is not a regular file; its settings are the defaults");
+            fail(ownPath +
+                 say(" is not read: it is not a regular file; its settings are the defaults",
+                     " se nečte: není to obyčejný soubor; jeho nastavení jsou výchozí"));
             break;
         case OwnSettings::LoadResult::TooLarge:
-            fail(ownPath + " is not read: it is larger than 64 KiB; its settings are the defaults");
+            fail(ownPath +
+                 say(" is not read: it is larger than 64 KiB; its settings are the defaults",
+                     " se nečte: je větší než 64 KiB; jeho nastavení jsou výchozí"));
             break;
         case OwnSettings::LoadResult::Unreadable:
-            fail(ownPath + " is not read: " + error.reason() + "; its settings are the defaults");
+            fail(ownPath + say(" is not read: ", " se nečte: ") + reasonOf(error.code) +
+                 say("; its settings are the defaults", "; jeho nastavení jsou výchozí"));
             break;
     }
     ApplyOwnSettings(own, document);
     if (options.preset) {
         ApplyPreset(*options.preset, document);
     }
-    for (const SettingOption& given : options.settings) {
-        if (given.setting->kind == SettingKind::Flag) {
-            document.setFlag(*given.setting, given.on);
-        } else {
-            document.setText(*given.setting, given.text);
+    applyGivenSettings(options, document);
+}
+
+// The table of an HTML page or a CSV file into the document, what an HTML
+// table says of itself included, and the command line's settings again over
+// that. False after a message when the input holds no such table.
+bool takeTable(const ConvertOptions& options, const std::string& text, Document& document) {
+    const std::string name =
+        options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+    std::optional<ImportedTable> table;
+    if (options.input == InputFormat::Csv) {
+        table = ReadCsv(text, CsvReadingOf(document.settings()));
+    } else if (options.table) {
+        table = ReadHtmlTable(text, *options.table - 1, HtmlReadingOf(document.settings()));
+        if (!table) {
+            fail(name + say(": the page has no table ", ": stránka nemá tabulku ") +
+                 std::to_string(*options.table) + say(" (it has ", " (má jich ") +
+                 std::to_string(ListHtmlTables(text, HtmlReading{}).size()) + ")");
+            return false;
+        }
+    } else {
+        table = ReadFirstHtmlTable(text, HtmlReadingOf(document.settings()));
+        if (!table) {
+            fail(name + say(": the page has no table with a cell",
+                            ": stránka nemá žádnou tabulku s buňkou"));
+            return false;
         }
     }
+    TakeTable(document, std::move(*table));
+    applyGivenSettings(options, document);
+    return true;
 }
 
 // Loads the settings; false after a message when the file cannot be loaded whole.
@@ -369,7 +418,11 @@ std::optional<int> prepareDocument(const ConvertOptions& options, const std::str
     }
     input = DecodeInput(std::move(input), options.from, WorkerThreads());
     try {
-        document.convertText(std::move(input));
+        if (options.input == InputFormat::Text) {
+            document.convertText(std::move(input));
+        } else if (!takeTable(options, input, document)) {
+            return kExitUsage;
+        }
     } catch (const EConvertError& e) {
         fail(textOf(e));
         return kExitConversion;

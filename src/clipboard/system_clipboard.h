@@ -32,6 +32,19 @@ enum class ClipboardUse { Window, Unattended };
 // cannot be read.
 QString ClipboardText(ClipboardUse use);
 
+// What the clipboard holds as text: its plain text, and the bytes of the
+// HTML that spreadsheets and browsers offer beside it (empty when it offers
+// none), UTF-8 unless a byte-order mark or its <meta> says otherwise.
+struct ClipboardContent {
+    QString text;
+    QByteArray html;
+};
+
+// The clipboard's plain text and, when `withHtml`, its HTML, read at once, the
+// same way on X11 and Wayland as ClipboardText. Throws ClipboardError when the
+// clipboard cannot be read.
+ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml);
+
 // Puts the plain text `utf8` on the clipboard, kept as these bytes (no
 // Unicode copy twice their size). The batch mode hands it to the background
 // server at once (clipboard_handoff.h), so that it is known to be on the

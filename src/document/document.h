@@ -71,6 +71,9 @@ public:
 
     // Cuts `text` into the table of cells, as the settings say it is read.
     void convertText(std::string text);
+    // Rows of cell texts read from elsewhere (an HTML page, a CSV file) as the
+    // table of cells.
+    void setCells(CellRows rows) { cells_.setCells(std::move(rows)); }
     void reverseRows() { cells_.reverseRows(); }
     void reverseColumns() { cells_.reverseColumns(); }
     void transpose() { cells_.transpose(); }

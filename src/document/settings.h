@@ -98,6 +98,13 @@ struct Settings {
     std::string headerIdPrefix;
     std::string footerRows;  // a number text: the last rows in <tfoot>
     bool groupBodies{};      // each group of body rows in a <tbody> of its own
+    // Tables from HTML: pasting takes the clipboard's HTML table when it
+    // offers one, and tags inside its cells are kept or dropped.
+    bool htmlPaste{};
+    bool keepCellMarkup{};
+    // The separator of CSV files: "" found from the file, one character, or
+    // "\t" for a tab.
+    std::string csvSeparator;
 
     // The attribute text of a cell tag.
     const std::string& cellAttributes(RowKind kind, Align align) const;

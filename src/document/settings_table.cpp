@@ -233,15 +233,18 @@ constexpr std::array kSettings = {
 
     SettingDescriptor{.key = "spreadsheetCells", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbBunkyTabulkovehoProcesoru", .defaultValue = "0",
-        .toolTip = "„Konverze do buněk“ čte buňky tak, jak je kopíruje Calc, Excel nebo Tabulky "
-                   "Google: buňka v uvozovkách sahá až k uzavírací uvozovce, přes tabulátory i "
-                   "konce řádků, a \"\" v ní je jedna uvozovka.",
+        .toolTip = "„Konverze do buněk“ čte buňky v uvozovkách tak, jak je kopíruje Excel nebo "
+                   "Tabulky Google: buňka, která začíná uvozovkou a jejíž uzavírací uvozovka ji "
+                   "končí, sahá přes tabulátory i konce řádků, a \"\" v ní je jedna uvozovka. "
+                   "Jiná uvozovka je obyčejný znak.",
         .caption = "Buňky z tabulkového procesoru", .option = "spreadsheet",
         .access = flagMember<&Settings::spreadsheetCells>()},
     SettingDescriptor{.key = "cellBreak", .kind = K::Text, .ownFile = true, .place = P::OptionsDialog,
         .control = "eZalomeniVBunce", .maxLength = 50, .defaultValue = "<br>",
-        .toolTip = "Text, kterým se nahradí konec řádku uvnitř buňky v uvozovkách.",
-        .caption = "Zalomení v buňce:", .option = "cell-break", .enabledBy = "spreadsheetCells",
+        .toolTip = "Text, kterým se nahradí konec řádku uvnitř buňky v uvozovkách a zalomení "
+                   "v buňce tabulky z HTML.",
+        .caption = "Zalomení v buňce:", .option = "cell-break",
+        .enabledBy = "spreadsheetCells|htmlPaste",
         .access = textMember<&Settings::cellBreak>()},
     SettingDescriptor{.key = "escapeMarkup", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbEntity", .defaultValue = "0",
@@ -310,6 +313,27 @@ constexpr std::array kSettings = {
                    "slučování končí na hranici skupiny. Jen se zapnutými <thead> a <tbody>.",
         .caption = "Skupiny řádků ve vlastních <tbody>", .option = "group-bodies",
         .access = flagMember<&Settings::groupBodies>()},
+    SettingDescriptor{.key = "htmlPaste", .kind = K::Flag, .ownFile = true, .place = P::OptionsDialog,
+        .control = "chbVkladatHtml", .defaultValue = "1",
+        .toolTip = "„Vložit“ vezme tabulku z HTML, které schránka nabízí vedle textu (Calc, Excel, "
+                   "Tabulky Google, prohlížeče): se sloučenými buňkami, se zalomeními v buňkách a s "
+                   "pevnými mezerami. Když HTML tabulku nemá, nebo je volba vypnutá, vloží se "
+                   "text.",
+        .caption = "Vkládat tabulku z HTML",
+        .access = flagMember<&Settings::htmlPaste>()},
+    SettingDescriptor{.key = "keepCellMarkup", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbZnackyZHtml", .defaultValue = "0",
+        .toolTip = "Značky uvnitř buněk tabulky z HTML (<b>, <a href=...>) zůstanou v textu buněk, "
+                   "jak jsou zapsány; jinak se vypustí a zůstane jen jejich text. Zalomení se "
+                   "vždy nahradí textem „Zalomení v buňce“.",
+        .caption = "Ponechat značky v buňkách z HTML", .option = "keep-markup",
+        .access = flagMember<&Settings::keepCellMarkup>()},
+    SettingDescriptor{.key = "csvSeparator", .kind = K::Text, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eOddelovacCsv", .maxLength = 3,
+        .toolTip = "Znak mezi buňkami souboru CSV. Prázdné: zjistí se z prvních řádků souboru "
+                   "(; , nebo tabulátor). \\t znamená tabulátor.",
+        .caption = "Oddělovač v CSV:", .option = "separator",
+        .access = textMember<&Settings::csvSeparator>()},
     SettingDescriptor{.key = "fileEncoding", .kind = K::Choice, .ownFile = true, .place = P::FileMenu,
         .control = "mmSouKodovaniWin1250", .secondControl = "mmSouKodovaniUtf8",
         .defaultValue = "0", .firstValue = "windows-1250", .secondValue = "utf-8",

@@ -80,7 +80,8 @@ struct SettingDescriptor {
     // two options.
     std::string_view firstValue = {};
     std::string_view secondValue = {};
-    // The key of a flag that enables this setting's control.
+    // The keys of the flags that enable this setting's control, between "|":
+    // it is enabled while any of them is on.
     std::string_view enabledBy = {};
     SettingAccess access = {};
 };

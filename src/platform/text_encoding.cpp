@@ -201,6 +201,61 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark) {
     return std::move(out).take();
 }
 
+std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) {
+        return Utf16Order::LittleEndian;
+    }
+    if (bytes.starts_with("\xFE\xFF")) {
+        return Utf16Order::BigEndian;
+    }
+    return std::nullopt;
+}
+
+std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
+    if (Utf16ByteOrderMark(utf16) == order) {
+        utf16.remove_prefix(2);
+    }
+    const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
+    const bool little = order == Utf16Order::LittleEndian;
+    const auto* data = reinterpret_cast<const unsigned char*>(utf16.data());
+    const std::size_t units = utf16.size() / 2;
+    auto unitAt = [&](std::size_t i) -> char32_t {
+        const unsigned char a = data[2 * i];
+        const unsigned char b = data[2 * i + 1];
+        return little ? char32_t{a} | char32_t{b} << 8 : char32_t{b} | char32_t{a} << 8;
+    };
+    const bool oddByte = utf16.size() % 2 != 0;
+    TextBuilder out(units + (oddByte ? 1 : 0));
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t cp = unitAt(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
+            unitAt(i + 1) <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = kReplacementCharacter;
+        }
+        const int byte = cp < cp1250::kTableSize ? bytes[cp] : -1;
+        const std::size_t remaining = units - i - 1 + (oddByte ? 1 : 0);
+        if (byte >= 0) {
+            out.put(static_cast<char>(byte));
+        } else {
+            out.putReference(cp, remaining);
+        }
+    }
+    if (oddByte) {
+        out.putReference(kReplacementCharacter, 0);
+    }
+    return std::move(out).take();
+}
+
+std::string DecodeRecognisedText(std::string_view bytes) {
+    if (const std::optional<Utf16Order> order = Utf16ByteOrderMark(bytes)) {
+        return Utf16ToText(bytes, *order);
+    }
+    return LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : std::string(bytes);
+}
+
 namespace {
 
 // The code point of the decimal reference "&#N;" at `at` (N without leading

@@ -69,6 +69,24 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
 // and every byte that starts no valid sequence, such as a lone 0x9B).
 void AppendShowingControls(std::string& out, std::string_view text, TextEncoding encoding);
 
+// The byte order of UTF-16 text.
+enum class Utf16Order { LittleEndian, BigEndian };
+
+// The byte order that a UTF-16 byte-order mark at the start of `bytes` names;
+// none without one.
+std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes);
+
+// UTF-16 in `order` to Windows-1250 text, as Utf8ToText does for UTF-8: a
+// leading byte-order mark is dropped, a character Windows-1250 has becomes its
+// byte, any other its reference (one for a surrogate pair), and an unpaired
+// surrogate or an odd last byte the reference of U+FFFD.
+std::string Utf16ToText(std::string_view utf16, Utf16Order order);
+
+// The bytes of a file whose encoding the program recognises: UTF-16 by its
+// byte-order mark, UTF-8 as LooksLikeUtf8 finds it, else Windows-1250 as
+// they are.
+std::string DecodeRecognisedText(std::string_view bytes);
+
 // The program's text as file bytes in `encoding`, without a byte-order mark.
 // Windows-1250: unchanged. UTF-8: each decimal reference "&#N;" to a
 // character that Windows-1250 lacks (the form Utf8ToText gives it) is

@@ -153,10 +153,26 @@ void ToMemoLineBreaks(std::string& bytes) {
     bytes.resize(out);
 }
 
+QString PlainTextWithNbsp(QString rawText) {
+    for (QChar& c : rawText) {
+        switch (c.unicode()) {
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+            case 0xFDD0:  // the beginning and end of a frame
+            case 0xFDD1:
+                c = QLatin1Char('\n');
+                break;
+            default:
+                break;
+        }
+    }
+    return rawText;
+}
+
 QString MemoText(std::string_view bytes) {
     std::string lf(bytes);
     ToMemoLineBreaks(lf);
-    return toQString(lf);
+    return toEditableQString(lf);
 }
 
 }  // namespace kalupa

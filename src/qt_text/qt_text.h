@@ -39,7 +39,8 @@ std::string fromQString(const QString& text, Unmapped unmapped = Unmapped::Refer
 
 // The text of a multi-line control as the program keeps it: Windows-1250 with
 // CR LF line breaks, and back. The control keeps one line break per line; the
-// conversion cuts lines at CR LF, lone CR and lone LF alike.
+// conversion cuts lines at CR LF, lone CR and lone LF alike; the control
+// shows the characters beyond Windows-1250 as toEditableQString does.
 std::string MemoBytes(const QString& plainText);
 QString MemoText(std::string_view bytes);
 // The line breaks of `bytes` as a multi-line control keeps them: each CR LF,
@@ -47,5 +48,10 @@ QString MemoText(std::string_view bytes);
 void ToMemoLineBreaks(std::string& bytes);
 // LF line breaks as CR LF.
 std::string WithCrLf(std::string_view bytes);
+
+// A text document's text as QTextDocument::toRawText() gives it, with its
+// paragraph and line separators (and frame marks) as LF: what toPlainText()
+// gives, but with each no-break space kept instead of made a blank.
+QString PlainTextWithNbsp(QString rawText);
 
 }  // namespace kalupa

@@ -4,17 +4,22 @@ clipboard as the markup that kalupa-convert makes of it under the same
 parameter file, stays pasteable after the program has ended, and the parameter
 file is saved at the end (and left alone with -n).
 
-usage: batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT
+A clipboard that offers HTML beside the text, as spreadsheets and browsers
+do, gives the markup of the HTML's table (that of kalupa-convert --input html),
+and with "Vkládat tabulku z HTML" off the markup of the text.
+
+usage: batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT CLIPBOARD_PROBE FIXTURES
 """
 
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import uuid
 
-from xsession import Checks, Display, processes_of, VERSION_LINE, wait_until
+from xsession import Checks, Display, processes_of, stop, VERSION_LINE, wait_until
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
 MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
@@ -27,6 +32,86 @@ def convert(tool, params, table):
     run = subprocess.run([tool, "--params", params], input=table.encode("cp1250"),
                          capture_output=True, timeout=60, check=True)
     return run.stdout.decode("cp1250")
+
+
+def convert_utf8(tool, params, table):
+    """The converter's markup of a UTF-8 table, characters beyond Windows-1250
+    as references."""
+    run = subprocess.run([tool, "--params", params, "--from", "utf-8"], input=table.encode("utf-8"),
+                         capture_output=True, timeout=60, check=True)
+    return run.stdout.decode("cp1250")
+
+
+def convert_html(tool, params, html_path):
+    """The markup of the page's table by kalupa-convert --input html."""
+    run = subprocess.run([tool, "--params", params, "--input", "html", "--from", "utf-8", html_path],
+                         capture_output=True, timeout=60, check=True)
+    return run.stdout.decode("cp1250")
+
+
+def serve_both(probe, display, text_path, html_path):
+    """The probe offering the text and the HTML until another program takes
+    the clipboard; None when it did not start serving."""
+    proc = subprocess.Popen([probe, "--serve", text_path, html_path], env=display.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    ready, _, _ = select.select([proc.stdout], [], [], 20)
+    if not ready or proc.stdout.readline().strip() != b"serving":
+        stop(proc)
+        return None
+    return proc
+
+
+def targets(display):
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"], env=display.env,
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    return result.stdout.decode("ascii", "replace").split()
+
+
+def check_html_clipboard(checks, kalupa, tool, converter, probe, fixtures, work):
+    """Each program's clipboard HTML beside its text: the table's markup; with
+    the option off, the text's."""
+    plain = os.path.join(work, "plain")
+    os.mkdir(plain)
+    defaults = os.path.join(work, "html-defaults.dat")
+    off = os.path.join(plain, "off.dat")
+    subprocess.run([tool, "params", defaults], check=True)
+    subprocess.run([tool, "params", off], check=True)
+    with open(os.path.join(plain, "kalupa_nastaveni.ini"), "wb") as f:
+        f.write(b"htmlPaste=0\n")
+    programs = [("LibreOffice Calc", "libreoffice_calc.html", "libreoffice_calc.txt"),
+                ("Chromium", "chromium.html", "chromium.txt"),
+                ("Excel", "excel.html", "libreoffice_calc.txt"),
+                ("Google Sheets", "google_sheets.html", "libreoffice_calc.txt"),
+                ("Firefox", "firefox.html", "chromium.txt")]
+    with Display() as display:
+        display.env["TMPDIR"] = work
+        display.env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+        for name, html, text in programs:
+            html_path = os.path.join(fixtures, html)
+            text_path = os.path.join(fixtures, text)
+            with open(text_path, "rb") as f:
+                text_value = f.read().decode("utf-8")
+            table_markup = convert_html(converter, defaults, html_path)
+            text_markup = convert_utf8(converter, off, text_value)
+            checks.check(table_markup != text_markup, f"{name}: the table's markup is not the text's")
+            for params, want in ((defaults, table_markup), (off, text_markup)):
+                case = f"{name}, HTML {'off' if params == off else 'on'}"
+                proc = serve_both(probe, display, text_path, html_path)
+                checks.check(proc is not None, f"{case}: the clipboard offers text and HTML")
+                if proc is None:
+                    continue
+                checks.check("text/html" in targets(display), f"{case}: text/html is among the targets")
+                run = run_batch(kalupa, display, ["-a", "-n", "-d", params])
+                checks.equal(run.returncode, 0, f"{case}: exit code 0")
+                checks.equal(display.get_clipboard(), want, f"{case}: the clipboard holds the markup")
+                checks.check(wait_until(lambda: proc.poll() is not None),
+                             f"{case}: the offering program lost the clipboard to Kalupa")
+                stop(proc)
+        checks.check("colspan=\"3\"" in convert_html(converter, defaults, os.path.join(fixtures, programs[0][1])),
+                     "the table's markup merges the title")
+        display.put_clipboard("konec")
+        checks.check(wait_until(lambda: not processes_of(kalupa, display.name)),
+                     "no Kalupa process is left at the end")
 
 
 def run_batch(kalupa, display, args):
@@ -50,7 +135,7 @@ def read_bytes(path):
 
 
 def main():
-    kalupa, tool, converter = sys.argv[1:4]
+    kalupa, tool, converter, probe, fixtures = sys.argv[1:6]
     checks = Checks()
     program_dir = os.path.dirname(os.path.realpath(kalupa))
     sub = f"e2e-batch-{uuid.uuid4().hex[:12]}"
@@ -161,6 +246,9 @@ def main():
             checks.equal(run.returncode, 0, "-a with an empty clipboard: exit code 0")
             checks.equal(display.get_clipboard(), convert(converter, merge, ""),
                          "-a with an empty clipboard: the markup of a table without data rows")
+
+        # 6. The clipboard's HTML beside its text.
+        check_html_clipboard(checks, kalupa, tool, converter, probe, fixtures, work)
     finally:
         shutil.rmtree(sub_dir, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)

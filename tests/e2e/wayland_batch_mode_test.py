@@ -10,7 +10,11 @@ the program says so in one line and exits with 1, and the parameter file stays
 as it was. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
 Wayland unless QT_QPA_PLATFORM says otherwise.
 
-usage: wayland_batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT
+The clipboard's HTML (wl-copy --type text/html, which offers the same bytes as
+text too) gives the markup of its table, that of kalupa-convert --input html;
+with "Vkládat tabulku z HTML" off, the markup of the text.
+
+usage: wayland_batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT FIXTURES
 """
 
 import os
@@ -129,6 +133,42 @@ def check_batch(checks, compositor, program, converter, defaults):
     checks.check(wait_until(lambda: not program.left()), what("no Kalupa process is left at the end"))
 
 
+def check_html(checks, compositor, program, converter, fixtures):
+    """The HTML flavour of a copied table: its table's markup, read in the same
+    focus (or data-control request) as the text; with the option off, none."""
+    name = compositor.name
+    defaults = program.params("html.dat")
+    off_dir = compositor.private_dir()
+    off = os.path.join(off_dir, "off.dat")
+    subprocess.run([program.tool, "params", off], check=True)
+    compositor.give(off)
+    ini = os.path.join(off_dir, "kalupa_nastaveni.ini")
+    with open(ini, "wb") as f:
+        f.write(b"htmlPaste=0\n")
+    compositor.give(ini)
+    for page in ("libreoffice_calc.html", "chromium.html"):
+        path = os.path.join(fixtures, page)
+        with open(path, "rb") as f:
+            html = f.read()
+        want = subprocess.run([converter, "--params", defaults, "--input", "html", "--from", "utf-8", path],
+                              capture_output=True, timeout=60, check=True).stdout.decode("cp1250")
+        checks.check('colspan="3"' in want, f"{name}, {page}: the table's markup merges the title")
+        compositor.put_clipboard(html, "text/html")
+        run = program.batch(["-a", "-n", "-d", "html.dat"])
+        checks.equal(run.returncode, 0, f"{name}, {page}: exit code 0")
+        checks.equal(compositor.get_clipboard(), want, f"{name}, {page}: the clipboard holds the table's markup")
+        compositor.put_clipboard(html, "text/html")
+        run = program.batch(["-a", "-n", "-d", off])
+        checks.equal(run.returncode, 0, f"{name}, {page}, HTML off: exit code 0")
+        # wl-copy offers text/html as text too: off, its bytes are the table.
+        text = subprocess.run([converter, "--params", off, "--from", "utf-8"], input=html, capture_output=True,
+                              timeout=60, check=True).stdout.decode("cp1250")
+        checks.check(text != want, f"{name}, {page}: the text's markup is not the table's")
+        checks.equal(compositor.get_clipboard(), text, f"{name}, {page}, HTML off: the markup of the clipboard's text")
+    compositor.put_clipboard("konec")
+    checks.check(wait_until(lambda: not program.left()), f"{name}: no Kalupa process is left after the HTML")
+
+
 def check_platform_choice(checks, weston, program, converter, defaults):
     """Weston's Xvfb stands for XWayland: its clipboard is not Wayland's, so
     where the markup lands tells which platform the program chose."""
@@ -208,7 +248,7 @@ def check_refusals(checks, kalupa, tool):
 
 
 def main():
-    kalupa, tool, converter = sys.argv[1:4]
+    kalupa, tool, converter, fixtures = sys.argv[1:5]
     checks = Checks()
     work = tempfile.mkdtemp(prefix="kalupa-wlbatch-")
     try:
@@ -217,9 +257,12 @@ def main():
         with Weston() as weston:
             program = Program(weston, kalupa, tool)
             check_batch(checks, weston, program, converter, defaults)
+            check_html(checks, weston, program, converter, fixtures)
             check_platform_choice(checks, weston, program, converter, defaults)
         with Sway() as sway:
-            check_batch(checks, sway, Program(sway, kalupa, tool), converter, defaults)
+            program = Program(sway, kalupa, tool)
+            check_batch(checks, sway, program, converter, defaults)
+            check_html(checks, sway, program, converter, fixtures)
         check_failures(checks, kalupa, tool, work)
         check_refusals(checks, kalupa, tool)
     finally:

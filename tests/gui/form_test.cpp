@@ -449,12 +449,13 @@ private slots:
             }
             return out;
         };
-        QCOMPARE(items("meSoubor"),
-                 QStringList({u8("&Otevřít (txt)...|Ctrl+O"), u8("&Uložit jako (HTML)...|Ctrl+S"),
-                              u8("Načíst &parametry...|"), u8("&Možnosti tabulky...|"), "-",
-                              u8("Soubory v kódování &Windows-1250|"),
-                              u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
-                              u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
+        QCOMPARE(
+            items("meSoubor"),
+            QStringList({u8("&Otevřít (txt)...|Ctrl+O"), u8("Otevřít tabulku z &HTML...|"),
+                         u8("&Uložit jako (HTML)...|Ctrl+S"), u8("Načíst &parametry...|"),
+                         u8("&Možnosti tabulky...|"), "-", u8("Soubory v kódování &Windows-1250|"),
+                         u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
+                         u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
                                                 u8("Převrátit ší&kmo|")}));
         QCOMPARE(items("meNapoveda"),

@@ -22,6 +22,7 @@ struct DialogAnswer {
     bool escape = false;
     QString caption{};
     bool accept = true;
+    bool htmlPaste = true;
 };
 
 }  // namespace
@@ -50,6 +51,7 @@ class TableOptionsTest : public QObject {
                 tips << w->toolTip();
             }
             spreadsheet->setChecked(answer.spreadsheet);
+            dialog->findChild<QCheckBox*>("chbVkladatHtml")->setChecked(answer.htmlPaste);
             tips << (cellBreak->isEnabled() ? QStringLiteral("break enabled")
                                             : QStringLiteral("break disabled"));
             cellBreak->setText(answer.cellBreak);
@@ -85,7 +87,11 @@ private slots:
         }
         // Markup characters in a tooltip show as they are.
         QVERIFY(tips[3].contains(QStringLiteral("&lt;caption&gt;")));
-        QCOMPARE(tips[4], QStringLiteral("break disabled"));
+        // The break text serves spreadsheet cells and tables from HTML: it is
+        // disabled only while neither is read.
+        QCOMPARE(tips[4], QStringLiteral("break enabled"));
+        const DialogAnswer neither{.htmlPaste = false};
+        QCOMPARE(answerDialog(neither).value(4), QStringLiteral("break disabled"));
         QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("&Možnosti tabulky..."));
         kalupa::TableOptionsDialog dialog({});
         QCOMPARE(dialog.findChild<QCheckBox*>("chbEntity")->text(), u8("Převést < > && na entity"));
@@ -121,17 +127,16 @@ private slots:
         QVERIFY(plain.find("caption") == std::string::npos);
     }
 
-    void unclosedQuoteIsReportedAndNothingConverted() {
+    // Quotes that open no quoted cell are text: one never closed, and one
+    // followed by more text after its closing quote.
+    void quotesThatCloseNoCellAreText() {
         answerDialog({true});
-        f->window->setInputBytes("a\tb\r\n");
+        f->window->setInputBytes(cp("x\r\ny\t\"z\r\n\"Bílá\" barva\t1\r\n"));
         f->window->convertToCells();
-        f->window->setInputBytes(cp("x\r\ny\t\"z\r\n"));
-        f->window->convertToCells();
-        QCOMPARE(f->messages.size(), 1);
-        QVERIFY2(f->messages[0].startsWith(u8("Buňka v řádku 2 (sloupec 2) začíná uvozovkami")),
-                 qPrintable(f->messages[0]));
-        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("1"));
-        QCOMPARE(f->window->document().cells().grid.cell(2, 1), std::string_view("b"));
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(f->edit("eRa")->text(), QStringLiteral("3"));
+        QCOMPARE(f->window->document().cells().grid.cell(2, 2), std::string_view("\"z"));
+        QCOMPARE(f->window->document().cells().grid.cell(1, 3), cp("\"Bílá\" barva"));
     }
 
     // The "HTML5" button sets the preset with OK only, before the dialog's

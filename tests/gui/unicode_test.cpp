@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
+#include "app/lines_view.h"
 #include "boundary_characters.h"
 #include "gui_support.h"
 #include "params/own_settings.h"
@@ -192,6 +193,8 @@ private slots:
             QTest::addRow("Windows-1250 Czech%s", tag) << czech << czech << setting;
             QTest::addRow("ASCII%s", tag)
                 << QByteArray("a\tb\n") << QByteArray("a\tb\r\n") << setting;
+            QTest::addRow("UTF-8 no-break space%s", tag)
+                << QByteArray("v\xC2\xA0Praze\n") << QByteArray("v\xA0Praze\r\n") << setting;
             // Not UTF-8 as a whole: every byte as Windows-1250.
             QTest::addRow("invalid UTF-8%s", tag)
                 << QByteArray("Kč \xE8") << QByteArray("K\xC4\x8D \xE8") << setting;
@@ -210,6 +213,51 @@ private slots:
         f->window->openTextFile();
         QVERIFY(f->messages.isEmpty());
         QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), input);
+    }
+
+    // A no-break space reaches the cells and the markup as byte 0xA0 whichever
+    // way the input came: pasted, typed, opened, or typed into the view of a
+    // large input.
+    void noBreakSpaceReachesTheMarkup_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"paste", "type", "open", "large"}) {
+            QTest::newRow(way) << QString::fromLatin1(way);
+        }
+    }
+    void noBreakSpaceReachesTheMarkup() {
+        QFETCH(QString, way);
+        const QString line = u8("x\tv\u00A0Praze\n");
+        const std::string cell = "v\xA0Praze";
+        auto* memo = f->child<QPlainTextEdit>("memoVstup");
+        if (way == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(line);
+            f->window->paste();
+        } else if (way == QLatin1String("type")) {
+            f->window->setInputBytes({});
+            memo->setFocus();
+            typeText(memo, line);
+        } else if (way == QLatin1String("open")) {
+            const QString path = f->path(QStringLiteral("nbsp.txt"));
+            writeAll(path, line.toUtf8());
+            kalupa::FileDialog::setNextFileName(path);
+            f->window->openTextFile();
+        } else {
+            // A key typed into the fast view moves the text into the memo.
+            std::string large;
+            while (large.size() < (std::size_t{1} << 19)) {
+                large += "a\tb\r\n";
+            }
+            f->window->setInputBytes("x\t" + cell + "\r\n" + large);
+            auto* view = f->child<kalupa::LinesView>("memoVstupVelky");
+            QVERIFY(!view->isHidden());
+            view->select(0, 1);
+            typeText(view, QStringLiteral("x"));
+            QVERIFY(view->isHidden());
+        }
+        f->window->convertToCells();
+        QCOMPARE(f->window->document().cells().grid.cell(2, 1), std::string_view(cell));
+        f->window->convertToTable();
+        QVERIFY(f->window->outputBytes().find(">" + cell + "</th>") != std::string::npos);
     }
 
     void saveInBothEncodings() {

@@ -1,11 +1,13 @@
 // The window's speed with a large table: 100,000 rows of 10 columns pasted,
-// converted to cells and to markup, copied, and both views scrolled; the same
+// converted to cells and to markup, copied, and both views scrolled; the
+// table's markup pasted as the clipboard's HTML; the same
 // rows with characters beyond Windows-1250 pasted, opened and saved. Run by
 // hand (QT_QPA_PLATFORM=offscreen window_bench [rows]); prints milliseconds.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "qt_text/qt_text.h"
 
 namespace {
 
@@ -97,6 +100,20 @@ int main(int argc, char** argv) {
     timed("scroll output, 200 pages", [&] { scroll(output, 200); });
     timed("Kopirovat", [&] { window.copyMarkup(); });
     timed("Konverze do bunek again", [&] { window.convertToCells(); });
+
+    // The same table as the clipboard offers it from a browser: its markup
+    // (Kalupa's own) beside the text. Pasted and cut into the same cells.
+    {
+        auto* mime = new QMimeData;
+        mime->setText(table);
+        mime->setData(QStringLiteral("text/html"), kalupa::toUtf8Bytes(window.outputBytes()));
+        std::printf("HTML: %lld bytes\n",
+                    static_cast<long long>(mime->data(QStringLiteral("text/html")).size()));
+        QApplication::clipboard()->setMimeData(mime);
+    }
+    timed("paste HTML (Vlozit)", [&] { window.paste(); });
+    timed("Konverze do bunek (HTML)", [&] { window.convertToCells(); });
+    QApplication::clipboard()->setText(table);
     timed("Prevratit sikmo", [&] { window.transpose(); });
 
     // The same rows with characters beyond Windows-1250 in every row ("→",

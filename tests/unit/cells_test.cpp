@@ -254,6 +254,36 @@ TEST_P(ConversionCases, CutsLinesAtTabs) {
     }
 }
 
+// The same cells handed over as rows of texts, the empty cells at the end of
+// a row but the first widest one left out, as a reader of ragged rows leaves
+// them: the same counts and cells, over a larger table as well.
+TEST_P(ConversionCases, RowsOfTextsGiveTheSameTable) {
+    const ConversionCase& c = GetParam();
+    CellRows rows;
+    bool widestSeen = false;
+    for (const Strings& cells : c.cells) {
+        std::size_t used = cells.size();
+        const bool widest = !widestSeen && static_cast<int>(used) == c.cols;
+        widestSeen = widestSeen || widest;
+        while (!widest && used > 0 && cells[used - 1].empty()) {
+            --used;
+        }
+        for (std::size_t i = 0; i < used; ++i) {
+            rows.addCell(cells[i]);
+        }
+        rows.endRow();
+    }
+    table.convertText("old\tcells\tto\treplace\r\n1\r\n2\r\n3\r\n4\r\n5");
+    table.setCells(std::move(rows));
+    EXPECT_EQ(dataRows(), c.rows);
+    EXPECT_EQ(dataCols(), c.cols);
+    EXPECT_EQ(table.countText(CountField::Rows), std::to_string(c.rows));
+    EXPECT_EQ(table.countText(CountField::Columns), std::to_string(c.cols));
+    for (int r = 0; r < c.rows; ++r) {
+        EXPECT_EQ(row(r + 1), c.cells[static_cast<std::size_t>(r)]) << "row " << r + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ConversionCases,
     ::testing::Values(
@@ -304,7 +334,22 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"CrLfInside", "\"a\r\nb\"\r\nc", 2, 1, {{"a<br>b"}, {"c"}}},
         ConversionCase{"LfAndLoneCrInside", "\"a\nb\rc\"", 1, 1, {{"a<br>b<br>c"}}},
         ConversionCase{"EmptyQuotedCells", "\"\"\tb\t\"\"", 1, 3, {{"", "b", ""}}},
-        ConversionCase{"TextAfterTheClosingQuote", "\"ab\"cd\te", 1, 2, {{"abcd", "e"}}},
+        // A quote is ordinary text unless its closing quote ends the cell, as
+        // Calc writes such cells without quoting them.
+        ConversionCase{"TextAfterTheClosingQuote", "\"ab\"cd\te", 1, 2, {{"\"ab\"cd", "e"}}},
+        ConversionCase{"QuotedWordFromCalc",
+                       "\"Bílá\" barva\tx\n\"a\tb\" c\ty",
+                       2,
+                       3,
+                       {{"\"Bílá\" barva", "x", ""}, {"\"a", "b\" c", "y"}}},
+        ConversionCase{"QuoteClosedAtTheEnd", "x\t\"a\nb\"", 1, 2, {{"x", "a<br>b"}}},
+        ConversionCase{"NeverClosed",
+                       "a\r\nb\t\"c\nd\r\ne",
+                       4,
+                       2,
+                       {{"a", ""}, {"b", "\"c"}, {"d", ""}, {"e", ""}}},
+        ConversionCase{"OnlyDoubledQuotesAfterIt", "\"x\"\"\ty", 1, 2, {{"\"x\"\"", "y"}}},
+        ConversionCase{"LoneQuote", "\"\r\nx", 2, 1, {{"\""}, {"x"}}},
         ConversionCase{"EmptyLinesAndFinalBreak",
                        "\"a\nb\"\n\n\"c\"\t\r\n",
                        3,
@@ -332,39 +377,53 @@ TEST_F(CellTableTest, SpreadsheetCellBreakIsTheUsersText) {
     EXPECT_EQ(row(1), (Strings{"ab"}));
 }
 
-TEST_F(CellTableTest, UnclosedQuoteNamesTheRowAndConvertsNothing) {
-    table.convertText("p\tq\r\nr\ts");
-    recorder.counts.clear();
-    struct Case {
-        const char* text;
-        const char* message;
-    };
-    for (const Case& c : {
-             Case{"a\r\nb\t\"c\nd\r\ne",
-                  "Buňka v řádku 2 (sloupec 2) začíná uvozovkami, které nejsou uzavřeny. Nic "
-                  "nebylo převedeno."},
-             // The row counts table rows: the first row's quoted break is no row.
-             Case{"\"x\ny\"\r\n\"", "Buňka v řádku 2 (sloupec 1)"},
-             Case{"a\t\"b\"\"", "Buňka v řádku 1 (sloupec 2)"},
-         }) {
-        try {
-            table.convertText(c.text, CellReading{true, "<br>"});
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(W(c.message), 0), 0u) << e.what();
-        }
-        EXPECT_TRUE(recorder.counts.empty());
-        EXPECT_EQ(row(1), (Strings{"p", "q"}));
-        EXPECT_EQ(row(2), (Strings{"r", "s"}));
-    }
-}
-
 TEST(SpreadsheetCells, OnlyACellThatStartsWithAQuoteIsQuoted) {
     EXPECT_FALSE(HasQuotedCell(""));
     EXPECT_FALSE(HasQuotedCell("a\"b\tc\"\r\nd"));
     for (const char* text : {"\"a", "x\t\"a", "x\r\"a", "x\n\"a"}) {
         EXPECT_TRUE(HasQuotedCell(text)) << text;
     }
+}
+
+TEST(CellRows, MarkersShareOneByteAndTheWidestRowCounts) {
+    CellRows rows;
+    rows.addCell("Title");
+    rows.addMarker('~');
+    rows.addMarker('~');
+    rows.endRow();
+    rows.addMarker('^');
+    rows.endRow();
+    EXPECT_EQ(rows.rowCount(), 2u);
+    EXPECT_EQ(rows.columnCount(), 3u);
+    EXPECT_EQ(rows.row(0)[1].offset, rows.row(0)[2].offset);
+    EXPECT_EQ(rows.cellText(rows.row(0)[2]), "~");
+    EXPECT_EQ(rows.cellText(rows.row(1)[0]), "^");
+    EXPECT_EQ(rows.text(), "Title~^");
+}
+
+TEST(CellRows, TooManyCellsAreRefusedWhileTheyGrow) {
+    CellRows wide;
+    EXPECT_THROW(
+        {
+            for (;;) {
+                wide.addMarker('~');
+            }
+        },
+        Error);
+    EXPECT_LT(wide.columnCount(), static_cast<std::size_t>(CellGrid::kMaxCount));
+    // Rows times the widest row.
+    CellRows tall;
+    for (int i = 0; i < 1 << 14; ++i) {
+        tall.addCell("x");
+    }
+    EXPECT_THROW(
+        {
+            for (;;) {
+                tall.endRow();
+            }
+        },
+        Error);
+    EXPECT_LE(tall.rowCount() * tall.columnCount(), kMaxConvertedCells);
 }
 
 TEST_F(CellTableTest, EmptyInputLeavesOnlyTheHeaderRow) {

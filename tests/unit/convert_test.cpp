@@ -339,11 +339,12 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "unknown option -x (see kalupa-convert --help)",
          "neznámá volba -x (viz kalupa-convert --help)"},
         {{"--align"}, "", 2, "--align needs a value", "--align potřebuje hodnotu"},
-        {{"--spreadsheet"},
-         "a\t\"b\n",
+        {{"--input", "html"},
+         "<p>x</p>",
          2,
-         "The cell in row 1 (column 2) starts with a quote that is never closed.",
-         "Buňka v řádku 1 (sloupec 2) začíná uvozovkami, které nejsou uzavřeny."},
+         "standard input: the page has no table with a cell",
+         "standardní vstup: stránka nemá žádnou tabulku s buňkou"},
+        {{"--table", "2"}, "", 2, "--table needs --input html", "--table potřebuje --input html"},
         {{"--params", dir.file("bad.dat")},
          "x",
          2,
@@ -381,14 +382,13 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"LanguageIgnoredInC", {.language = "cs", .lang = "C.UTF-8"}, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(Convert, UnclosedQuoteWritesNothing) {
-    TempDir dir;
-    const std::string output = dir.file("out.html");
-    const Outcome run = Convert({"--spreadsheet", "--output", output}, "a\r\nb\t\"c\nd\r\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("row 2 (column 2)"), std::string::npos) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(output));
+// A quote that is never closed is text, as LibreOffice Calc writes it.
+TEST(Convert, UnclosedQuoteIsText) {
+    const Outcome run = Convert({"--spreadsheet"}, "a\r\nb\t\"c\nd\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("<td class=rs>\"c</td>"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("<td class=rt>d</td>"), std::string::npos) << run.out;
 }
 
 // The structure options and the preset: the preset replaces the parameter
@@ -453,6 +453,13 @@ TEST(Convert, UsageErrors) {
         {"--header-columns", ""},
         {"--header-columns", "99999999999"},
         {"--no-footer-rows", "1"},
+        {"--input", "xml"},
+        {"--input"},
+        {"--table", "0"},
+        {"--table", "x"},
+        {"--table", "2"},
+        {"--from", "utf-32"},
+        {"--to", "utf-16"},
     };
     for (const Strings& args : cases) {
         const Outcome run = Convert(args, "x");
@@ -474,6 +481,10 @@ TEST(Convert, EncodingPairs) {
         utf8.append(c.utf8).push_back('\t');
         text.append(c.text).push_back('\t');
     }
+    const std::string body = utf8.substr(3);
+    const std::string utf16 = test::Utf16Of(body, Utf16Order::LittleEndian, true);
+    const std::string utf16BigEndian = test::Utf16Of(body, Utf16Order::BigEndian, true);
+    const std::string utf16WithoutMark = test::Utf16Of(body, Utf16Order::LittleEndian, false);
     const std::string markup = Convert({}, text).out;
     ASSERT_NE(markup.find("<td class=rs>&#8594;</td>"), std::string::npos) << markup;
     ASSERT_NE(markup.find("<td class=rs>&#128512;</td>"), std::string::npos) << markup;
@@ -506,6 +517,11 @@ TEST(Convert, EncodingPairs) {
         {{"--from", "auto", "--to", "utf-8"}, utf8, markupUtf8},
         {{"--from", "auto", "--to", "utf-8"}, text, markupUtf8},
         {{"--to", "utf-8", "--from", "utf-8", "--from", "auto"}, utf8, markupUtf8},
+        // Excel's "Unicode text": UTF-16LE with its mark; big-endian with its own.
+        {{"--from", "utf-16"}, utf16, markup},
+        {{"--from", "auto"}, utf16, markup},
+        {{"--from", "auto", "--to", "utf-8"}, utf16BigEndian, markupUtf8},
+        {{"--from", "utf-16"}, utf16WithoutMark, markup},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -518,6 +534,88 @@ TEST(Convert, EncodingPairs) {
     }
     // By default, the bytes of a UTF-8 file are taken as Windows-1250.
     EXPECT_NE(Convert({}, utf8).out.find(W("<th>ď»żA</th>")), std::string::npos);
+}
+
+// Tables of HTML pages and CSV files: what the table says of itself (its
+// merged cells, header rows and caption) under the command line's options.
+TEST(Convert, TablesOfPagesAndCsvFiles) {
+    const std::string page = W(
+        "<html><body><p>Úvod</p><table><caption>Ceny</caption><thead><tr><th colspan=2>T</th></tr>"
+        "<tr><th>A</th><th>B</th></tr></thead><tr><td>a<br>b</td><td><b>&nbsp;x</b></td></tr>"
+        "</table><table><tr><td>druhá</td></tr></table></body></html>");
+    const std::string markup = CrLfLines({
+        "<center>",
+        "<table>",
+        "<caption>Ceny</caption>",
+        "<thead>",
+        "<tr>",
+        "<th colspan=\"2\">T</th>",
+        "</tr>",
+        "<tr>",
+        "<th>A</th>",
+        "<th>B</th>",
+        "</tr>",
+        "</thead>",
+        "<tbody>",
+        "<tr>",
+        "<td class=rs>a<br>b</td>",
+        "<td class=rs>\xA0x</td>",
+        "</tr>",
+        "</tbody>",
+        "</table>",
+        "</center>",
+    });
+    auto replaced = [](std::string text, const std::string& part, const std::string& by) {
+        return text.replace(text.find(part), part.size(), by);
+    };
+    const struct {
+        const char* name;
+        Strings args;
+        std::string input;
+        int status;
+        std::string out;  // the markup, or a part of the message
+    } cases[] = {
+        {"first table", {"--input", "html"}, page, 0, markup},
+        {"the command line wins",
+         {"--input", "html", "--caption", ""},
+         page,
+         0,
+         replaced(markup, "<caption>Ceny</caption>\r\n", "")},
+        {"markup kept",
+         {"--input", "html", "--keep-markup"},
+         page,
+         0,
+         replaced(markup, "\xA0x", "<b>\xA0x</b>")},
+        {"second table",
+         {"--input", "html", "--table", "2"},
+         page,
+         0,
+         "<th>" + W("druhá") + "</th>"},
+        {"no third table", {"--input", "html", "--table", "3"}, page, 2, "no table 3 (it has 2)"},
+        {"no table", {"--input", "html"}, "<p>text</p>", 2, "no table with a cell"},
+        {"CSV found", {"--input", "csv"}, "a;b\n\"c;d\";1,5\n", 0, "<td class=rs>c;d</td>"},
+        {"CSV named",
+         {"--input", "csv", "--separator", ","},
+         "a;b\n\"c;d\";1,5\n",
+         0,
+         "<td class=rs>5</td>"},
+        {"CSV bad separator", {"--input", "csv", "--separator", ";;"}, "a", 2, "jeden znak"},
+        {"CSV in UTF-16",
+         {"--input", "csv", "--from", "auto"},
+         test::Utf16Of("a\tb\r\nč\t→\r\n", Utf16Order::LittleEndian, true),
+         0,
+         "<td class=rs>&#8594;</td>"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, c.status) << c.name << run.err;
+        const std::string& shown = c.status == 0 ? run.out : run.err;
+        if (c.status == 0 && c.out.starts_with("<center>")) {
+            EXPECT_EQ(run.out, c.out) << c.name;
+        } else {
+            EXPECT_NE(shown.find(c.out), std::string::npos) << c.name << ": " << shown;
+        }
+    }
 }
 
 // Markup of several megabytes is written as UTF-8 in parts converted side by

@@ -141,6 +141,60 @@ TEST(TextEncoding, Utf8WritesLackedCharactersForTheirReferences) {
     }
 }
 
+TEST(TextEncoding, BoundaryCharactersFromUtf16) {
+    for (const Utf16Order order : {Utf16Order::LittleEndian, Utf16Order::BigEndian}) {
+        for (const test::BoundaryCharacter& c : test::kBoundaryCharacters) {
+            const std::string marked = test::Utf16Of(c.utf8, order, true);
+            EXPECT_EQ(Utf16ToText(marked, order), c.text) << c.name;
+            EXPECT_EQ(Utf16ToText(test::Utf16Of(c.utf8, order, false), order), c.text) << c.name;
+            EXPECT_EQ(Utf16ByteOrderMark(marked), order) << c.name;
+            EXPECT_EQ(DecodeRecognisedText(marked), c.text) << c.name;
+        }
+    }
+}
+
+TEST(TextEncoding, MalformedUtf16BecomesTheReplacementCharacter) {
+    const struct {
+        const char* name;
+        std::string_view in;
+        std::string_view out;
+    } cases[] = {
+        {"lone high surrogate",
+         std::string_view("\x3D\xD8"
+                          "a\0",
+                          4),
+         "&#65533;a"},
+        {"lone low surrogate", std::string_view("\x00\xDC", 2), "&#65533;"},
+        {"high surrogate at the end", std::string_view("a\0\x3D\xD8", 4), "a&#65533;"},
+        {"odd last byte", std::string_view("a\0b", 3), "a&#65533;"},
+        {"the other mark is no character of it", "\xFE\xFF", "&#65534;"},
+        {"NUL kept", std::string_view("a\0\0\0", 4), std::string_view("a\0", 2)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf16ToText(c.in, Utf16Order::LittleEndian), c.out) << c.name;
+    }
+}
+
+TEST(TextEncoding, RecognisedFileEncodings) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(DecodeRecognisedText("\xFF\xFE\x0D\x01"
+                                   "a\0"sv),
+              "\xE8"
+              "a");  // UTF-16LE "ča"
+    EXPECT_EQ(DecodeRecognisedText("\xFE\xFF\x01\x0D\0a"sv),
+              "\xE8"
+              "a");  // UTF-16BE
+    EXPECT_EQ(DecodeRecognisedText("\xC4\x8D"
+                                   "a"),
+              "\xE8"
+              "a");  // UTF-8
+    EXPECT_EQ(DecodeRecognisedText("\xE8"
+                                   "a"),
+              "\xE8"
+              "a");  // Windows-1250
+    EXPECT_EQ(Utf16ByteOrderMark("\xEF\xBB\xBF"), std::nullopt);
+}
+
 TEST(TextEncoding, MalformedUtf8BecomesTheReplacementCharacter) {
     const struct {
         const char* name;

@@ -23,6 +23,38 @@ inline std::string W(std::string_view utf8) {
     return Utf8ToText(utf8);
 }
 
+// UTF-16 of a UTF-8 text, in either byte order, with or without a mark:
+// made here by a small encoder so that every boundary character is checked.
+inline std::string Utf16Of(std::string_view utf8, Utf16Order order, bool mark) {
+    std::u16string units;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(cp);
+        }
+    }
+    if (mark) {
+        units.insert(units.begin(), u'\uFEFF');
+    }
+    std::string bytes;
+    for (const char16_t u : units) {
+        const char lo = static_cast<char>(u & 0xFF);
+        const char hi = static_cast<char>(u >> 8);
+        bytes += order == Utf16Order::LittleEndian ? lo : hi;
+        bytes += order == Utf16Order::LittleEndian ? hi : lo;
+    }
+    return bytes;
+}
+
 // Lines joined, each followed by CR LF.
 inline std::string CrLfLines(const std::vector<std::string>& lines) {
     std::string out;

@@ -38,6 +38,8 @@ constexpr int kTransferWaitMs = 10000;
 // Text types a clipboard owner may offer, in the order they are asked for.
 constexpr std::array<std::string_view, 4> kReadTypes = {"text/plain;charset=utf-8", "UTF8_STRING",
                                                         "text/plain", "TEXT"};
+// A page's markup, as browsers and spreadsheets offer a copied table.
+constexpr std::string_view kHtmlType = "text/html";
 // What this program offers, all UTF-8.
 constexpr std::array<const char*, 4> kOfferedTypes = {"text/plain;charset=utf-8", "text/plain",
                                                       "UTF8_STRING", "TEXT"};
@@ -568,38 +570,67 @@ const std::string& WaylandClipboard::error() const {
     return state_->error;
 }
 
-bool WaylandClipboard::read(std::string& text) {
+namespace {
+
+// Receives the offer's content of `type` into `out`; false after the state's
+// failure when it does not come.
+bool Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
+             std::string& out);
+
+}  // namespace
+
+bool WaylandClipboard::read(std::string& text, std::string* html) {
     State& s = *state_;
     text.clear();
+    if (html != nullptr) {
+        html->clear();
+    }
     if (!connected() || !s.prepare()) {
         return false;
     }
     const Offer* offer = s.findOffer(s.selection);
+    auto offers = [offer](std::string_view type) {
+        return offer != nullptr &&
+               std::find(offer->types.begin(), offer->types.end(), type) != offer->types.end();
+    };
     std::string_view type;
-    if (offer != nullptr) {
-        for (std::string_view wanted : kReadTypes) {
-            if (std::find(offer->types.begin(), offer->types.end(), wanted) != offer->types.end()) {
-                type = wanted;
-                break;
-            }
+    for (std::string_view wanted : kReadTypes) {
+        if (offers(wanted)) {
+            type = wanted;
+            break;
         }
     }
-    if (type.empty()) {
-        // An empty clipboard, or one without text.
-        s.unmapFocusWindow();
-        return true;
+    bool ok = true;
+    // The HTML and the text in one focus of the window, each by its own pipe.
+    if (html != nullptr && offers(kHtmlType)) {
+        ok = Receive(s, *offer, std::string(kHtmlType), *html);
     }
+    if (ok && !type.empty()) {
+        ok = Receive(s, *offer, std::string(type), text);
+    }
+    s.unmapFocusWindow();
+    if (!ok) {
+        text.clear();
+        if (html != nullptr) {
+            html->clear();
+        }
+    }
+    return ok;
+}
+
+namespace {
+
+bool Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
+             std::string& out) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        s.unmapFocusWindow();
         return s.fail("nelze vytvořit rouru");
     }
-    const std::string typeName(type);
-    if (offer->control) {
-        zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer->proxy),
-                                           typeName.c_str(), pipe[1]);
+    if (offer.control) {
+        zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer.proxy),
+                                           type.c_str(), pipe[1]);
     } else {
-        wl_data_offer_receive(static_cast<wl_data_offer*>(offer->proxy), typeName.c_str(), pipe[1]);
+        wl_data_offer_receive(static_cast<wl_data_offer*>(offer.proxy), type.c_str(), pipe[1]);
     }
     ::close(pipe[1]);
     wl_display_flush(s.display);
@@ -629,15 +660,13 @@ bool WaylandClipboard::read(std::string& text) {
         if (n == 0) {
             break;
         }
-        text.append(chunk, static_cast<std::size_t>(n));
+        out.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(pipe[0]);
-    s.unmapFocusWindow();
-    if (!ok) {
-        text.clear();
-    }
     return ok;
 }
+
+}  // namespace
 
 bool WaylandClipboard::own(std::string text) {
     State& s = *state_;

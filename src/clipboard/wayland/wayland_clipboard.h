@@ -36,8 +36,9 @@ public:
     const std::string& error() const;
 
     // The clipboard's text into `text`: "" when the clipboard is empty or holds
-    // nothing that is text. False when the clipboard cannot be read.
-    bool read(std::string& text);
+    // nothing that is text; with `html`, its text/html bytes there too ("" when
+    // it offers none). False when the clipboard cannot be read.
+    bool read(std::string& text, std::string* html = nullptr);
     // Makes `text` the clipboard's content, served by this connection. False
     // when the compositor has not made it the clipboard.
     bool own(std::string text);

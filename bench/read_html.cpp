@@ -1,0 +1,57 @@
+// Reads the first table of a page into the table of cells, as kalupa-convert
+// --input html does, so that /usr/bin/time -v can measure its peak memory
+// against the page's size; or writes Kalupa's own markup of a generated table
+// (bench/table_gen.h, 10 columns, default settings) as such a page.
+//
+//   read_html --write ROWS PAGE
+//   read_html PAGE
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "document/document.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
+#include "import/table_import.h"
+#include "table_gen.h"
+
+int main(int argc, char** argv) {
+    using namespace kalupa;
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        Document document;
+        document.convertText(bench::GenerateTable(std::strtoull(argv[2], nullptr, 10), 10));
+        std::string markup;
+        GenerateTable(MakeGeneratorInput(document), markup);
+        std::ofstream(argv[3], std::ios::binary) << markup;
+        return 0;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: read_html --write ROWS PAGE | read_html PAGE\n");
+        return 2;
+    }
+    std::string page;
+    {
+        std::ifstream in(argv[1], std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        page = std::move(bytes).str();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Document document;
+    std::optional<ImportedTable> table =
+        ReadFirstHtmlTable(page, HtmlReadingOf(document.settings()));
+    if (!table) {
+        std::fprintf(stderr, "no table\n");
+        return 1;
+    }
+    TakeTable(document, std::move(*table));
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%zu bytes, %d rows, %d columns, %.1f ms\n", page.size(), document.rowCount(),
+                document.columnCount(), ms);
+    return 0;
+}

@@ -1,0 +1,134 @@
+// Fuzz target: the readers of HTML tables and CSV files on arbitrary bytes.
+//
+// Input layout:
+//   byte 0  bit 0 tags kept, bit 1 plain text (& < > decoded), bit 2 the
+//           &nbsp; filler read as an empty cell, bit 3 a table picked by
+//           byte 1 from the list of tables, bit 4 the bytes read as CSV too
+//   byte 1  the table picked, modulo the tables listed and one more
+//   then    the page, as the program's text
+//
+// Checked after every run that reads a table:
+//   - every cell lies in the text block, and no cell holds a tab, CR or LF;
+//   - the text is at most the page with each byte made a break text (a line
+//     feed where white space is kept) and a few bytes, and the cells laid
+//     out at most the budget of cells a page's bytes allow;
+//   - the header rows are at most the rows;
+//   - a table picked from the list has the rows and columns the list gave;
+//   - the table as the window's input text cuts into the same cells.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cells/cell_table.h"
+#include "document/document.h"
+#include "fuzz_support.h"
+#include "import/csv_table.h"
+#include "import/html_table.h"
+#include "import/table_import.h"
+#include "platform/error.h"
+
+namespace {
+
+using namespace kalupa;
+
+// Cuts the input text of a table no larger than this into cells again.
+constexpr std::size_t kCheckedCells = 1 << 14;
+
+void check(const ImportedTable& table, std::string_view page, const HtmlReading& reading,
+           std::size_t budget) {
+    const CellRows& cells = table.cells;
+    const std::string& text = cells.text();
+    // A break text for a byte, or a reference of U+FFFD for "&#0".
+    if (text.size() > std::max<std::size_t>(reading.cellBreak.size(), 3) * page.size() + 8) {
+        fuzz::Fail("the cells hold more text than the page allows");
+    }
+    std::size_t laidOut = 0;
+    for (std::size_t r = 0; r < cells.rowCount(); ++r) {
+        for (const CellGrid::TextSpan& cell : cells.row(r)) {
+            if (std::size_t{cell.offset} + cell.size > text.size()) {
+                fuzz::Fail("a cell lies outside the text block");
+            }
+            if (cells.cellText(cell).find_first_of("\t\r\n") != std::string_view::npos) {
+                fuzz::Fail("a cell holds a tab or a line break");
+            }
+        }
+        laidOut += cells.row(r).size();
+    }
+    if (laidOut > budget) {
+        fuzz::Fail("more cells than the page's bytes allow");
+    }
+    if (table.headerRows < 0 || static_cast<std::size_t>(table.headerRows) > cells.rowCount()) {
+        fuzz::Fail("more header rows than rows");
+    }
+    if (cells.rowCount() * cells.columnCount() > kCheckedCells) {
+        return;
+    }
+    Document fromRows;
+    Document fromText;
+    fromRows.setCells(cells);
+    fromText.convertText(TableInputText(cells, fromText.settings()));
+    if (fromRows.rowCount() != fromText.rowCount() ||
+        fromRows.columnCount() != fromText.columnCount()) {
+        fuzz::Fail("the input text cuts into other counts");
+    }
+    for (int r = 1; r <= fromRows.rowCount(); ++r) {
+        for (int c = 1; c <= fromRows.columnCount(); ++c) {
+            if (fromRows.cellText(c, r) != fromText.cellText(c, r)) {
+                fuzz::Fail("the input text cuts into other cells");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::uint8_t flags = data[0];
+    const std::string_view page(reinterpret_cast<const char*>(data) + 2, size - 2);
+    HtmlReading reading;
+    reading.keepMarkup = (flags & 0x01) != 0;
+    reading.plainText = (flags & 0x02) != 0;
+    reading.emptyFiller = (flags & 0x04) != 0 ? "&nbsp;" : "";
+    const std::size_t budget = std::max<std::size_t>(page.size() * 16, std::size_t{1} << 16);
+    try {
+        if ((flags & 0x08) != 0) {
+            const std::vector<HtmlTableSummary> tables = ListHtmlTables(page, reading);
+            const std::size_t index = data[1] % (tables.size() + 1);
+            const std::optional<ImportedTable> table = ReadHtmlTable(page, index, reading);
+            if (table.has_value() != (index < tables.size())) {
+                fuzz::Fail("a listed table cannot be read, or one not listed can");
+            }
+            if (table) {
+                if (table->cells.rowCount() != tables[index].rows ||
+                    table->cells.columnCount() != tables[index].columns) {
+                    fuzz::Fail("a table read has other counts than the list gave");
+                }
+                check(*table, page, reading, budget);
+            }
+        } else if (const std::optional<ImportedTable> table = ReadFirstHtmlTable(page, reading)) {
+            check(*table, page, reading, budget);
+        }
+    } catch (const Error& e) {
+        if (std::string_view(e.what()) != kMsgTableTooLarge) {
+            fuzz::Fail("a page was refused for another reason than its size");
+        }
+    }
+    if ((flags & 0x10) != 0) {
+        try {
+            const ImportedTable table = ReadCsv(page, CsvReading{});
+            if (table.cells.text().size() > 4 * page.size() + 8) {
+                fuzz::Fail("the CSV cells hold more text than the file allows");
+            }
+        } catch (const Error& e) {
+            if (std::string_view(e.what()) != kMsgTableTooLarge) {
+                fuzz::Fail("a CSV file was refused for another reason than its size");
+            }
+        }
+    }
+    return 0;
+}

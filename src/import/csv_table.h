@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/imported_table.h"
+
+namespace kalupa {
+
+// How a CSV file is read.
+struct CsvReading {
+    // The character between cells; none: found from the file's first lines.
+    std::optional<char> separator;
+    // What a line break inside a quoted cell becomes.
+    std::string cellBreak = "<br>";
+};
+
+// The separator of a CSV text: of ";", tab and ",", in this order, the first
+// that stands outside quotes equally often, and at least once, in each of the
+// first lines; else the one found most often; ";" when none is.
+char FindCsvSeparator(std::string_view text);
+
+// The cells of a CSV text (the program's text). A line "sep=X" first names the
+// separator, as Excel writes it. Quoted cells are read as spreadsheet cells
+// (spreadsheet_cells.h): a quote opens a cell only at its start and only when
+// its closing quote ends the cell, and such a cell runs across separators and
+// line breaks, each line break inside it becoming the cell break. Throws
+// Error("Tabulka je příliš velká.") past the limits of the table of cells.
+ImportedTable ReadCsv(std::string_view text, const CsvReading& reading);
+
+// The separator a setting's text names: "" for none (found from the file),
+// one character, or "\t" or "tab" for a tab. Throws Error with kMsgBadSeparator
+// for anything else.
+std::optional<char> CsvSeparatorSetting(std::string_view text);
+
+// "Oddělovač v CSV musí být jeden znak, nebo \t pro tabulátor."
+inline constexpr std::string_view kMsgBadSeparator =
+    "Odd\xEClova\xE8 v CSV mus\xED b\xFDt jeden znak, nebo \\t pro tabul\xE1tor.";
+
+}  // namespace kalupa

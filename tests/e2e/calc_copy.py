@@ -1,0 +1,76 @@
+"""Run with a Python that has LibreOffice's uno module: connects to the
+soffice listening on PORT, makes a sheet of a small price list (a merged
+title, a cell with a line break, no-break spaces, "€", "→", a merged note,
+an empty cell) and copies it with Calc's own .uno:Copy, as a user's Ctrl+C
+does; "again" copies the same range once more; "quit" ends LibreOffice.
+
+usage: calc_copy.py PORT new|again|quit
+"""
+
+import sys
+import time
+
+import uno  # noqa: F401  (LibreOffice's bridge; its presence is the point)
+from com.sun.star.connection import NoConnectException
+
+ROWS = [
+    ["Ceník 2024", "", ""],
+    ["Zboží", "Cena", "Poznámka"],
+    ["Káva\nzrnková", "12\u00a0500,00 €", "→ skladem"],
+    ["Čaj v\u00a0Praze", "35 €", ""],
+    ["Cukr", "", "1 < 2 & 3"],
+]
+
+
+def connect(port):
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    end = time.monotonic() + 60
+    while True:
+        try:
+            return resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
+        except NoConnectException:
+            if time.monotonic() > end:
+                raise
+            time.sleep(0.2)
+
+
+def main():
+    port, what = sys.argv[1], sys.argv[2]
+    ctx = connect(port)
+    smgr = ctx.ServiceManager
+    desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    if what == "quit":
+        # Unsaved sheets would ask whether to save them.
+        documents = desktop.getComponents().createEnumeration()
+        while documents.hasMoreElements():
+            document = documents.nextElement()
+            document.setModified(False)
+            document.close(True)
+        try:
+            desktop.terminate()
+        except Exception:  # the bridge goes away with LibreOffice
+            pass
+        return 0
+    if what == "new":
+        doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+        sheet = doc.Sheets.getByIndex(0)
+        for r, row in enumerate(ROWS):
+            for c, text in enumerate(row):
+                if text:
+                    sheet.getCellByPosition(c, r).setString(text)
+        sheet.getCellRangeByName("A1:C1").merge(True)
+        sheet.getCellRangeByName("C3:C4").merge(True)
+    else:
+        doc = desktop.getCurrentComponent()
+        sheet = doc.Sheets.getByIndex(0)
+    controller = doc.getCurrentController()
+    controller.select(sheet.getCellRangeByName("A1:C5"))
+    dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", ctx)
+    dispatcher.executeDispatch(controller.getFrame(), ".uno:Copy", "", 0, ())
+    print("copied")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,239 @@
+// Tables from HTML and CSV in the window: the clipboard's HTML beside its text,
+// the option that turns it off, HTML pages, CSV and UTF-16 files opened, the
+// choice among a page's tables, and a saved page opened again.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+
+#include "app/table_choice.h"
+#include "app/table_options_dialog.h"
+#include "gui_support.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
+#include "import/table_import.h"
+
+namespace {
+
+QByteArray fixture(const char* name) {
+    QFile file(QStringLiteral(KALUPA_FIXTURES_DIR "/clipboard/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Offers both flavours, as spreadsheets and browsers do.
+void putOnClipboard(const QString& text, const QString& html) {
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    if (!html.isEmpty()) {
+        mime->setHtml(html);
+    }
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+// The markup of the page's first table taken straight into a document with
+// these settings: what the window's paste, cut and conversion must give.
+std::string markupOfTable(const QString& html, const kalupa::Settings& settings) {
+    kalupa::Document document;
+    document.settings() = settings;
+    std::optional<kalupa::ImportedTable> table =
+        ReadFirstHtmlTable(kalupa::fromQString(html), kalupa::HtmlReadingOf(settings));
+    if (!table) {
+        return {};
+    }
+    kalupa::TakeTable(document, std::move(*table));
+    std::string markup;
+    GenerateTable(kalupa::MakeGeneratorInput(document), markup);
+    return markup;
+}
+
+}  // namespace
+
+class HtmlTablesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+
+    const kalupa::Settings& settings() const { return f->window->document().settings(); }
+    void setOption(const char* key, bool on) {
+        f->window->document().setFlag(kalupa::Setting(key), on);
+    }
+    void open(const QString& name, const QByteArray& bytes, bool pick = false) {
+        const QString path = f->path(name);
+        writeAll(path, bytes);
+        kalupa::FileDialog::setNextFileName(path);
+        pick ? f->window->openHtmlTable() : f->window->openTextFile();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<WindowFixture>();
+        f->start({QStringLiteral("-n")});
+        f->showActive();
+    }
+    void cleanup() { f.reset(); }
+
+    void pasteTakesTheTable_data() {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("headerRows");
+        QTest::newRow("LibreOffice Calc")
+            << fixture("libreoffice_calc.html") << fixture("libreoffice_calc.txt") << "1";
+        QTest::newRow("Chromium") << fixture("chromium.html") << fixture("chromium.txt") << "2";
+        QTest::newRow("Excel") << fixture("excel.html") << fixture("libreoffice_calc.txt") << "1";
+        QTest::newRow("Google Sheets")
+            << fixture("google_sheets.html") << fixture("libreoffice_calc.txt") << "1";
+        QTest::newRow("Firefox") << fixture("firefox.html") << fixture("chromium.txt") << "2";
+    }
+    // F12 from a clipboard with both flavours: the markup of the HTML table,
+    // its merges turned on, its header rows taken.
+    void pasteTakesTheTable() {
+        QFETCH(QByteArray, html);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, headerRows);
+        QVERIFY(!html.isEmpty());
+        QVERIFY(settings().htmlPaste);
+        putOnClipboard(QString::fromUtf8(text), QString::fromUtf8(html));
+        f->action("mmSouProvedVse")->trigger();
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QVERIFY(f->child<QCheckBox>("chbSlucovatBunky")->isChecked());
+        QVERIFY(settings().rowSpans);
+        QCOMPARE(f->edit("eZahlavi")->text(), headerRows);
+        const std::string markup = markupOfTable(QString::fromUtf8(html), settings());
+        QVERIFY(markup.find("colspan=\"3\"") != std::string::npos);
+        QVERIFY(markup.find(cp("12\u00A0500,00")) != std::string::npos);
+        QCOMPARE(f->window->outputBytes(), markup);
+        // The input shows the table as the text the cells were cut from.
+        QVERIFY(f->window->inputBytes().starts_with(cp("Ceník 2024\t~\t~\r\n")));
+    }
+
+    // Off, or with HTML that holds no table, the plain text as before.
+    void plainTextWithoutTheOptionOrATable() {
+        const QString text = QString::fromUtf8(fixture("chromium.txt"));
+        const QString html = QString::fromUtf8(fixture("chromium.html"));
+        const std::string plain = kalupa::MemoBytes(text);
+        setOption("htmlPaste", false);
+        putOnClipboard(text, html);
+        f->window->paste();
+        QCOMPARE(f->window->inputBytes(), plain);
+        QVERIFY(!settings().mergeCells);
+        setOption("htmlPaste", true);
+        putOnClipboard(text, QStringLiteral("<p>Jen text, <b>žádná</b> tabulka.</p>"));
+        f->window->paste();
+        QCOMPARE(f->window->inputBytes(), plain);
+        putOnClipboard(text, {});
+        f->window->paste();
+        QCOMPARE(f->window->inputBytes(), plain);
+    }
+
+    // The options in "Možnosti tabulky": tags kept, a break text of one's own.
+    void tableOptionsReadTheCells() {
+        QTimer::singleShot(0, this, [] {
+            auto* dialog =
+                dynamic_cast<kalupa::TableOptionsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            QCheckBox* paste = dialog->findChild<QCheckBox*>("chbVkladatHtml");
+            QVERIFY(paste != nullptr && paste->isChecked());
+            QCOMPARE(paste->text(), u8("Vkládat tabulku z HTML"));
+            dialog->findChild<QCheckBox*>("chbZnackyZHtml")->setChecked(true);
+            dialog->findChild<QLineEdit*>("eZalomeniVBunce")->setText(QStringLiteral(" / "));
+            dialog->accept();
+        });
+        f->action("mmSouMoznosti")->trigger();
+        putOnClipboard(QStringLiteral("x"), QString::fromUtf8(fixture("chromium.html")));
+        f->window->paste();
+        const std::string input = f->window->inputBytes();
+        QVERIFY2(input.find(cp("Káva / zrnková\t")) != std::string::npos, input.c_str());
+        QVERIFY(input.find("<a href=\"https://example.com/cukr\">Cukr</a>") != std::string::npos);
+    }
+
+    void open_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("page") << "cenik.html" << fixture("firefox.html")
+                              << QByteArray(cp("Ceník 2024\t~\t~\r\n").c_str());
+        QTest::newRow("page of Windows-1250 as .htm")
+            << "cenik.htm" << QByteArray("<TABLE><TR><TD>\x8A\xED</TD></TR></TABLE>")
+            << QByteArray("\x8A\xED\r\n");
+        QTest::newRow("markup in a .txt") << "a.txt" << QByteArray("\n  <tr><td>a<td>b\n<tr><td>c")
+                                          << QByteArray("a\tb\r\nc\r\n");
+        QTest::newRow("page without a table opens as text")
+            << "a.html" << QByteArray("<p>x</p>\n") << QByteArray("<p>x</p>\r\n");
+        QTest::newRow("CSV of Excel in Czech")
+            << "a.csv" << QByteArray("Zbo\x9E\xED;Cena\r\n\"a;b\";12,5\r\n")
+            << QByteArray("Zbo\x9E\xED\tCena\r\na;b\t12,5\r\n");
+        QTest::newRow("Excel's Unicode text") << "a.txt"
+                                              << QByteArray(
+                                                     "\xFF\xFE"
+                                                     "a\0\t\0\x0D\x01\r\0\n\0",
+                                                     12)
+                                              << QByteArray("a\t\xE8\r\n");
+    }
+    void open() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, input);
+        open(name, file);
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        const QByteArray shown = QByteArray::fromStdString(f->window->inputBytes());
+        QVERIFY2(shown.startsWith(input), shown.constData());
+    }
+
+    void pageWithSeveralTablesOffersAChoice() {
+        const QByteArray page =
+            "<table><tr><td>first</td></tr></table><p>...</p>"
+            "<table><caption>Druh\xE1</caption><tr><td>a</td><td>b</td></tr><tr><td>"
+            "<table><tr><td>inner</td></tr></table></td></tr></table>";
+        f->window->setInputBytes("old");
+        kalupa::TableChoice::setNextChoice(std::nullopt);
+        open(QStringLiteral("p.html"), page, true);
+        QCOMPARE(f->window->inputBytes(), std::string("old"));
+        QCOMPARE(kalupa::TableChoice::lastItems(),
+                 QStringList({u8("Tabulka 1, 1 × 1: first"), u8("Tabulka 2, 2 × 2: Druhá"),
+                              u8("Tabulka 3 (vnořená), 1 × 1: inner")}));
+        kalupa::TableChoice::setNextChoice(1);
+        open(QStringLiteral("p.html"), page, true);
+        QCOMPARE(f->window->inputBytes(), std::string("a\tb\r\ninner\r\n"));
+        QCOMPARE(settings().caption, std::string("Druh\xE1"));
+        // A page of one table needs no choice; one of none says so.
+        open(QStringLiteral("one.html"), "<table><td>x</table>", true);
+        QCOMPARE(f->window->inputBytes(), std::string("x\r\n"));
+        QVERIFY(f->messages.isEmpty());
+        open(QStringLiteral("none.html"), "<p>x</p>", true);
+        QCOMPARE(f->messages, QStringList({u8("Soubor nemá žádnou tabulku.")}));
+        QCOMPARE(f->window->inputBytes(), std::string("x\r\n"));
+        QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Otevřít tabulku z HTML"));
+    }
+
+    // Yesterday's page, saved by Kalupa, comes back as its cells, header rows
+    // and caption.
+    void savedPageOpensAsItsTable() {
+        kalupa::Document& document = f->window->document();
+        document.setText(kalupa::Setting("caption"), cp("Ceník"));
+        f->window->setInputBytes(
+            cp("Zboží\tCena\r\nKáva\t12\u00A0500\r\nČaj\t\r\nCukr\t5 → 6\r\n"));
+        f->window->convertToCells();
+        f->edit("eZahlavi")->setText(QStringLiteral("2"));
+        f->window->convertToTable();
+        const std::string markup = f->window->outputBytes();
+        const QString page = f->path(QStringLiteral("cenik.html"));
+        kalupa::FileDialog::setNextFileName(page);
+        f->window->saveMarkupAs();
+
+        f->close();
+        f->start({QStringLiteral("-n")});
+        kalupa::FileDialog::setNextFileName(page);
+        f->window->openTextFile();
+        f->window->convertToCells();
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("2"));
+        QCOMPARE(f->window->document().settings().caption, cp("Ceník"));
+        QCOMPARE(f->window->document().cellText(2, 2), cp("12\u00A0500"));
+        QCOMPARE(f->window->document().cellText(2, 3), std::string_view());
+        QCOMPARE(f->window->document().cellText(2, 4), cp("5 &#8594; 6"));
+        f->window->convertToTable();
+        QCOMPARE(f->window->outputBytes(), markup);
+    }
+};
+
+QTEST_MAIN(HtmlTablesTest)
+#include "html_tables_test.moc"
