@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "cells/line_scan.h"
+#include "cells/spreadsheet_cells.h"
 #include "cli/convert_options.h"
+#include "cli/streaming_convert.h"
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -320,24 +323,59 @@ bool printAsked(const ConvertOptions& options) {
     return false;
 }
 
-// The document of a run: the parameter file, the own settings and the
-// command line's settings, then the input cut into cells with the command
-// line's alignment. An exit status when a step failed (after its message).
-std::optional<int> prepareDocument(const ConvertOptions& options, const std::string& programDir,
-                                   Document& document) {
+// The settings of a run: the parameter file, the own settings and the
+// command line's settings. False after a message when they cannot be loaded.
+bool prepareSettings(const ConvertOptions& options, const std::string& programDir,
+                     Document& document) {
     if (!loadSettings(options.paramsFile, programDir, document)) {
-        return kExitUsage;
+        return false;
     }
     document.columns().numberRows();
     applyOwnSettings(options, paramFilePath(options.paramsFile, programDir), document);
+    return true;
+}
 
-    document.cells().threads = WorkerThreads();
-    std::string input;
-    if (!readInput(options, input)) {
-        return kExitUsage;
+void failTooLarge(const std::string& what) {
+    fail(what + cp1250::toUtf8(kMsgTableTooLarge));
+}
+
+// Whether the markup of `text` as cut at its line breaks and tabs can stay
+// within the generator's limits, told by one pass over the text before any
+// cell is made: the same bound the generator's input is checked against.
+// A text of quoted cells read as spreadsheet cells is checked once cut.
+bool fitsTheGrid(const Document& document, std::string_view text) {
+    const Settings& s = document.settings();
+    if (s.spreadsheetCells && HasQuotedCell(text)) {
+        return true;
     }
+    const std::vector<std::string_view> parts =
+        LineAlignedParts(text, std::size_t{1} << 22, WorkerThreads());
+    std::vector<TextShape> shapes(parts.size());
+    RunInParts(static_cast<int>(parts.size()), [&](int k) {
+        shapes[static_cast<std::size_t>(k)] = ScanTextShape(parts[static_cast<std::size_t>(k)]);
+    });
+    TextShape shape;
+    for (const TextShape& part : shapes) {
+        shape.add(part);
+    }
+    const std::uint64_t cells =
+        std::max<std::uint64_t>(shape.lines, 1) * (static_cast<std::uint64_t>(shape.maxTabs) + 1);
+    return shape.lines < kMaxConvertedCells && cells <= kMaxConvertedCells &&
+           OutputSizeBound(s, document.columns().grid, shape.lines, shape.maxTabs + 1,
+                           shape.cellBytes) <= kMaxOutputBytes;
+}
+
+// The input cut into cells with the command line's alignment. An exit
+// status when that failed (after its message).
+std::optional<int> convertCells(const ConvertOptions& options, std::string input,
+                                Document& document) {
+    document.cells().threads = WorkerThreads();
     input = DecodeInput(std::move(input), options.from, WorkerThreads());
     try {
+        if (!fitsTheGrid(document, input)) {
+            failTooLarge("");
+            return kExitUsage;
+        }
         document.convertText(std::move(input));
     } catch (const EConvertError& e) {
         fail(cp1250::toUtf8(e.what()));
@@ -378,6 +416,100 @@ int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
     return out.finish(sink) ? kExitOk : kExitUsage;
 }
 
+// The output of a streaming run, made when its first bytes come, so that a
+// run that turns to the grid, or fails before writing, leaves no trace.
+class StreamedOutput : public MarkupOutput {
+public:
+    explicit StreamedOutput(const ConvertOptions& options) : options_(options) {}
+    void write(std::string_view bytes) override {
+        if (!out_) {
+            out_ = std::make_unique<Output>(options_);
+            if (out_->fd() >= 0) {
+                sink_ = std::make_unique<FileSink>(out_->fd(), TextEncoding::Windows1250);
+            }
+        }
+        if (sink_) {
+            sink_->write(bytes);
+        }
+    }
+    bool failed() const override { return out_ && (!sink_ || !sink_->ok()); }
+    // After the last write: the exit status.
+    int finish() {
+        write({});
+        if (!sink_) {
+            return kExitUsage;
+        }
+        return out_->finish(*sink_) ? kExitOk : kExitUsage;
+    }
+
+private:
+    const ConvertOptions& options_;
+    std::unique_ptr<Output> out_;
+    std::unique_ptr<FileSink> sink_;
+};
+
+// The streaming run: the text is read in pieces, twice, and the markup
+// written as it is made. An exit status, or none (with the text in `input`)
+// when the text needs the grid after all.
+std::optional<int> convertStreamed(const ConvertOptions& options, const Document& document,
+                                   std::string& input) {
+    const std::string name = options.inputFile ? *options.inputFile : "standard input";
+    int fd = STDIN_FILENO;
+    if (options.inputFile) {
+        fd = FileOpenRead(*options.inputFile);
+        if (fd < 0) {
+            fail("cannot read " + name + ": " + std::strerror(errno));
+            return kExitUsage;
+        }
+    }
+    struct CloseInput {
+        int fd;
+        ~CloseInput() {
+            if (fd != STDIN_FILENO) {
+                FileClose(fd);
+            }
+        }
+    } closeInput{fd};
+    try {
+        bool tooLarge = false;
+        const std::unique_ptr<TextSource> source = TextSource::Open(fd, kMaxInputBytes, tooLarge);
+        if (tooLarge) {
+            fail(name + ": " + cp1250::toUtf8(kMsgTableTooLarge) + " (more than " +
+                 std::to_string(kMaxInputBytes) + " bytes)");
+            return kExitUsage;
+        }
+        StreamOptions streaming;
+        streaming.threads = WorkerThreads();
+        streaming.from = options.from;
+        streaming.to = options.to;
+        streaming.alignment = options.alignment;
+        StreamedOutput out(options);
+        if (ConvertStreaming(document, *source, streaming, out)) {
+            return out.finish();
+        }
+        // Only the grid can take this text: it is read whole, within the
+        // grid's limit.
+        if (source->size() > kMaxInputBytes) {
+            fail(name + ": " + cp1250::toUtf8(kMsgTableTooLarge) + " (more than " +
+                 std::to_string(kMaxInputBytes) + " bytes)");
+            return kExitUsage;
+        }
+        input.resize(static_cast<std::size_t>(source->size()));
+        std::size_t got = 0;
+        while (got < input.size()) {
+            const std::size_t n = source->readAt(got, input.data() + got, input.size() - got);
+            if (n == 0) {
+                throw ReadError("the input changed while it was read");
+            }
+            got += n;
+        }
+    } catch (const ReadError& e) {
+        fail("cannot read " + name + ": " + e.what());
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
 int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
     std::string usageError;
     const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError);
@@ -389,7 +521,18 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
         return kExitOk;
     }
     Document document;
-    if (const std::optional<int> failed = prepareDocument(*options, programDir, document)) {
+    if (!prepareSettings(*options, programDir, document)) {
+        return kExitUsage;
+    }
+    std::string input;
+    if (StreamingAllowed(document)) {
+        if (const std::optional<int> done = convertStreamed(*options, document, input)) {
+            return *done;
+        }
+    } else if (!readInput(*options, input)) {
+        return kExitUsage;
+    }
+    if (const std::optional<int> failed = convertCells(*options, std::move(input), document)) {
         return *failed;
     }
     std::optional<GeneratorInput> in;

@@ -59,9 +59,14 @@ Bytes indentUnit(const Settings& s) {
 }  // namespace
 
 Bytes OutputSizeBound(const GeneratorInput& in) {
-    const Settings& s = in.settings;
-    const auto rows = static_cast<Bytes>(in.grid.rowCount() - 1);
-    const auto cols = static_cast<Bytes>(in.grid.columnCount() - 1);
+    const auto rows = in.grid.rowCount() - 1;
+    const auto cols = in.grid.columnCount() - 1;
+    return OutputSizeBound(in.settings, in.columnTable, static_cast<Bytes>(rows),
+                           static_cast<Bytes>(cols), in.grid.textBytes(1, cols + 1, 1, rows + 1));
+}
+
+Bytes OutputSizeBound(const Settings& s, const CellGrid& columnTable, Bytes rows, Bytes cols,
+                      Bytes cellBytes) {
     const Bytes lineBreak = s.allOnOneLine ? 0 : 2;
     const Bytes unit = indentUnit(s);
     const Bytes rowIndent = mul(unit, s.headAndBody ? 2 : 1);
@@ -89,17 +94,17 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
                  &s.style1CellCentre, &s.style1CellRight, &s.style2CellLeft, &s.style2CellCentre,
                  &s.style2CellRight, &s.lastRowCellLeft, &s.lastRowCellCentre,
                  &s.lastRowCellRight}),
-        std::max({longestOverride(in.columnTable, kColTH), longestOverride(in.columnTable, kColTD1),
-                  longestOverride(in.columnTable, kColTD2),
-                  longestOverride(in.columnTable, kColLastRow)}));
+        std::max({longestOverride(columnTable, kColTH), longestOverride(columnTable, kColTD1),
+                  longestOverride(columnTable, kColTD2),
+                  longestOverride(columnTable, kColLastRow)}));
     const Bytes before =
         std::max(longest({&s.style1BeforeLeft, &s.style1BeforeCentre, &s.style1BeforeRight,
                           &s.style2BeforeLeft, &s.style2BeforeCentre, &s.style2BeforeRight}),
-                 longestOverride(in.columnTable, kColTextBefore));
+                 longestOverride(columnTable, kColTextBefore));
     const Bytes after =
         std::max(longest({&s.style1AfterLeft, &s.style1AfterCentre, &s.style1AfterRight,
                           &s.style2AfterLeft, &s.style2AfterCentre, &s.style2AfterRight}),
-                 longestOverride(in.columnTable, kColTextAfter));
+                 longestOverride(columnTable, kColTextAfter));
     const Bytes filler = std::max<Bytes>(6, s.fillerText.size());
     // "<td", " " before the attributes, ">", "</td>"; ' valign="top"'; ' colspan="N"'.
     Bytes tags = 3 + 1 + 1 + 5;
@@ -110,14 +115,11 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     total = add(total, mul(mul(rows, cols), perCell));
 
     // The caption's line: its tags, indent and text.
-    if (!in.settings.caption.empty()) {
-        total = add(total, add(add(19 + lineBreak, rowIndent), in.settings.caption.size()));
+    if (!s.caption.empty()) {
+        total = add(total, add(add(19 + lineBreak, rowIndent), s.caption.size()));
     }
-    // The cells' own text, read only where cells were written; escaping makes
-    // a character at most five ("&amp;").
-    const Bytes text =
-        in.grid.textBytes(1, static_cast<int>(cols) + 1, 1, static_cast<int>(rows) + 1);
-    return add(total, in.settings.escapeMarkup ? mul(5, text) : text);
+    // The cells' own text; escaping makes a character at most five ("&amp;").
+    return add(total, s.escapeMarkup ? mul(5, cellBytes) : cellBytes);
 }
 
 GeneratorInput MakeGeneratorInput(const Document& document) {

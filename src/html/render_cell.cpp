@@ -175,8 +175,20 @@ bool CellRenderer::qualifiesForValign(std::string_view content) {
 
 void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                               std::string& out) {
+    RenderText(StripMergeMarker(grid.cell(col, row), s_.mergeCells), col, kind, span, out);
+}
+
+std::optional<CellRenderer::PlainCell> CellRenderer::plainCell(RowKind kind, int col) const {
     const Style& style = styleFor(kind, col);
-    const std::string_view text = StripMergeMarker(grid.cell(col, row), s_.mergeCells);
+    if (!style.plain) {
+        return std::nullopt;
+    }
+    return PlainCell{style.plainOpen, style.plainClose, style.plainFiller};
+}
+
+void CellRenderer::RenderText(std::string_view text, int col, RowKind kind, int span,
+                              std::string& out) {
+    const Style& style = styleFor(kind, col);
     if (style.plain && span == 0) {
         if (text.empty() && s_.fillEmptyCells) {
             out += style.plainFiller;

@@ -31,6 +31,21 @@ public:
     // valignMaxLength is read and is no whole number.
     void RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                     std::string& out);
+    // The same for a cell whose text is at hand (a renderer that reads the
+    // cells straight from the table's text): `text` as it stands.
+    void RenderText(std::string_view text, int col, RowKind kind, int span, std::string& out);
+
+    // The ready-made texts of the cells of data column `col` in rows of kind
+    // `kind` when their markup depends on nothing but their text: `open`,
+    // the text (escaped when EscapeContent was called), `close`; an empty
+    // text with fillEmptyCells on is `filler` as a whole. None when such a
+    // cell needs RenderText (letter case, a valign restriction, a huge indent).
+    struct PlainCell {
+        std::string_view open;
+        std::string_view close;
+        std::string_view filler;
+    };
+    std::optional<PlainCell> plainCell(RowKind kind, int col) const;
 
     // From now on & < > in cell texts are written as entities; `kept` (and a
     // numeric character reference) stays as it is.

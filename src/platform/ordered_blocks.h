@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,29 +13,25 @@
 
 namespace kalupa {
 
-// Makes the texts of `blocks` blocks side by side and hands them to
-// write(text) in block order, on this thread. Each thread renders with a
-// worker of its own, workers[t]: render(worker, block, text) fills `text`
-// (cleared, its buffer reused) with block `block`. At most two blocks a
-// worker are made ahead of the writer, so memory stays bounded whatever the
-// number of blocks.
-//
-// The first exception a render throws stops the rest and is rethrown once
-// every thread has ended; the blocks written before it stay written. A thread
-// that cannot be started leaves its blocks to the others.
-template <typename Worker, typename Render, typename Write>
-void RenderBlocksInOrder(int blocks, std::vector<Worker>& workers, Render&& render, Write&& write) {
+namespace ordered_blocks_detail {
+
+// Stops a render whose hand-over waits while another block has failed.
+struct Stopped {};
+
+template <typename Text, typename Worker, typename Render, typename Write>
+void Run(int blocks, std::vector<Worker>& workers, Render& render, Write& write) {
     const int window = 2 * static_cast<int>(workers.size());
-    std::vector<std::optional<std::string>> ready(static_cast<std::size_t>(window));
-    std::vector<std::string> spare;  // the buffers of written blocks
+    std::vector<std::optional<Text>> ready(static_cast<std::size_t>(window));
+    std::vector<Text> spare;  // the buffers of written blocks
     std::mutex mutex;
     std::condition_variable changed;
     int nextBlock = 0;
-    int written = 0;
+    int written = 0;   // blocks taken by the writer
+    int finished = 0;  // blocks the writer has written whole
     std::exception_ptr failure;
 
     // The next block to make and a buffer for it; false when there is none.
-    auto takeBlock = [&](int& block, std::string& text) {
+    auto takeBlock = [&](int& block, Text& text) {
         std::unique_lock lock(mutex);
         changed.wait(
             lock, [&] { return nextBlock >= blocks || nextBlock < written + window || failure; });
@@ -50,20 +47,35 @@ void RenderBlocksInOrder(int blocks, std::vector<Worker>& workers, Render&& rend
     };
     auto work = [&](Worker& worker) {
         int block = 0;
-        std::string text;
+        Text text;
         while (takeBlock(block, text)) {
             text.clear();
+            // Once every block before this one is written, the writer waits
+            // for this one: the part made so far may go out at once.
+            auto handOver = [&, block](Text& part) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return finished == block || failure; });
+                    if (failure) {
+                        throw Stopped{};
+                    }
+                }
+                write(std::string_view(part));
+                part.clear();
+            };
             try {
-                render(worker, block, text);
+                render(worker, block, text, handOver);
             } catch (...) {
                 std::lock_guard lock(mutex);
-                failure = std::current_exception();
+                if (!failure) {
+                    failure = std::current_exception();
+                }
                 changed.notify_all();
                 return;
             }
             std::lock_guard lock(mutex);
             ready[static_cast<std::size_t>(block % window)] = std::move(text);
-            text = std::string();
+            text = Text();
             changed.notify_all();
         }
     };
@@ -80,7 +92,7 @@ void RenderBlocksInOrder(int blocks, std::vector<Worker>& workers, Render&& rend
         }
     }
     for (int block = 0; block < blocks; ++block) {
-        std::string text;
+        Text text;
         {
             std::unique_lock lock(mutex);
             const auto slot = static_cast<std::size_t>(block % window);
@@ -95,14 +107,52 @@ void RenderBlocksInOrder(int blocks, std::vector<Worker>& workers, Render&& rend
         }
         write(std::string_view(text));
         std::lock_guard lock(mutex);
+        finished = block + 1;
         spare.push_back(std::move(text));
+        changed.notify_all();
     }
     for (std::thread& t : pool) {
         t.join();
     }
     if (failure) {
-        std::rethrow_exception(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Stopped&) {
+            // only the consequence of a failure reported elsewhere
+        }
     }
+}
+
+}  // namespace ordered_blocks_detail
+
+// Makes the texts of `blocks` blocks side by side and hands them to
+// write(text) in block order, on this thread. Each thread renders with a
+// worker of its own, workers[t]: render(worker, block, text) fills `text`
+// (cleared, its buffer reused) with block `block`. At most two blocks a
+// worker are made ahead of the writer, so memory stays bounded whatever the
+// number of blocks.
+//
+// The first exception a render throws stops the rest and is rethrown once
+// every thread has ended; the blocks written before it stay written. A thread
+// that cannot be started leaves its blocks to the others.
+template <typename Worker, typename Render, typename Write>
+void RenderBlocksInOrder(int blocks, std::vector<Worker>& workers, Render&& render, Write&& write) {
+    auto whole = [&render](Worker& worker, int block, std::string& text, auto&) {
+        render(worker, block, text);
+    };
+    ordered_blocks_detail::Run<std::string>(blocks, workers, whole, write);
+}
+
+// The same with texts of type Text (a std::string or a ByteBuffer) and a
+// render that may find its block larger than it should hold:
+// render(worker, block, text, handOver) may call handOver(text) to have the
+// part made so far written (on its own thread, once every earlier block is
+// written) and `text` cleared. write may then also be called from the
+// rendering threads, never two calls at once and always in order.
+template <typename Text, typename Worker, typename Render, typename Write>
+void RenderBlocksInOrderHandingOver(int blocks, std::vector<Worker>& workers, Render&& render,
+                                    Write&& write) {
+    ordered_blocks_detail::Run<Text>(blocks, workers, render, write);
 }
 
 }  // namespace kalupa

@@ -576,6 +576,7 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     auto indent = [&](const char* name, const char* spaces) {
         return ParamFile(dir, name, {{34, "A"}, {44, "N"}, {45, "A"}, {46, spaces}});
     };
+    const std::string merged = ParamFile(dir, "merged.dat", {{50, "A"}});  // chbSlucovatBunky
     std::string rows300;
     for (int i = 0; i < 300; ++i) {
         rows300 += "a\tb\tc\r\n";
@@ -592,9 +593,17 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     };
     const Case cases[] = {
         {"/dev/zero", {"/dev/zero"}, "", false, true, tooLarge, 1400},
-        {"endless pipe", {}, "", true, true, tooLarge, 1400},
+        // Merged cells need the grid, which takes a table of limited size;
+        // without them the table is converted in pieces, whatever its size.
+        {"endless pipe, merged cells", {"--params", merged}, "", true, true, tooLarge, 1400},
         {"sparse 4.4 GB file", {dir.file("sparse.txt")}, "", false, false, tooLarge, 64},
-        {"2^27 lines", {dir.file("lines.txt")}, "", false, false, tooLarge, 300},
+        {"2^27 lines, merged cells",
+         {"--params", merged, dir.file("lines.txt")},
+         "",
+         false,
+         false,
+         tooLarge,
+         300},
         {"huge indentation",
          {"--params", indent("i1.dat", "2147483647")},
          "a\tb\r\nc\td",
