@@ -253,21 +253,7 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
     ByteBuffer input;
-    ByteBuffer markup;  // in Windows-1250, before the output's encoding
 };
-
-// Puts `text` (Windows-1250) into `out` in the output's encoding.
-void encodeInto(std::string_view text, TextEncoding to, ByteBuffer& out) {
-    out.clear();
-    if (to == TextEncoding::Windows1250) {
-        out.append(text);
-        return;
-    }
-    const std::size_t size = cp1250::utf8Size(text);
-    char* at = out.room(size + cp1250::kUtf8Padding);
-    cp1250::writeUtf8(text, at);
-    out.setEnd(at + size);
-}
 
 // Stops the rendering once the output has failed.
 struct OutputFailed {};
@@ -311,6 +297,7 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     const Settings& settings = document.settings();
     const TextScan scan =
         scanText(source, options, settings.spreadsheetCells, !options.from.has_value());
+
     if (scan.longLine || scan.quotedCell) {
         return false;
     }
@@ -334,17 +321,15 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     auto makeRenderer = [&] {
         return std::make_unique<TextTableRenderer>(
             settings, options.alignment, document.columns().grid, document.headerRowsText(),
-            document.groupSizeText(), shape);
+            document.groupSizeText(), shape, options.to);
     };
     for (BlockWorker& worker : workers) {
         worker.renderer = makeRenderer();
     }
 
     ByteBuffer frame;
-    ByteBuffer encoded;
     workers.front().renderer->renderHead(frame);
-    encodeInto(frame, options.to, encoded);
-    output.write(encoded);
+    output.write(frame);
 
     auto render = [&](BlockWorker& worker, int block, ByteBuffer& text, auto& handOver) {
         if (output.failed()) {
@@ -358,21 +343,8 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
             decoded = Utf8ToText(lines, block == 0);
             lines = decoded;
         }
-        // The markup is made in Windows-1250 and put into the output's
-        // encoding here, on the rendering thread.
-        ByteBuffer& made = options.to == TextEncoding::Windows1250 ? text : worker.markup;
-        made.clear();
-        auto pass = [&](ByteBuffer& part) {
-            if (&part != &text) {
-                encodeInto(part, options.to, text);
-                part.clear();
-            }
-            handOver(text);
-        };
-        worker.renderer->renderRows(lines, scan.firstRows[k], made, options.pieceBytes, pass);
-        if (&made != &text) {
-            encodeInto(made, options.to, text);
-        }
+        text.clear();
+        worker.renderer->renderRows(lines, scan.firstRows[k], text, options.pieceBytes, handOver);
     };
     try {
         RenderBlocksInOrderHandingOver<ByteBuffer>(
@@ -382,8 +354,7 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     }
     frame.clear();
     workers.front().renderer->renderTail(frame);
-    encodeInto(frame, options.to, encoded);
-    output.write(encoded);
+    output.write(frame);
     return true;
 }
 

@@ -53,11 +53,13 @@ public:
 struct StreamOptions {
     int threads = 1;
     // The text is cut into blocks of about this size, each after a line break.
-    std::size_t blockBytes = std::size_t{256} << 10;
+    std::size_t blockBytes = std::size_t{128} << 10;
     // Lines longer than this go to the grid.
     std::size_t longestLine = std::size_t{1} << 20;
-    // Markup is handed to the output in pieces of about this size.
-    std::size_t pieceBytes = std::size_t{1} << 20;
+    // A block whose markup grows past this size (very many or very large
+    // cells) is handed to the output in pieces of about this size; most
+    // blocks' markup is a fraction of it, so that no thread waits.
+    std::size_t pieceBytes = std::size_t{4} << 20;
     // The text's encoding; none: recognised as the converter's --from auto does.
     std::optional<TextEncoding> from = TextEncoding::Windows1250;
     TextEncoding to = TextEncoding::Windows1250;

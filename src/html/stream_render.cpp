@@ -13,6 +13,7 @@
 #include "cells/row_labels.h"
 #include "html/escape_markup.h"
 #include "html/generator.h"
+#include "platform/cp1250.h"
 #include "platform/str_to_int.h"
 
 namespace kalupa {
@@ -73,17 +74,39 @@ inline char* copyText(char* to, const char* from, std::size_t size, const char* 
     return to + size;
 }
 
+// Whether [from, from + size) of a text ending at `end` holds & < or >.
+inline bool holdsMarkup(const char* from, std::size_t size, const char* end) {
+#if defined(__SSE2__)
+    if (size <= 16 && end - from >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))))));
+        return (bits & ((1u << size) - 1)) != 0;
+    }
+#endif
+    for (std::size_t i = 0; i < size; ++i) {
+        if (from[i] == '&' || from[i] == '<' || from[i] == '>') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
                                      const CellGrid& columnTable, std::string_view headerRows,
-                                     std::string_view groupSize, TableShape shape)
+                                     std::string_view groupSize, TableShape shape,
+                                     TextEncoding encoding)
     : s_(settings),
       alignment_(columnAlignment.substr(0, std::min(columnAlignment.size(), shape.columns))),
       shape_(shape),
       headerRows_(headerRows.empty() ? 1 : StrToInt(headerRows)),
       groupSize_(numberOr(groupSize, 1)),
       escape_(settings.escapeMarkup),
+      utf8_(encoding == TextEncoding::Utf8),
       kept_(settings.spreadsheetCells ? std::string_view(settings.cellBreak) : std::string_view()),
       lineBreak_(settings.allOnOneLine ? "" : "\r\n"),
       cellIndent_(cellIndentOf(settings)),
@@ -117,6 +140,14 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
     rowClose_ = line(rowIndent, tag("</tr>"));
     tableClose_ = line({}, tag("</table>"));
     centerClose_ = line({}, tag("</center>"));
+    if (utf8_) {
+        // The indent and the line break are ASCII; the cell renderer keeps them.
+        for (std::string* text : {&centerOpen_, &tableOpen_, &captionLine_, &headOpen_, &headClose_,
+                                  &bodyOpen_, &bodyClose_, &rowClose_, &tableClose_, &centerClose_,
+                                  &rowOpen_[0], &rowOpen_[1], &rowOpen_[2], &rowOpen_[3]}) {
+            *text = cp1250::toUtf8(*text);
+        }
+    }
 
     if (escape_) {
         renderer_.EscapeContent(kept_);
@@ -150,16 +181,30 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         }
         columns[0] = columns.back();
     }
-    arena_.reserve(arenaSize);
+    arena_.reserve(utf8_ ? 3 * arenaSize : arenaSize);
+    // Offsets of the program's texts become places of the written ones.
+    std::unordered_map<std::size_t, Text> written;
+    std::size_t offset = 0;
     for (const std::string_view text : texts) {
-        arena_ += text;
+        written[offset] = {reinterpret_cast<const char*>(arena_.size()), text.size()};
+        if (utf8_) {
+            const std::string form = cp1250::toUtf8(text);
+            written[offset].size = form.size();
+            arena_ += form;
+        } else {
+            arena_ += text;
+        }
         arena_.append(kPadding, '\0');
+        offset += text.size() + kPadding;
     }
-    // The offsets become places in the arena.
     for (std::vector<Column>& columns : columns_) {
         for (Column& column : columns) {
+            if (!column.plain) {
+                continue;
+            }
             for (Text* text : {&column.open, &column.close, &column.filler}) {
-                text->data = arena_.data() + reinterpret_cast<std::size_t>(text->data);
+                const Text& at = written[reinterpret_cast<std::size_t>(text->data)];
+                *text = {arena_.data() + reinterpret_cast<std::size_t>(at.data), at.size};
             }
         }
     }
@@ -194,26 +239,20 @@ void TextTableRenderer::renderTail(ByteBuffer& out) const {
     }
 }
 
-inline void TextTableRenderer::writeCell(RowKind kind, std::size_t col, std::string_view text,
-                                         const char* end, ByteBuffer& out) {
-    const Column& c = column(static_cast<int>(kind), col);
-    if (!c.plain) {
-        scratch_.clear();
-        renderer_.RenderText(text, static_cast<int>(col), kind, 0, scratch_);
-        out.append(scratch_);
+void TextTableRenderer::writeGeneralCell(RowKind kind, std::size_t col, std::string_view text,
+                                         ByteBuffer& out) {
+    scratch_.clear();
+    renderer_.RenderText(text, static_cast<int>(col), kind, 0, scratch_);
+    appendText(scratch_, out);
+}
+
+void TextTableRenderer::appendText(std::string_view text, ByteBuffer& out) const {
+    if (!utf8_) {
+        out.append(text);
         return;
     }
-    if (text.empty() && s_.fillEmptyCells) {
-        char* at = out.room(c.filler.size + kPadding);
-        out.setEnd(copyPadded(at, c.filler.data, c.filler.size));
-        return;
-    }
-    char* at = out.room(c.open.size + text.size() * (escape_ ? 5 : 1) + c.close.size + kPadding);
-    at = copyPadded(at, c.open.data, c.open.size);
-    at =
-        escape_ ? WriteEscapedMarkup(text, kept_, at) : copyText(at, text.data(), text.size(), end);
-    at = copyPadded(at, c.close.data, c.close.size);
-    out.setEnd(at);
+    char* at = out.room(3 * text.size() + 1);
+    out.setEnd(cp1250::putUtf8(text.data(), text.size(), at));
 }
 
 void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRow, ByteBuffer& out,
@@ -222,21 +261,109 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     const long long h = headerRows_;
     const auto rows = static_cast<long long>(shape_.rows);
     const auto first = static_cast<long long>(firstRow);
+    // Held in locals: the markup is written through a char pointer, and a
+    // store through one could change any member as far as the compiler knows.
+    const bool fill = s.fillEmptyCells;
+    const bool escape = escape_;
+    const bool utf8 = utf8_;
+    const std::size_t columnCount = shape_.columns;
+    const std::uint32_t* const forms = cp1250::packedUtf8Forms().data();
+    // The most bytes a byte of a cell's text becomes.
+    const std::size_t expansion = (escape ? 5 : 1) * (utf8 ? 3 : 1);
     // The row styles as they stand after the rows before this run.
     RowStyleCounter styles =
         RowStyleCounter::After(groupSize_, std::max(0LL, first - 1 - std::max(h, 0LL)));
     const char* p = lines.data();
     const char* const end = p + lines.size();
+
+    // The buffer is written through `at` up to `limit`; it learns where the
+    // bytes end before anything else touches it.
+    char* at = out.room(0);
+    char* limit = out.data() + out.capacity();
+    char* base = out.data();
+    auto need = [&](std::size_t count) __attribute__((always_inline)) {
+        if (static_cast<std::size_t>(limit - at) < count) {
+            out.setEnd(at);
+            at = out.room(count);
+            limit = out.data() + out.capacity();
+            base = out.data();
+        }
+    };
+    auto put = [&](std::string_view bytes) __attribute__((always_inline)) {
+        need(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+    };
+    auto maybeHandOver = [&]() __attribute__((always_inline)) {
+        if (static_cast<std::size_t>(at - base) >= pieceBytes) {
+            out.setEnd(at);
+            handOver(out);
+            at = out.room(0);
+            limit = out.data() + out.capacity();
+            base = out.data();
+        }
+    };
+    auto putText = [&](const char* text, std::size_t size, const char* textEnd)
+        __attribute__((always_inline)) {
+        if (utf8) {
+            // Eight bytes at a time, each stored whole and counted only when
+            // it belongs to the text: no branch on the cell's length, which
+            // varies from cell to cell.
+            while (size >= 1 && textEnd - text >= 8) {
+                const std::size_t take = std::min<std::size_t>(size, 8);
+                for (std::size_t k = 0; k < 8; ++k) {
+                    const std::uint32_t form = forms[static_cast<unsigned char>(text[k])];
+                    std::memcpy(at, &form, 4);
+                    at += cp1250::packedLength(form) & (std::size_t{0} - (k < take ? 1 : 0));
+                }
+                text += take;
+                size -= take;
+            }
+            for (std::size_t i = 0; i < size; ++i) {
+                const std::uint32_t form = forms[static_cast<unsigned char>(text[i])];
+                std::memcpy(at, &form, 4);
+                at += cp1250::packedLength(form);
+            }
+        } else {
+            at = copyText(at, text, size, textEnd);
+        }
+    };
+    // One cell: its ready-made texts around the text, or the general way.
+    auto cell = [&](RowKind kind, const Column& c, std::size_t col, const char* text,
+                    std::size_t size) __attribute__((always_inline)) {
+        if (!c.plain) [[unlikely]] {
+            out.setEnd(at);
+            writeGeneralCell(kind, col, std::string_view(text, size), out);
+            at = out.room(0);
+            limit = out.data() + out.capacity();
+            base = out.data();
+        } else if (size == 0 && fill) {
+            need(c.filler.size + kPadding);
+            at = copyPadded(at, c.filler.data, c.filler.size);
+        } else {
+            need(c.open.size + size * expansion + c.close.size + kPadding);
+            at = copyPadded(at, c.open.data, c.open.size);
+            if (escape && holdsMarkup(text, size, end)) [[unlikely]] {
+                escaped_.clear();
+                AppendEscapedMarkup(std::string_view(text, size), kept_, escaped_);
+                putText(escaped_.data(), escaped_.size(), escaped_.data() + escaped_.size());
+            } else {
+                putText(text, size, end);
+            }
+            at = copyPadded(at, c.close.data, c.close.size);
+        }
+        maybeHandOver();
+    };
     for (long long j = first; p < end; ++j) {
         if (s.headAndBody) {
             if (j == 1 && h >= 1) {
-                out.append(headOpen_);
+                put(headOpen_);
             }
             if (j == h + 1 && h >= 1) {
-                out.append(headClose_);
+                put(headClose_);
             }
             if (j == h + 1) {
-                out.append(bodyOpen_);
+                put(bodyOpen_);
             }
         }
         // The kind is fixed before the row's tag and holds for its cells.
@@ -247,19 +374,20 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                    : style == 1                  ? RowKind::Style1
                                                  : RowKind::Style2;
         }
-        out.append(rowOpen_[static_cast<std::size_t>(kind)]);
+        put(rowOpen_[static_cast<std::size_t>(kind)]);
         if (s.rowOnOneLine) {
-            out.append(cellIndent_);
+            put(cellIndent_);
         }
         // The line's fields, then empty cells up to the table's columns.
+        const std::vector<Column>& columns = columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
         std::size_t col = 1;
         for (;;) {
             const char* cellEnd = FindCellEnd(p, end);
-            writeCell(kind, col++, std::string_view(p, static_cast<std::size_t>(cellEnd - p)), end,
-                      out);
-            if (out.size() >= pieceBytes) {
-                handOver(out);
-            }
+            cell(kind, col < owned ? own[col] : own[owned - 1], col, p,
+                 static_cast<std::size_t>(cellEnd - p));
+            ++col;
             if (cellEnd < end && *cellEnd == '\t') {
                 p = cellEnd + 1;
                 continue;
@@ -269,20 +397,16 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                                                                               : cellEnd + 1;
             break;
         }
-        for (; col <= shape_.columns; ++col) {
-            writeCell(kind, col, {}, end, out);
-            if (out.size() >= pieceBytes) {
-                handOver(out);
-            }
+        for (; col <= columnCount; ++col) {
+            cell(kind, col < owned ? own[col] : own[owned - 1], col, end, 0);
         }
         if (s.rowOnOneLine) {
-            out.append(lineBreak_);
+            put(lineBreak_);
         }
-        out.append(rowClose_);
-        if (out.size() >= pieceBytes) {
-            handOver(out);
-        }
+        put(rowClose_);
+        maybeHandOver();
     }
+    out.setEnd(at);
 }
 
 }  // namespace kalupa

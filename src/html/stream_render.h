@@ -12,6 +12,7 @@
 #include "document/settings.h"
 #include "html/render_cell.h"
 #include "platform/byte_buffer.h"
+#include "platform/text_encoding.h"
 
 namespace kalupa {
 
@@ -34,9 +35,12 @@ struct TableShape {
 // renderer is used by one thread at a time.
 class TextTableRenderer {
 public:
+    // The markup is written in `encoding`: the program's Windows-1250, or
+    // UTF-8 made as it is written.
     TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
                       const CellGrid& columnTable, std::string_view headerRows,
-                      std::string_view groupSize, TableShape shape);
+                      std::string_view groupSize, TableShape shape,
+                      TextEncoding encoding = TextEncoding::Windows1250);
     // The renderer keeps views into its own cell renderer.
     TextTableRenderer(const TextTableRenderer&) = delete;
     TextTableRenderer& operator=(const TextTableRenderer&) = delete;
@@ -69,12 +73,9 @@ private:
         bool plain = false;
         Text open, close, filler;
     };
-    const Column& column(int kind, std::size_t col) const {
-        const std::vector<Column>& own = columns_[static_cast<std::size_t>(kind)];
-        return col < own.size() ? own[col] : own.back();
-    }
-    void writeCell(RowKind kind, std::size_t col, std::string_view text, const char* end,
-                   ByteBuffer& out);
+    void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
+    // Appends a text of the program's in the markup's encoding.
+    void appendText(std::string_view text, ByteBuffer& out) const;
 
     const Settings& s_;
     std::string alignment_;
@@ -82,6 +83,7 @@ private:
     long long headerRows_ = 1;
     int groupSize_ = 1;
     bool escape_ = false;
+    bool utf8_ = false;
     std::string_view kept_;
     // The frame, as the generator writes it.
     std::string lineBreak_, cellIndent_;
@@ -94,6 +96,7 @@ private:
     std::array<std::vector<Column>, 4> columns_;
     std::string arena_;
     std::string scratch_;
+    std::string escaped_;
 };
 
 }  // namespace kalupa
