@@ -4,6 +4,7 @@
 #include <QString>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The desktop's clipboard as the window and the batch mode use it, on X11 and
 // Wayland: reading and setting its text, keeping the markup on it after the
@@ -30,12 +31,16 @@ enum class ClipboardUse { Window, Unattended };
 // cannot be read.
 QString ClipboardText(ClipboardUse use);
 
-// Puts the plain text `utf8` on the clipboard, kept as these bytes (no
-// Unicode copy twice their size). The batch mode hands it to the background
-// server at once (clipboard_handoff.h), so that it is known to be on the
-// clipboard before the program goes on, and it stays there after the program
-// has ended. Throws ClipboardError when the clipboard cannot be set.
-void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use);
+// Puts the program's text `cp1250` on the clipboard as plain text in UTF-8,
+// written once into a memory file that the clipboard answers from (no Unicode
+// copy twice its size) and that the background copy takes over at exit. The
+// memory of the copy before is reused unless a paste may still be reading it,
+// so that copying a large text again fills no fresh memory. The batch mode
+// hands it to the background server at once (clipboard_handoff.h), so that
+// it is known to be on the clipboard before the program goes on, and it stays
+// there after the program has ended. Throws ClipboardError when the clipboard
+// cannot be set.
+void SetClipboardText(std::string_view cp1250, ClipboardUse use);
 
 // Keeping the markup on the clipboard after the program ends.
 //
