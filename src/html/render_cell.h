@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,7 @@ private:
     // Appends a cell's text, escaped when EscapeContent was called.
     void appendText(std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
+    const Style& lookUpStyle(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);
 
     const Settings& s_;
@@ -88,7 +90,11 @@ private:
     std::string_view lineSuffix_;
     std::array<KindStyles, 3> byAlign_;                // [IndexOf(align)][kind]
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
-    std::string content_;                              // scratch for one cell's content
+    // Where each data column's styles are, looked up once: the index of its
+    // alignment in byAlign_, or kOwnStyles for byColumn_.
+    static constexpr std::uint8_t kOwnStyles = 3;
+    std::vector<std::uint8_t> styleOf_;
+    std::string content_;  // scratch for one cell's content
     bool restricted_ = false;
     bool escape_ = false;
     std::string kept_;
