@@ -19,8 +19,13 @@ runs="${KALUPA_BENCH_RUNS:-5}"
 kalupa="$PWD/$build/src/app/kalupa"
 work="$build/window-close"
 mkdir -p "$work"
+# The clipboard carries UTF-8: the generated Windows-1250 table is converted.
 table="$work/table-$rows.txt"
-[ -f "$table" ] || "$build/bench/make_table" "$rows" 10 "$table"
+if [ ! -f "$table" ]; then
+    "$build/bench/make_table" "$rows" 10 "$table.cp1250"
+    iconv -f CP1250 -t UTF-8 "$table.cp1250" >"$table"
+    rm -f "$table.cp1250"
+fi
 export XDG_CONFIG_HOME="$PWD/$work/config"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
