@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A line that stops the load: what was applied before it stays.
         firstStop = Stop{e.line(), e.what()};
     }
-    a.columns.numberRows();
+    a.target.columns().numberRows();
     if (!SaveParams(first, a.target, kVersionText)) {
         fuzz::Fail("saving failed");
     }
