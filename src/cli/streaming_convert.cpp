@@ -25,6 +25,7 @@
 #include "platform/ordered_blocks.h"
 #include "platform/parallel_for.h"
 #include "platform/str_to_int.h"
+#include "platform/utf8_wide.h"
 
 namespace kalupa {
 namespace {
@@ -253,6 +254,7 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
     ByteBuffer input;
+    ByteBuffer utf8;  // the block's lines in UTF-8, when the renderer takes them so
 };
 
 // Stops the rendering once the output has failed.
@@ -342,6 +344,12 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
         if (from == TextEncoding::Utf8) {
             decoded = Utf8ToText(lines, block == 0);
             lines = decoded;
+        }
+        if (worker.renderer->takesUtf8Lines()) {
+            worker.utf8.clear();
+            char* at = worker.utf8.room(3 * lines.size() + 64);
+            worker.utf8.setEnd(cp1250::writeUtf8Fast(lines, at));
+            lines = worker.utf8;
         }
         text.clear();
         worker.renderer->renderRows(lines, scan.firstRows[k], text, options.pieceBytes, handOver);

@@ -197,9 +197,11 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         arena_.append(kPadding, '\0');
         offset += text.size() + kPadding;
     }
+    utf8Lines_ = utf8_;
     for (std::vector<Column>& columns : columns_) {
         for (Column& column : columns) {
             if (!column.plain) {
+                utf8Lines_ = false;
                 continue;
             }
             for (Text* text : {&column.open, &column.close, &column.filler}) {
@@ -207,6 +209,11 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
                 *text = {arena_.data() + reinterpret_cast<std::size_t>(at.data), at.size};
             }
         }
+    }
+    // The text kept unescaped is looked for in the lines as they come.
+    if (utf8Lines_) {
+        keptUtf8_ = cp1250::toUtf8(kept_);
+        kept_ = keptUtf8_;
     }
 }
 
@@ -265,7 +272,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     // store through one could change any member as far as the compiler knows.
     const bool fill = s.fillEmptyCells;
     const bool escape = escape_;
-    const bool utf8 = utf8_;
+    const bool utf8 = utf8_ && !utf8Lines_;  // cell texts to encode here
     const std::size_t columnCount = shape_.columns;
     const std::uint32_t* const forms = cp1250::packedUtf8Forms().data();
     // The most bytes a byte of a cell's text becomes.

@@ -45,6 +45,11 @@ public:
     TextTableRenderer(const TextTableRenderer&) = delete;
     TextTableRenderer& operator=(const TextTableRenderer&) = delete;
 
+    // With UTF-8 markup whose every cell is made of ready-made texts around
+    // the cell's text, renderRows takes its lines in UTF-8: a block encoded at
+    // once costs less than cell by cell.
+    bool takesUtf8Lines() const { return utf8Lines_; }
+
     // Everything before the first row, and after the last one.
     void renderHead(ByteBuffer& out) const;
     void renderTail(ByteBuffer& out) const;
@@ -84,6 +89,7 @@ private:
     int groupSize_ = 1;
     bool escape_ = false;
     bool utf8_ = false;
+    bool utf8Lines_ = false;
     std::string_view kept_;
     // The frame, as the generator writes it.
     std::string lineBreak_, cellIndent_;
@@ -95,6 +101,7 @@ private:
     // last the style every further column takes.
     std::array<std::vector<Column>, 4> columns_;
     std::string arena_;
+    std::string keptUtf8_;
     std::string scratch_;
     std::string escaped_;
 };
