@@ -13,6 +13,9 @@
 #
 # KALUPA_BENCH_RUNS (7) paired runs a figure. KALUPA_BENCH_BIG=0 leaves out the
 # 4 GB input (it needs about 5 GB of free disk; its markup goes to /dev/null).
+# KALUPA_BENCH_OUT names the folder the outputs are written to (the work
+# folder unless set): a tmpfs such as /dev/shm keeps the disk's writeback out
+# of the figures. Every run writes a new file.
 # Installs what it needs with apt-get when it is missing (not pandas or
 # pandoc: python3-pandas, pandoc), builds into build-bench/ (Release, -O2) and
 # works in build-bench/compare/. The machine should be quiet: the load average
@@ -33,6 +36,8 @@ convert="$build/src/cli/kalupa-convert"
 simple="$build/bench/simple_convert"
 floor="$build/bench/copy_floor"
 mkdir -p "$work"
+outs="${KALUPA_BENCH_OUT:-$work}"
+mkdir -p "$outs"
 # The default settings, whatever the user's kalupa has saved.
 export XDG_CONFIG_HOME="$PWD/$work/config"
 
@@ -59,6 +64,8 @@ table() {  # table ROWS: path of a generated table of ROWS x 10
 timed() {
     local cpus="$1" out="$2" start end
     shift 2
+    [ "$out" = /dev/null ] || rm -f "$out"
+    rm -f "$outs/simple.html" "$outs/floor.html" "$outs/output.html"
     start=$(date +%s%N)
     taskset -c "$cpus" /usr/bin/time -f %M -o "$work/rss.txt" "$@" >"$out" 2>"$work/stderr.txt" || {
         echo "failed: $*" >&2; cat "$work/stderr.txt" >&2; return 1; }
@@ -78,10 +85,10 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 in=$(table "$rows")
-"$convert" "$in" >"$work/kalupa.html"
-out_bytes=$(stat -c %s "$work/kalupa.html")
+"$convert" "$in" >"$outs/kalupa.html"
+out_bytes=$(stat -c %s "$outs/kalupa.html")
 echo "machine: $cores cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
-echo "load average before: $(load)"
+echo "load average before: $(load); outputs in $outs ($(df -PT "$outs" | awk 'NR == 2 { print $2 }'))"
 echo "$rows rows x 10 columns: $(mb "$(stat -c %s "$in")") MB in, $(mb "$out_bytes") MB of markup;" \
     "default settings; $runs paired runs, wall time in s: median (lowest-highest)"
 echo
@@ -92,20 +99,20 @@ for cpus in "${core_sets[@]}"; do
     for ((i = 0; i < runs; i++)); do
         # In turns, so that neither always runs first.
         if ((i % 2 == 0)); then
-            timed "$cpus" "$work/kalupa.html" "$convert" "$in"; kt=$t; krss=$rss
-            timed "$cpus" /dev/null "$simple" "$in" "$work/simple.html"; st=$t
+            timed "$cpus" "$outs/kalupa.html" "$convert" "$in"; kt=$t; krss=$rss
+            timed "$cpus" /dev/null "$simple" "$in" "$outs/simple.html"; st=$t
         else
-            timed "$cpus" /dev/null "$simple" "$in" "$work/simple.html"; st=$t
-            timed "$cpus" "$work/kalupa.html" "$convert" "$in"; kt=$t; krss=$rss
+            timed "$cpus" /dev/null "$simple" "$in" "$outs/simple.html"; st=$t
+            timed "$cpus" "$outs/kalupa.html" "$convert" "$in"; kt=$t; krss=$rss
         fi
-        timed "$cpus" /dev/null "$floor" "$in" "$work/floor.html" "$out_bytes"; ft=$t
+        timed "$cpus" /dev/null "$floor" "$in" "$outs/floor.html" "$out_bytes"; ft=$t
         f+=("$ft") s+=("$st") k+=("$kt") ks+=("$(ratio "$kt" "$st")") kf+=("$(ratio "$kt" "$ft")")
     done
     printf '%-6s %-22s %-22s %-22s %-22s %-22s %9s\n' "$(count_of "$cpus")" "$(spread "${f[@]}")" \
         "$(spread "${s[@]}")" "$(spread "${k[@]}")" "$(spread "${ks[@]}")" "$(spread "${kf[@]}")" "$krss"
 done
 echo "kalupa-convert writes with '> file'; each ratio is taken within a run, then summarised"
-rm -f "$work/simple.html" "$work/floor.html"
+rm -f "$outs/simple.html" "$outs/floor.html" "$outs/kalupa.html"
 
 echo
 echo "options against the default run on the same cores, paired: time with / time without"
@@ -119,13 +126,12 @@ for cpus in "${core_sets[@]}"; do
     for o in "${option_sets[@]}"; do
         r=()
         for ((i = 0; i < runs; i++)); do
-            timed "$cpus" "$work/kalupa.html" "$convert" "$in"; dt=$t
+            timed "$cpus" "$outs/kalupa.html" "$convert" "$in"; dt=$t
             if [ "$o" = "--output" ]; then
-                rm -f "$work/output.html"
-                timed "$cpus" /dev/null "$convert" --output "$work/output.html" "$in"
+                timed "$cpus" /dev/null "$convert" --output "$outs/output.html" "$in"
             else
                 # shellcheck disable=SC2086  # the option is words
-                timed "$cpus" "$work/kalupa.html" "$convert" $o "$in"
+                timed "$cpus" "$outs/kalupa.html" "$convert" $o "$in"
             fi
             r+=("$(ratio "$t" "$dt")")
         done
@@ -134,13 +140,12 @@ for cpus in "${core_sets[@]}"; do
     echo
 done
 echo "--output: the markup goes to a scratch file beside it, flushed to the disk (fsync) and renamed"
-rm -f "$work/output.html"
 
 echo
 echo "peak memory (max RSS) and time on all cores, markup to /dev/null past 1,000,000 rows:"
 for r in 1000000 4000000; do
     t4=$(table "$r")
-    target="$work/kalupa.html"
+    target="$outs/kalupa.html"
     [ "$r" -gt 1000000 ] && target=/dev/null
     timed "0-$last" "$target" "$convert" "$t4"
     printf '  %-10s rows %8s MB in  %8s s %8s MB max RSS\n' "$r" "$(mb "$(stat -c %s "$t4")")" "$t" "$rss"
@@ -161,7 +166,7 @@ if [ "${KALUPA_BENCH_BIG:-1}" != 0 ]; then
         echo "  4 GB input: left out, less than 12 GB free in $work"
     fi
 fi
-rm -f "$work/kalupa.html"
+rm -f "$outs/kalupa.html"
 
 # A tenth of the table in UTF-8 with characters beyond Windows-1250 in every
 # row: read as the designed Windows-1250 bytes, and as UTF-8 into references.
@@ -184,10 +189,10 @@ done
 in=$(table "$tenth")
 echo
 echo "$tenth rows (a tenth), all cores:"
-timed "0-$last" "$work/kalupa.html" "$convert" "$in"
+timed "0-$last" "$outs/kalupa.html" "$convert" "$in"
 k_wall=$t
 printf '  %-16s %8s s %8s MB\n' kalupa-convert "$t" "$rss"
-timed "0-$last" /dev/null "$simple" "$in" "$work/simple.html"
+timed "0-$last" /dev/null "$simple" "$in" "$outs/simple.html"
 printf '  %-16s %8s s %8s MB   (%s x kalupa-convert time)\n' simple_convert "$t" "$rss" "$(ratio "$t" "$k_wall")"
 py=""
 for p in /usr/bin/python3 python3; do
@@ -217,6 +222,6 @@ if command -v pandoc >/dev/null 2>&1; then
 else
     echo "  pandoc: not installed (Debian package pandoc)"
 fi
-rm -f "$work"/*.html
+rm -f "$work"/*.html "$outs"/*.html
 echo
 echo "load average after: $(load)"

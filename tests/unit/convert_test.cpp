@@ -20,6 +20,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "platform/cp1250.h"
+#include "platform/file_handle.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -213,6 +214,76 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     ASSERT_FALSE(GenerateTable(in, expected).error);
     EXPECT_EQ(run.out.size(), expected.size());
     EXPECT_TRUE(run.out == expected);
+}
+
+// Runs kalupa-convert with `input` coming through a pipe, or from a regular
+// file whose offset stands `skip` bytes in (as after `head -c` in a shell).
+Outcome ConvertFrom(const Strings& args, const std::string& input, bool pipe, std::size_t skip) {
+    TempDir dir;
+    const std::string in = dir.file("stdin");
+    const std::string out = dir.file("stdout");
+    const std::string err = dir.file("stderr");
+    WriteBytes(in, input);
+    int feed[2] = {-1, -1};
+    pid_t feeder = -1;
+    if (pipe) {
+        EXPECT_EQ(::pipe(feed), 0);
+        feeder = ::fork();
+        if (feeder == 0) {
+            ::close(feed[0]);
+            FileWriteAll(feed[1], input.data(), input.size());
+            ::_exit(0);
+        }
+        ::close(feed[1]);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = pipe ? feed[0] : ::open(in.c_str(), O_RDONLY);
+        if (!pipe) {
+            ::lseek(fd, static_cast<off_t>(skip), SEEK_SET);
+        }
+        ExecConverter(fd, out, err, dir.file("config"), args);
+    }
+    if (pipe) {
+        ::close(feed[0]);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (feeder > 0) {
+        ::waitpid(feeder, nullptr, 0);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
+}
+
+// Wherever the table comes from, its markup is the same: a pipe small enough
+// to be kept in memory, one of 12 MB kept in a temporary file, and a regular
+// file read from where its offset stands.
+TEST(Convert, TableFromAPipeOrFromWhereTheFileStands) {
+    std::string large;
+    for (int r = 0; large.size() < (std::size_t{12} << 20); ++r) {
+        large += W("Žluťoučký kůň\t") + std::to_string(r) + "\t<&>\r\n";
+    }
+    const std::string small = kExample1Input;
+    const std::string skipped = "these bytes are not read\r\n";
+    const struct {
+        const char* name;
+        const std::string& input;
+        bool pipe;
+        std::size_t skip;
+        const std::string& expectedFrom;
+    } cases[] = {
+        {"small pipe", small, true, 0, small},
+        {"large pipe", large, true, 0, large},
+        {"file at an offset", skipped + large, false, skipped.size(), large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Strings& args : {Strings{}, Strings{"--to", "utf-8", "--escape"}}) {
+            const Outcome run = ConvertFrom(args, c.input, c.pipe, c.skip);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == Convert(args, c.expectedFrom).out);
+        }
+    }
 }
 
 // A table as a spreadsheet copies it: a quoted cell with a line break and
