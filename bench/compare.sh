@@ -154,7 +154,9 @@ if [ "${KALUPA_BENCH_BIG:-1}" != 0 ]; then
     free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
     if [ "$free_kb" -gt $((12 * 1024 * 1024)) ]; then
         big="$work/table-4gb.txt"
-        [ -f "$big" ] || "$build/bench/make_table" 62000000 10 "$big"
+        # Made under another name first, so that a run stopped half way leaves no
+        # table that looks whole.
+        [ -f "$big" ] || { "$build/bench/make_table" 62000000 10 "$big.part" && mv "$big.part" "$big"; }
         start=$(date +%s%N)
         markup=$(taskset -c "0-$last" /usr/bin/time -f %M -o "$work/rss.txt" "$convert" "$big" | wc -c)
         end=$(date +%s%N)
