@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's end on a real X server (a private Xvfb): the program converts
 # a table of ROWS x 10 with "Proveď vše" (F12, which ends with "Kopírovat"),
-# then is asked to close (SIGTERM, as a session does); the time from that
+# then is asked to close (SIGTERM, as the desktop does at logout); the time from that
 # request to the process's exit includes saving and handing the markup to
 # the background copy. Then a paste from the background copy, and that
 # copy's peak memory against the markup it holds. Repeated KALUPA_BENCH_RUNS
