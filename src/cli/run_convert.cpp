@@ -1,14 +1,17 @@
 #include "cli/run_convert.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -118,20 +121,49 @@ public:
             put(part);
         }
     }
+    // Writes `bytes` at `offset` of a regular file; from several threads at once.
+    void writeAt(std::uint64_t offset, std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (ok_ && left > 0) {
+            const ssize_t n = ::pwrite(fd_, p, left, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failedWith(n < 0 ? errno : EIO);
+                return;
+            }
+            p += n;
+            offset += static_cast<std::uint64_t>(n);
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    int fd() const { return fd_; }
     bool ok() const { return ok_; }
-    int error() const { return errno_; }
+    int error() const {
+        std::lock_guard lock(mutex_);
+        return errno_;
+    }
 
 private:
     void put(std::string_view bytes) {
         if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
+            failedWith(errno);
+        }
+    }
+    void failedWith(int error) {
+        std::lock_guard lock(mutex_);
+        if (ok_) {
+            errno_ = error;
             ok_ = false;
-            errno_ = errno;
         }
     }
 
     int fd_;
     TextEncoding encoding_;
-    bool ok_ = true;
+    std::atomic<bool> ok_{true};
+    mutable std::mutex mutex_;
     int errno_ = 0;
 };
 
@@ -433,6 +465,28 @@ public:
         }
     }
     bool failed() const override { return out_ && (!sink_ || !sink_->ok()); }
+    // A regular file, not opened for appending (where every write goes to
+    // the end), takes its blocks in their places.
+    std::optional<std::uint64_t> position() override {
+        write({});
+        if (!sink_) {
+            return std::nullopt;
+        }
+        struct stat st {};
+        const int flags = ::fcntl(sink_->fd(), F_GETFL);
+        if (::fstat(sink_->fd(), &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+            (flags & O_APPEND) != 0) {
+            return std::nullopt;
+        }
+        const off_t at = ::lseek(sink_->fd(), 0, SEEK_CUR);
+        return at < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(at));
+    }
+    void writeAt(std::uint64_t offset, std::string_view bytes) override {
+        sink_->writeAt(offset, bytes);
+    }
+    void skipTo(std::uint64_t offset) override {
+        ::lseek(sink_->fd(), static_cast<off_t>(offset), SEEK_SET);
+    }
     // After the last write: the exit status.
     int finish() {
         write({});

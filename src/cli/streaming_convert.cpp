@@ -355,8 +355,20 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
         worker.renderer->renderRows(lines, scan.firstRows[k], text, options.pieceBytes, handOver);
     };
     try {
-        RenderBlocksInOrderHandingOver<ByteBuffer>(
-            blocks, workers, render, [&output](std::string_view bytes) { output.write(bytes); });
+        if (const std::optional<std::uint64_t> start = output.position()) {
+            // Each thread writes its own blocks in their places.
+            const std::uint64_t end = RenderBlocksAtOffsets<ByteBuffer>(
+                blocks, workers, render,
+                [&output](std::uint64_t offset, std::string_view bytes) {
+                    output.writeAt(offset, bytes);
+                },
+                *start);
+            output.skipTo(end);
+        } else {
+            RenderBlocksInOrderHandingOver<ByteBuffer>(
+                blocks, workers, render,
+                [&output](std::string_view bytes) { output.write(bytes); });
+        }
     } catch (const OutputFailed&) {
         return true;  // the output says why
     }

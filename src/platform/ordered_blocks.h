@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -153,6 +154,93 @@ template <typename Text, typename Worker, typename Render, typename Write>
 void RenderBlocksInOrderHandingOver(int blocks, std::vector<Worker>& workers, Render&& render,
                                     Write&& write) {
     ordered_blocks_detail::Run<Text>(blocks, workers, render, write);
+}
+
+// The same for an output that takes bytes at any place (a regular file):
+// each thread renders a block and, once every earlier block has taken its
+// place, takes the next bytes of the output for it and writes them itself
+// with writeAt(offset, text), side by side with the other threads. The
+// blocks' bytes follow each other from `start`; returns where they end. A
+// thread holds one block at a time, so memory stays bounded.
+template <typename Text, typename Worker, typename Render, typename WriteAt>
+std::uint64_t RenderBlocksAtOffsets(int blocks, std::vector<Worker>& workers, Render&& render,
+                                    WriteAt&& writeAt, std::uint64_t start) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int nextBlock = 0;
+    int placed = 0;  // blocks whose bytes have their place
+    std::uint64_t end = start;
+    std::exception_ptr failure;
+
+    // The place of `size` more bytes of block `block`, once every block before
+    // it has its place; `last` when they end the block.
+    auto place = [&](int block, std::size_t size, bool last) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return placed == block || failure; });
+        if (failure) {
+            throw ordered_blocks_detail::Stopped{};
+        }
+        const std::uint64_t at = end;
+        end += size;
+        if (last) {
+            placed = block + 1;
+            changed.notify_all();
+        }
+        return at;
+    };
+    auto work = [&](Worker& worker) {
+        Text text;
+        for (;;) {
+            int block = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (nextBlock >= blocks || failure) {
+                    return;
+                }
+                block = nextBlock++;
+            }
+            try {
+                text.clear();
+                auto handOver = [&, block](Text& part) {
+                    const std::string_view bytes(part);
+                    writeAt(place(block, bytes.size(), false), bytes);
+                    part.clear();
+                };
+                render(worker, block, text, handOver);
+                const std::string_view bytes(text);
+                writeAt(place(block, bytes.size(), true), bytes);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+                changed.notify_all();
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (Worker& worker : workers) {
+        try {
+            pool.emplace_back(work, std::ref(worker));
+        } catch (const std::system_error&) {
+            if (pool.empty()) {
+                throw;  // nothing started, nothing to wait for
+            }
+            break;
+        }
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ordered_blocks_detail::Stopped&) {
+            // only the consequence of a failure reported elsewhere
+        }
+    }
+    return end;
 }
 
 }  // namespace kalupa

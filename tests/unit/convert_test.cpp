@@ -286,6 +286,42 @@ TEST(Convert, TableFromAPipeOrFromWhereTheFileStands) {
     }
 }
 
+// Standard output shared with other writers (as in a shell's "{ echo;
+// kalupa-convert; echo; } > file", or ">>"): the markup goes where the
+// output stands, written by the threads in their places, and what is written
+// after it follows it.
+TEST(Convert, MarkupGoesWhereTheSharedOutputStands) {
+    std::string table;
+    for (int r = 0; table.size() < (std::size_t{3} << 20); ++r) {
+        table += "r" + std::to_string(r) + "\tcell\t" + std::to_string(r * 3) + "\r\n";
+    }
+    const std::string markup = Convert({}, table).out;
+    for (const int append : {0, O_APPEND}) {
+        SCOPED_TRACE(append != 0 ? "appending" : "at the offset");
+        TempDir dir;
+        WriteBytes(dir.file("in.txt"), table);
+        const std::string path = dir.file("shared.html");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | append, 0600);
+        ASSERT_TRUE(FileWriteAll(fd, "before\n", 7));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fd, STDOUT_FILENO);
+            ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+            std::string program = KALUPA_CONVERT_PATH;
+            std::string input = dir.file("in.txt");
+            char* argv[] = {program.data(), input.data(), nullptr};
+            ::execv(program.c_str(), argv);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(FileWriteAll(fd, "after\n", 6));
+        ::close(fd);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(ReadBytes(path) == "before\n" + markup + "after\n");
+    }
+}
+
 // A table as a spreadsheet copies it: a quoted cell with a line break and
 // doubled quotes, and cell texts with markup characters.
 const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,9 +48,35 @@ private:
 
 class StringOutput : public MarkupOutput {
 public:
-    void write(std::string_view bytes) override { text.append(bytes); }
+    // A positional output takes blocks at their places, as a regular file.
+    explicit StringOutput(bool positional = false) : positional_(positional) {}
+    void write(std::string_view bytes) override {
+        std::lock_guard lock(mutex_);
+        place(at_, bytes);
+        at_ += bytes.size();
+    }
     bool failed() const override { return false; }
+    std::optional<std::uint64_t> position() override {
+        return positional_ ? std::optional<std::uint64_t>(at_) : std::nullopt;
+    }
+    void writeAt(std::uint64_t offset, std::string_view bytes) override {
+        std::lock_guard lock(mutex_);
+        place(static_cast<std::size_t>(offset), bytes);
+    }
+    void skipTo(std::uint64_t offset) override { at_ = static_cast<std::size_t>(offset); }
     std::string text;
+
+private:
+    void place(std::size_t offset, std::string_view bytes) {
+        if (text.size() < offset + bytes.size()) {
+            text.resize(offset + bytes.size(), '?');
+        }
+        text.replace(offset, bytes.size(), bytes);
+    }
+
+    bool positional_;
+    std::size_t at_ = 0;
+    std::mutex mutex_;
 };
 
 // What the converter's grid path writes for `bytes`: decoded as --from says,
@@ -212,7 +240,7 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
             options.alignment += "LSP"[random.below(3)];
         }
 
-        StringOutput streamed;
+        StringOutput streamed(random.chance(50));
         const bool converted = ConvertStreaming(document, StringSource(bytes), options, streamed);
         // The grid is needed only for a line too long to be a block's, or for
         // a quoted cell read as a spreadsheet cell.
@@ -262,7 +290,7 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
             options.to = to;
             options.alignment = "PSL";
             options.blockBytes = 64 << 10;
-            StringOutput streamed;
+            StringOutput streamed(to == TextEncoding::Utf8);
             ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
             EXPECT_TRUE(streamed.text == GridMarkup(document, text, options))
                 << "escape " << escape << ", to " << EncodingName(to);
