@@ -4,6 +4,7 @@
 //
 // With "utf-8" the table is UTF-8 with characters beyond Windows-1250.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,11 +17,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::size_t rows = std::strtoull(argv[1], nullptr, 10);
-    const std::string text = argc == 5 ? kalupa::bench::GenerateWideTable(rows, std::atoi(argv[2]))
-                                       : kalupa::bench::GenerateTable(rows, std::atoi(argv[2]));
+    const int cols = std::atoi(argv[2]);
     std::FILE* f = std::fopen(argv[3], "wb");
-    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() ||
-        std::fclose(f) != 0) {
+    bool ok = f != nullptr;
+    if (ok && argc == 5) {
+        const std::string text = kalupa::bench::GenerateWideTable(rows, cols);
+        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    } else if (ok) {
+        // Written a piece at a time: a table of billions of bytes needs no
+        // memory of its size.
+        kalupa::bench::TableRows table(cols);
+        std::string piece;
+        for (std::size_t done = 0; ok && done < rows; done += 65536) {
+            piece.clear();
+            table.append(std::min<std::size_t>(65536, rows - done), piece);
+            ok = std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
+        }
+    }
+    if (f == nullptr || std::fclose(f) != 0 || !ok) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 2;
     }

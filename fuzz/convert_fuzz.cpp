@@ -29,7 +29,11 @@
 //     large, never on the quotes of spreadsheet cells.
 //   - the table read as UTF-8 gives a text that, written as UTF-8 and read
 //     again, stays the same; and the markup written as UTF-8 reads back as
-//     the markup.
+//     the markup;
+//   - when the settings let the table be rendered straight from its text
+//     (StreamingAllowed), that gives the same bytes, in blocks of a few bytes
+//     on two threads, or turns to the grid only for a line too long or a
+//     quoted spreadsheet cell.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +45,7 @@
 #include <algorithm>
 
 #include "cells/cell_table.h"
+#include "cli/streaming_convert.h"
 #include "document/document.h"
 #include "fuzz_support.h"
 #include "html/generator.h"
@@ -92,6 +97,30 @@ std::string OneLine(std::string_view s) {
 class Collect : public OutputSink {
 public:
     void write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+};
+
+class StringSource : public TextSource {
+public:
+    explicit StringSource(std::string_view text) : text_(text) {}
+    std::uint64_t size() const override { return text_.size(); }
+    std::size_t readAt(std::uint64_t offset, char* out, std::size_t count) const override {
+        if (offset >= text_.size()) {
+            return 0;
+        }
+        const std::string_view part = text_.substr(static_cast<std::size_t>(offset), count);
+        std::copy(part.begin(), part.end(), out);
+        return part.size();
+    }
+
+private:
+    std::string_view text_;
+};
+
+class CollectMarkup : public MarkupOutput {
+public:
+    void write(std::string_view bytes) override { text.append(bytes); }
+    bool failed() const override { return false; }
     std::string text;
 };
 
@@ -176,8 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("a text read as UTF-8 changes when written and read again");
     }
 
+    bool converted = false;
     try {
         cells.convertText(std::string(table), reading);
+        converted = true;
     } catch (const Error& e) {
         // The conversion stops; what it did stays, and the generator runs on it.
         if (dynamic_cast<const EConvertError*>(&e) == nullptr &&
@@ -247,6 +278,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (Utf8ToText(EncodeText(output, TextEncoding::Utf8)) != output) {
         fuzz::Fail("the markup written as UTF-8 does not read back");
+    }
+
+    // The table straight from its text, when the settings allow, as the
+    // converter does: the alignment codes are the grid's (L, S or P).
+    if (converted && StreamingAllowed(document)) {
+        StreamOptions options;
+        options.threads = 2;
+        options.blockBytes = 1 + data[4] % 16;
+        options.pieceBytes = 1 + data[5];
+        options.longestLine = 64;
+        options.alignment = cells.columnAlignment;
+        CollectMarkup fromText;
+        if (ConvertStreaming(document, StringSource(table), options, fromText)) {
+            if (fromText.text != output) {
+                fuzz::Fail("the markup straight from the text differs from the grid's");
+            }
+        } else if (!fromText.text.empty()) {
+            fuzz::Fail("a run that turned to the grid wrote markup first");
+        }
     }
     return 0;
 }

@@ -184,9 +184,10 @@ void MainWindow::paste() {
 void MainWindow::putMarkupOnClipboard() {
     form_.output->selectAll();
     if (!outputBytes().empty()) {
-        // As UTF-8 bytes, which the clipboard keeps as they are: no Unicode
-        // copy of the markup, twice its size, is made.
-        SetClipboardUtf8(toUtf8Bytes(outputBytes()), clipboardUse());
+        // As UTF-8 bytes, which the clipboard keeps as they are, written into
+        // the memory of the copy before: no Unicode copy of the markup, twice
+        // its size, and no fresh memory each time.
+        SetClipboardText(outputBytes(), clipboardUse());
     }
     showPage(form_.outputPage);
 }

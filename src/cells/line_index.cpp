@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cells/cell_grid.h"
+#include "cells/line_scan.h"
 #include "platform/error.h"
 #include "platform/huge_pages.h"
 #include "platform/parallel_for.h"
@@ -48,13 +49,13 @@ LineIndex::LineIndex(std::string_view text, int threads, std::size_t maxLines) {
         const auto offset = static_cast<std::size_t>(part.data() - text.data());
         std::vector<Line>& mine = parts_[i];
         ReserveHuge(mine, breaks[i] + 1);
-        ForEachLine(part, [&](std::size_t begin, std::size_t end) {
-            const auto tabs = static_cast<std::size_t>(
-                std::count(part.begin() + static_cast<std::ptrdiff_t>(begin),
-                           part.begin() + static_cast<std::ptrdiff_t>(end), '\t'));
+        // Line ends and tabs in one pass.
+        std::size_t most = 0;
+        ForEachLineWithTabs(part, [&](std::size_t begin, std::size_t end, std::size_t tabs) {
             mine.push_back({offset + begin, offset + end, tabs});
-            partTabs[i] = std::max(partTabs[i], tabs);
+            most = std::max(most, tabs);
         });
+        partTabs[i] = most;
     });
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         firstLine_.push_back(lineCount_);

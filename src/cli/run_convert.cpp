@@ -1,20 +1,26 @@
 #include "cli/run_convert.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "cells/line_scan.h"
+#include "cells/spreadsheet_cells.h"
 #include "cli/convert_options.h"
+#include "cli/streaming_convert.h"
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -118,20 +124,49 @@ public:
             put(part);
         }
     }
+    // Writes `bytes` at `offset` of a regular file; from several threads at once.
+    void writeAt(std::uint64_t offset, std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (ok_ && left > 0) {
+            const ssize_t n = ::pwrite(fd_, p, left, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failedWith(n < 0 ? errno : EIO);
+                return;
+            }
+            p += n;
+            offset += static_cast<std::uint64_t>(n);
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    int fd() const { return fd_; }
     bool ok() const { return ok_; }
-    int error() const { return errno_; }
+    int error() const {
+        std::lock_guard lock(mutex_);
+        return errno_;
+    }
 
 private:
     void put(std::string_view bytes) {
         if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
+            failedWith(errno);
+        }
+    }
+    void failedWith(int error) {
+        std::lock_guard lock(mutex_);
+        if (ok_) {
+            errno_ = error;
             ok_ = false;
-            errno_ = errno;
         }
     }
 
     int fd_;
     TextEncoding encoding_;
-    bool ok_ = true;
+    std::atomic<bool> ok_{true};
+    mutable std::mutex mutex_;
     int errno_ = 0;
 };
 
@@ -183,6 +218,12 @@ std::string DecodeInput(std::string input, InputEncoding encoding, int threads) 
     return text;
 }
 
+// Why an input is too large for any table, after the message.
+std::string inputLimitText() {
+    return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
+           say(" bytes)", " bajtů)");
+}
+
 // Reads the table; input too large for any table is refused by its size, or
 // as soon as a stream passes it.
 bool readInput(const ConvertOptions& options, std::string& bytes) {
@@ -196,8 +237,7 @@ bool readInput(const ConvertOptions& options, std::string& bytes) {
         return true;
     }
     if (error.code == EFBIG) {
-        fail(name + ": " + textOf(TableTooLarge()) + say(" (more than ", " (víc než ") +
-             std::to_string(kMaxInputBytes) + say(" bytes)", " bajtů)"));
+        fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
     } else {
         fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(error.code));
     }
@@ -400,28 +440,64 @@ bool printAsked(const ConvertOptions& options) {
     return false;
 }
 
-// The document of a run: the parameter file, the own settings and the
-// command line's settings, then the input cut into cells with the command
-// line's alignment. An exit status when a step failed (after its message).
-std::optional<int> prepareDocument(const ConvertOptions& options, const std::string& programDir,
-                                   Document& document) {
+// The settings of a run: the parameter file, the own settings and the
+// command line's settings. False after a message when they cannot be loaded.
+bool prepareSettings(const ConvertOptions& options, const std::string& programDir,
+                     Document& document) {
     if (!loadSettings(options.paramsFile, programDir, document)) {
-        return kExitUsage;
+        return false;
     }
     document.columns().numberRows();
     applyOwnSettings(options, paramFilePath(options.paramsFile, programDir), document);
+    return true;
+}
 
-    document.cells().threads = WorkerThreads();
-    std::string input;
-    if (!readInput(options, input)) {
-        return kExitUsage;
+void failTooLarge(const std::string& what) {
+    fail(what + textOf(TableTooLarge()));
+}
+
+// Whether the markup of `text` as cut at its line breaks and tabs can stay
+// within the generator's limits, told by one pass over the text before any
+// cell is made: the same bound the generator's input is checked against.
+// A text of quoted cells read as spreadsheet cells is checked once cut.
+bool fitsTheGrid(const Document& document, std::string_view text) {
+    const Settings& s = document.settings();
+    if (s.spreadsheetCells && HasQuotedCell(text)) {
+        return true;
     }
+    const std::vector<std::string_view> parts =
+        LineAlignedParts(text, std::size_t{1} << 22, WorkerThreads());
+    std::vector<TextShape> shapes(parts.size());
+    RunInParts(static_cast<int>(parts.size()), [&](int k) {
+        shapes[static_cast<std::size_t>(k)] = ScanTextShape(parts[static_cast<std::size_t>(k)]);
+    });
+    TextShape shape;
+    for (const TextShape& part : shapes) {
+        shape.add(part);
+    }
+    const std::uint64_t cells =
+        std::max<std::uint64_t>(shape.lines, 1) * (static_cast<std::uint64_t>(shape.maxTabs) + 1);
+    return shape.lines < kMaxConvertedCells && cells <= kMaxConvertedCells &&
+           OutputSizeBound(s, document.headerRowsText(), document.columns().grid, shape.lines,
+                           shape.maxTabs + 1, shape.cellBytes) <= kMaxOutputBytes;
+}
+
+// The input cut into cells with the command line's alignment. An exit
+// status when that failed (after its message).
+std::optional<int> convertCells(const ConvertOptions& options, std::string input,
+                                Document& document) {
+    document.cells().threads = WorkerThreads();
     input = DecodeInput(std::move(input), options.from, WorkerThreads());
     try {
-        if (options.input == InputFormat::Text) {
-            document.convertText(std::move(input));
-        } else if (!takeTable(options, input, document)) {
+        if (options.input != InputFormat::Text) {
+            if (!takeTable(options, input, document)) {
+                return kExitUsage;
+            }
+        } else if (!fitsTheGrid(document, input)) {
+            failTooLarge("");
             return kExitUsage;
+        } else {
+            document.convertText(std::move(input));
         }
     } catch (const EConvertError& e) {
         fail(textOf(e));
@@ -462,6 +538,135 @@ int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
     return out.finish(sink) ? kExitOk : kExitUsage;
 }
 
+// The text's encoding as the streaming run reads it: none for --from auto.
+std::optional<TextEncoding> StreamedEncoding(InputEncoding from) {
+    switch (from) {
+        case InputEncoding::Utf8:
+            return TextEncoding::Utf8;
+        case InputEncoding::Auto:
+            return std::nullopt;
+        case InputEncoding::Windows1250:
+        case InputEncoding::Utf16:
+            break;
+    }
+    return TextEncoding::Windows1250;
+}
+
+// The output of a streaming run, made when its first bytes come, so that a
+// run that turns to the grid, or fails before writing, leaves no trace.
+class StreamedOutput : public MarkupOutput {
+public:
+    explicit StreamedOutput(const ConvertOptions& options) : options_(options) {}
+    void write(std::string_view bytes) override {
+        if (!out_) {
+            out_ = std::make_unique<Output>(options_);
+            if (out_->fd() >= 0) {
+                sink_ = std::make_unique<FileSink>(out_->fd(), TextEncoding::Windows1250);
+            }
+        }
+        if (sink_) {
+            sink_->write(bytes);
+        }
+    }
+    bool failed() const override { return out_ && (!sink_ || !sink_->ok()); }
+    // A regular file, not opened for appending (where every write goes to
+    // the end), takes its blocks in their places.
+    std::optional<std::uint64_t> position() override {
+        write({});
+        if (!sink_) {
+            return std::nullopt;
+        }
+        struct stat st {};
+        const int flags = ::fcntl(sink_->fd(), F_GETFL);
+        if (::fstat(sink_->fd(), &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+            (flags & O_APPEND) != 0) {
+            return std::nullopt;
+        }
+        const off_t at = ::lseek(sink_->fd(), 0, SEEK_CUR);
+        return at < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(at));
+    }
+    void writeAt(std::uint64_t offset, std::string_view bytes) override {
+        sink_->writeAt(offset, bytes);
+    }
+    void skipTo(std::uint64_t offset) override {
+        ::lseek(sink_->fd(), static_cast<off_t>(offset), SEEK_SET);
+    }
+    // After the last write: the exit status.
+    int finish() {
+        write({});
+        if (!sink_) {
+            return kExitUsage;
+        }
+        return out_->finish(*sink_) ? kExitOk : kExitUsage;
+    }
+
+private:
+    const ConvertOptions& options_;
+    std::unique_ptr<Output> out_;
+    std::unique_ptr<FileSink> sink_;
+};
+
+// The streaming run: the text is read in pieces, twice, and the markup
+// written as it is made. An exit status, or none (with the text in `input`)
+// when the text needs the grid after all.
+std::optional<int> convertStreamed(const ConvertOptions& options, const Document& document,
+                                   std::string& input) {
+    const std::string name =
+        options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+    int fd = STDIN_FILENO;
+    if (options.inputFile) {
+        fd = FileOpenRead(*options.inputFile);
+        if (fd < 0) {
+            fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(errno));
+            return kExitUsage;
+        }
+    }
+    struct CloseInput {
+        int fd;
+        ~CloseInput() {
+            if (fd != STDIN_FILENO) {
+                FileClose(fd);
+            }
+        }
+    } closeInput{fd};
+    try {
+        bool tooLarge = false;
+        const std::unique_ptr<TextSource> source = TextSource::Open(fd, kMaxInputBytes, tooLarge);
+        if (tooLarge) {
+            fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
+            return kExitUsage;
+        }
+        StreamOptions streaming;
+        streaming.threads = WorkerThreads();
+        streaming.from = StreamedEncoding(options.from);
+        streaming.to = options.to;
+        streaming.alignment = options.alignment;
+        StreamedOutput out(options);
+        if (ConvertStreaming(document, *source, streaming, out)) {
+            return out.finish();
+        }
+        // Only the grid can take this text: it is read whole, within the
+        // grid's limit.
+        if (source->size() > kMaxInputBytes) {
+            fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
+            return kExitUsage;
+        }
+        input.resize(static_cast<std::size_t>(source->size()));
+        std::size_t got = 0;
+        while (got < input.size()) {
+            const std::size_t n = source->readAt(got, input.data() + got, input.size() - got);
+            if (n == 0) {
+                throw ReadError("the input changed while it was read");
+            }
+            got += n;
+        }
+    } catch (const ReadError& e) {
+        fail(say("cannot read ", "nelze číst ") + name + ": " + e.what());
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
 int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
     std::string usageError;
     const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError, language);
@@ -473,7 +678,20 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
         return kExitOk;
     }
     Document document;
-    if (const std::optional<int> failed = prepareDocument(*options, programDir, document)) {
+    if (!prepareSettings(*options, programDir, document)) {
+        return kExitUsage;
+    }
+    std::string input;
+    // Tables from HTML and CSV, and UTF-16 text, are read whole.
+    if (options->input == InputFormat::Text && options->from != InputEncoding::Utf16 &&
+        StreamingAllowed(document)) {
+        if (const std::optional<int> done = convertStreamed(*options, document, input)) {
+            return *done;
+        }
+    } else if (!readInput(*options, input)) {
+        return kExitUsage;
+    }
+    if (const std::optional<int> failed = convertCells(*options, std::move(input), document)) {
         return *failed;
     }
     std::optional<GeneratorInput> in;

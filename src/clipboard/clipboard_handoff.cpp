@@ -2,27 +2,26 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clipboard/clipboard_memory.h"
 #include "clipboard/wayland/wayland_clipboard.h"
-#include "platform/file_handle.h"
-#include "platform/path.h"
 
 extern char** environ;
 
@@ -38,51 +37,54 @@ constexpr int kTakeOverWaitMs = 10000;
 
 constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 
-constexpr std::string_view kFilePrefix = "kalupa-clipboard-";
-
 // The executable as it was at start, kept open so that the server can be
 // started from it even after an upgrade replaced or moved the file.
 int executableAtStart = -1;
 
-// Reads the handed-over text and removes its file; only a file that looks like
-// one this program wrote: a regular file of this user's that nobody else can
-// read, named with the prefix.
-bool ReadAndRemove(const std::string& path, std::string& content) {
-    if (!ExtractFileName(path).starts_with(kFilePrefix)) {
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0) {
-        ::close(fd);
-        return false;
-    }
-    ::unlink(path.c_str());
-    SystemError error;
-    const bool read = ReadAll(fd, content, error);
-    FileClose(fd);
-    return read;
-}
+// The variable names the memory file's descriptor and the text's size:
+// "fd:N:SIZE".
+constexpr std::string_view kMemoryPrefix = "fd:";
 
-// A new file readable by this user only, holding `content`; "" on failure.
-std::string WritePrivateFile(const QByteArray& content) {
-    const std::string prefix =
-        QFile::encodeName(QDir::tempPath()).toStdString() + "/" + std::string(kFilePrefix);
-    std::string path;
-    const int fd = FileCreateUnique(prefix, path);  // mode 0600
-    if (fd < 0) {
-        return {};
+// Maps the text of the memory file the variable names, read-only; only a
+// file of the kind the program makes: a regular file of this user's, sealed
+// against shrinking (so that no read of the mapping can fail), that holds
+// the size given. Null on any doubt.
+const char* MapHandedText(std::string_view value, std::size_t& size) {
+    if (!value.starts_with(kMemoryPrefix)) {
+        return nullptr;
     }
-    const bool ok = FileWriteAll(fd, content.constData(), static_cast<std::size_t>(content.size()));
-    if (!FileClose(fd) || !ok) {
-        ::unlink(path.c_str());
-        return {};
+    value.remove_prefix(kMemoryPrefix.size());
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos) {
+        return nullptr;
     }
-    return path;
+    const std::string fdText(value.substr(0, colon));
+    const std::string sizeText(value.substr(colon + 1));
+    char* end = nullptr;
+    const long fd = std::strtol(fdText.c_str(), &end, 10);
+    if (fdText.empty() || *end != '\0' || fd <= 2 || fd > (1L << 20)) {
+        return nullptr;
+    }
+    const unsigned long long bytes = std::strtoull(sizeText.c_str(), &end, 10);
+    if (sizeText.empty() || *end != '\0' || sizeText.front() == '-') {
+        return nullptr;
+    }
+    const int handle = static_cast<int>(fd);
+    struct stat st {};
+    const int seals = ::fcntl(handle, F_GET_SEALS);
+    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        seals < 0 || (seals & F_SEAL_SHRINK) == 0 ||
+        static_cast<unsigned long long>(st.st_size) < bytes) {
+        return nullptr;
+    }
+    ::fcntl(handle, F_SETFD, FD_CLOEXEC);  // programs started from here do not get it
+    size = static_cast<std::size_t>(bytes);
+    if (size == 0) {
+        static const char kNothing = '\0';
+        return &kNothing;
+    }
+    void* text = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, handle, 0);
+    return text == MAP_FAILED ? nullptr : static_cast<const char*>(text);
 }
 
 // What a server reports on its pipe: kOwned once it owns the clipboard, else
@@ -134,7 +136,7 @@ std::string AwaitReport(int fd) {
 // "wayland"), detached: in a session of its own, its parent already gone,
 // standard streams on /dev/null. Returns once the server owns the clipboard
 // ("") or has given up (why).
-std::string StartServer(const std::string& file, const std::string& platform) {
+std::string StartServer(const ClipboardMemory& memory, const std::string& platform) {
     const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
@@ -152,7 +154,9 @@ std::string StartServer(const std::string& file, const std::string& platform) {
         }
         env.emplace_back(entry);
     }
-    env.push_back(std::string(kServerVariable) + "=" + file);
+    const int handed = memory.fd();
+    env.push_back(std::string(kServerVariable) + "=" + std::string(kMemoryPrefix) +
+                  std::to_string(handed) + ":" + std::to_string(memory.text().size()));
     env.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
     env.push_back("QT_QPA_PLATFORM=" + platform);
     std::vector<char*> envp;
@@ -182,7 +186,8 @@ std::string StartServer(const std::string& file, const std::string& platform) {
             ::dup2(null, 2);
         }
         ::chdir("/");
-        ::fcntl(ready[1], F_SETFD, 0);  // the report pipe survives exec
+        ::fcntl(ready[1], F_SETFD, 0);  // the report pipe and the text survive exec
+        ::fcntl(handed, F_SETFD, 0);
         if (executableAtStart >= 0) {
             ::fexecve(executableAtStart, argv, envp.data());
         }
@@ -216,21 +221,38 @@ std::string ServedPlatform() {
     return {};
 }
 
-// The text the application owns on the clipboard, as UTF-8. The window's copy
-// holds the markup as UTF-8 already; other text (a paste into a field, say) is
-// converted.
-QByteArray OwnedUtf8(QClipboard* clipboard) {
-    const QMimeData* data = clipboard->mimeData();
-    const QString kUtf8 = QStringLiteral("text/plain;charset=utf-8");
-    if (data != nullptr && data->hasFormat(kUtf8)) {
-        return data->data(kUtf8);
-    }
-    return clipboard->text().toUtf8();
+// The server maps the memory file: the text is not copied on its way.
+std::string HandOff(const ClipboardMemory& memory, const std::string& platform) {
+    return StartServer(memory, platform);
 }
 
-// The text the application owned on the Wayland clipboard while its main
-// window was closing, before the window went (see KeepClipboardThroughClose).
-std::optional<QByteArray> ownedAtClose;
+// The text the application owns on the clipboard, in a memory file. The
+// window's copy is in one already and is handed on as it is; other text (a
+// copy from a field, say) is written into a new one. Null when the system
+// gives no memory file.
+std::shared_ptr<const ClipboardMemory> OwnedMemory(QClipboard* clipboard) {
+    if (const auto* ours = dynamic_cast<const MemoryTextData*>(clipboard->mimeData())) {
+        return ours->memory();
+    }
+    const QByteArray utf8 = clipboard->text().toUtf8();
+    const std::shared_ptr<ClipboardMemory> memory = ClipboardMemory::Create();
+    const auto size = static_cast<std::size_t>(utf8.size());
+    char* at = memory ? memory->room(size) : nullptr;
+    if (at == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(at, utf8.constData(), size);
+    memory->setSize(size);
+    return memory;
+}
+
+constexpr const char* kNoMemory = "nelze vytvořit paměť pro text schránky";
+
+// Whether the application owned the Wayland clipboard while its main window
+// was closing, before the window went (see KeepClipboardThroughClose), and
+// the text it owned then.
+bool ownedAtClose = false;
+std::shared_ptr<const ClipboardMemory> memoryAtClose;
 
 // Follows the clipboard from the main window's close request until the window
 // is hidden: the text the application owns then is the one to hand over.
@@ -264,27 +286,14 @@ protected:
 private:
     static void remember() {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        ownedAtClose.reset();
-        if (clipboard->ownsClipboard()) {
-            ownedAtClose = OwnedUtf8(clipboard);
-        }
+        ownedAtClose = clipboard->ownsClipboard();
+        memoryAtClose = ownedAtClose ? OwnedMemory(clipboard) : nullptr;
     }
 
     QObject* window_;
     bool closing_ = false;
     bool hidden_ = false;
 };
-
-std::string HandOff(const QByteArray& utf8, const std::string& platform) {
-    const std::string file = WritePrivateFile(utf8);
-    if (file.empty()) {
-        return "nelze zapsat dočasný soubor";
-    }
-    std::string error = StartServer(file, platform);
-    // A server that got as far as reading the file has removed it.
-    ::unlink(file.c_str());
-    return error;
-}
 
 }  // namespace
 
@@ -306,15 +315,16 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
     }
 
-    std::string utf8;
-    if (!ReadAndRemove(path, utf8)) {
+    std::size_t size = 0;
+    const char* text = MapHandedText(path, size);
+    if (text == nullptr) {
         Report(readyFd, "text pro schránku se nepodařilo předat");
         return 1;
     }
     if (const char* platform = std::getenv("QT_QPA_PLATFORM");
         platform != nullptr && std::string_view(platform) == "wayland") {
         WaylandClipboard wayland;
-        if (!wayland.own(std::move(utf8))) {
+        if (!wayland.own(std::string_view(text, size))) {
             Report(readyFd, wayland.error());
             return 1;
         }
@@ -324,14 +334,9 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    // The text is held once, as the UTF-8 bytes the requests are answered
-    // with; a QString would hold it twice more.
-    QMimeData* data = nullptr;
-    {
-        const QByteArray bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        std::string().swap(utf8);
-        data = Utf8TextMimeData(bytes);
-    }
+    // The text is held once, in the memory file the program wrote it into:
+    // every request is answered from its mapping.
+    QMimeData* data = Utf8TextMimeData(QByteArray::fromRawData(text, static_cast<qsizetype>(size)));
     clipboard->setMimeData(data);
     if (!clipboard->ownsClipboard()) {
         Report(readyFd, "X server nepřijal nový obsah schránky");
@@ -353,13 +358,13 @@ QMimeData* Utf8TextMimeData(const QByteArray& utf8) {
     return data;
 }
 
-std::string HandOffClipboardText(const QByteArray& utf8) {
+std::string HandOffClipboardText(const std::shared_ptr<const ClipboardMemory>& memory) {
     const std::string platform = ServedPlatform();
     if (platform.empty()) {
-        QGuiApplication::clipboard()->setMimeData(Utf8TextMimeData(utf8));
+        QGuiApplication::clipboard()->setMimeData(new MemoryTextData(memory));
         return {};
     }
-    return HandOff(utf8, platform);
+    return HandOff(*memory, platform);
 }
 
 std::string HandOffClipboardIfOwned() {
@@ -369,11 +374,12 @@ std::string HandOffClipboardIfOwned() {
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->ownsClipboard()) {
-        return HandOff(OwnedUtf8(clipboard), platform);
+        const std::shared_ptr<const ClipboardMemory> memory = OwnedMemory(clipboard);
+        return memory ? HandOff(*memory, platform) : kNoMemory;
     }
     // The clipboard that went with the window is still the application's.
     if (ownedAtClose) {
-        return HandOff(*ownedAtClose, platform);
+        return memoryAtClose ? HandOff(*memoryAtClose, platform) : kNoMemory;
     }
     return {};
 }

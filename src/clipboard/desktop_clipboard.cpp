@@ -3,15 +3,61 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "clipboard/clipboard_handoff.h"
+#include "clipboard/clipboard_memory.h"
 #include "clipboard/wayland/wayland_clipboard.h"
+#include "platform/cp1250.h"
+#include "platform/parallel_for.h"
 #include "qt_text/qt_text.h"
 
 namespace kalupa {
 
 namespace {
+
+// The UTF-8 form of a large text written side by side in parts: the kernel
+// fills fresh pages of the memory file one at a time, so each thread fills
+// those of its own part. Every byte converts on its own, so any cut will do;
+// each part's last bytes are written exactly, as the fast writing puts a few
+// bytes of padding past its end.
+void writeUtf8InParts(std::string_view text, char* out) {
+    constexpr std::size_t kPartBytes = std::size_t{16} << 20;
+    const int parts = static_cast<int>(
+        std::clamp<std::size_t>(text.size() / kPartBytes, 1,
+                                std::max(1u, std::min(4u, std::thread::hardware_concurrency()))));
+    if (parts == 1) {
+        cp1250::writeUtf8(text, out);
+        return;
+    }
+    std::vector<std::string_view> pieces;
+    for (int k = 0; k < parts; ++k) {
+        const std::size_t begin = text.size() * static_cast<std::size_t>(k) / parts;
+        const std::size_t end = text.size() * (static_cast<std::size_t>(k) + 1) / parts;
+        pieces.push_back(text.substr(begin, end - begin));
+    }
+    std::vector<std::size_t> offsets(pieces.size() + 1, 0);
+    RunInParts(parts, [&](int k) {
+        offsets[static_cast<std::size_t>(k) + 1] =
+            cp1250::utf8Size(pieces[static_cast<std::size_t>(k)]);
+    });
+    for (std::size_t k = 1; k < offsets.size(); ++k) {
+        offsets[k] += offsets[k - 1];
+    }
+    RunInParts(parts, [&](int k) {
+        const std::string_view piece = pieces[static_cast<std::size_t>(k)];
+        const std::size_t exact = std::min<std::size_t>(piece.size(), cp1250::kUtf8Padding);
+        const std::string_view body = piece.substr(0, piece.size() - exact);
+        char* at = out + offsets[static_cast<std::size_t>(k)];
+        cp1250::writeUtf8(body, at);
+        const std::string tail = cp1250::toUtf8(piece.substr(body.size()));
+        std::memcpy(at + cp1250::utf8Size(body), tail.data(), tail.size());
+    });
+}
 
 bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -50,16 +96,25 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
     return content;
 }
 
-void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use) {
+void SetClipboardText(std::string_view cp1250, ClipboardUse use) {
+    const std::shared_ptr<ClipboardMemory> memory = ClipboardMemory::ForNextCopy();
+    const std::size_t size = cp1250::utf8Size(cp1250);
+    char* at = memory ? memory->room(size + cp1250::kUtf8Padding) : nullptr;
+    if (at == nullptr) {
+        throw ClipboardError(
+            fromQString(QStringLiteral("Schránku nelze nastavit: není paměť pro její text.")));
+    }
+    writeUtf8InParts(cp1250, at);
+    memory->setSize(size);
     if (use == ClipboardUse::Unattended) {
-        const std::string error = HandOffClipboardText(utf8);
+        const std::string error = HandOffClipboardText(memory);
         if (!error.empty()) {
             throw ClipboardError(
                 fromQString(QString::fromStdString("Schránku nelze nastavit: " + error + ".")));
         }
         return;
     }
-    QGuiApplication::clipboard()->setMimeData(Utf8TextMimeData(utf8));
+    QGuiApplication::clipboard()->setMimeData(new MemoryTextData(memory));
 }
 
 }  // namespace kalupa

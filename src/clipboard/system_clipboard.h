@@ -4,6 +4,7 @@
 #include <QString>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class QObject;
 
@@ -45,12 +46,16 @@ struct ClipboardContent {
 // clipboard cannot be read.
 ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml);
 
-// Puts the plain text `utf8` on the clipboard, kept as these bytes (no
-// Unicode copy twice their size). The batch mode hands it to the background
-// server at once (clipboard_handoff.h), so that it is known to be on the
-// clipboard before the program goes on, and it stays there after the program
-// has ended. Throws ClipboardError when the clipboard cannot be set.
-void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use);
+// Puts the program's text `cp1250` on the clipboard as plain text in UTF-8,
+// written once into a memory file that the clipboard answers from (no Unicode
+// copy twice its size) and that the background copy takes over at exit. The
+// memory of the copy before is reused unless a paste may still be reading it,
+// so that copying a large text again fills no fresh memory. The batch mode
+// hands it to the background server at once (clipboard_handoff.h), so that
+// it is known to be on the clipboard before the program goes on, and it stays
+// there after the program has ended. Throws ClipboardError when the clipboard
+// cannot be set.
+void SetClipboardText(std::string_view cp1250, ClipboardUse use);
 
 // Keeping the markup on the clipboard after the program ends.
 //
@@ -60,7 +65,8 @@ void SetClipboardUtf8(const QByteArray& utf8, ClipboardUse use);
 // executable that runs in the background without a window, with its standard
 // streams on /dev/null, until another program takes the clipboard over. The
 // copy is marked by the environment variable KALUPA_CLIPBOARD_SERVER, which
-// names a private file holding the text; the command line stays untouched.
+// names the sealed memory file holding the text (its descriptor, inherited,
+// and the text's size); the command line stays untouched.
 
 // When this process is such a clipboard server: serves the text until another
 // program owns the clipboard and returns the exit code. Otherwise returns -1 at

@@ -11,4 +11,8 @@ namespace kalupa {
 // when it is not empty, stays as it stands.
 void AppendEscapedMarkup(std::string_view text, std::string_view kept, std::string& out);
 
+// The same written at `out`, which has room for five bytes a byte of `text`
+// ("&amp;"); returns where the written bytes end.
+char* WriteEscapedMarkup(std::string_view text, std::string_view kept, char* out);
+
 }  // namespace kalupa

@@ -13,6 +13,7 @@
 #include "html/row_cells.h"
 #include "html/row_sections.h"
 #include "html/span_layout.h"
+#include "html/table_frame.h"
 #include "platform/error.h"
 #include "platform/letter_case.h"
 #include "platform/ordered_blocks.h"
@@ -35,60 +36,6 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     }
     return out;
 }
-
-// The fixed lines and indents of one run.
-struct TableFrame {
-    TableFrame(const Settings& s, std::string indentUnit)
-        : lineBreak(s.allOnOneLine ? "" : "\r\n"),
-          unit(std::move(indentUnit)),
-          rowIndent((s.headAndBody ? unit : std::string()) + unit),
-          cellIndent(rowIndent + unit) {
-        auto tag = [&s](std::string_view text) { return TagCase(s, text); };
-        centerOpen = line({}, tag("<center>"));
-        tableOpen = line({}, tag(joined({"<table", SpacedAttributes(s.tableAttributes), ">"})));
-        // The caption's text is shown to the reader and keeps its letters;
-        // with escaping on, its & < > show as they are, as in the cells.
-        if (!s.caption.empty()) {
-            std::string caption;
-            if (s.escapeMarkup) {
-                AppendEscapedMarkup(s.caption, {}, caption);
-            } else {
-                caption = s.caption;
-            }
-            captionLine = line(unit, joined({tag("<caption>"), caption, tag("</caption>")}));
-        }
-        headOpen = line(unit, tag("<thead>"));
-        headClose = line(unit, tag("</thead>"));
-        bodyOpen = line(unit, tag("<tbody>"));
-        bodyClose = line(unit, tag("</tbody>"));
-        footOpen = line(unit, tag("<tfoot>"));
-        footClose = line(unit, tag("</tfoot>"));
-        const std::string* rowAttributes[4] = {&s.headerRowAttributes, &s.style1RowAttributes,
-                                               &s.style2RowAttributes, &s.lastRowAttributes};
-        for (int kind = 0; kind < 4; ++kind) {
-            rowOpen[kind] =
-                line(rowIndent, tag(joined({"<tr", SpacedAttributes(*rowAttributes[kind]), ">"})));
-        }
-        rowClose = line(rowIndent, tag("</tr>"));
-        tableClose = line({}, tag("</table>"));
-        centerClose = line({}, tag("</center>"));
-    }
-
-    // Every line ends with CR LF, except in the one-line mode, where the lines
-    // are joined with nothing between them.
-    std::string line(std::string_view indent, std::string_view text) const {
-        return joined({indent, text, lineBreak});
-    }
-
-    std::string lineBreak;
-    std::string unit;        // I
-    std::string rowIndent;   // S + I
-    std::string cellIndent;  // S + I + I
-    std::string centerOpen, tableOpen, captionLine, headOpen, headClose, bodyOpen, bodyClose;
-    std::string footOpen, footClose;
-    std::string rowOpen[4];
-    std::string rowClose, tableClose, centerClose;
-};
 
 // The section lines before data row `j`: the head's opening and closing, the
 // body's (and each group's) and the footer's.
@@ -261,20 +208,6 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
                        [](const CellRenderer& r) { return r.valignMaxLengthWrittenBack(); });
 }
 
-// The indent unit, from numbers read before the output is touched.
-std::string indentUnit(const Settings& s) {
-    if (!s.indent) {
-        return {};
-    }
-    // The count is read with either unit; a negative one gives no blanks
-    // rather than a broken unit.
-    const int spaces = numberOr(s.indentSpaces, 2);
-    if (s.indentUnit == IndentUnit::Tab) {
-        return "\t";
-    }
-    return std::string(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
-}
-
 // The header rows and the body in row-style groups, in memory or, for a large
 // table with a sink, on several threads.
 void writeBody(const GeneratorInput& in, const TableFrame& frame, const RowPlan& plan,
@@ -354,7 +287,7 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
         const int groupSize = numberOr(in.groupSize, 1);
         const int footerRows = numberOr(s.footerRows, 0);
         const int headerColumns = numberOr(s.headerColumns, 0);
-        const TableFrame frame(s, indentUnit(s));
+        const TableFrame frame(s, IndentUnitOf(s));
 
         output.clear();
         result.outputReplaced = true;

@@ -74,9 +74,9 @@ Bytes digits(Bytes n) {
 // The header markup of all cells: scope and id on header cells, headers on
 // data cells, which name at most every header row's cell over each of their
 // columns and every row header of each of their rows.
-Bytes headerMarkupBound(const GeneratorInput& in, Bytes rows, Bytes cols) {
-    const Settings& s = in.settings;
-    const Bytes headerRows = countOf(in.headerRows, 1, rows);
+Bytes headerMarkupBound(const Settings& s, std::string_view headerRowsText, Bytes rows,
+                        Bytes cols) {
+    const Bytes headerRows = countOf(headerRowsText, 1, rows);
     const Bytes headerColumns = countOf(s.headerColumns, 0, cols);
     const Bytes bodyRows = rows - headerRows;
     const Bytes headerCells = add(mul(headerRows, cols), mul(bodyRows, headerColumns));
@@ -97,9 +97,14 @@ Bytes headerMarkupBound(const GeneratorInput& in, Bytes rows, Bytes cols) {
 }  // namespace
 
 Bytes OutputSizeBound(const GeneratorInput& in) {
-    const Settings& s = in.settings;
-    const auto rows = static_cast<Bytes>(in.grid.rowCount() - 1);
-    const auto cols = static_cast<Bytes>(in.grid.columnCount() - 1);
+    const auto rows = in.grid.rowCount() - 1;
+    const auto cols = in.grid.columnCount() - 1;
+    return OutputSizeBound(in.settings, in.headerRows, in.columnTable, static_cast<Bytes>(rows),
+                           static_cast<Bytes>(cols), in.grid.textBytes(1, cols + 1, 1, rows + 1));
+}
+
+Bytes OutputSizeBound(const Settings& s, std::string_view headerRows, const CellGrid& columnTable,
+                      Bytes rows, Bytes cols, Bytes cellBytes) {
     const Bytes lineBreak = s.allOnOneLine ? 0 : 2;
     const Bytes unit = indentUnit(s);
     const Bytes rowIndent = mul(unit, s.headAndBody ? 2 : 1);
@@ -131,17 +136,17 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
                  &s.style1CellCentre, &s.style1CellRight, &s.style2CellLeft, &s.style2CellCentre,
                  &s.style2CellRight, &s.lastRowCellLeft, &s.lastRowCellCentre,
                  &s.lastRowCellRight}),
-        std::max({longestOverride(in.columnTable, kColTH), longestOverride(in.columnTable, kColTD1),
-                  longestOverride(in.columnTable, kColTD2),
-                  longestOverride(in.columnTable, kColLastRow)}));
+        std::max({longestOverride(columnTable, kColTH), longestOverride(columnTable, kColTD1),
+                  longestOverride(columnTable, kColTD2),
+                  longestOverride(columnTable, kColLastRow)}));
     const Bytes before =
         std::max(longest({&s.style1BeforeLeft, &s.style1BeforeCentre, &s.style1BeforeRight,
                           &s.style2BeforeLeft, &s.style2BeforeCentre, &s.style2BeforeRight}),
-                 longestOverride(in.columnTable, kColTextBefore));
+                 longestOverride(columnTable, kColTextBefore));
     const Bytes after =
         std::max(longest({&s.style1AfterLeft, &s.style1AfterCentre, &s.style1AfterRight,
                           &s.style2AfterLeft, &s.style2AfterCentre, &s.style2AfterRight}),
-                 longestOverride(in.columnTable, kColTextAfter));
+                 longestOverride(columnTable, kColTextAfter));
     const Bytes filler = std::max<Bytes>(6, s.fillerText.size());
     // "<td", " " before the attributes, ">", "</td>"; ' valign="top"'; ' colspan="N"'.
     Bytes tags = 3 + 1 + 1 + 5;
@@ -153,18 +158,15 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     // A rowspan costs nothing more: the positions it covers write nothing,
     // and each is counted above with at least 17 bytes (its tags, the
     // filler, the text "^"), more than ' rowspan="N"' needs per covered row.
-    total = add(total, headerMarkupBound(in, rows, cols));
+    total = add(total, headerMarkupBound(s, headerRows, rows, cols));
 
     // The caption's line: its tags, indent and text, escaped as the cells'.
-    if (!in.settings.caption.empty()) {
-        const Bytes caption = mul(in.settings.escapeMarkup ? 5 : 1, in.settings.caption.size());
+    if (!s.caption.empty()) {
+        const Bytes caption = mul(s.escapeMarkup ? 5 : 1, s.caption.size());
         total = add(total, add(add(19 + lineBreak, rowIndent), caption));
     }
-    // The cells' own text, read only where cells were written; escaping makes
-    // a character at most five ("&amp;").
-    const Bytes text =
-        in.grid.textBytes(1, static_cast<int>(cols) + 1, 1, static_cast<int>(rows) + 1);
-    return add(total, in.settings.escapeMarkup ? mul(5, text) : text);
+    // The cells' own text; escaping makes a character at most five ("&amp;").
+    return add(total, s.escapeMarkup ? mul(5, cellBytes) : cellBytes);
 }
 
 GeneratorInput MakeGeneratorInput(const Document& document) {

@@ -30,5 +30,11 @@ GeneratorInput MakeGeneratorInput(const CellTable& cells, const Settings& settin
 // plus the cells' own text. Saturates instead of overflowing. A number text the
 // run stops on before writing (indentSpaces) counts as no indent.
 std::uint64_t OutputSizeBound(const GeneratorInput& input);
+// The same for a table of `rows` data rows and `columns` data columns whose
+// cells hold `cellBytes` bytes of text in all, known before any cell is made;
+// `headerRows` is the header rows' count text.
+std::uint64_t OutputSizeBound(const Settings& settings, std::string_view headerRows,
+                              const CellGrid& columnTable, std::uint64_t rows,
+                              std::uint64_t columns, std::uint64_t cellBytes);
 
 }  // namespace kalupa

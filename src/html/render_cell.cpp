@@ -71,6 +71,20 @@ CellRenderer::CellRenderer(const Settings& settings, std::string_view columnAlig
         }
         byColumn_[static_cast<std::size_t>(b)] = std::move(styles);
     }
+    // The styles of the columns with a code or an override of their own;
+    // every later column takes the first alignment's.
+    constexpr std::size_t kLookedUpColumns = std::size_t{1} << 16;
+    const std::size_t columns =
+        std::min(std::max(columnAlignment_.size(), byColumn_.size()) + 1, kLookedUpColumns);
+    styleOf_.resize(columns);
+    for (std::size_t col = 1; col < columns; ++col) {
+        if (col < byColumn_.size() && byColumn_[col]) {
+            styleOf_[col] = kOwnStyles;
+        } else {
+            const char code = col <= columnAlignment_.size() ? columnAlignment_[col - 1] : 'L';
+            styleOf_[col] = static_cast<std::uint8_t>(IndexOf(AlignOf(code)));
+        }
+    }
 }
 
 CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataColumn) const {
@@ -144,6 +158,16 @@ void CellRenderer::appendText(std::string_view text, std::string& out) const {
 }
 
 const CellRenderer::Style& CellRenderer::styleFor(RowKind kind, int col) const {
+    if (col >= 1 && static_cast<std::size_t>(col) < styleOf_.size()) {
+        const std::uint8_t where = styleOf_[static_cast<std::size_t>(col)];
+        const auto k = static_cast<std::size_t>(kindIndex(kind));
+        return where == kOwnStyles ? (*byColumn_[static_cast<std::size_t>(col)])[k]
+                                   : byAlign_[where][k];
+    }
+    return lookUpStyle(kind, col);
+}
+
+const CellRenderer::Style& CellRenderer::lookUpStyle(RowKind kind, int col) const {
     const auto kind_ = static_cast<std::size_t>(kindIndex(kind));
     if (static_cast<std::size_t>(col) < byColumn_.size()) {
         const std::optional<KindStyles>& own = byColumn_[static_cast<std::size_t>(col)];
@@ -176,19 +200,15 @@ bool CellRenderer::qualifiesForValign(std::string_view content) {
 
 void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                               std::string& out) {
+    RenderText(grid.cell(col, row), col, kind, CellMarkup{.colSpan = span}, out);
+}
+
+std::optional<CellRenderer::PlainCell> CellRenderer::plainCell(RowKind kind, int col) const {
     const Style& style = styleFor(kind, col);
-    const std::string_view text = StripMergeMarker(grid.cell(col, row), s_.mergeCells);
-    if (style.plain && span == 0) {
-        if (text.empty() && s_.fillEmptyCells) {
-            out += style.plainFiller;
-        } else {
-            out += style.plainOpen;
-            appendText(text, out);
-            out += style.plainClose;
-        }
-        return;
+    if (!style.plain) {
+        return std::nullopt;
     }
-    renderGeneral(style, text, CellMarkup{.colSpan = span}, out);
+    return PlainCell{style.plainOpen, style.plainClose, style.plainFiller};
 }
 
 void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,

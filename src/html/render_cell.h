@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,22 @@ public:
     void RenderCell(const CellGrid& grid, int row, int col, RowKind kind, int span,
                     std::string& out);
     // The same for a cell of data column `col` whose text (merge marker
-    // included) is `cell`, with a rowspan, a scope and further attributes.
+    // included) is `cell`, with a rowspan, a scope and further attributes;
+    // also for a renderer that reads the cells straight from the table's text.
     void RenderText(std::string_view cell, int col, RowKind kind, const CellMarkup& markup,
                     std::string& out);
+
+    // The ready-made texts of the cells of data column `col` in rows of kind
+    // `kind` when their markup depends on nothing but their text: `open`,
+    // the text (escaped when EscapeContent was called), `close`; an empty
+    // text with fillEmptyCells on is `filler` as a whole. None when such a
+    // cell needs RenderText (letter case, a valign restriction, a huge indent).
+    struct PlainCell {
+        std::string_view open;
+        std::string_view close;
+        std::string_view filler;
+    };
+    std::optional<PlainCell> plainCell(RowKind kind, int col) const;
 
     // From now on & < > in cell texts are written as entities; `kept` (and a
     // numeric character reference) stays as it is.
@@ -79,6 +93,7 @@ private:
     // Appends a cell's text, escaped when EscapeContent was called.
     void appendText(std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
+    const Style& lookUpStyle(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);
 
     const Settings& s_;
@@ -89,7 +104,11 @@ private:
     std::string_view lineSuffix_;
     std::array<KindStyles, 3> byAlign_;                // [IndexOf(align)][kind]
     std::vector<std::optional<KindStyles>> byColumn_;  // [data column], overrides only
-    std::string content_;                              // scratch for one cell's content
+    // Where each data column's styles are, looked up once: the index of its
+    // alignment in byAlign_, or kOwnStyles for byColumn_.
+    static constexpr std::uint8_t kOwnStyles = 3;
+    std::vector<std::uint8_t> styleOf_;
+    std::string content_;  // scratch for one cell's content
     bool restricted_ = false;
     bool escape_ = false;
     std::string kept_;

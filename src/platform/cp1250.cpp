@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -145,6 +146,21 @@ void writeUtf8(std::string_view text, char* out) {
     for (; i < text.size(); ++i) {
         put(text[i]);
     }
+}
+
+const std::array<std::uint32_t, 256>& packedUtf8Forms() {
+    static const std::array<std::uint32_t, 256> packed = [] {
+        const Utf8Forms& forms = utf8Forms();
+        std::array<std::uint32_t, 256> table{};
+        for (std::size_t b = 0; b < 256; ++b) {
+            unsigned char bytes[4] = {};
+            std::memcpy(bytes, forms.bytes[b].data(), 3);
+            bytes[3] = forms.length[b];  // the same place in memory on any machine
+            std::memcpy(&table[b], bytes, 4);
+        }
+        return table;
+    }();
+    return packed;
 }
 
 std::string toUtf8(std::string_view text) {

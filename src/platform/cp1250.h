@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,5 +34,26 @@ std::string toUtf8(std::string_view text);
 inline constexpr std::size_t kUtf8Padding = 3;
 std::size_t utf8Size(std::string_view text);
 void writeUtf8(std::string_view text, char* out);
+
+// The UTF-8 form of each byte packed in four bytes as they lie in memory,
+// with its length (1 to 3) in the last: a byte's form is stored whole and
+// the end moves by the length, without a branch.
+const std::array<std::uint32_t, 256>& packedUtf8Forms();
+inline std::size_t packedLength(std::uint32_t form) {
+    return std::endian::native == std::endian::little ? form >> 24 : form & 0xFF;
+}
+
+// Writes the UTF-8 form of `size` bytes at `out`, which has room for three
+// bytes a byte and one more; returns where the form ends. For short texts
+// (cells) between other markup.
+inline char* putUtf8(const char* text, std::size_t size, char* out) {
+    const std::array<std::uint32_t, 256>& forms = packedUtf8Forms();
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t form = forms[static_cast<unsigned char>(text[i])];
+        std::memcpy(out, &form, 4);
+        out += packedLength(form);
+    }
+    return out;
+}
 
 }  // namespace kalupa::cp1250

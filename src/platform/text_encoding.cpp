@@ -280,24 +280,24 @@ char32_t LackedCharacterAt(std::string_view text, std::size_t at, std::size_t& l
     return value;
 }
 
-// Writes each such reference in `utf8` as its character, in place: the
-// character's UTF-8 form is never longer than the reference.
-void WriteLackedCharacters(std::string& utf8) {
-    if (utf8.find("&#") == std::string::npos) {
-        return;
+}  // namespace
+
+std::size_t WriteLackedCharacters(char* data, std::size_t size) {
+    const std::string_view utf8(data, size);
+    std::size_t at = utf8.find("&#");
+    if (at == std::string_view::npos) {
+        return size;
     }
-    char* data = utf8.data();
-    std::size_t out = 0;
-    std::size_t at = 0;
+    std::size_t out = at;
     while (true) {
         const std::size_t next = utf8.find("&#", at);
-        const std::size_t end = next == std::string::npos ? utf8.size() : next;
+        const std::size_t end = next == std::string_view::npos ? size : next;
         if (out != at) {
             std::memmove(data + out, data + at, end - at);
         }
         out += end - at;
         at = end;
-        if (at >= utf8.size()) {
+        if (at >= size) {
             break;
         }
         std::size_t length = 0;
@@ -323,17 +323,15 @@ void WriteLackedCharacters(std::string& utf8) {
         out += n;
         at += length;
     }
-    utf8.resize(out);
+    return out;
 }
-
-}  // namespace
 
 std::string EncodeText(std::string_view text, TextEncoding encoding) {
     if (encoding != TextEncoding::Utf8) {
         return std::string(text);
     }
     std::string utf8 = cp1250::toUtf8(text);
-    WriteLackedCharacters(utf8);
+    utf8.resize(WriteLackedCharacters(utf8.data(), utf8.size()));
     return utf8;
 }
 

@@ -93,4 +93,9 @@ std::string DecodeRecognisedText(std::string_view bytes);
 // written as the character itself; every other reference stays as it is.
 std::string EncodeText(std::string_view text, TextEncoding encoding);
 
+// What EncodeText does to such references, for UTF-8 made otherwise: writes
+// each in `data`'s `size` bytes as its character, in place (its UTF-8 form is
+// never longer), and returns the new size.
+std::size_t WriteLackedCharacters(char* data, std::size_t size);
+
 }  // namespace kalupa

@@ -38,6 +38,10 @@ def main():
             checks.equal([n for n in os.listdir(tmp) if n.startswith("kalupa")], [],
                          "the server has removed the file that brought it the text")
             for pid in servers:
+                with open(f"/proc/{pid}/maps") as f:
+                    maps = f.read()
+                checks.check("/memfd:kalupa-clipboard" in maps,
+                             "the server answers from the memory file the program wrote the text into")
                 streams = [os.path.realpath(f"/proc/{pid}/fd/{fd}") for fd in (0, 1, 2)]
                 checks.equal(streams, ["/dev/null"] * 3, "the server's standard streams are on /dev/null")
                 with open(f"/proc/{pid}/stat") as f:
@@ -64,8 +68,8 @@ def main():
         checks.check(wait_until(lambda: not processes_of(probe, display.name)),
                      "the background server ends once it lost the clipboard")
 
-        # The server takes only a file of the kind the program writes: another
-        # file named by the variable is neither served nor removed.
+        # The server takes only a memory file of the kind the program makes:
+        # a file named by the variable is neither served nor removed.
         for name, mode in (("notes.txt", 0o600), ("kalupa-clipboard-open", 0o644)):
             victim = os.path.join(tmp, name)
             with open(victim, "w") as f:
@@ -75,6 +79,17 @@ def main():
                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
             checks.check(run.returncode != 0, f"a server asked to take {name} ({mode:o}) refuses")
             checks.check(os.path.exists(victim), f"{name} is left in place")
+            checks.equal(display.get_clipboard(), "jiný program", "the clipboard is left alone")
+            # Named by an open descriptor, a file that could shrink under
+            # the server's mapping is refused too.
+            with open(victim, "rb") as f:
+                fd = f.fileno()
+                run = subprocess.run([probe], env=dict(display.env, KALUPA_CLIPBOARD_SERVER=f"fd:{fd}:7"),
+                                     pass_fds=(fd,), stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=20)
+            checks.check(run.returncode != 0, f"a server handed {name} as a descriptor refuses")
+            with open(victim) as f:
+                checks.equal(f.read(), "keep me", f"{name} is left as it was")
             checks.equal(display.get_clipboard(), "jiný program", "the clipboard is left alone")
 
         # Nothing owned at the end: no server is started.

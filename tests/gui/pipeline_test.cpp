@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "gui_support.h"
+#include "platform/cp1250.h"
 
 namespace {
 
@@ -117,6 +118,38 @@ private slots:
         f->action("meKopirovat")->trigger();
         QCOMPARE(clipboard()->text(), u8(kExampleOutput));
         QCOMPARE(page(), QStringLiteral("tsVystupText"));
+    }
+
+    // The markup goes on the clipboard as its UTF-8 bytes, written side by
+    // side into memory that later copies reuse: a large markup, another one
+    // after a paste read the first, a shorter one, and the same one again.
+    void copiesOfLargeMarkupGiveItsBytes() {
+        auto table = [](int rows, const char* word) {
+            std::string text;
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < 10; ++c) {
+                    text += cp(word) + std::to_string(r * 10 + c) + (c < 9 ? "\t" : "\r\n");
+                }
+            }
+            return text;
+        };
+        auto copied = [this] {
+            const QByteArray bytes =
+                clipboard()->mimeData()->data(QStringLiteral("text/plain;charset=utf-8"));
+            return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        };
+        const struct {
+            int rows;
+            const char* word;
+        } steps[] = {{120000, "Žluť€"}, {130000, "kůň „x“"}, {20, "ódy"}, {20, "ódy"}};
+        for (const auto& step : steps) {
+            f->window->setInputBytes(table(step.rows, step.word));
+            f->window->convertToCells();
+            f->window->convertToTable();
+            f->window->copyMarkup();
+            QVERIFY(copied() == kalupa::cp1250::toUtf8(f->window->outputBytes()));
+        }
+        QVERIFY(f->messages.isEmpty());
     }
 
     void copyOfAnEmptyOutput() {

@@ -3,6 +3,9 @@
 // table's markup pasted as the clipboard's HTML; the same
 // rows with characters beyond Windows-1250 pasted, opened and saved. Run by
 // hand (QT_QPA_PLATFORM=offscreen window_bench [rows]); prints milliseconds.
+// On a real X server (DISPLAY set, no QT_QPA_PLATFORM) it also times the end
+// as the program ends: closing the window and handing the clipboard to the
+// background copy, and reports that copy's peak memory after a paste (xclip).
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -18,10 +21,16 @@
 #include <memory>
 #include <string>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include "app/file_dialog.h"
 #include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "clipboard/clipboard_handoff.h"
+#include "clipboard/system_clipboard.h"
+#include "platform/cp1250.h"
 #include "qt_text/qt_text.h"
 
 namespace {
@@ -60,9 +69,67 @@ void scroll(QAbstractScrollArea* area, int steps) {
     }
 }
 
+// The background copy of this program on this display, if one runs: a
+// process of the same executable with the same DISPLAY. 0 for none.
+long serverProcess() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const char* display = std::getenv("DISPLAY");
+    if (n <= 0 || display == nullptr) {
+        return 0;
+    }
+    const std::string exe(self, static_cast<std::size_t>(n));
+    const std::string mark = std::string("DISPLAY=") + display;
+    DIR* proc = ::opendir("/proc");
+    long found = 0;
+    for (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr; entry != nullptr;
+         entry = ::readdir(proc)) {
+        const long pid = std::atol(entry->d_name);
+        if (pid <= 0 || pid == ::getpid()) {
+            continue;
+        }
+        char target[4096];
+        const std::string base = std::string("/proc/") + entry->d_name;
+        const ssize_t t = ::readlink((base + "/exe").c_str(), target, sizeof target - 1);
+        if (t <= 0 || std::string(target, static_cast<std::size_t>(t)) != exe) {
+            continue;
+        }
+        std::ifstream environ(base + "/environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(environ, variable, '\0')) {
+            if (variable == mark) {
+                found = pid;
+            }
+        }
+    }
+    if (proc != nullptr) {
+        ::closedir(proc);
+    }
+    return found;
+}
+
+// A figure of /proc/PID/status in MB.
+long processMb(long pid, const char* key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The hand-off at the end starts this executable again as the
+    // background copy.
+    if (const int served = kalupa::RunClipboardServerIfAsked(argc, argv); served >= 0) {
+        return served;
+    }
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     constexpr int kColumns = 10;
@@ -99,6 +166,7 @@ int main(int argc, char** argv) {
     std::printf("markup lines: %lld\n", static_cast<long long>(output->lineCount()));
     timed("scroll output, 200 pages", [&] { scroll(output, 200); });
     timed("Kopirovat", [&] { window.copyMarkup(); });
+    timed("Kopirovat again (its memory reused)", [&] { window.copyMarkup(); });
     timed("Konverze do bunek again", [&] { window.convertToCells(); });
 
     // The same table as the clipboard offers it from a browser: its markup
@@ -168,9 +236,27 @@ int main(int argc, char** argv) {
     table.clear();
     table.squeeze();
     timed("Proved vse (F12)", [&] { window.runAllSteps(); });
-    timed("closing the window", [&] {
+    const std::size_t markup = kalupa::cp1250::utf8Size(window.outputBytes());
+    timed("closing the window, handing over", [&] {
         window.close();
         owned.reset();
+        const std::string error = kalupa::HandOffClipboardIfOwned();
+        if (!error.empty()) {
+            std::printf("hand-off: %s\n", error.c_str());
+        }
     });
+    if (const long server = serverProcess(); server != 0) {
+        std::printf("background copy %ld: %ld MB resident before a paste\n", server,
+                    processMb(server, "VmRSS:"));
+        QElapsedTimer timer;
+        timer.start();
+        const int pasted = std::system("xclip -selection clipboard -o > /dev/null");
+        std::printf("paste from the background copy: %.1f ms (exit %d)\n",
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6, pasted);
+        const long peak = processMb(server, "VmHWM:");
+        std::printf("background copy: peak %ld MB for %.1f MB of markup (UTF-8): %.2f times\n",
+                    peak, static_cast<double>(markup) / 1048576.0,
+                    static_cast<double>(peak) * 1048576.0 / static_cast<double>(markup));
+    }
     return 0;
 }

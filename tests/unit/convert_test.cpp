@@ -20,6 +20,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "platform/cp1250.h"
+#include "platform/file_handle.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -234,6 +235,112 @@ TEST(Convert, LargeTableEqualsTheConversionInMemory) {
     ASSERT_FALSE(GenerateTable(in, expected).error);
     EXPECT_EQ(run.out.size(), expected.size());
     EXPECT_TRUE(run.out == expected);
+}
+
+// Runs kalupa-convert with `input` coming through a pipe, or from a regular
+// file whose offset stands `skip` bytes in (as after `head -c` in a shell).
+Outcome ConvertFrom(const Strings& args, const std::string& input, bool pipe, std::size_t skip) {
+    TempDir dir;
+    const std::string in = dir.file("stdin");
+    const std::string out = dir.file("stdout");
+    const std::string err = dir.file("stderr");
+    WriteBytes(in, input);
+    int feed[2] = {-1, -1};
+    pid_t feeder = -1;
+    if (pipe) {
+        EXPECT_EQ(::pipe(feed), 0);
+        feeder = ::fork();
+        if (feeder == 0) {
+            ::close(feed[0]);
+            FileWriteAll(feed[1], input.data(), input.size());
+            ::_exit(0);
+        }
+        ::close(feed[1]);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = pipe ? feed[0] : ::open(in.c_str(), O_RDONLY);
+        if (!pipe) {
+            ::lseek(fd, static_cast<off_t>(skip), SEEK_SET);
+        }
+        ExecConverter(fd, out, err, dir.file("config"), args, Locale{});
+    }
+    if (pipe) {
+        ::close(feed[0]);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (feeder > 0) {
+        ::waitpid(feeder, nullptr, 0);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
+}
+
+// Wherever the table comes from, its markup is the same: a pipe small enough
+// to be kept in memory, one of 12 MB kept in a temporary file, and a regular
+// file read from where its offset stands.
+TEST(Convert, TableFromAPipeOrFromWhereTheFileStands) {
+    std::string large;
+    for (int r = 0; large.size() < (std::size_t{12} << 20); ++r) {
+        large += W("Žluťoučký kůň\t") + std::to_string(r) + "\t<&>\r\n";
+    }
+    const std::string small = kExample1Input;
+    const std::string skipped = "these bytes are not read\r\n";
+    const struct {
+        const char* name;
+        const std::string& input;
+        bool pipe;
+        std::size_t skip;
+        const std::string& expectedFrom;
+    } cases[] = {
+        {"small pipe", small, true, 0, small},
+        {"large pipe", large, true, 0, large},
+        {"file at an offset", skipped + large, false, skipped.size(), large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Strings& args : {Strings{}, Strings{"--to", "utf-8", "--escape"}}) {
+            const Outcome run = ConvertFrom(args, c.input, c.pipe, c.skip);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == Convert(args, c.expectedFrom).out);
+        }
+    }
+}
+
+// Standard output shared with other writers (as in a shell's "{ echo;
+// kalupa-convert; echo; } > file", or ">>"): the markup goes where the
+// output stands, written by the threads in their places, and what is written
+// after it follows it.
+TEST(Convert, MarkupGoesWhereTheSharedOutputStands) {
+    std::string table;
+    for (int r = 0; table.size() < (std::size_t{3} << 20); ++r) {
+        table += "r" + std::to_string(r) + "\tcell\t" + std::to_string(r * 3) + "\r\n";
+    }
+    const std::string markup = Convert({}, table).out;
+    for (const int append : {0, O_APPEND}) {
+        SCOPED_TRACE(append != 0 ? "appending" : "at the offset");
+        TempDir dir;
+        WriteBytes(dir.file("in.txt"), table);
+        const std::string path = dir.file("shared.html");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | append, 0600);
+        ASSERT_TRUE(FileWriteAll(fd, "before\n", 7));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fd, STDOUT_FILENO);
+            ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+            std::string program = KALUPA_CONVERT_PATH;
+            std::string input = dir.file("in.txt");
+            char* argv[] = {program.data(), input.data(), nullptr};
+            ::execv(program.c_str(), argv);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(FileWriteAll(fd, "after\n", 6));
+        ::close(fd);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(ReadBytes(path) == "before\n" + markup + "after\n");
+    }
 }
 
 // A table as a spreadsheet copies it: a quoted cell with a line break and
@@ -868,6 +975,7 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     auto indent = [&](const char* name, const char* spaces) {
         return ParamFile(dir, name, {{34, "A"}, {44, "N"}, {45, "A"}, {46, spaces}});
     };
+    const std::string merged = ParamFile(dir, "merged.dat", {{50, "A"}});  // chbSlucovatBunky
     std::string rows300;
     for (int i = 0; i < 300; ++i) {
         rows300 += "a\tb\tc\r\n";
@@ -884,9 +992,17 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     };
     const Case cases[] = {
         {"/dev/zero", {"/dev/zero"}, "", false, true, tooLarge, 1400},
-        {"endless pipe", {}, "", true, true, tooLarge, 1400},
+        // Merged cells need the grid, which takes a table of limited size;
+        // without them the table is converted in pieces, whatever its size.
+        {"endless pipe, merged cells", {"--params", merged}, "", true, true, tooLarge, 1400},
         {"sparse 4.4 GB file", {dir.file("sparse.txt")}, "", false, false, tooLarge, 64},
-        {"2^27 lines", {dir.file("lines.txt")}, "", false, false, tooLarge, 300},
+        {"2^27 lines, merged cells",
+         {"--params", merged, dir.file("lines.txt")},
+         "",
+         false,
+         false,
+         tooLarge,
+         300},
         {"huge indentation",
          {"--params", indent("i1.dat", "2147483647")},
          "a\tb\r\nc\td",

@@ -21,6 +21,7 @@
 #include "platform/replace_file.h"
 #include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
+#include "platform/utf8_wide.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -47,6 +48,37 @@ TEST(Cp1250, EveryByteRoundTripsThroughUnicodeAndUtf8) {
 }
 
 // glibc's own Windows-1250 table is an independent reference for the assigned bytes.
+// The fast conversion, thirty-two bytes at a time where the processor allows,
+// gives the form of the plain one for every byte (those of three UTF-8 bytes
+// included) at every length and place in a piece.
+TEST(Cp1250, FastUtf8IsThePlainForm) {
+    std::string every;
+    for (int b = 1; b < 256; ++b) {
+        every += static_cast<char>(b);
+    }
+    unsigned state = 7;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    std::vector<std::string> texts = {"", "a", every, every + every};
+    for (int round = 0; round < 400; ++round) {
+        std::string text(next() % 100, 'x');
+        for (char& c : text) {
+            const unsigned pick = next();
+            c = pick % 3 == 0 ? static_cast<char>(0x80 + next() % 128)
+                              : static_cast<char>('a' + pick % 26);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        std::vector<char> out(3 * text.size() + 64);
+        const char* end = cp1250::writeUtf8Fast(text, out.data());
+        ASSERT_EQ(std::string(static_cast<const char*>(out.data()), end), cp1250::toUtf8(text))
+            << text.size() << " bytes";
+    }
+}
+
 TEST(Cp1250, AssignedBytesAgreeWithIconv) {
     iconv_t cd = iconv_open("UTF-8", "CP1250");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));

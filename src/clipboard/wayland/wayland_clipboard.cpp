@@ -60,7 +60,7 @@ void DestroyOffer(const Offer& offer) {
 
 // Writes all of `text` to `fd` and closes it; a reader that goes away early
 // only ends the transfer.
-void WriteAndClose(int fd, const std::string& text) {
+void WriteAndClose(int fd, std::string_view text) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -112,8 +112,9 @@ struct WaylandClipboard::State {
     bool focused = false;
     std::uint32_t focusSerial = 0;
 
-    // The text this connection serves.
-    std::string text;
+    // The text this connection serves: its own copy, or bytes its owner keeps.
+    std::string ownText;
+    std::string_view text;
     wl_data_source* source = nullptr;
     zwlr_data_control_source_v1* controlSource = nullptr;
     bool cancelled = false;
@@ -669,13 +670,18 @@ bool Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& 
 }  // namespace
 
 bool WaylandClipboard::own(std::string text) {
+    state_->ownText = std::move(text);
+    return own(std::string_view(state_->ownText));
+}
+
+bool WaylandClipboard::own(std::string_view text) {
     State& s = *state_;
     if (!connected() || !s.prepare()) {
         return false;
     }
     // A reader that goes away mid-transfer must not end this process.
     std::signal(SIGPIPE, SIG_IGN);
-    s.text = std::move(text);
+    s.text = text;
     s.cancelled = false;
     const int before = s.selectionEvents;
     if (s.controlManager != nullptr) {

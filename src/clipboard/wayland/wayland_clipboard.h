@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kalupa {
 
@@ -42,6 +43,8 @@ public:
     // Makes `text` the clipboard's content, served by this connection. False
     // when the compositor has not made it the clipboard.
     bool own(std::string text);
+    // The same for bytes the caller keeps, unchanged, until serve() returns.
+    bool own(std::string_view text);
     // Serves the owned text until another client takes the clipboard or the
     // compositor goes away.
     void serve();

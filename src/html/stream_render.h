@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cells/cell_grid.h"
+#include "document/settings.h"
+#include "html/render_cell.h"
+#include "platform/byte_buffer.h"
+#include "platform/text_encoding.h"
+
+namespace kalupa {
+
+// What must be known of a table before any of its rows is rendered from its
+// text: the lines (data rows) and the most cells a line has (data columns).
+struct TableShape {
+    std::uint64_t rows = 0;
+    std::size_t columns = 1;
+};
+
+// Writes the markup GenerateTable writes for the table a text gives, straight
+// from the text and without a cell grid: the frame before and after the rows,
+// and the rows of any run of whole lines given the number of its first row,
+// so that blocks of lines are rendered side by side and joined in order.
+//
+// The cells of a line are its tab-separated fields, padded with empty cells
+// to the shape's columns, as the text-to-cells conversion fills the grid.
+// For settings without merged cells whose number texts are all valid
+// (StreamingAllowed decides); the cell markup is CellRenderer's, so each
+// renderer is used by one thread at a time.
+class TextTableRenderer {
+public:
+    // The markup is written in `encoding`: the program's Windows-1250, or
+    // UTF-8 made as it is written.
+    TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
+                      const CellGrid& columnTable, std::string_view headerRows,
+                      std::string_view groupSize, TableShape shape,
+                      TextEncoding encoding = TextEncoding::Windows1250);
+    // The renderer keeps views into its own cell renderer.
+    TextTableRenderer(const TextTableRenderer&) = delete;
+    TextTableRenderer& operator=(const TextTableRenderer&) = delete;
+
+    // With UTF-8 markup whose every cell is made of ready-made texts around
+    // the cell's text, renderRows takes its lines in UTF-8: a block encoded at
+    // once costs less than cell by cell.
+    bool takesUtf8Lines() const { return utf8Lines_; }
+
+    // Everything before the first row, and after the last one.
+    void renderHead(ByteBuffer& out) const;
+    void renderTail(ByteBuffer& out) const;
+
+    // Takes the bytes made so far out of a buffer (and clears it), so that a
+    // run of very large rows is handed on in pieces.
+    using HandOver = std::function<void(ByteBuffer&)>;
+
+    // Appends the rows of `lines`, whole lines of the text (only the text's
+    // last line may lack its line break), the first of them data row
+    // `firstRow` (from 1). Whenever `out` holds `pieceBytes` or more after a
+    // row, or within a row of very many cells, hands it over.
+    void renderRows(std::string_view lines, std::uint64_t firstRow, ByteBuffer& out,
+                    std::size_t pieceBytes, const HandOver& handOver);
+
+private:
+    // The cells of one data column in rows of one kind. The texts of a plain
+    // one stand in arena_, each followed by kPadding bytes, so that a short
+    // one is copied in two fixed moves.
+    static constexpr std::size_t kPadding = 32;
+    struct Text {
+        const char* data = nullptr;
+        std::size_t size = 0;
+    };
+    struct Column {
+        bool plain = false;
+        Text open, close, filler;
+    };
+    void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
+    // Appends a text of the program's in the markup's encoding.
+    void appendText(std::string_view text, ByteBuffer& out) const;
+
+    const Settings& s_;
+    std::string alignment_;
+    TableShape shape_;
+    long long headerRows_ = 1;
+    int groupSize_ = 1;
+    bool escape_ = false;
+    bool utf8_ = false;
+    bool utf8Lines_ = false;
+    std::string_view kept_;
+    // The frame, as the generator writes it.
+    std::string lineBreak_, cellIndent_;
+    std::string centerOpen_, tableOpen_, captionLine_, headOpen_, headClose_, bodyOpen_, bodyClose_,
+        rowClose_, tableClose_, centerClose_;
+    std::array<std::string, 4> rowOpen_;
+    CellRenderer renderer_;
+    // By row kind: data columns from 1 that have styles of their own, and
+    // last the style every further column takes.
+    std::array<std::vector<Column>, 4> columns_;
+    std::string arena_;
+    std::string keptUtf8_;
+    std::string scratch_;
+    std::string escaped_;
+};
+
+}  // namespace kalupa

@@ -1,0 +1,360 @@
+// The converter renders a table straight from its text, in blocks of lines
+// side by side, when its settings allow (StreamingAllowed); the bytes must be
+// those the cell grid and GenerateTable give for the same text, whatever the
+// table, the settings, the encodings and the way the text is cut into blocks.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cells/spreadsheet_cells.h"
+#include "cli/streaming_convert.h"
+#include "document/document.h"
+#include "document/settings_table.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
+#include "platform/error.h"
+#include "platform/text_encoding.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::W;
+
+class StringSource : public TextSource {
+public:
+    explicit StringSource(std::string text) : text_(std::move(text)) {}
+    std::uint64_t size() const override { return text_.size(); }
+    std::size_t readAt(std::uint64_t offset, char* out, std::size_t count) const override {
+        if (offset >= text_.size()) {
+            return 0;
+        }
+        count = std::min<std::size_t>(count, text_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(out, text_.data() + offset, count);
+        return count;
+    }
+
+private:
+    std::string text_;
+};
+
+class StringOutput : public MarkupOutput {
+public:
+    // A positional output takes blocks at their places, as a regular file.
+    explicit StringOutput(bool positional = false) : positional_(positional) {}
+    void write(std::string_view bytes) override {
+        std::lock_guard lock(mutex_);
+        place(at_, bytes);
+        at_ += bytes.size();
+    }
+    bool failed() const override { return false; }
+    std::optional<std::uint64_t> position() override {
+        return positional_ ? std::optional<std::uint64_t>(at_) : std::nullopt;
+    }
+    void writeAt(std::uint64_t offset, std::string_view bytes) override {
+        std::lock_guard lock(mutex_);
+        place(static_cast<std::size_t>(offset), bytes);
+    }
+    void skipTo(std::uint64_t offset) override { at_ = static_cast<std::size_t>(offset); }
+    std::string text;
+
+private:
+    void place(std::size_t offset, std::string_view bytes) {
+        if (text.size() < offset + bytes.size()) {
+            text.resize(offset + bytes.size(), '?');
+        }
+        text.replace(offset, bytes.size(), bytes);
+    }
+
+    bool positional_;
+    std::size_t at_ = 0;
+    std::mutex mutex_;
+};
+
+// What the converter's grid path writes for `bytes`: decoded as --from says,
+// cut into cells, aligned, generated and encoded as --to says.
+std::string GridMarkup(Document& document, const std::string& bytes, const StreamOptions& options) {
+    std::string text = bytes;
+    if (options.from == TextEncoding::Utf8 || (!options.from && LooksLikeUtf8(bytes))) {
+        text = Utf8ToText(bytes);
+    }
+    document.convertText(text);
+    for (std::size_t i = 0; i < options.alignment.size(); ++i) {
+        document.setAlignment(static_cast<int>(i) + 1, AlignOf(options.alignment[i]));
+    }
+    std::string output;
+    const GeneratorResult result = GenerateTable(MakeGeneratorInput(document), output);
+    EXPECT_FALSE(result.error) << *result.error;
+    return EncodeText(output, options.to);
+}
+
+class Random {
+public:
+    explicit Random(unsigned seed) : engine_(seed) {}
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T, std::size_t N>
+    const T& pick(const T (&items)[N]) {
+        return items[below(static_cast<int>(N))];
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+// Texts for the settings: markup, blanks, Czech letters, references, the
+// markers and separators the renderer must take as plain text.
+const std::string kTexts[] = {"",      "",        "class=x", " a=1", "<b>", W("Žluť"),
+                              "&amp;", "&#8594;", "~",       "<BR>", "V",   "M",
+                              "\"q\"", "a&b<c>",  "  ",      "x\ty"};
+const char* const kNumbers[] = {"", "0", "1", "2", "3", "5", "-1", "-3", "7", "40"};
+
+// Cell texts of the random tables, with the bytes that mean something.
+const std::string kCells[] = {
+    "",      "a",        W("Hruška"),    "12",       "<b>",         "R&D",  "a~",
+    "~",     "\"q",      "x\"y",         "&#8594;",  "<br>",        "<BR>", "  ",
+    W("čř"), "\xC3\xA9", "\xE2\x86\x92", "\xFF\xFE", "\xEF\xBB\xBF"};
+const char* const kBreaks[] = {"\r\n", "\n", "\r", "\r\n"};
+
+std::string RandomTable(Random& random) {
+    std::string text;
+    if (random.chance(5)) {
+        text += "\xEF\xBB\xBF";  // a byte-order mark
+    }
+    const int lines = random.below(random.chance(10) ? 200 : 14);
+    for (int line = 0; line < lines; ++line) {
+        const int cells = random.below(7);
+        for (int c = 0; c < cells; ++c) {
+            if (c > 0) {
+                text += '\t';
+            }
+            text += random.pick(kCells);
+        }
+        if (line + 1 < lines || random.chance(70)) {
+            text += random.pick(kBreaks);
+        }
+    }
+    if (random.chance(5)) {
+        text += std::string(static_cast<std::size_t>(random.below(90)), 'w');  // a long line
+    }
+    return text;
+}
+
+void RandomSettings(Random& random, Document& document) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.place == SettingPlace::None || setting.key == "rows" ||
+            setting.key == "columns") {
+            continue;
+        }
+        switch (setting.kind) {
+            case SettingKind::Flag:
+                document.setFlag(setting, random.chance(50));
+                break;
+            case SettingKind::Choice:
+                document.setChoice(setting, random.below(3));
+                break;
+            case SettingKind::Number:
+                document.setText(setting, setting.key == "columnTableRows"
+                                              ? std::to_string(1 + random.below(4))
+                                              : std::string(random.pick(kNumbers)));
+                break;
+            case SettingKind::Text:
+                document.setText(setting, random.pick(kTexts));
+                break;
+            case SettingKind::Memo:
+                break;
+        }
+    }
+    // Column table overrides of a few data columns.
+    for (int row = 1; row <= 3; ++row) {
+        for (int col = kColTH; col <= kColCaseDirection; ++col) {
+            if (random.chance(15)) {
+                document.columns().grid.setCell(col, row, random.pick(kTexts));
+            }
+        }
+    }
+}
+
+// Puts settings back to their defaults, in a random order, until the
+// streaming renderer takes them all: whatever it accepts is compared.
+void KeepWhatStreams(Random& random, Document& document) {
+    std::vector<const SettingDescriptor*> order;
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        order.push_back(&setting);
+    }
+    std::shuffle(order.begin(), order.end(),
+                 std::mt19937(static_cast<unsigned>(random.below(1000))));
+    for (const SettingDescriptor* setting : order) {
+        if (StreamingAllowed(document)) {
+            return;
+        }
+        if (setting->place == SettingPlace::None || setting->key == "rows" ||
+            setting->key == "columns") {
+            continue;
+        }
+        switch (setting->kind) {
+            case SettingKind::Flag:
+                document.setFlag(*setting, setting->defaultValue == "1");
+                break;
+            case SettingKind::Choice:
+                document.setChoice(*setting, setting->defaultValue == "1" ? 1 : 0);
+                break;
+            default:
+                document.setText(*setting, std::string(setting->defaultValue));
+                break;
+        }
+    }
+}
+
+TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
+    Random random(20261224);
+    int compared = 0;
+    int toGrid = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Document document;
+        RandomSettings(random, document);
+        KeepWhatStreams(random, document);
+        ASSERT_TRUE(StreamingAllowed(document));
+        const std::string bytes = RandomTable(random);
+
+        StreamOptions options;
+        options.threads = 1 + random.below(4);
+        options.blockBytes =
+            1 + static_cast<std::size_t>(random.below(random.chance(50) ? 8 : 300));
+        options.longestLine = random.chance(20) ? 40 : 1000;
+        options.pieceBytes = 1 + static_cast<std::size_t>(random.below(2000));
+        const std::optional<TextEncoding> froms[] = {TextEncoding::Windows1250, TextEncoding::Utf8,
+                                                     std::nullopt};
+        options.from = random.pick(froms);
+        options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+        for (int c = random.below(5); c > 0; --c) {
+            options.alignment += "LSP"[random.below(3)];
+        }
+
+        StringOutput streamed(random.chance(50));
+        const bool converted = ConvertStreaming(document, StringSource(bytes), options, streamed);
+        // The grid is needed only for a line too long to be a block's, for a
+        // quoted cell read as a spreadsheet cell, or for UTF-16 recognised.
+        std::size_t longest = 0;
+        std::size_t line = 0;
+        for (const char c : bytes) {
+            line = c == '\r' || c == '\n' ? 0 : line + 1;
+            longest = std::max(longest, line);
+        }
+        const bool needsGrid = longest > options.longestLine ||
+                               (document.settings().spreadsheetCells && HasQuotedCell(bytes)) ||
+                               (!options.from && Utf16ByteOrderMark(bytes));
+        ASSERT_EQ(converted, !needsGrid) << "longest line " << longest;
+        if (!converted) {
+            EXPECT_EQ(streamed.text, "") << "nothing written before turning to the grid";
+            ++toGrid;
+            continue;
+        }
+        const std::string expected = GridMarkup(document, bytes, options);
+        ASSERT_EQ(streamed.text, expected)
+            << "blocks of " << options.blockBytes << " bytes, " << options.threads
+            << " threads, pieces of " << options.pieceBytes << "; table:\n"
+            << bytes;
+        ++compared;
+    }
+    std::printf("%d runs compared, %d turned to the grid\n", compared, toGrid);
+}
+
+// Large tables go through many full blocks on many threads.
+TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
+    std::string text;
+    for (int r = 0; r < 120000; ++r) {
+        for (int c = 0; c < 1 + r % 9; ++c) {
+            text +=
+                (c > 0 ? "\t" : "") + W("Žluť") + std::to_string(r * 7 + c) + (r % 5 ? "" : "<&>");
+        }
+        text += r % 11 == 0 ? "\n" : "\r\n";
+    }
+    for (const bool escape : {false, true}) {
+        for (const TextEncoding to : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+            Document document;
+            document.settings().escapeMarkup = escape;
+            document.settings().lastRowStyle = true;
+            document.setText(Setting("groupSize"), "3");
+            ASSERT_TRUE(StreamingAllowed(document));
+            StreamOptions options;
+            options.threads = 4;
+            options.to = to;
+            options.alignment = "PSL";
+            options.blockBytes = 64 << 10;
+            StringOutput streamed(to == TextEncoding::Utf8);
+            ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+            EXPECT_TRUE(streamed.text == GridMarkup(document, text, options))
+                << "escape " << escape << ", to " << EncodingName(to);
+        }
+    }
+}
+
+// Which settings keep a table off the streaming path.
+TEST(StreamingConversion, SettingsThatNeedTheGrid) {
+    struct Case {
+        const char* name;
+        void (*apply)(Document&);
+        bool streams;
+    };
+    const Case cases[] = {
+        {"the defaults", [](Document&) {}, true},
+        {"table options",
+         [](Document& d) {
+             d.settings().spreadsheetCells = true;
+             d.settings().escapeMarkup = true;
+             d.settings().caption = "T";
+         },
+         true},
+        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, false},
+        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
+         false},
+        {"a group size that is no number",
+         [](Document& d) { d.setText(Setting("groupSize"), "x"); }, false},
+        {"a header count that is no number",
+         [](Document& d) { d.setText(Setting("headerRows"), "1x"); }, false},
+        {"an indent count that is no number", [](Document& d) { d.settings().indentSpaces = "x"; },
+         false},
+        {"a valign length that is no number",
+         [](Document& d) { d.settings().valignMaxLength = "x"; }, false},
+        {"an indent of 4096 blanks",
+         [](Document& d) {
+             d.settings().indent = true;
+             d.settings().indentUnit = IndentUnit::Spaces;
+             d.settings().indentSpaces = "4096";
+         },
+         true},
+        {"an indent of 4097 blanks",
+         [](Document& d) {
+             d.settings().indent = true;
+             d.settings().indentUnit = IndentUnit::Spaces;
+             d.settings().indentSpaces = "4097";
+         },
+         false},
+        {"an attribute text of 70,000 bytes",
+         [](Document& d) { d.settings().style1CellLeft = std::string(70000, 'a'); }, false},
+        {"a column table text of 70,000 bytes",
+         [](Document& d) { d.columns().grid.setCell(kColTD2, 1, std::string(70000, 'a')); }, false},
+    };
+    for (const Case& c : cases) {
+        Document document;
+        try {
+            c.apply(document);
+        } catch (const EConvertError&) {
+            // a count that is no number stops its change operation, and stays
+        }
+        EXPECT_EQ(StreamingAllowed(document), c.streams) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace kalupa
