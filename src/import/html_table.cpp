@@ -1305,31 +1305,44 @@ void PageReader::endTag(std::string_view name, std::string_view source) {
 }
 
 std::size_t PageReader::tagEnd(std::size_t from) const {
-    // The first ">" outside a quoted value.
+    // The first ">" outside a quoted value, the attributes read as
+    // forEachAttribute reads them: a name may start with "=", a value follows
+    // the "=" after a name.
     const std::size_t n = s_.size();
     const char* const data = s_.data();
     std::size_t p = from;
-    while (p < n) {
-        const char c = data[p];
-        if (c == '>') {
-            return p;
-        }
-        if (c == '=') {
+    for (;;) {
+        while (p < n && (isSpace(data[p]) || data[p] == '/')) {
             ++p;
-            while (p < n && isSpace(data[p])) {
-                ++p;
-            }
-            if (p < n && (data[p] == '"' || data[p] == '\'')) {
-                const void* close = std::memchr(data + p + 1, data[p], n - p - 1);
-                p = close == nullptr
-                        ? n
-                        : static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
-            }
+        }
+        if (p >= n || data[p] == '>') {
+            return std::min(p, n);
+        }
+        ++p;
+        while (p < n && !isSpace(data[p]) && data[p] != '/' && data[p] != '>' && data[p] != '=') {
+            ++p;
+        }
+        while (p < n && isSpace(data[p])) {
+            ++p;
+        }
+        if (p >= n || data[p] != '=') {
             continue;
         }
         ++p;
+        while (p < n && isSpace(data[p])) {
+            ++p;
+        }
+        if (p < n && (data[p] == '"' || data[p] == '\'')) {
+            const void* close = std::memchr(data + p + 1, data[p], n - p - 1);
+            p = close == nullptr
+                    ? n
+                    : static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
+        } else {
+            while (p < n && !isSpace(data[p]) && data[p] != '>') {
+                ++p;
+            }
+        }
     }
-    return n;
 }
 
 std::size_t PageReader::skipRawText(std::size_t from, std::string_view name) const {
@@ -1392,8 +1405,12 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
         if (kind(p) == End) {
             return p;
         }
-        // An attribute's name: colspan, rowspan and style are not plain.
+        // An attribute's name (whose first byte may be "="): colspan, rowspan
+        // and style are not plain.
         const std::size_t name = p;
+        if (kind(p) == Equals) {
+            ++p;
+        }
         while (p < n && kind(p) == Name) {
             ++p;
         }

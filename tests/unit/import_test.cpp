@@ -271,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{
             "LoneLessThan", "<table><tr><td>a < b <3 </> c</td></tr></table>", {{"a < b <3 c"}}},
         PageCase{"TextOutsideCellsIsNoCell", "<table>x<tr>y<td>a</td>z</tr></table>", {{"a"}}},
+        // A name may start with "=": the tag ends at the first ">" after it.
+        PageCase{"AttributeNameStartingWithEquals",
+                 "<table><tr><td ==\"x\">a</td><td =\"b>c\">d</td></tr></table>",
+                 {{"a", "c\">d"}}},
         PageCase{"TabsAndBreaksInKeptTagsAreBlanks",
                  "<table><tr><td>a&#9;b&#10;c</td></tr></table>",
                  {{"a b c"}}}),
