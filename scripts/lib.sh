@@ -44,7 +44,8 @@ KALUPA_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl
 KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                       python3 xvfb xauth x11-utils x11-apps xdotool chromium time
                       desktop-file-utils appstream lintian dpkg-dev file
-                      weston sway wl-clipboard passwd)
+                      weston sway wl-clipboard passwd
+                      mutter kwin-wayland dbus-daemon python3-gi)
 
 # Cores to build with.
 jobs() { nproc 2>/dev/null || echo 2; }
