@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""`kalupa -a` on Wayland, in Weston (no data-control: the clipboard is reached
-with the keyboard focus) and in sway (data-control): the clipboard's table comes
+"""`kalupa -a` on Wayland, in Weston and GNOME's mutter (no data-control: the
+clipboard is reached with the keyboard focus) and in sway and KDE's KWin
+(data-control): the clipboard's table comes
 back on the clipboard as the markup that kalupa-convert makes of it under the
 same parameter file, still there after the program has ended, and no Kalupa
 process is left once another program takes the clipboard. An empty or non-text
 clipboard gives the markup of a table without data rows. Where the clipboard
-cannot be reached (no compositor, no seat, a compositor that gives no focus)
+cannot be reached (no compositor, no seat, a seat without a keyboard, a
+compositor that gives no focus)
 the program says so in one line and exits with 1, and the parameter file stays
 as it was. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
 Wayland unless QT_QPA_PLATFORM says otherwise.
@@ -25,7 +27,7 @@ import tempfile
 import time
 
 from xsession import Checks, VERSION_LINE, wait_until
-from wsession import Sway, Weston
+from wsession import KWin, Mutter, Sway, Weston
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
 MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
@@ -230,8 +232,10 @@ def check_failures(checks, kalupa, tool, work):
 def check_refusals(checks, kalupa, tool):
     """Compositors that are there but give no clipboard."""
     # Weston's headless backend has no seat at all.
+    # mutter's seat has no keyboard until a key was sent.
     for case, make in (("Weston without a seat", lambda: Weston(backend="headless")),
-                       ("Weston with a locked screen", lambda: Weston(idle_time=1))):
+                       ("Weston with a locked screen", lambda: Weston(idle_time=1)),
+                       ("mutter without a keyboard", Mutter)):
         with make() as weston:
             program = Program(weston, kalupa, tool)
             params = program.params("p.dat")
@@ -263,6 +267,11 @@ def main():
             program = Program(sway, kalupa, tool)
             check_batch(checks, sway, program, converter, defaults)
             check_html(checks, sway, program, converter, fixtures)
+        with Mutter() as mutter:
+            mutter.keyboard()
+            check_batch(checks, mutter, Program(mutter, kalupa, tool), converter, defaults)
+        with KWin() as kwin:
+            check_batch(checks, kwin, Program(kwin, kalupa, tool), converter, defaults)
         check_failures(checks, kalupa, tool, work)
         check_refusals(checks, kalupa, tool)
     finally:

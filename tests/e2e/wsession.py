@@ -5,7 +5,12 @@ runtime directory of its own, and the clipboard in them through wl-clipboard:
   data-control (clients reach the clipboard with the keyboard focus);
 - sway with the headless backend, a compositor with data-control. sway refuses
   to run as root, so a root test runs it, and every client, as the test user
-  kalupa-test, made here when it does not exist yet.
+  kalupa-test, made here when it does not exist yet;
+- GNOME's mutter, headless with a virtual monitor, without data-control; its
+  seat has a keyboard only once a RemoteDesktop session has sent a key;
+- KDE's KWin with its virtual backend, with data-control.
+
+mutter and KWin run on a session bus of the test's own.
 """
 
 import os
@@ -94,9 +99,9 @@ class Compositor:
             return {"user": self.uid, "group": self.gid, "extra_groups": []}
         return {}
 
-    def start(self, args, env, log):
+    def start(self, args, env, log, **kwargs):
         proc = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                **self._as_user())
+                                **self._as_user(), **kwargs)
         self.procs.append(proc)
         return proc
 
@@ -117,8 +122,13 @@ class Compositor:
                  stdin=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
     def get_clipboard(self):
-        """The clipboard's text, decoded from UTF-8, or None when nobody serves it."""
-        result = self.run(["wl-paste", "--no-newline"], capture_output=True)
+        """The clipboard's text, decoded from UTF-8, or None when nobody serves it.
+        (wl-paste waits for ever on KWin's empty clipboard: a wait that long
+        is taken for none.)"""
+        try:
+            result = self.run(["wl-paste", "--no-newline"], capture_output=True, timeout=15)
+        except subprocess.TimeoutExpired:
+            return None
         if result.returncode != 0:
             return None
         return result.stdout.decode("utf-8")
@@ -227,3 +237,75 @@ class Sway(Compositor):
         with open(self.log_path, "wb") as log:
             proc = self.start(["sway", "-c", config], env, log)
         self.env["WAYLAND_DISPLAY"] = self.wait_for_socket(proc)
+
+
+class SessionBus:
+    """A D-Bus session bus of the test's own, stopped by its process id."""
+
+    def __init__(self, compositor):
+        need("dbus-daemon")
+        read_fd, write_fd = os.pipe()
+        self.proc = compositor.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                      f"--print-address={write_fd}"], compositor.env, subprocess.DEVNULL,
+                                     pass_fds=(write_fd,))
+        os.close(write_fd)
+        with os.fdopen(read_fd) as address:
+            self.address = address.readline().strip()
+        if not self.address:
+            raise RuntimeError("the session bus did not start")
+
+
+class Mutter(Compositor):
+    """mutter, headless, with a virtual monitor; keyboard() gives its seat a
+    keyboard."""
+
+    name = "mutter"
+
+    def __init__(self):
+        need("mutter")
+        need("wl-copy")
+        need("wl-paste")
+        super().__init__(os.getuid(), os.getgid())
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self).address
+        socket = f"kalupa-mutter-{os.getpid()}"
+        self.log_path = os.path.join(self.runtime, "mutter.log")
+        with open(self.log_path, "wb") as log:
+            proc = self.start(["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                               "1280x800", f"--wayland-display={socket}"], self.env, log)
+        self.wait_for_socket(proc, socket)
+        self.env["WAYLAND_DISPLAY"] = socket
+
+    def keyboard(self):
+        """Sends a key through a RemoteDesktop session, which stays open."""
+        if not os.path.exists("/usr/bin/python3"):
+            skip("no /usr/bin/python3 for the RemoteDesktop session")
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remote_keyboard.py")
+        proc = subprocess.Popen(["/usr/bin/python3", helper], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        if proc.stdout.readline().strip() != b"ready":
+            raise RuntimeError("mutter's RemoteDesktop session did not start")
+
+
+class KWin(Compositor):
+    """KWin with its virtual backend. Its executable carries a file capability
+    that a container does not grant: a copy without it runs."""
+
+    name = "KWin"
+
+    def __init__(self):
+        kwin = need("kwin_wayland")
+        need("wl-copy")
+        need("wl-paste")
+        super().__init__(os.getuid(), os.getgid())
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self).address
+        copy = os.path.join(self.runtime, "kwin_wayland")
+        shutil.copyfile(kwin, copy)
+        os.chmod(copy, 0o755)
+        socket = f"kalupa-kwin-{os.getpid()}"
+        self.log_path = os.path.join(self.runtime, "kwin.log")
+        with open(self.log_path, "wb") as log:
+            proc = self.start([copy, "--virtual", "--no-lockscreen", "--socket", socket, "--width", "1280",
+                               "--height", "800"], dict(self.env, QT_QPA_PLATFORM="offscreen"), log)
+        self.wait_for_socket(proc, socket)
+        self.env["WAYLAND_DISPLAY"] = socket

@@ -1,0 +1,34 @@
+#!/usr/bin/python3
+"""Gives a headless mutter's seat a keyboard: mutter adds its virtual keyboard
+once a RemoteDesktop session has sent a key. Starts such a session on the
+session bus, sends one press and release of Shift, prints "ready" and keeps
+the session open until it is stopped (the session ends with its client).
+
+Runs with Debian's python3, whose gi (python3-gi) speaks D-Bus.
+"""
+
+import sys
+
+from gi.repository import Gio, GLib
+
+BUS = "org.gnome.Mutter.RemoteDesktop"
+SHIFT = 42  # evdev KEY_LEFTSHIFT
+
+
+def call(bus, path, interface, method, args=None, reply=None):
+    return bus.call_sync(BUS, path, interface, method, args, reply, Gio.DBusCallFlags.NONE, 10000, None)
+
+
+def main():
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    (session,) = call(bus, "/org/gnome/Mutter/RemoteDesktop", BUS, "CreateSession", None,
+                      GLib.VariantType.new("(o)")).unpack()
+    call(bus, session, BUS + ".Session", "Start")
+    for pressed in (True, False):
+        call(bus, session, BUS + ".Session", "NotifyKeyboardKeycode", GLib.Variant("(ub)", (SHIFT, pressed)))
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
