@@ -23,6 +23,7 @@
 
 #include "app/action_table.h"
 #include "app/cell_grid_model.h"
+#include "app/clipboard_keeping.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
 #include "app/settings_binding.h"
@@ -291,13 +292,41 @@ void MainWindow::firstShown() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
-        if (!saveOnClose()) {
+        if (!saveOnClose() || !keepClipboardOnClose()) {
             closing_ = false;
             event->ignore();
             return;
         }
     }
     event->accept();
+}
+
+bool MainWindow::keepClipboardOnClose() {
+    // A quit request is not asked back; the start-up hands the text over
+    // after the window and says on standard error when that failed.
+    if (closeUnasked_ || !ClipboardKeeping::pending()) {
+        return true;
+    }
+    // The window goes first: a compositor gives the background copy's window
+    // the focus (and with it the clipboard) only once this one is gone.
+    hide();
+    const std::string why = ClipboardKeeping::handOver();
+    if (why.empty()) {
+        return true;
+    }
+    show();
+    const QString text =
+        QString::fromUtf8("Obsah schránky po zavření okna nezůstane: ") +
+        QString::fromStdString(why) +
+        QString::fromUtf8(
+            ".\n\nZnačky můžete uložit do souboru (Soubor, „Uložit jako (HTML)...“)"
+            " a okno zavřít potom.");
+    if (!MessageBox::ask(this, text, QString::fromUtf8("Zavřít &i tak"),
+                         QString::fromUtf8("&Zpět"))) {
+        return false;
+    }
+    ClipboardKeeping::forgo();
+    return true;
 }
 
 bool MainWindow::saveOnClose() {
@@ -316,8 +345,12 @@ bool MainWindow::saveOnClose() {
                 QStringLiteral(": ") + QString::fromStdString(failure.reason);
     }
     text += QString::fromUtf8("\n\nZavřete-li okno teď, změny nastavení se ztratí.");
-    return MessageBox::ask(this, text, QString::fromUtf8("Zavřít &i tak"),
-                           QString::fromUtf8("&Zpět"));
+    if (!MessageBox::ask(this, text, QString::fromUtf8("Zavřít &i tak"),
+                         QString::fromUtf8("&Zpět"))) {
+        return false;
+    }
+    ClipboardKeeping::forgo();
+    return true;
 }
 
 void MainWindow::closeWindow() {

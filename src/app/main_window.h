@@ -132,6 +132,10 @@ private:
     // Saves the settings as the window closes; false when a file could not be
     // saved and the user chose to go back to the window.
     bool saveOnClose();
+    // Hands the clipboard's text to the background copy before the window
+    // goes; when that fails, says so and lets the user go back. False when
+    // the window stays.
+    bool keepClipboardOnClose();
     void buildMenus();
     void addKeyboardNavigation();
     // The tab `step` places after the current one, round the ends.

@@ -121,9 +121,12 @@ int RunKalupa(int argc, char** argv) {
     } catch (const std::exception& error) {
         MessageBox::show(nullptr, toDisplayQString(UserMessage(error)));
     }
+    // A close from the window has handed the text over already, or said why it
+    // could not; a quit request has not.
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {
         PrintToTerminal("Schránku nelze předat: " + handOff + ".");
+        code = code == 0 ? 1 : code;
     }
     // Qt's Wayland client (6.4) can deadlock while it takes its connection
     // down: its event thread waits in wl_display_read_events for a read the

@@ -22,6 +22,7 @@
 
 #include "clipboard/clipboard_memory.h"
 #include "clipboard/wayland/wayland_clipboard.h"
+#include "platform/retry.h"
 
 extern char** environ;
 
@@ -254,6 +255,10 @@ constexpr const char* kNoMemory = "nelze vytvořit paměť pro text schránky";
 bool ownedAtClose = false;
 std::shared_ptr<const ClipboardMemory> memoryAtClose;
 
+// The background copy has taken the clipboard, or the user closed without it:
+// the text is not handed over (again).
+bool handedOver = false;
+
 // Follows the clipboard from the main window's close request until the window
 // is hidden: the text the application owns then is the one to hand over.
 class ClipboardAtClose : public QObject {
@@ -367,21 +372,31 @@ std::string HandOffClipboardText(const std::shared_ptr<const ClipboardMemory>& m
     return HandOff(*memory, platform);
 }
 
-std::string HandOffClipboardIfOwned() {
-    const std::string platform = ServedPlatform();
-    if (platform.empty()) {
+bool ClipboardHandOffPending() {
+    return !handedOver && !ServedPlatform().empty() &&
+           (QGuiApplication::clipboard()->ownsClipboard() || ownedAtClose);
+}
+
+std::string HandOffClipboardIfOwned(std::chrono::milliseconds keepTrying) {
+    if (!ClipboardHandOffPending()) {
         return {};
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->ownsClipboard()) {
-        const std::shared_ptr<const ClipboardMemory> memory = OwnedMemory(clipboard);
-        return memory ? HandOff(*memory, platform) : kNoMemory;
-    }
     // The clipboard that went with the window is still the application's.
-    if (ownedAtClose) {
-        return memoryAtClose ? HandOff(*memoryAtClose, platform) : kNoMemory;
+    const std::shared_ptr<const ClipboardMemory> memory =
+        clipboard->ownsClipboard() ? OwnedMemory(clipboard) : memoryAtClose;
+    if (!memory) {
+        return kNoMemory;
     }
-    return {};
+    const std::string platform = ServedPlatform();
+    std::string why = RetryFor(keepTrying, std::chrono::milliseconds(500),
+                               [&] { return HandOff(*memory, platform); });
+    handedOver = why.empty();
+    return why;
+}
+
+void ForgoClipboardHandOff() {
+    handedOver = true;
 }
 
 void KeepClipboardThroughClose(QObject* window) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,15 +76,26 @@ int RunClipboardServerIfAsked(int argc, char** argv);
 
 // When the application still owns the clipboard's text (or owned it on Wayland
 // as the main window closed, see KeepClipboardThroughClose), starts the
-// background server with it and waits until the server reports that it owns the clipboard
-// (or has given up; at most a few seconds), so the text stays pasteable without
-// a gap. On X11 the server is a copy with the xcb platform; on Wayland it takes
-// the clipboard through WaylandClipboard (data-control, or a focused 1x1
-// window). Does nothing where the clipboard outlives its owner (offscreen and
-// other platforms). Returns "" or why the text could not be handed over. Call
-// after the event loop has returned and the main window is gone, while the
+// background server with it and waits until the server reports that it owns
+// the clipboard (or has given up; at most a few seconds), so the text stays
+// pasteable without a gap. When the server cannot take the clipboard, it is
+// started again until `keepTrying` has passed: a compositor may give the focus
+// a moment later (GNOME once its overview has closed). On X11 the server is a
+// copy with the xcb platform; on Wayland it takes the clipboard through
+// WaylandClipboard (data-control, or a focused 1x1 window). Does nothing where
+// the clipboard outlives its owner (offscreen and other platforms), nor once
+// the text has been handed over. Returns "" or why the text could not be
+// handed over. Call once the main window is hidden or gone, while the
 // QGuiApplication still exists.
-std::string HandOffClipboardIfOwned();
+std::string HandOffClipboardIfOwned(
+    std::chrono::milliseconds keepTrying = std::chrono::milliseconds(0));
+
+// Whether HandOffClipboardIfOwned has a text to hand over now.
+bool ClipboardHandOffPending();
+
+// The user closes knowing that the text will not stay: HandOffClipboardIfOwned
+// does nothing from now on.
+void ForgoClipboardHandOff();
 
 // On Wayland, remembers the text the application owns on the clipboard while
 // `window` closes, before its surface is destroyed, for HandOffClipboardIfOwned.

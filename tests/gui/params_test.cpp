@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include "app/clipboard_keeping.h"
 #include "app/window_bounds.h"
 #include "gui_support.h"
 
@@ -329,6 +330,60 @@ private slots:
         if (QFile::exists(file)) {
             QCOMPARE(paramLines(file)[39], QByteArray("<P>"));
         }
+    }
+
+    // A close whose clipboard text the background copy cannot take over says
+    // why, with the window back on the screen, and lets the user go back and
+    // save the markup; a close that hands it over, and a quit request, ask
+    // nothing.
+    void closeWarnsWhenTheClipboardIsNotKept_data() {
+        QTest::addColumn<QStringList>("handOvers");  // each attempt's answer, "" taken over
+        QTest::addColumn<bool>("unasked");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("closed");
+        const QString refused = u8("kompozitor nedal oknu Kalupy fokus klávesnice");
+        QTest::newRow("kept") << QStringList{""} << false << QList<bool>{} << 0 << true;
+        QTest::newRow("close anyway")
+            << QStringList{refused} << false << QList<bool>{true} << 1 << true;
+        QTest::newRow("back, then kept")
+            << QStringList{refused, ""} << false << QList<bool>{false} << 1 << false;
+        QTest::newRow("quit request") << QStringList{refused} << true << QList<bool>{} << 0 << true;
+    }
+    void closeWarnsWhenTheClipboardIsNotKept() {
+        QFETCH(QStringList, handOvers);
+        QFETCH(bool, unasked);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, closed);
+        int attempts = 0;
+        bool hiddenDuringHandOver = false;
+        MainWindow& w = f->start({"-n"});
+        kalupa::ClipboardKeeping::setStandIn([&] {
+            hiddenDuringHandOver = !w.isVisible();
+            return handOvers.value(attempts++).toStdString();
+        });
+        w.show();
+        f->answers = answers;
+        unasked ? w.closeUnasked() : w.closeWindow();
+        QCOMPARE(f->questions.size(), questions);
+        QCOMPARE(w.isVisible(), !closed);
+        QCOMPARE(attempts, unasked ? 0 : 1);
+        QCOMPARE(hiddenDuringHandOver, !unasked);
+        if (questions > 0) {
+            QVERIFY(f->questions[0].startsWith(u8("Obsah schránky po zavření okna nezůstane: ") +
+                                               handOvers[0] + u8(".")));
+            QVERIFY(f->questions[0].contains(u8("„Uložit jako (HTML)...“")));
+        }
+        if (!closed) {
+            // Back in the window, the user may save the markup; the next close
+            // tries again.
+            w.closeWindow();
+            QCOMPARE(attempts, 2);
+            QCOMPARE(f->questions.size(), 1);
+            QVERIFY(!w.isVisible());
+        }
+        kalupa::ClipboardKeeping::setStandIn({});
     }
 
     void versionMismatchFromTheMenu() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/letter_case.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
+#include "platform/retry.h"
 #include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
 #include "platform/utf8_wide.h"
@@ -566,6 +568,36 @@ TEST(ReadAll, LimitRefusesLargerInput) {
     EXPECT_EQ(error.code, EFBIG);
     EXPECT_TRUE(content.empty());
     FileClose(zero);
+}
+
+// A step tried again until it succeeds or the time is up: the last answer
+// comes back, and a step that succeeds is not called again.
+TEST(Retry, TriesUntilDoneOrTheTimeIsUp) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        int failures;  // answers before the first success; -1 never succeeds
+        milliseconds keepTrying;
+        std::string result;
+        int leastCalls;
+        int mostCalls;
+    } cases[] = {
+        {"done at once", 0, milliseconds(1000), "", 1, 1},
+        {"done at the third", 2, milliseconds(10000), "", 3, 3},
+        {"no time to try again", -1, milliseconds(0), "no focus 1", 1, 1},
+        {"gives up", -1, milliseconds(30), "", 2, 1000},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        const std::string why = RetryFor(c.keepTrying, milliseconds(1), [&] {
+            ++calls;
+            return c.failures >= 0 && calls > c.failures ? std::string()
+                                                         : "no focus " + std::to_string(calls);
+        });
+        EXPECT_GE(calls, c.leastCalls) << c.name;
+        EXPECT_LE(calls, c.mostCalls) << c.name;
+        EXPECT_EQ(why, c.failures < 0 ? "no focus " + std::to_string(calls) : c.result) << c.name;
+    }
 }
 
 }  // namespace
