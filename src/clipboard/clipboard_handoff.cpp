@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "clipboard/clipboard_memory.h"
@@ -300,6 +302,42 @@ private:
     bool hidden_ = false;
 };
 
+// In a Wayland session, the compositor's own clipboard may change without the
+// X clipboard's changing: KWin passes it to X11 programs only while one of
+// their windows is active. An X11 server that keeps serving then holds a text
+// the desktop no longer has, and a Wayland paste of the X clipboard it
+// mirrors waits for an X window. Where data-control lets it see the Wayland
+// clipboard, a text copied there ends the server as an X copy would.
+class WaylandCopyWatch {
+public:
+    explicit WaylandCopyWatch(std::string_view ours) {
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        if (display == nullptr || display[0] == '\0') {
+            return;
+        }
+        thread_ = std::thread([this, ours] {
+            WaylandClipboard wayland;
+            if (wayland.awaitOtherText(ours, stop_)) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::quit(); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    ~WaylandCopyWatch() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    WaylandCopyWatch(const WaylandCopyWatch&) = delete;
+    WaylandCopyWatch& operator=(const WaylandCopyWatch&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 int RunClipboardServerIfAsked(int argc, char** argv) {
@@ -353,6 +391,7 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
             QCoreApplication::quit();
         }
     });
+    const WaylandCopyWatch watch(std::string_view(text, size));
     return app.exec();
 }
 

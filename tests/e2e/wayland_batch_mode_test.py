@@ -9,7 +9,8 @@ clipboard gives the markup of a table without data rows. Where the clipboard
 cannot be reached (no compositor, no seat, a seat without a keyboard, a
 compositor that gives no focus)
 the program says so in one line and exits with 1, and the parameter file stays
-as it was. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
+as it was. Under QT_QPA_PLATFORM=xcb in KWin with XWayland, the X11 background
+copy ends once a Wayland program copies a text. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
 Wayland unless QT_QPA_PLATFORM says otherwise.
 
 The clipboard's HTML (wl-copy --type text/html, which offers the same bytes as
@@ -200,6 +201,32 @@ def check_platform_choice(checks, weston, program, converter, defaults):
     checks.check(wait_until(lambda: not program.left()), "no Kalupa process is left on the X display")
 
 
+def check_x11_copy_in_kwin(checks, kwin, program, converter, defaults):
+    """Under QT_QPA_PLATFORM=xcb in a Plasma session, the X11 background copy
+    ends when a Wayland program copies a text, which KWin does not pass to the
+    X clipboard while no X11 window is active."""
+    what = lambda text: f"KWin with XWayland, xcb: {text}"
+    x_clipboard = lambda: kwin.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                                   timeout=15).stdout.decode("utf-8", "replace")
+    owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], env=kwin.env,
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    kwin.procs.append(owner)
+    owner.stdin.write(TABLE.encode("utf-8"))
+    owner.stdin.close()
+    checks.check(wait_until(lambda: x_clipboard() == TABLE), what("the table is on the X clipboard"))
+    run = program.batch(["-a", "-n", "-d", "defaults.dat"], env={"QT_QPA_PLATFORM": "xcb"})
+    checks.equal(run.returncode, 0, what("-a: exit code 0"))
+    checks.equal(x_clipboard(), convert(converter, defaults, TABLE),
+                 what("-a: the X clipboard holds the markup"))
+    checks.check(wait_until(lambda: len(program.left()) == 1),
+                 what("-a: one background process serves the markup"))
+    time.sleep(2)
+    checks.equal(len(program.left()), 1, what("the background process goes on serving"))
+    kwin.put_clipboard("jiný text")
+    checks.check(wait_until(lambda: not program.left(), limit=20),
+                 what("the background process ends once a Wayland program has copied a text"))
+
+
 def check_failures(checks, kalupa, tool, work):
     """Without a clipboard to reach: one line, exit code 1, the parameter file
     as it was (no -n, so only the failure keeps it from being saved)."""
@@ -272,6 +299,11 @@ def main():
             check_batch(checks, mutter, Program(mutter, kalupa, tool), converter, defaults)
         with KWin() as kwin:
             check_batch(checks, kwin, Program(kwin, kalupa, tool), converter, defaults)
+        with KWin(xwayland=True) as kwin:
+            program = Program(kwin, kalupa, tool)
+            shutil.copyfile(defaults, os.path.join(program.dir, "defaults.dat"))
+            kwin.give(os.path.join(program.dir, "defaults.dat"))
+            check_x11_copy_in_kwin(checks, kwin, program, converter, defaults)
         check_failures(checks, kalupa, tool, work)
         check_refusals(checks, kalupa, tool)
     finally:

@@ -289,11 +289,13 @@ class Mutter(Compositor):
 
 class KWin(Compositor):
     """KWin with its virtual backend. Its executable carries a file capability
-    that a container does not grant: a copy without it runs."""
+    that a container does not grant: a copy without it runs. With `xwayland`,
+    KWin runs an XWayland whose DISPLAY the clients get too, as in a Plasma
+    session."""
 
     name = "KWin"
 
-    def __init__(self):
+    def __init__(self, xwayland=False):
         kwin = need("kwin_wayland")
         need("wl-copy")
         need("wl-paste")
@@ -304,8 +306,24 @@ class KWin(Compositor):
         os.chmod(copy, 0o755)
         socket = f"kalupa-kwin-{os.getpid()}"
         self.log_path = os.path.join(self.runtime, "kwin.log")
+        args = [copy, "--virtual", "--no-lockscreen", "--socket", socket, "--width", "1280", "--height", "800"]
+        report = os.path.join(self.runtime, "client-environment")
+        if xwayland:
+            need("Xwayland")
+            # KWin picks XWayland's display; a client of its own reports it.
+            script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "report_environment.sh")
+            args += ["--xwayland", "--", f"{script} {report}"]
         with open(self.log_path, "wb") as log:
-            proc = self.start([copy, "--virtual", "--no-lockscreen", "--socket", socket, "--width", "1280",
-                               "--height", "800"], dict(self.env, QT_QPA_PLATFORM="offscreen"), log)
+            proc = self.start(args, dict(self.env, QT_QPA_PLATFORM="offscreen"), log)
         self.wait_for_socket(proc, socket)
         self.env["WAYLAND_DISPLAY"] = socket
+        if xwayland:
+            if not wait_until(lambda: os.path.exists(report) or proc.poll() is not None, limit=30) \
+                    or not os.path.exists(report):
+                self.close()
+                raise RuntimeError("KWin's XWayland did not start")
+            with open(report) as f:
+                for line in f:
+                    name, _, value = line.rstrip("\n").partition("=")
+                    if name in ("DISPLAY", "XAUTHORITY") and value:
+                        self.env[name] = value

@@ -731,4 +731,92 @@ bool WaylandClipboard::Reachable() {
     return true;
 }
 
+namespace {
+
+// What an offer's text is to a text of one's own.
+enum class Likeness { Same, Other, NoAnswer };
+
+// Reads the offer's content of `type` as far as it can tell whether it is
+// `text`.
+Likeness Compare(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
+                 std::string_view text) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return Likeness::NoAnswer;
+    }
+    zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer.proxy),
+                                       type.c_str(), pipe[1]);
+    ::close(pipe[1]);
+    wl_display_flush(s.display);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTransferWaitMs);
+    char chunk[1 << 16];
+    std::size_t matched = 0;
+    Likeness likeness = Likeness::NoAnswer;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd wait{pipe[0], POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        const ssize_t n = ready > 0 ? ::read(pipe[0], chunk, sizeof chunk) : -1;
+        if (n < 0 && ready > 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        if (n == 0) {
+            likeness = matched == text.size() ? Likeness::Same : Likeness::Other;
+            break;
+        }
+        const std::string_view piece(chunk, static_cast<std::size_t>(n));
+        if (text.substr(matched, piece.size()) != piece) {
+            likeness = Likeness::Other;
+            break;
+        }
+        matched += piece.size();
+    }
+    ::close(pipe[0]);
+    return likeness;
+}
+
+}  // namespace
+
+bool WaylandClipboard::awaitOtherText(std::string_view ours, const std::atomic<bool>& stop) {
+    State& s = *state_;
+    if (!connected() || s.controlManager == nullptr || !s.prepare()) {
+        return false;
+    }
+    // The selection as it was when watching began is no copy of another's.
+    int seen = s.selectionEvents;
+    while (!stop) {
+        const bool changed = s.dispatchUntil([&] { return stop || s.selectionEvents > seen; }, 500);
+        if (s.broken() || !s.error.empty()) {
+            return false;
+        }
+        if (!changed || stop) {
+            continue;
+        }
+        seen = s.selectionEvents;
+        const Offer* offer = s.findOffer(s.selection);
+        if (offer == nullptr) {
+            continue;  // emptied: nobody copied anything
+        }
+        const auto type = std::find_if(kReadTypes.begin(), kReadTypes.end(), [offer](auto t) {
+            return std::find(offer->types.begin(), offer->types.end(), t) != offer->types.end();
+        });
+        if (type == kReadTypes.end()) {
+            return true;  // an image, say
+        }
+        // The compositor may offer this very text again, from the X clipboard
+        // it mirrors; an owner that does not answer is taken for that mirror.
+        if (Compare(s, *offer, std::string(*type), ours) == Likeness::Other) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace kalupa
