@@ -112,4 +112,26 @@ inline const char* FindCellEnd(const char* from, const char* end) {
     return from;
 }
 
+// Where the next line break (CR or LF) of [from, end) is, `end` when there is
+// none.
+inline const char* FindLineBreak(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - from >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (bits != 0) {
+            return from + __builtin_ctz(bits);
+        }
+        from += 16;
+    }
+#endif
+    while (from < end && *from != '\n' && *from != '\r') {
+        ++from;
+    }
+    return from;
+}
+
 }  // namespace kalupa

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "cells/line_scan.h"
+
 namespace kalupa {
 
 namespace spreadsheet_detail {
@@ -142,14 +144,11 @@ std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
     std::vector<SpreadsheetRow> rows;
     std::size_t pos = 0;
     while (pos < size) {
-        // A line without a quoted cell is a row as in a plain cut: found and
-        // counted with memchr and count, as fast as the plain cutting.
-        const void* lf = std::memchr(data + pos, '\n', size - pos);
-        const std::size_t lfAt =
-            lf == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-        const void* cr = std::memchr(data + pos, '\r', lfAt - pos);
-        const std::size_t lineEnd =
-            cr == nullptr ? lfAt : static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+        // A line without a quoted cell is a row as in a plain cut. Its end is
+        // the first CR or LF: looking for each on its own would look for an LF
+        // to the end of a text whose lines end in CR alone, from every line.
+        const auto lineEnd =
+            static_cast<std::size_t>(FindLineBreak(data + pos, data + size) - data);
         if (!lineHasQuotedCell(data, pos, lineEnd)) {
             const auto tabs =
                 static_cast<std::size_t>(std::count(data + pos, data + lineEnd, '\t'));
