@@ -210,6 +210,7 @@ void CellGrid::setCell(int col, int row, std::string_view text) {
         return;
     }
     setRef(col, row, text.empty() ? Ref{} : editRef(text));
+    lineFeeds_ += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     compactIfWasteful();
 }
 

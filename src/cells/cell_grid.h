@@ -85,6 +85,13 @@ public:
     // cells ever written are visited, so a large empty range costs nothing.
     std::uint64_t textBytes(int col0, int col1, int row0, int row1) const;
 
+    // At least the line feeds the cells hold, where their lines broke (see
+    // CellReading): counted as cells are set, noted for cells of an adopted
+    // block, forgotten when a new table is read.
+    std::uint64_t lineFeeds() const { return lineFeeds_; }
+    void noteLineFeeds(std::uint64_t count) { lineFeeds_ += count; }
+    void forgetLineFeeds() { lineFeeds_ = 0; }
+
     // Rows from 0 that hold any written cell, visible or not.
     int writtenRowCount() const { return static_cast<int>(rows_.size()); }
 
@@ -141,6 +148,7 @@ private:
     std::size_t deadPool_ = 0;  // pool entries left behind by rows that moved
     std::vector<std::string> blocks_;
     std::size_t liveEditBytes_ = 0;  // text of the edit block that cells still show
+    std::uint64_t lineFeeds_ = 0;
     // Recently written short texts, so that repeated labels share their bytes.
     struct Recent {
         std::string text;

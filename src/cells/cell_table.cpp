@@ -207,6 +207,7 @@ void CellTable::convertText(std::string text, const CellReading& reading) {
     setCountText(CountField::Columns, IntToStr(static_cast<long long>(index.maxTabs()) + 1));
     setCountText(CountField::Rows, IntToStr(static_cast<long long>(lines)));
     grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
+    grid.forgetLineFeeds();
     if (lines == 0) {
         return;
     }
@@ -227,16 +228,22 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
     // from the start.
     const std::vector<SpreadsheetRow> rows = ScanSpreadsheetRows(text);
     std::size_t maxCells = 1;
+    std::uint64_t breaks = 0;
     for (const SpreadsheetRow& row : rows) {
         maxCells = std::max(maxCells, row.cells);
+        breaks += row.breaks;
     }
-    if (maxCells * std::max<std::size_t>(rows.size(), 1) > kMaxConvertedCells) {
+    // The cells' text, its line breaks written as the cell break, counted
+    // before any cell is made.
+    if (maxCells * std::max<std::size_t>(rows.size(), 1) > kMaxConvertedCells ||
+        text.size() + breaks * reading.cellBreak.size() > kMaxCellTextBytes) {
         throw TableTooLarge();
     }
     grid.reserveRows(1, static_cast<int>(rows.size()) + 1, static_cast<int>(maxCells) + 1);
     setCountText(CountField::Columns, IntToStr(static_cast<long long>(maxCells)));
     setCountText(CountField::Rows, IntToStr(static_cast<long long>(rows.size())));
     grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
+    grid.forgetLineFeeds();
     if (rows.empty()) {
         return;
     }
@@ -279,10 +286,13 @@ void CellTable::setCells(CellRows rows) {
     setCountText(CountField::Columns, IntToStr(static_cast<long long>(cols)));
     setCountText(CountField::Rows, IntToStr(static_cast<long long>(count)));
     grid.clearRange(1, grid.columnCount(), 1, grid.rowCount());
+    grid.forgetLineFeeds();
     if (count == 0) {
         return;
     }
-    const CellGrid::BlockId block = grid.adoptBlock(rows.takeText());
+    std::string text = rows.takeText();
+    grid.noteLineFeeds(static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
+    const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
     for (std::size_t r = 0; r < count; ++r) {
         grid.setRowFromSpans(static_cast<int>(r) + 1, block, rows.row(r));
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cells/line_scan.h"
+#include "platform/error.h"
 
 namespace kalupa {
 
@@ -17,6 +18,16 @@ std::size_t breakLength(std::string_view text, std::size_t pos) {
 }
 
 }  // namespace
+
+std::size_t LineBreaksIn(std::string_view text, std::size_t begin, std::size_t end) {
+    std::size_t breaks = 0;
+    for (std::size_t p = begin; p < end; ++p) {
+        if (text[p] == '\n' || (text[p] == '\r' && (p + 1 >= end || text[p + 1] != '\n'))) {
+            ++breaks;
+        }
+    }
+    return breaks;
+}
 
 namespace {
 
@@ -57,6 +68,13 @@ CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellB
         // cell break.
         const std::size_t q = *closing;
         if (out != nullptr) {
+            // A long cell break makes the text many times its bytes.
+            if (!cellBreak.empty() &&
+                out->size() + static_cast<std::uint64_t>(LineBreaksIn(text, pos + 1, q)) *
+                                      cellBreak.size() + (q - pos) >
+                    kMaxCellTextBytes) {
+                throw TableTooLarge();
+            }
             for (std::size_t p = pos + 1; p < q;) {
                 const char c = text[p];
                 if (c == '"') {
@@ -165,7 +183,10 @@ std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
             const spreadsheet_detail::CellScan scan =
                 spreadsheet_detail::ScanCell(text, pos, {}, nullptr);
             ++row.cells;
-            row.quoted = row.quoted || scan.quoted;
+            if (scan.quoted) {
+                row.quoted = true;
+                row.breaks += spreadsheet_detail::LineBreaksIn(text, pos, scan.end);
+            }
             row.end = scan.end;
             pos = scan.next;
             if (scan.how != CellEnd::Tab) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +22,25 @@ struct CellReading {
     std::string cellBreak = "<br>";
 };
 
+// The most text the cells of one table may hold once their line breaks are
+// written as the cell break: as much as the largest markup, which holds every
+// byte of them, so that a table past it is refused before its cells are made.
+inline constexpr std::uint64_t kMaxCellTextBytes = std::uint64_t{1} << 30;
+
 // Whether some cell of `text` starts with a double quote, so that reading it
 // as spreadsheet cells can differ from the plain cutting.
 bool HasQuotedCell(std::string_view text);
 
 // One row of a text read as spreadsheet cells: bytes [begin, end) without the
-// line break that ends it, its number of cells, and whether one of them is
-// quoted (a row without one is cut at its tabs plainly).
+// line break that ends it, its number of cells, whether one of them is
+// quoted (a row without one is cut at its tabs plainly), and the line breaks
+// inside its quoted cells.
 struct SpreadsheetRow {
     std::size_t begin;
     std::size_t end;
     std::size_t cells;
     bool quoted;
+    std::size_t breaks = 0;
 };
 
 // The rows of `text` read as spreadsheet cells; a line break at the very end
@@ -59,9 +67,13 @@ struct CellScan {
 };
 
 // Reads the cell at `pos`; appends its text to `out` when given. Cells end at
-// `separator` (CellEnd::Tab) or a line break.
+// `separator` (CellEnd::Tab) or a line break. Throws TableTooLarge before
+// `out` would pass kMaxCellTextBytes.
 CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellBreak,
                   std::string* out, char separator = '\t');
+
+// The line breaks in bytes [begin, end) of `text`, CR LF counted once.
+std::size_t LineBreaksIn(std::string_view text, std::size_t begin, std::size_t end);
 
 }  // namespace spreadsheet_detail
 

@@ -43,7 +43,7 @@ void Document::setCellText(int column, int row, std::string_view text) {
 void Document::convertText(std::string text) {
     CellReading reading;
     reading.spreadsheetCells = settings_.spreadsheetCells;
-    reading.cellBreak = settings_.cellBreak;
+    reading.cellBreak = settings_.readingCellBreak();
     cells_.convertText(std::move(text), reading);
     const std::string& codes = rememberedAlignment_;
     if (settings_.rememberAlignment && !codes.empty() &&

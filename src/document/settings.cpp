@@ -76,6 +76,10 @@ const std::string& Settings::rowAttributes(RowKind kind) const {
     return lastRowAttributes;
 }
 
+std::string Settings::readingCellBreak() const {
+    return escapeMarkup && !cellBreak.empty() ? std::string("\n") : cellBreak;
+}
+
 Settings DefaultSettings() {
     const Document defaults;
     return defaults.settings();

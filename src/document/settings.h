@@ -113,6 +113,10 @@ struct Settings {
     const std::string& textAfter(RowKind kind, Align align) const;
     // The attribute text of a row tag.
     const std::string& rowAttributes(RowKind kind) const;
+    // What the readers write where a cell's line breaks: cellBreak, or a
+    // line feed when escaping, so that the cell's text is escaped before the
+    // break is put in (the generator writes cellBreak for it).
+    std::string readingCellBreak() const;
 };
 
 // The settings as the settings table gives them by default.

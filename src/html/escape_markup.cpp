@@ -35,12 +35,12 @@ std::size_t numericReferenceLength(std::string_view text) {
     return i + 1;
 }
 
-// Most cells hold none of the three characters: one scan without branches
-// tells, as a branch per byte costs more than the byte.
+// Most cells hold none of the characters: one scan without branches tells,
+// as a branch per byte costs more than the byte.
 bool holdsSpecial(std::string_view text) {
     static constexpr std::array<unsigned char, 256> kSpecial = [] {
         std::array<unsigned char, 256> table{};
-        table['&'] = table['<'] = table['>'] = 1;
+        table['&'] = table['<'] = table['>'] = table['\n'] = 1;
         return table;
     }();
     unsigned char any = 0;
@@ -52,62 +52,18 @@ bool holdsSpecial(std::string_view text) {
 
 }  // namespace
 
-char* WriteEscapedMarkup(std::string_view text, std::string_view kept, char* out) {
-    auto copy = [&out](std::string_view bytes) {
-        if (!bytes.empty()) {
-            std::memcpy(out, bytes.data(), bytes.size());
-            out += bytes.size();
-        }
-    };
+void AppendEscapedMarkup(std::string_view text, std::string_view lineBreak, std::string& out) {
     if (!holdsSpecial(text)) {
-        copy(text);
-        return out;
-    }
-    std::size_t plain = 0;  // start of the bytes not yet written
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (!kept.empty() && c == kept.front() && text.substr(i, kept.size()) == kept) {
-            i += kept.size();
-            continue;
-        }
-        if (c != '&' && c != '<' && c != '>') {
-            ++i;
-            continue;
-        }
-        const std::size_t reference = c == '&' ? numericReferenceLength(text.substr(i)) : 0;
-        if (reference != 0) {
-            i += reference;
-            continue;
-        }
-        copy(text.substr(plain, i - plain));
-        copy(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
-        plain = ++i;
-    }
-    copy(text.substr(plain));
-    return out;
-}
-
-void AppendEscapedMarkup(std::string_view text, std::string_view kept, std::string& out) {
-    // Most cells hold none of the three characters: one scan without
-    // branches tells, as a branch per byte costs more than the byte.
-    static constexpr std::array<unsigned char, 256> kSpecial = [] {
-        std::array<unsigned char, 256> table{};
-        table['&'] = table['<'] = table['>'] = 1;
-        return table;
-    }();
-    unsigned char any = 0;
-    for (const char c : text) {
-        any |= kSpecial[static_cast<unsigned char>(c)];
-    }
-    if (any == 0) {
         out += text;
         return;
     }
     std::size_t plain = 0;  // start of the bytes not yet appended
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (!kept.empty() && c == kept.front() && text.substr(i, kept.size()) == kept) {
-            i += kept.size();
+        if (c == '\n' && !lineBreak.empty()) {
+            out.append(text.substr(plain, i - plain));
+            out += lineBreak;
+            plain = ++i;
             continue;
         }
         if (c != '&' && c != '<' && c != '>') {
@@ -124,6 +80,19 @@ void AppendEscapedMarkup(std::string_view text, std::string_view kept, std::stri
         plain = ++i;
     }
     out.append(text.substr(plain));
+}
+
+void AppendWithLineBreaks(std::string_view text, std::string_view lineBreak, std::string& out) {
+    for (std::size_t from = 0;;) {
+        const std::size_t at = text.find('\n', from);
+        if (at == std::string_view::npos) {
+            out.append(text.substr(from));
+            return;
+        }
+        out.append(text.substr(from, at - from));
+        out += lineBreak;
+        from = at + 1;
+    }
 }
 
 }  // namespace kalupa

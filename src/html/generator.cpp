@@ -123,11 +123,14 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
     CellRenderer renderer(in.settings, in.columnAlignment, in.columnTable,
                           ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
                           ownLines ? std::string_view(frame.lineBreak) : std::string_view());
+    // Cells read while escaping hold a line feed where their lines broke
+    // (Settings::readingCellBreak); the break text is the program's own
+    // markup, put in after the escaping, and in place of the line feeds of
+    // cells read so and written without it.
     if (in.settings.escapeMarkup) {
-        // The line break text of spreadsheet cells is the program's own markup.
-        renderer.EscapeContent(in.settings.spreadsheetCells
-                                   ? std::string_view(in.settings.cellBreak)
-                                   : std::string_view());
+        renderer.EscapeContent(in.settings.cellBreak);
+    } else if (in.grid.lineFeeds() > 0) {
+        renderer.BreakLines(in.settings.cellBreak);
     }
     return renderer;
 }

@@ -99,8 +99,15 @@ Bytes headerMarkupBound(const Settings& s, std::string_view headerRowsText, Byte
 Bytes OutputSizeBound(const GeneratorInput& in) {
     const auto rows = in.grid.rowCount() - 1;
     const auto cols = in.grid.columnCount() - 1;
-    return OutputSizeBound(in.settings, in.headerRows, in.columnTable, static_cast<Bytes>(rows),
-                           static_cast<Bytes>(cols), in.grid.textBytes(1, cols + 1, 1, rows + 1));
+    // A line feed in a cell is written as the cell break, which may be
+    // longer than the five bytes a byte escaping may give.
+    const Bytes perByte = in.settings.escapeMarkup ? 5 : 1;
+    const Bytes breakBytes = in.settings.cellBreak.size();
+    const Bytes lineFeeds = breakBytes > perByte ? mul(in.grid.lineFeeds(), breakBytes) : 0;
+    return add(OutputSizeBound(in.settings, in.headerRows, in.columnTable, static_cast<Bytes>(rows),
+                               static_cast<Bytes>(cols),
+                               in.grid.textBytes(1, cols + 1, 1, rows + 1)),
+               lineFeeds);
 }
 
 Bytes OutputSizeBound(const Settings& s, std::string_view headerRows, const CellGrid& columnTable,

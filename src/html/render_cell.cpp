@@ -144,14 +144,21 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataC
     return style;
 }
 
-void CellRenderer::EscapeContent(std::string_view kept) {
+void CellRenderer::EscapeContent(std::string_view lineBreak) {
     escape_ = true;
-    kept_ = kept;
+    lineBreak_ = lineBreak;
+}
+
+void CellRenderer::BreakLines(std::string_view lineBreak) {
+    breakLines_ = true;
+    lineBreak_ = lineBreak;
 }
 
 void CellRenderer::appendText(std::string_view text, std::string& out) const {
     if (escape_) {
-        AppendEscapedMarkup(text, kept_, out);
+        AppendEscapedMarkup(text, lineBreak_, out);
+    } else if (breakLines_) {
+        AppendWithLineBreaks(text, lineBreak_, out);
     } else {
         out += text;
     }

@@ -59,9 +59,13 @@ public:
     };
     std::optional<PlainCell> plainCell(RowKind kind, int col) const;
 
-    // From now on & < > in cell texts are written as entities; `kept` (and a
-    // numeric character reference) stays as it is.
-    void EscapeContent(std::string_view kept);
+    // From now on & < > in cell texts are written as entities (a numeric
+    // character reference stays as it is), and each line feed as
+    // `lineBreak`, after the escaping.
+    void EscapeContent(std::string_view lineBreak);
+    // From now on each line feed in cell texts is written as `lineBreak`: for
+    // cells read with the line feeds that escaping takes, written unescaped.
+    void BreakLines(std::string_view lineBreak);
 
     // Whether rendering found valignMaxLength empty and wrote "1" into it.
     bool valignMaxLengthWrittenBack() const { return valignMaxLengthWrittenBack_; }
@@ -90,7 +94,8 @@ private:
     void renderGeneral(const Style& style, std::string_view text, const CellMarkup& markup,
                        std::string& out);
     static void appendAttributes(const CellMarkup& markup, std::string& out);
-    // Appends a cell's text, escaped when EscapeContent was called.
+    // Appends a cell's text, escaped when EscapeContent was called, its line
+    // feeds broken when EscapeContent or BreakLines was.
     void appendText(std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
     const Style& lookUpStyle(RowKind kind, int col) const;
@@ -111,7 +116,8 @@ private:
     std::string content_;  // scratch for one cell's content
     bool restricted_ = false;
     bool escape_ = false;
-    std::string kept_;
+    bool breakLines_ = false;
+    std::string lineBreak_;
     std::optional<int> vAlignMax_;
     bool valignMaxLengthWrittenBack_ = false;
 };

@@ -96,7 +96,6 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
       groupSize_(numberOr(groupSize, 1)),
       escape_(settings.escapeMarkup),
       utf8_(encoding == TextEncoding::Utf8),
-      kept_(settings.spreadsheetCells ? std::string_view(settings.cellBreak) : std::string_view()),
       lineBreak_(settings.allOnOneLine ? "" : "\r\n"),
       cellIndent_(cellIndentOf(settings)),
       // With one line per cell, each cell carries its indent and line break;
@@ -129,7 +128,8 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
     }
 
     if (escape_) {
-        renderer_.EscapeContent(kept_);
+        // A streamed cell ends at its line's end, so holds no line feed.
+        renderer_.EscapeContent({});
     }
     // Columns up to the last one with an alignment code or a row of the
     // column table have styles of their own; every later one takes the first.
@@ -188,11 +188,6 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
                 *text = {arena_.data() + reinterpret_cast<std::size_t>(at.data), at.size};
             }
         }
-    }
-    // The text kept unescaped is looked for in the lines as they come.
-    if (utf8Lines_) {
-        keptUtf8_ = cp1250::toUtf8(kept_);
-        kept_ = keptUtf8_;
     }
 }
 
@@ -331,7 +326,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
             at = copyPadded(at, c.open.data, c.open.size);
             if (escape && holdsMarkup(text, size, end)) [[unlikely]] {
                 escaped_.clear();
-                AppendEscapedMarkup(std::string_view(text, size), kept_, escaped_);
+                AppendEscapedMarkup(std::string_view(text, size), {}, escaped_);
                 putText(escaped_.data(), escaped_.size(), escaped_.data() + escaped_.size());
             } else {
                 putText(text, size, end);

@@ -90,7 +90,6 @@ private:
     bool escape_ = false;
     bool utf8_ = false;
     bool utf8Lines_ = false;
-    std::string_view kept_;
     // The frame, as the generator writes it.
     std::string lineBreak_, cellIndent_;
     std::string centerOpen_, tableOpen_, captionLine_, headOpen_, headClose_, bodyOpen_, bodyClose_,
@@ -101,7 +100,6 @@ private:
     // last the style every further column takes.
     std::array<std::vector<Column>, 4> columns_;
     std::string arena_;
-    std::string keptUtf8_;
     std::string scratch_;
     std::string escaped_;
 };

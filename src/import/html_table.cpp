@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "cells/spreadsheet_cells.h"
 #include "import/html_entities.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
@@ -405,6 +406,11 @@ private:
     WhiteSpace rule() const { return elements_.empty() ? cellRule_ : elements_.back().second; }
     void flushPending() {
         if (hasContent_) {
+            // A long cell break makes a page's few tags gigabytes.
+            const std::uint64_t breaks = pendingBreaks_ > 0 ? pendingBreaks_ : softBreak_ ? 1 : 0;
+            if (out_->size() + breaks * reading_.cellBreak.size() > kMaxCellTextBytes) {
+                throw TableTooLarge();
+            }
             if (pendingBreaks_ > 0) {
                 for (int i = 0; i < pendingBreaks_; ++i) {
                     out_->append(reading_.cellBreak);

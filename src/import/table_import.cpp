@@ -8,7 +8,7 @@ HtmlReading HtmlReadingOf(const Settings& settings) {
     HtmlReading reading;
     reading.keepMarkup = settings.keepCellMarkup;
     reading.plainText = settings.escapeMarkup && !settings.keepCellMarkup;
-    reading.cellBreak = settings.cellBreak;
+    reading.cellBreak = settings.readingCellBreak();
     if (settings.fillEmptyCells) {
         reading.emptyFiller = settings.filler == Filler::Nbsp ? "&nbsp;" : settings.fillerText;
     }
@@ -18,7 +18,7 @@ HtmlReading HtmlReadingOf(const Settings& settings) {
 CsvReading CsvReadingOf(const Settings& settings) {
     CsvReading reading;
     reading.separator = CsvSeparatorSetting(settings.csvSeparator);
-    reading.cellBreak = settings.cellBreak;
+    reading.cellBreak = settings.readingCellBreak();
     return reading;
 }
 
@@ -67,7 +67,15 @@ void ApplyTableSettings(Document& document, const ImportedTable& table) {
         }
     }
     if (table.caption) {
-        std::string caption = *table.caption;
+        // A caption is one line of the parameter file: its breaks as written.
+        std::string caption;
+        for (const char c : *table.caption) {
+            if (c == '\n') {
+                caption += document.settings().cellBreak;
+            } else {
+                caption.push_back(c);
+            }
+        }
         document.setText(Setting("caption"), std::move(caption));
     }
 }
@@ -99,8 +107,13 @@ std::string TableInputText(const CellRows& cells, const Settings& settings) {
                 }
                 text.push_back('"');
             } else if (special) {
+                // A line feed stands where the cell's line broke.
                 for (const char c : cell) {
-                    text.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+                    if (c == '\n') {
+                        text += settings.cellBreak;
+                    } else {
+                        text.push_back(c == '\t' || c == '\r' ? ' ' : c);
+                    }
                 }
             } else {
                 text.append(cell);

@@ -830,10 +830,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LargeTableTest,
 
 // ---------------------------------------------------------------- table options
 
-TEST(EscapeMarkup, CharactersReferencesAndKeptText) {
+TEST(EscapeMarkup, CharactersReferencesAndLineBreaks) {
     struct Case {
         const char* text;
-        const char* kept;
+        const char* lineBreak;
         const char* escaped;
     };
     for (const Case& c : {
@@ -845,13 +845,16 @@ TEST(EscapeMarkup, CharactersReferencesAndKeptText) {
              Case{"&#8594; &#x2192; &#X21D2;", "", "&#8594; &#x2192; &#X21D2;"},
              Case{"&#; &#12 &#x; &#xZ; &#", "", "&amp;#; &amp;#12 &amp;#x; &amp;#xZ; &amp;#"},
              Case{"&nbsp;", "", "&amp;nbsp;"},
-             Case{"a<br>b<c", "<br>", "a<br>b&lt;c"},
-             Case{"a<BR>b", "<br>", "a&lt;BR&gt;b"},
-             Case{"x[<]y<", "[<]", "x[<]y&lt;"},
-             Case{"1 / 2 & 3", " / ", "1 / 2 &amp; 3"},
+             // A line feed is where a cell's line broke: the break's markup
+             // goes in after the escaping, and text like it stays text.
+             Case{"a\nb<c", "<br>", "a<br>b&lt;c"},
+             Case{"a<br>b", "<br>", "a&lt;br&gt;b"},
+             Case{"\n\n&\n", "<br />", "<br /><br />&amp;<br />"},
+             Case{"x\ny", "[<]", "x[<]y"},
+             Case{"a\nb", "", "a\nb"},
          }) {
         std::string out = "prefix:";
-        AppendEscapedMarkup(c.text, c.kept, out);
+        AppendEscapedMarkup(c.text, c.lineBreak, out);
         EXPECT_EQ(out, std::string("prefix:") + c.escaped) << c.text;
     }
 }
@@ -866,25 +869,25 @@ TEST_F(GeneratorTest, EscapingTouchesCellContentOnly) {
     SetGrid({{"h<"}, {"a < b"}});
     eZahlavi = "1";
     s.escapeMarkup = true;
-    s.spreadsheetCells = true;  // its line break text "<br>" stays markup
     EXPECT_EQ(Generate(), (Strings{"<tr>", "<th>h&lt;</th>", "</tr>", "<tr data-x=\"<&>\">",
                                    "<td title=\"a<b&c\"><b>a &lt; b</b></td>", "</tr>"}));
 
-    // The merge marker is taken off before, the filler is not escaped, the
-    // line break text of spreadsheet cells stays markup.
+    // The merge marker is taken off before, the filler is not escaped, a
+    // line feed where a cell's line broke becomes the cell break's markup,
+    // and a "<br>" the cell holds is its text.
     s.style1BeforeLeft.clear();
     s.style1AfterLeft.clear();
     s.style1CellLeft = "class=rs";
     s.style1RowAttributes.clear();
     s.filler = Filler::Text;
     s.fillerText = "<i>-</i>";
-    SetGrid({{"x&~", "", "~"}, {"1<br>2 & &#8594;", "", "R&D"}});
+    SetGrid({{"x&~", "", "~"}, {"1\n2 & &#8594;", "", "R<br>D"}});
     eZahlavi = "0";
     EXPECT_EQ(
         Generate(),
         (Strings{"<tr>", "<td class=rs colspan=\"2\">x&amp;</td>", "<td class=rs><i>-</i></td>",
                  "</tr>", "<tr>", "<td class=rt>1<br>2 &amp; &#8594;</td>",
-                 "<td class=rt><i>-</i></td>", "<td class=rt>R&amp;D</td>", "</tr>"}));
+                 "<td class=rt><i>-</i></td>", "<td class=rt>R&lt;br&gt;D</td>", "</tr>"}));
 
     // Letter case converts the whole content, entities included.
     s.convertStyle1Case = true;
@@ -896,6 +899,10 @@ TEST_F(GeneratorTest, EscapingTouchesCellContentOnly) {
     s.convertStyle1Case = false;
     SetGrid({{"a<b&c"}});
     EXPECT_EQ(Generate(), (Strings{"<tr>", "<td class=rs>a<b&c</td>", "</tr>"}));
+    // ...but for cells read while escaping was on, whose line feeds still
+    // become the cell break.
+    SetGrid({{"a\nb<c"}});
+    EXPECT_EQ(Generate(), (Strings{"<tr>", "<td class=rs>a<br>b<c</td>", "</tr>"}));
 }
 
 TEST_F(GeneratorTest, CaptionFollowsTheTableTagLikeASectionLine) {
