@@ -170,12 +170,26 @@ private:
     int errno_ = 0;
 };
 
-// The input as the program's text: UTF-16 and UTF-8 recognised (--from auto),
-// UTF-8 decoded side by side in parts.
-std::string DecodeInput(std::string input, InputEncoding encoding, int threads) {
+// How the input becomes the program's text, worked out before any of it is
+// made: its encoding (UTF-16 and UTF-8 recognised with --from auto) and the
+// size of the text it gives.
+struct Decoding {
+    enum class Kind { AsIs, Utf8, Utf16 };
+    Kind kind = Kind::AsIs;
+    Utf16Order order = Utf16Order::LittleEndian;
+    std::vector<std::string_view> parts;  // UTF-8: the input's, decoded side by side
+    std::vector<std::size_t> sizes;       // UTF-8: of each part decoded
+    std::uint64_t size = 0;
+};
+
+Decoding PlanDecoding(const std::string& input, InputEncoding encoding, int threads) {
+    Decoding plan;
     const std::optional<Utf16Order> mark = Utf16ByteOrderMark(input);
     if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && mark)) {
-        return Utf16ToText(input, mark.value_or(Utf16Order::LittleEndian));
+        plan.kind = Decoding::Kind::Utf16;
+        plan.order = mark.value_or(Utf16Order::LittleEndian);
+        plan.size = Utf16TextSize(input, plan.order);
+        return plan;
     }
     std::optional<TextEncoding> from;
     if (encoding != InputEncoding::Auto) {
@@ -199,22 +213,41 @@ std::string DecodeInput(std::string input, InputEncoding encoding, int threads) 
                    : TextEncoding::Windows1250;
     }
     if (*from == TextEncoding::Windows1250) {
-        return input;
+        plan.size = input.size();
+        return plan;
     }
-    std::vector<std::string> decoded(parts.size());
+    // A byte that starts no valid sequence becomes eight ("&#65533;"): the
+    // text's size is counted before it is made.
+    plan.kind = Decoding::Kind::Utf8;
+    plan.parts = parts;
+    plan.sizes.assign(parts.size(), 0);
     RunInParts(count, [&](int k) {
         const auto i = static_cast<std::size_t>(k);
-        decoded[i] = Utf8ToText(parts[i], i == 0);
+        plan.sizes[i] = Utf8TextSize(parts[i], i == 0);
     });
-    std::size_t size = 0;
-    for (const std::string& part : decoded) {
-        size += part.size();
+    for (const std::size_t size : plan.sizes) {
+        plan.size += size;
+    }
+    return plan;
+}
+
+// The text of an input that `plan` decodes (not AsIs): UTF-8 written side by
+// side in parts straight into their places.
+std::string Decode(const std::string& input, const Decoding& plan) {
+    if (plan.kind == Decoding::Kind::Utf16) {
+        return Utf16ToText(input, plan.order);
     }
     std::string text;
-    ReserveHuge(text, size);
-    for (const std::string& part : decoded) {
-        text += part;
+    ReserveHuge(text, plan.size);
+    text.resize(plan.size);
+    std::vector<std::size_t> offsets(plan.parts.size(), 0);
+    for (std::size_t i = 1; i < offsets.size(); ++i) {
+        offsets[i] = offsets[i - 1] + plan.sizes[i - 1];
     }
+    RunInParts(static_cast<int>(plan.parts.size()), [&](int k) {
+        const auto i = static_cast<std::size_t>(k);
+        WriteUtf8AsText(plan.parts[i], i == 0, text.data() + offsets[i]);
+    });
     return text;
 }
 
@@ -222,6 +255,33 @@ std::string DecodeInput(std::string input, InputEncoding encoding, int threads) 
 std::string inputLimitText() {
     return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
            say(" bytes)", " bajtů)");
+}
+
+// The same for an input whose text, decoded, is that large.
+std::string decodedLimitText() {
+    return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
+           say(" bytes once decoded)", " bajtů po dekódování)");
+}
+
+// The input as messages name it.
+std::string inputName(const ConvertOptions& options) {
+    return options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+}
+
+// Whether the input must be refused before it is read as bytes: one that
+// starts with a UTF-16 byte-order mark read as Windows-1250 or UTF-8 would
+// be NULs between its letters, converted as if it were a table.
+bool refusedAsUtf16(const ConvertOptions& options, std::string_view head) {
+    if (options.from == InputEncoding::Utf16 || options.from == InputEncoding::Auto ||
+        !Utf16ByteOrderMark(head)) {
+        return false;
+    }
+    fail(inputName(options) +
+         say(": the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
+             "--from utf-16 or --from auto",
+             ": vstup je v UTF-16 (začíná značkou pořadí bajtů UTF-16): zadejte "
+             "--from utf-16 nebo --from auto"));
+    return true;
 }
 
 // Reads the table; input too large for any table is refused by its size, or
@@ -459,8 +519,10 @@ void failTooLarge(const std::string& what) {
 // Whether the markup of `text` as cut at its line breaks and tabs can stay
 // within the generator's limits, told by one pass over the text before any
 // cell is made: the same bound the generator's input is checked against.
+// `text` may be the input before it is decoded into `decodedSize` bytes:
+// decoding keeps every tab and line break, so only the cells' bytes differ.
 // A text of quoted cells read as spreadsheet cells is checked once cut.
-bool fitsTheGrid(const Document& document, std::string_view text) {
+bool fitsTheGrid(const Document& document, std::string_view text, std::uint64_t decodedSize) {
     const Settings& s = document.settings();
     if (s.spreadsheetCells && HasQuotedCell(text)) {
         return true;
@@ -477,9 +539,10 @@ bool fitsTheGrid(const Document& document, std::string_view text) {
     }
     const std::uint64_t cells =
         std::max<std::uint64_t>(shape.lines, 1) * (static_cast<std::uint64_t>(shape.maxTabs) + 1);
+    const std::uint64_t cellBytes = shape.cellBytes + decodedSize - text.size();
     return shape.lines < kMaxConvertedCells && cells <= kMaxConvertedCells &&
            OutputSizeBound(s, document.headerRowsText(), document.columns().grid, shape.lines,
-                           shape.maxTabs + 1, shape.cellBytes) <= kMaxOutputBytes;
+                           shape.maxTabs + 1, cellBytes) <= kMaxOutputBytes;
 }
 
 // The input cut into cells with the command line's alignment. An exit
@@ -487,13 +550,34 @@ bool fitsTheGrid(const Document& document, std::string_view text) {
 std::optional<int> convertCells(const ConvertOptions& options, std::string input,
                                 Document& document) {
     document.cells().threads = WorkerThreads();
-    input = DecodeInput(std::move(input), options.from, WorkerThreads());
+    // Limits before the text is made: no table within them comes from a text
+    // larger than the input may be, and a text cut at its lines is checked
+    // whole before it is decoded.
+    const Decoding plan = PlanDecoding(input, options.from, WorkerThreads());
+    if (plan.size > kMaxInputBytes) {
+        fail(inputName(options) + ": " + textOf(TableTooLarge()) + decodedLimitText());
+        return kExitUsage;
+    }
+    if (options.input == InputFormat::Text && plan.kind != Decoding::Kind::Utf16) {
+        std::string_view undecoded = input;
+        if (plan.kind == Decoding::Kind::Utf8 && StartsWithByteOrderMark(undecoded)) {
+            undecoded.remove_prefix(3);  // the mark the decoding drops
+        }
+        if (!fitsTheGrid(document, undecoded, plan.size)) {
+            failTooLarge("");
+            return kExitUsage;
+        }
+    }
+    if (plan.kind != Decoding::Kind::AsIs) {
+        input = Decode(input, plan);
+    }
     try {
         if (options.input != InputFormat::Text) {
             if (!takeTable(options, input, document)) {
                 return kExitUsage;
             }
-        } else if (!fitsTheGrid(document, input)) {
+        } else if (plan.kind == Decoding::Kind::Utf16 &&
+                   !fitsTheGrid(document, input, input.size())) {
             failTooLarge("");
             return kExitUsage;
         } else {
@@ -636,6 +720,10 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
             fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
             return kExitUsage;
         }
+        char head[2] = {};
+        if (refusedAsUtf16(options, std::string_view(head, source->readAt(0, head, 2)))) {
+            return kExitUsage;
+        }
         StreamOptions streaming;
         streaming.threads = WorkerThreads();
         streaming.from = StreamedEncoding(options.from);
@@ -688,7 +776,7 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
         if (const std::optional<int> done = convertStreamed(*options, document, input)) {
             return *done;
         }
-    } else if (!readInput(*options, input)) {
+    } else if (!readInput(*options, input) || refusedAsUtf16(*options, input)) {
         return kExitUsage;
     }
     if (const std::optional<int> failed = convertCells(*options, std::move(input), document)) {

@@ -255,7 +255,8 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
     ByteBuffer input;
-    ByteBuffer utf8;  // the block's lines in UTF-8, when the renderer takes them so
+    ByteBuffer decoded;  // the block's text, when it is decoded from UTF-8
+    ByteBuffer utf8;     // the block's lines in UTF-8, when the renderer takes them so
 };
 
 // Stops the rendering once the output has failed.
@@ -357,11 +358,15 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
         }
         const auto k = static_cast<std::size_t>(block);
         readRange(source, scan.begins[k], scan.begins[k + 1], worker.input);
-        std::string decoded;
         std::string_view lines = worker.input;
         if (from == TextEncoding::Utf8) {
-            decoded = Utf8ToText(lines, block == 0);
-            lines = decoded;
+            // Sized first, into the worker's own buffer: a byte that starts no
+            // valid sequence becomes eight, so a block's text may be eight
+            // times its bytes, never more.
+            worker.decoded.clear();
+            char* at = worker.decoded.room(Utf8TextSize(lines, block == 0));
+            worker.decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
+            lines = worker.decoded;
         }
         if (worker.renderer->takesUtf8Lines()) {
             worker.utf8.clear();

@@ -165,14 +165,28 @@ std::string TextBuilder::take() && {
     return std::move(out_);
 }
 
-std::string Utf8ToText(std::string_view utf8, bool dropMark) {
+namespace {
+
+// The bytes of the reference "&#N;" to `codePoint`.
+std::size_t referenceLength(char32_t codePoint) {
+    std::size_t digits = 1;
+    for (std::uint32_t n = codePoint; n >= 10; n /= 10) {
+        ++digits;
+    }
+    return digits + 3;
+}
+
+// Decodes UTF-8 into `out` as Utf8ToText describes: out.put(byte) for a
+// character Windows-1250 has, out.put(bytes, count) for a run of ASCII,
+// out.putReference(codePoint, remaining) for any other character, where
+// `remaining` is the bytes of the input still to come.
+template <typename Out>
+void DecodeUtf8(std::string_view utf8, bool dropMark, Out& out) {
     if (dropMark && utf8.starts_with(kByteOrderMark)) {
         utf8.remove_prefix(kByteOrderMark.size());
     }
     const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
     const std::size_t size = utf8.size();
-    // Never longer than the input but where references come.
-    TextBuilder out(size);
     std::size_t i = 0;
     while (i < size) {
         if (AsciiWord(utf8, i)) {
@@ -198,7 +212,53 @@ std::string Utf8ToText(std::string_view utf8, bool dropMark) {
             out.putReference(cp, size - i);
         }
     }
+}
+
+// Counts what a decoder would write.
+struct SizeCounter {
+    std::size_t size = 0;
+    void put(char /*byte*/) { ++size; }
+    void put(const char* /*bytes*/, std::size_t count) { size += count; }
+    void putReference(char32_t codePoint, std::size_t /*remaining*/) {
+        size += referenceLength(codePoint);
+    }
+};
+
+// Writes what a decoder gives at a place with room for all of it.
+struct PlaceWriter {
+    char* at;
+    void put(char byte) { *at++ = byte; }
+    void put(const char* bytes, std::size_t count) {
+        std::memcpy(at, bytes, count);
+        at += count;
+    }
+    void putReference(char32_t codePoint, std::size_t /*remaining*/) {
+        *at++ = '&';
+        *at++ = '#';
+        at = std::to_chars(at, at + 10, static_cast<std::uint32_t>(codePoint)).ptr;
+        *at++ = ';';
+    }
+};
+
+}  // namespace
+
+std::string Utf8ToText(std::string_view utf8, bool dropMark) {
+    // Never longer than the input but where references come.
+    TextBuilder out(utf8.size());
+    DecodeUtf8(utf8, dropMark, out);
     return std::move(out).take();
+}
+
+std::size_t Utf8TextSize(std::string_view utf8, bool dropMark) {
+    SizeCounter counter;
+    DecodeUtf8(utf8, dropMark, counter);
+    return counter.size;
+}
+
+char* WriteUtf8AsText(std::string_view utf8, bool dropMark, char* out) {
+    PlaceWriter writer{out};
+    DecodeUtf8(utf8, dropMark, writer);
+    return writer.at;
 }
 
 std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes) {
@@ -211,7 +271,12 @@ std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
+namespace {
+
+// Decodes UTF-16 into `out` as Utf16ToText describes, with the calls
+// DecodeUtf8 makes (`remaining` counts units of the input).
+template <typename Out>
+void DecodeUtf16(std::string_view utf16, Utf16Order order, Out& out) {
     if (Utf16ByteOrderMark(utf16) == order) {
         utf16.remove_prefix(2);
     }
@@ -225,7 +290,6 @@ std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
         return little ? char32_t{a} | char32_t{b} << 8 : char32_t{b} | char32_t{a} << 8;
     };
     const bool oddByte = utf16.size() % 2 != 0;
-    TextBuilder out(units + (oddByte ? 1 : 0));
     for (std::size_t i = 0; i < units; ++i) {
         char32_t cp = unitAt(i);
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
@@ -246,7 +310,22 @@ std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
     if (oddByte) {
         out.putReference(kReplacementCharacter, 0);
     }
-    return std::move(out).take();
+}
+
+}  // namespace
+
+std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order) {
+    SizeCounter counter;
+    DecodeUtf16(utf16, order, counter);
+    return counter.size;
+}
+
+std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
+    // Sized first, so that a text of many references is made in one piece.
+    std::string text(Utf16TextSize(utf16, order), '\0');
+    PlaceWriter writer{text.data()};
+    DecodeUtf16(utf16, order, writer);
+    return text;
 }
 
 std::string DecodeRecognisedText(std::string_view bytes) {

@@ -61,6 +61,13 @@ bool StartsWithByteOrderMark(std::string_view bytes);
 // that starts no valid sequence the reference of U+FFFD. A part of a text
 // that does not start it keeps a mark it starts with (`dropMark` false).
 std::string Utf8ToText(std::string_view utf8, bool dropMark = true);
+// The size of Utf8ToText(utf8, dropMark), found without making the text, so
+// that a text too large to hold is refused before it is made (a byte that
+// starts no valid sequence becomes eight, "&#65533;").
+std::size_t Utf8TextSize(std::string_view utf8, bool dropMark = true);
+// Utf8ToText written at `out`, which has room for Utf8TextSize(utf8,
+// dropMark) bytes; returns where the written bytes end.
+char* WriteUtf8AsText(std::string_view utf8, bool dropMark, char* out);
 
 // Appends `text`, in `encoding`, with every control character shown as \xNN
 // (upper-case hex), so that no byte of a file's content or name can drive a
@@ -81,6 +88,8 @@ std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes);
 // byte, any other its reference (one for a surrogate pair), and an unpaired
 // surrogate or an odd last byte the reference of U+FFFD.
 std::string Utf16ToText(std::string_view utf16, Utf16Order order);
+// The size of Utf16ToText(utf16, order), found without making the text.
+std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order);
 
 // The bytes of a file whose encoding the program recognises: UTF-16 by its
 // byte-order mark, UTF-8 as LooksLikeUtf8 finds it, else Windows-1250 as

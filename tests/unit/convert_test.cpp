@@ -365,6 +365,25 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
         << breaks.out;
     EXPECT_NE(breaks.out.find("<td class=rs>a < b</td>"), std::string::npos) << "no escaping";
 
+    // Escaping reads each cell's text before its breaks go in: the break is
+    // markup, and nothing the cell holds is, not even text like the break.
+    struct Escaped {
+        Strings args;
+        const char* input;
+        const char* cell;
+    };
+    for (const Escaped& e : {
+             Escaped{{"--cell-break", "<"}, "\"<script>\"\r\n", "<th>&lt;script&gt;</th>"},
+             Escaped{{}, "a<br>b\r\n", "<th>a&lt;br&gt;b</th>"},
+             Escaped{{}, "\"a<b\nc\"\r\n", "<th>a&lt;b<br>c</th>"},
+             Escaped{{"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
+         }) {
+        Strings args = {"--spreadsheet", "--escape"};
+        args.insert(args.end(), e.args.begin(), e.args.end());
+        const Outcome escaped = Convert(args, e.input);
+        EXPECT_NE(escaped.out.find(e.cell), std::string::npos) << e.input << escaped.out;
+    }
+
     // Without the options: cut at every line break.
     const Outcome plain = Convert({}, kSpreadsheetInput);
     EXPECT_NE(plain.out.find(W("<td class=rs>řádek 2 \"\"x\"\"\"</td>")), std::string::npos);
@@ -463,6 +482,13 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "cannot load the parameter file",
          "nelze načíst soubor parametrů"},
         {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
+        {{},
+         std::string("\xFF\xFE" "a\0", 4),
+         2,
+         "standard input: the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
+         "--from utf-16 or --from auto",
+         "standardní vstup: vstup je v UTF-16 (začíná značkou pořadí bajtů UTF-16): zadejte "
+         "--from utf-16 nebo --from auto"},
     };
     for (const Failure& f : failures) {
         const Outcome out = run(f.args, f.input);
@@ -980,6 +1006,24 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     for (int i = 0; i < 300; ++i) {
         rows300 += "a\tb\tc\r\n";
     }
+    // Bytes that start no UTF-8 sequence, each "&#65533;" once decoded: past
+    // the input's limit as text, and past the markup's when escaped.
+    WriteBytes(dir.file("invalid.txt"), std::string(170'000'000, '\xFF'));
+    WriteBytes(dir.file("invalid-escaped.txt"), std::string(28'000'000, '\xFF'));
+    // A spreadsheet's "Unicode text": UTF-16LE after its byte-order mark.
+    const std::string utf16 = test::Utf16Of("a\tb\r\nc\td\r\n", Utf16Order::LittleEndian, true);
+    WriteBytes(dir.file("unicode.txt"), utf16);
+    const std::string utf16Says = "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
+                                  "give --from utf-16 or --from auto";
+    // A cell break of 100 KB: one quoted cell, and one cell of a page, with
+    // 20,000 line breaks make 2 GB of cell text.
+    const std::string longBreak(100'000, 'b');
+    const std::string manyBreaks = "\"" + std::string(20'000, '\n') + "\"\r\n";
+    std::string pageBreaks = "<table><tr><td>x";
+    for (int i = 0; i < 20'000; ++i) {
+        pageBreaks += "<br>";
+    }
+    pageBreaks += "y</td></tr></table>";
     constexpr rlim_t kCap = 2'000'000'000;
     struct Case {
         const char* name;
@@ -1054,6 +1098,58 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
          false,
          false,
          "ends after line 10",
+         64},
+        {"invalid UTF-8 past the input's limit once decoded",
+         {"--from", "utf-8", dir.file("invalid.txt")},
+         "",
+         false,
+         false,
+         "(more than 1342177280 bytes once decoded)",
+         260},
+        {"invalid UTF-8 past the markup's limit once decoded and escaped",
+         {"--from", "utf-8", "--escape", dir.file("invalid-escaped.txt")},
+         "",
+         false,
+         false,
+         tooLarge,
+         64},
+        {"UTF-16 read as Windows-1250", {}, utf16, false, false, utf16Says, 64},
+        {"UTF-16 read as Windows-1250, as asked",
+         {"--from", "windows-1250", dir.file("unicode.txt")},
+         "",
+         false,
+         false,
+         utf16Says,
+         64},
+        {"UTF-16 read as UTF-8", {"--from", "utf-8"}, utf16, false, false, utf16Says, 64},
+        {"UTF-16 read as Windows-1250 with merged cells",
+         {"--params", merged, dir.file("unicode.txt")},
+         "",
+         false,
+         false,
+         utf16Says,
+         64},
+        {"UTF-16 read as a CSV file", {"--input", "csv"}, utf16, false, false, utf16Says, 64},
+        {"long cell break, many breaks in a quoted cell",
+         {"--spreadsheet", "--cell-break", longBreak},
+         manyBreaks,
+         false,
+         true,
+         tooLarge,
+         64},
+        {"the same, escaped",
+         {"--spreadsheet", "--escape", "--cell-break", longBreak},
+         manyBreaks,
+         false,
+         true,
+         tooLarge,
+         64},
+        {"long cell break, many breaks in a cell of a page",
+         {"--input", "html", "--cell-break", longBreak},
+         pageBreaks,
+         false,
+         true,
+         tooLarge,
          64},
     };
     for (const Case& c : cases) {
