@@ -186,10 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     columns.numberRows();
 
-    const CellReading reading{(data[6] & 0x10) != 0, "<br>"};
-    settings.spreadsheetCells = reading.spreadsheetCells;
-    settings.cellBreak = reading.cellBreak;
+    settings.spreadsheetCells = (data[6] & 0x10) != 0;
+    settings.cellBreak = "<br>";
     settings.escapeMarkup = (data[6] & 0x20) != 0;
+    // As the document reads a text: the line breaks of cells are line feeds
+    // when escaping, the cell break otherwise.
+    const CellReading reading{settings.spreadsheetCells, settings.readingCellBreak()};
     settings.caption = (data[6] & 0x40) != 0 ? "T<&>" : "";
     if ((data[6] & 0x80) != 0) {
         settings.headerIdPrefix = "p q\"<&>-";

@@ -8,6 +8,8 @@
 //     short) the reference of U+FFFD, and a leading byte-order mark dropped;
 //   - the text decoded in the parts the converter cuts (after line feeds)
 //     and joined is the whole's;
+//   - the size counted before decoding, and the text written in place, are
+//     the decoded text's;
 //   - LooksLikeUtf8 agrees with the reference on validity.
 
 #include <cstddef>
@@ -95,6 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string got = Utf8ToText(bytes);
     if (got != want) {
         fuzz::Fail("the decoder and the reference disagree");
+    }
+    if (Utf8TextSize(bytes) != got.size()) {
+        fuzz::Fail("the size counted before decoding is not the text's");
+    }
+    std::string placed(got.size() + 16, '\0');
+    if (WriteUtf8AsText(bytes, true, placed.data()) != placed.data() + got.size() ||
+        placed.compare(0, got.size(), got) != 0) {
+        fuzz::Fail("the text written in place is not the decoder's");
     }
     std::string joined;
     bool first = true;

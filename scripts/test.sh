@@ -120,7 +120,7 @@ fuzz_run() {  # fuzz_run TARGET
 }
 step "build (fuzzers)" fuzz_build
 if [[ " ${failed[*]-} " != *" build (fuzzers) "* ]]; then
-    for target in param_load convert own_settings utf8 html_table; do
+    for target in param_load convert own_settings utf8 html_table spreadsheet_cells; do
         step "fuzz $target (${fuzz_seconds} s)" fuzz_run "$target"
     done
 fi
