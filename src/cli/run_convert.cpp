@@ -74,11 +74,6 @@ int WorkerThreads() {
     return std::clamp(cores, 1, 8);
 }
 
-// The largest input whose markup can stay within kMaxOutputBytes: every byte
-// of a cell's text reaches the markup, and each cell and line costs more
-// markup than its separator, except a merged "~" cell with its tab.
-constexpr std::size_t kMaxInputBytes = kMaxOutputBytes + 2 * kMaxConvertedCells;
-
 // Messages go to a terminal as one line each, their control characters shown
 // escaped, so that no byte of a file or a name can drive the terminal.
 void fail(const std::string& utf8Message) {

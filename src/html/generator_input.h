@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cells/cell_table.h"
@@ -14,6 +15,12 @@ namespace kalupa {
 // its line index and, while copying, a Unicode copy twice its size; beyond
 // this a run would cost gigabytes before anyone could use its output.
 inline constexpr std::uint64_t kMaxOutputBytes = std::uint64_t{1} << 30;
+
+// The largest input whose markup can stay within kMaxOutputBytes: every byte
+// of a cell's text reaches the markup, and each cell and line costs more
+// markup than its separator, except a merged "~" cell with its tab. The
+// converter refuses a larger file or stream, the window a larger clipboard.
+inline constexpr std::size_t kMaxInputBytes = kMaxOutputBytes + 2 * kMaxConvertedCells;
 
 // What the conversion to markup reads, taken from a document (or its three
 // parts, which must outlive the result). Throws Error("Tabulka je příliš
