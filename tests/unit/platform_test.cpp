@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boundary_characters.h"
+#include "platform/byte_pieces.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
 #include "platform/file_handle.h"
@@ -598,6 +599,33 @@ TEST(Retry, TriesUntilDoneOrTheTimeIsUp) {
         EXPECT_LE(calls, c.mostCalls) << c.name;
         EXPECT_EQ(why, c.failures < 0 ? "no focus " + std::to_string(calls) : c.result) << c.name;
     }
+}
+
+// Pieces of any size come out joined in order, across the pieces' own
+// bounds; a piece that would pass the limit is refused whole, and what came
+// before stays.
+TEST(BytePieces, JoinsInOrderUpToTheLimit) {
+    std::string want;
+    for (int i = 0; want.size() < (std::size_t{9} << 20); ++i) {
+        want += std::string(static_cast<std::size_t>(i * 7919 % 70000),
+                            static_cast<char>('a' + i % 26));
+    }
+    BytePieces pieces(want.size());
+    for (std::size_t at = 0, n = 1; at < want.size(); at += n, n = n * 3 + 1) {
+        ASSERT_TRUE(pieces.append(std::string_view(want).substr(at, n)));
+    }
+    EXPECT_EQ(pieces.size(), want.size());
+    EXPECT_FALSE(pieces.fits(1));
+    EXPECT_FALSE(pieces.append("x"));
+    EXPECT_TRUE(pieces.append(""));
+    EXPECT_EQ(pieces.join(), want);
+    EXPECT_EQ(pieces.size(), 0u);
+
+    BytePieces small(5);
+    EXPECT_TRUE(small.append("abc"));
+    EXPECT_FALSE(small.append("def"));
+    EXPECT_TRUE(small.append("de"));
+    EXPECT_EQ(small.join(), "abcde");
 }
 
 }  // namespace
