@@ -5,13 +5,17 @@
 #include <QMimeData>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "clipboard/clipboard_handoff.h"
 #include "clipboard/clipboard_memory.h"
+#include "clipboard/transfer_clock.h"
 #include "clipboard/wayland/wayland_clipboard.h"
+#include "clipboard/x11/x11_selection_reader.h"
+#include "html/generator_input.h"
 #include "platform/cp1250.h"
 #include "platform/parallel_for.h"
 #include "qt_text/qt_text.h"
@@ -63,27 +67,46 @@ bool OnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-}  // namespace
-
-QString ClipboardText(ClipboardUse use) {
-    return ClipboardContents(use, false).text;
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
+ClipboardError Unreadable(const std::string& reason) {
+    return ClipboardError(
+        fromQString(QString::fromStdString("Schránku nelze přečíst: " + reason + ".")));
+}
+
+// What one of the bounded readers brought: UTF-8 text and the HTML's bytes.
+ClipboardContent ContentOf(const std::string& text, const std::string& html) {
     ClipboardContent content;
+    content.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    content.html = QByteArray(html.data(), static_cast<qsizetype>(html.size()));
+    return content;
+}
+
+ClipboardContent ReadClipboard(ClipboardUse use, bool withHtml) {
+    std::string text;
+    std::string html;
     if (use == ClipboardUse::Unattended && OnWayland()) {
         WaylandClipboard wayland;
-        std::string text;
-        std::string html;
-        if (!wayland.read(text, withHtml ? &html : nullptr)) {
-            throw ClipboardError(fromQString(
-                QString::fromStdString("Schránku nelze přečíst: " + wayland.error() + ".")));
+        if (!wayland.read(text, withHtml ? &html : nullptr, kMaxInputBytes)) {
+            throw Unreadable(wayland.error());
         }
-        content.text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        content.html = QByteArray(html.data(), static_cast<qsizetype>(html.size()));
-        return content;
+        return ContentOf(text, html);
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
+    // Another program's X clipboard is read by a reader of its own, bounded in
+    // time and size: Qt's gives up silently after a few seconds, with an
+    // empty text that looks like an empty clipboard, and reads without limit.
+    // What the program itself holds Qt answers without asking the server.
+    if (OnX11() && !clipboard->ownsClipboard()) {
+        X11SelectionReader x11;
+        if (!x11.read(text, withHtml ? &html : nullptr, kMaxInputBytes)) {
+            throw Unreadable(x11.error());
+        }
+        return ContentOf(text, html);
+    }
+    ClipboardContent content;
     content.text = clipboard->text();
     if (withHtml) {
         const QMimeData* mime = clipboard->mimeData();
@@ -94,6 +117,20 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
         }
     }
     return content;
+}
+
+}  // namespace
+
+QString ClipboardText(ClipboardUse use) {
+    return ClipboardContents(use, false).text;
+}
+
+ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
+    try {
+        return ReadClipboard(use, withHtml);
+    } catch (const std::bad_alloc&) {
+        throw Unreadable(kOutOfMemoryReason);
+    }
 }
 
 void SetClipboardText(std::string_view cp1250, ClipboardUse use) {

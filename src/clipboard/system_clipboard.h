@@ -30,8 +30,12 @@ enum class ClipboardUse { Window, Unattended };
 
 // The clipboard's plain text; "" when it holds no text. A Wayland compositor
 // hands the clipboard to focused windows only, so the batch mode reads it
-// through WaylandClipboard there. Throws ClipboardError when the clipboard
-// cannot be read.
+// through WaylandClipboard there; on X11 another program's clipboard is read
+// by X11SelectionReader. Both bound the read (transfer_clock.h): a few seconds
+// without a byte from the program that holds the clipboard, two minutes in
+// all, and kMaxInputBytes (html/generator_input.h), the largest text any
+// table within the limits comes from. Throws ClipboardError when the
+// clipboard cannot be read, past a limit too, or does not fit into the memory.
 QString ClipboardText(ClipboardUse use);
 
 // What the clipboard holds as text: its plain text, and the bytes of the
@@ -43,8 +47,9 @@ struct ClipboardContent {
 };
 
 // The clipboard's plain text and, when `withHtml`, its HTML, read at once, the
-// same way on X11 and Wayland as ClipboardText. Throws ClipboardError when the
-// clipboard cannot be read.
+// same way on X11 and Wayland as ClipboardText; HTML larger than
+// kMaxInputBytes is left out, so that the text is pasted instead. Throws
+// ClipboardError when the clipboard cannot be read.
 ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml);
 
 // Puts the program's text `cp1250` on the clipboard as plain text in UTF-8,

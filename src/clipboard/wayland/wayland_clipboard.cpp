@@ -15,8 +15,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <vector>
+
+#include "clipboard/transfer_clock.h"
+#include "platform/byte_pieces.h"
 
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -30,10 +34,9 @@ constexpr const char* kLostConnection = "spojení s kompozitorem se přerušilo"
 using Clock = std::chrono::steady_clock;
 
 // How long the compositor may take to map the focus window and give it the
-// keyboard, and to confirm a new clipboard owner.
+// keyboard, and to confirm a new clipboard owner. How long the clipboard's
+// owner may take to deliver its text is the TransferClock's.
 constexpr int kFocusWaitMs = 3000;
-// How long the clipboard's owner may take to deliver its text.
-constexpr int kTransferWaitMs = 10000;
 
 // Text types a clipboard owner may offer, in the order they are asked for.
 constexpr std::array<std::string_view, 4> kReadTypes = {"text/plain;charset=utf-8", "UTF8_STRING",
@@ -573,14 +576,17 @@ const std::string& WaylandClipboard::error() const {
 
 namespace {
 
-// Receives the offer's content of `type` into `out`; false after the state's
-// failure when it does not come.
-bool Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
-             std::string& out);
+// How a transfer ended.
+enum class Outcome { Done, TooLarge, Failed };
+
+// Receives the offer's content of `type` into `out`, at most `maxBytes`;
+// Failed after the state's failure when it does not come in time.
+Outcome Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
+                TransferClock& clock, std::size_t maxBytes, std::string& out);
 
 }  // namespace
 
-bool WaylandClipboard::read(std::string& text, std::string* html) {
+bool WaylandClipboard::read(std::string& text, std::string* html, std::size_t maxBytes) {
     State& s = *state_;
     text.clear();
     if (html != nullptr) {
@@ -601,13 +607,24 @@ bool WaylandClipboard::read(std::string& text, std::string* html) {
             break;
         }
     }
+    TransferClock clock;
     bool ok = true;
     // The HTML and the text in one focus of the window, each by its own pipe.
+    // A page larger than any table it could give is left out: the text is
+    // pasted instead.
     if (html != nullptr && offers(kHtmlType)) {
-        ok = Receive(s, *offer, std::string(kHtmlType), *html);
+        const Outcome got = Receive(s, *offer, std::string(kHtmlType), clock, maxBytes, *html);
+        ok = got != Outcome::Failed;
+        if (got != Outcome::Done) {
+            html->clear();
+        }
     }
     if (ok && !type.empty()) {
-        ok = Receive(s, *offer, std::string(type), text);
+        const Outcome got = Receive(s, *offer, std::string(type), clock, maxBytes, text);
+        if (got == Outcome::TooLarge) {
+            s.fail(TooLargeReason(maxBytes));
+        }
+        ok = got == Outcome::Done;
     }
     s.unmapFocusWindow();
     if (!ok) {
@@ -621,11 +638,12 @@ bool WaylandClipboard::read(std::string& text, std::string* html) {
 
 namespace {
 
-bool Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
-             std::string& out) {
+Outcome Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
+                TransferClock& clock, std::size_t maxBytes, std::string& out) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        return s.fail("nelze vytvořit rouru");
+        s.fail("nelze vytvořit rouru");
+        return Outcome::Failed;
     }
     if (offer.control) {
         zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer.proxy),
@@ -635,36 +653,55 @@ bool Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& 
     }
     ::close(pipe[1]);
     wl_display_flush(s.display);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTransferWaitMs);
+    // The wait starts again with every piece, so that a slow owner is read
+    // whole; the pieces are joined once at the end, so that an owner that
+    // sends without end costs the limit at most.
+    clock.restart();
+    BytePieces pieces(maxBytes);
     char chunk[1 << 16];
-    bool ok = true;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd wait{pipe[0], POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) {
-            continue;
+    bool answered = false;
+    Outcome outcome = Outcome::Done;
+    try {
+        for (;;) {
+            const int wait = clock.waitMs();
+            pollfd ready{pipe[0], POLLIN, 0};
+            const int polled = wait > 0 ? ::poll(&ready, 1, wait) : 0;
+            if (polled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (polled <= 0) {
+                s.fail(clock.reason(answered));
+                outcome = Outcome::Failed;
+                break;
+            }
+            const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                s.fail("obsah schránky nelze přečíst");
+                outcome = Outcome::Failed;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            if (!pieces.append(std::string_view(chunk, static_cast<std::size_t>(n)))) {
+                outcome = Outcome::TooLarge;
+                break;
+            }
+            answered = true;
+            clock.restart();
         }
-        if (ready <= 0) {
-            ok = s.fail("program, který drží schránku, nevydal její obsah");
-            break;
+        if (outcome == Outcome::Done) {
+            out = pieces.join();
         }
-        const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = s.fail("obsah schránky nelze přečíst");
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        out.append(chunk, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        s.fail(kOutOfMemoryReason);
+        outcome = Outcome::Failed;
     }
     ::close(pipe[0]);
-    return ok;
+    return outcome;
 }
 
 }  // namespace
@@ -748,7 +785,7 @@ Likeness Compare(WaylandClipboard::State& s, const Offer& offer, const std::stri
                                        type.c_str(), pipe[1]);
     ::close(pipe[1]);
     wl_display_flush(s.display);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kTransferWaitMs);
+    const auto deadline = Clock::now() + kTransferIdleTimeout;
     char chunk[1 << 16];
     std::size_t matched = 0;
     Likeness likeness = Likeness::NoAnswer;

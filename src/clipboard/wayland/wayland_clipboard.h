@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,8 +40,10 @@ public:
 
     // The clipboard's text into `text`: "" when the clipboard is empty or holds
     // nothing that is text; with `html`, its text/html bytes there too ("" when
-    // it offers none). False when the clipboard cannot be read.
-    bool read(std::string& text, std::string* html = nullptr);
+    // it offers none, or more than `maxBytes`). False when the clipboard
+    // cannot be read: its owner sends nothing for a few seconds or goes on
+    // for too long (transfer_clock.h), or its text passes `maxBytes`.
+    bool read(std::string& text, std::string* html, std::size_t maxBytes);
     // Makes `text` the clipboard's content, served by this connection. False
     // when the compositor has not made it the clipboard.
     bool own(std::string text);
