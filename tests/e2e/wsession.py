@@ -110,9 +110,9 @@ class Compositor:
         return subprocess.run(args, env=dict(self.env, **(env or {})), stdin=kwargs.pop("stdin", subprocess.DEVNULL),
                               timeout=timeout, **self._as_user(), **kwargs)
 
-    def popen(self, args, env=None, stderr=subprocess.DEVNULL):
+    def popen(self, args, env=None, stderr=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
         return subprocess.Popen(args, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=stderr, **self._as_user())
+                                stdout=stdout, stderr=stderr, **self._as_user())
 
     def put_clipboard(self, text, mime=None):
         """Puts UTF-8 text (or bytes of type `mime`) on the clipboard; wl-copy
