@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/error.h"
 
 class QObject;
 
@@ -17,10 +18,10 @@ namespace kalupa {
 
 // The clipboard cannot be read or set: no desktop to reach, or it refused.
 // The text says which, as one sentence for the user, in Windows-1250 like the
-// program's other messages.
-class ClipboardError : public std::runtime_error {
+// program's other messages; the window shows it as it shows every Error.
+class ClipboardError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // Who reaches the clipboard: the user in the window, which has the keyboard

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/quit_signals.h"
+#include "clipboard/system_clipboard.h"
 #include "gui_support.h"
 
 class RobustnessTest : public QObject {
@@ -72,6 +73,9 @@ private slots:
         QTest::newRow("bad_alloc") << 0 << tooLarge;
         QTest::newRow("length_error") << 1 << tooLarge;
         QTest::newRow("other") << 2 << u8("Operaci nelze dokončit.");
+        // The clipboard's own message, as the batch mode prints it.
+        QTest::newRow("clipboard")
+            << 3 << u8("Schránku nelze přečíst: obsah schránky má víc než 9 bajtů.");
     }
     void noRawExceptionNames() {
         QFETCH(int, kind);
@@ -81,8 +85,10 @@ private slots:
             w.showError(std::bad_alloc());
         } else if (kind == 1) {
             w.showError(std::length_error("basic_string::_M_create"));
-        } else {
+        } else if (kind == 2) {
             w.showError(std::out_of_range("vector::_M_range_check"));
+        } else {
+            w.showError(kalupa::ClipboardError(cp(shown.toUtf8().constData())));
         }
         QCOMPARE(f->messages, QStringList{shown});
     }
