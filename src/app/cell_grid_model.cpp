@@ -40,7 +40,13 @@ QVariant CellGridModel::data(const QModelIndex& index, int role) const {
     }
     // Characters beyond Windows-1250 show as themselves; an edit gives the
     // same bytes back (fromQString).
-    return toEditableQString(grid_.cell(gridColumn(index), gridRow(index)));
+    QString text = toEditableQString(grid_.cell(gridColumn(index), gridRow(index)));
+    if (role == Qt::DisplayRole) {
+        // A line break inside a cell (read so while escaping) shows as a mark
+        // on the cell's one line, not as a cut-off second line.
+        text.replace(QLatin1Char('\n'), QChar(0x21B5));
+    }
+    return text;
 }
 
 bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -366,6 +366,13 @@ private slots:
         QCOMPARE(cells->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
                  QString(500, QLatin1Char('w')));
         QCOMPARE(cells->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+
+        // A line break inside a cell shows as a mark; the edit and the tooltip
+        // keep it.
+        QVERIFY(cells->model()->setData(first, QStringLiteral("a\nb"), Qt::EditRole));
+        QCOMPARE(first.data(Qt::DisplayRole).toString(), u8("a↵b"));
+        QCOMPARE(first.data(Qt::EditRole).toString(), QStringLiteral("a\nb"));
+        QCOMPARE(first.data(Qt::ToolTipRole).toString(), QStringLiteral("a\nb"));
     }
 
     void memos() {
