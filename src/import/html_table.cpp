@@ -1411,12 +1411,14 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
         if (kind(p) == End) {
             return p;
         }
-        // An attribute's name (whose first byte may be "="): colspan, rowspan
-        // and style are not plain.
-        const std::size_t name = p;
+        // An attribute's name: colspan, rowspan and style are not plain. A
+        // name that starts with "=", as one after "name =" does, and a value
+        // after blanks are read by the careful reading, which takes blanks
+        // around a value's "=" as browsers do.
         if (kind(p) == Equals) {
-            ++p;
+            return n;
         }
+        const std::size_t name = p;
         while (p < n && kind(p) == Name) {
             ++p;
         }
@@ -1436,6 +1438,9 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
             continue;
         }
         ++p;
+        if (p < n && kind(p) == Blank) {
+            return n;  // the value after blanks: the careful reading
+        }
         if (p < n && kind(p) == Quote) {
             const void* close = std::memchr(data + p + 1, data[p], n - p - 1);
             if (close == nullptr) {

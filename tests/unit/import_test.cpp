@@ -275,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"AttributeNameStartingWithEquals",
                  "<table><tr><td ==\"x\">a</td><td =\"b>c\">d</td></tr></table>",
                  {{"a", "c\">d"}}},
+        PageCase{"AttributeNameStartingWithEqualsBeforeABlank",
+                 "<table><tr><td = ==\">a</td><td \">b</td></tr></table>",
+                 {{"a", "b"}}},
         PageCase{"TabsAndBreaksInKeptTagsAreBlanks",
                  "<table><tr><td>a&#9;b&#10;c</td></tr></table>",
                  {{"a b c"}}}),
@@ -311,6 +314,18 @@ TEST(HtmlTable, TablesOfAPageAreListedAndPicked) {
         (Rows{{"x"}}));
     EXPECT_FALSE(ReadFirstHtmlTable("<p>no table</p>", reading));
     EXPECT_FALSE(ReadFirstHtmlTable("<table></table>", reading));
+
+    // Blanks around an attribute's "=", and a name that starts with one, end
+    // the tag where a browser ends it in the list as in the table read.
+    const std::string odd =
+        "<tr><td = ==\">a<td \">b</td><td x = \"y>z\">c</td></tr><tr i= l='><tr '><td>d</td>";
+    const std::vector<HtmlTableSummary> listed = ListHtmlTables(odd, reading);
+    ASSERT_EQ(listed.size(), 1u);
+    const std::optional<ImportedTable> read = ReadHtmlTable(odd, 0, reading);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(rowsOf(read->cells), (Rows{{"a", "b", "c"}, {}, {"d"}}));
+    EXPECT_EQ(listed[0].rows, read->cells.rowCount());
+    EXPECT_EQ(listed[0].columns, read->cells.columnCount());
 }
 
 TEST(HtmlTable, TheFillerReadsAsAnEmptyCell) {
