@@ -9,7 +9,7 @@
 //   - the text decoded in the parts the converter cuts (after line feeds)
 //     and joined is the whole's;
 //   - the size counted before decoding, and the text written in place, are
-//     the decoded text's;
+//     the decoded text's, which is at most kUtf8TextGrowth times the bytes;
 //   - LooksLikeUtf8 agrees with the reference on validity.
 
 #include <cstddef>
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got != want) {
         fuzz::Fail("the decoder and the reference disagree");
     }
-    if (Utf8TextSize(bytes) != got.size()) {
+    if (Utf8TextSize(bytes) != got.size() || got.size() > kUtf8TextGrowth * bytes.size()) {
         fuzz::Fail("the size counted before decoding is not the text's");
     }
     std::string placed(got.size() + 16, '\0');

@@ -68,10 +68,13 @@ CellScan ScanCell(std::string_view text, std::size_t pos, std::string_view cellB
         // cell break.
         const std::size_t q = *closing;
         if (out != nullptr) {
-            // A long cell break makes the text many times its bytes.
+            // A long cell break makes the text many times its bytes. The
+            // breaks are counted only when the cell's bytes, each one a break,
+            // could pass the limit.
+            const std::uint64_t bytes = q - pos;
             if (!cellBreak.empty() &&
-                out->size() + static_cast<std::uint64_t>(LineBreaksIn(text, pos + 1, q)) *
-                                      cellBreak.size() + (q - pos) >
+                out->size() + bytes * (cellBreak.size() + 1) > kMaxCellTextBytes &&
+                out->size() + LineBreaksIn(text, pos + 1, q) * cellBreak.size() + bytes >
                     kMaxCellTextBytes) {
                 throw TableTooLarge();
             }
@@ -171,11 +174,7 @@ std::vector<SpreadsheetRow> ScanSpreadsheetRows(std::string_view text) {
             const auto tabs =
                 static_cast<std::size_t>(std::count(data + pos, data + lineEnd, '\t'));
             rows.push_back({pos, lineEnd, tabs + 1, false});
-            pos = lineEnd == size ? size
-                                  : lineEnd + (data[lineEnd] == '\r' && lineEnd + 1 < size &&
-                                                       data[lineEnd + 1] == '\n'
-                                                   ? 2
-                                                   : 1);
+            pos = lineEnd == size ? size : lineEnd + spreadsheet_detail::breakLength(text, lineEnd);
             continue;
         }
         SpreadsheetRow row{pos, pos, 0, false};

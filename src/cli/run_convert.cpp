@@ -226,15 +226,16 @@ Decoding PlanDecoding(const std::string& input, InputEncoding encoding, int thre
     return plan;
 }
 
-// The text of an input that `plan` decodes (not AsIs): UTF-8 written side by
-// side in parts straight into their places.
+// The text of an input that `plan` decodes (not AsIs), written straight into
+// its place: UTF-8 side by side in parts.
 std::string Decode(const std::string& input, const Decoding& plan) {
-    if (plan.kind == Decoding::Kind::Utf16) {
-        return Utf16ToText(input, plan.order);
-    }
     std::string text;
     ReserveHuge(text, plan.size);
     text.resize(plan.size);
+    if (plan.kind == Decoding::Kind::Utf16) {
+        WriteUtf16AsText(input, plan.order, text.data());
+        return text;
+    }
     std::vector<std::size_t> offsets(plan.parts.size(), 0);
     for (std::size_t i = 1; i < offsets.size(); ++i) {
         offsets[i] = offsets[i - 1] + plan.sizes[i - 1];

@@ -360,11 +360,10 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
         readRange(source, scan.begins[k], scan.begins[k + 1], worker.input);
         std::string_view lines = worker.input;
         if (from == TextEncoding::Utf8) {
-            // Sized first, into the worker's own buffer: a byte that starts no
-            // valid sequence becomes eight, so a block's text may be eight
-            // times its bytes, never more.
+            // Into the worker's own buffer, with room for the most a block's
+            // bytes can give: room that is not written costs no memory.
             worker.decoded.clear();
-            char* at = worker.decoded.room(Utf8TextSize(lines, block == 0));
+            char* at = worker.decoded.room(kUtf8TextGrowth * lines.size());
             worker.decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
             lines = worker.decoded;
         }

@@ -82,17 +82,4 @@ void AppendEscapedMarkup(std::string_view text, std::string_view lineBreak, std:
     out.append(text.substr(plain));
 }
 
-void AppendWithLineBreaks(std::string_view text, std::string_view lineBreak, std::string& out) {
-    for (std::size_t from = 0;;) {
-        const std::size_t at = text.find('\n', from);
-        if (at == std::string_view::npos) {
-            out.append(text.substr(from));
-            return;
-        }
-        out.append(text.substr(from, at - from));
-        out += lineBreak;
-        from = at + 1;
-    }
-}
-
 }  // namespace kalupa

@@ -13,7 +13,4 @@ namespace kalupa {
 // after, so that no text of the cell passes as the break's markup.
 void AppendEscapedMarkup(std::string_view text, std::string_view lineBreak, std::string& out);
 
-// Appends `text` with each line feed written as `lineBreak`.
-void AppendWithLineBreaks(std::string_view text, std::string_view lineBreak, std::string& out);
-
 }  // namespace kalupa

@@ -6,6 +6,7 @@
 #include "platform/ascii.h"
 #include "platform/letter_case.h"
 #include "platform/str_to_int.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 namespace {

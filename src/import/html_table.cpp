@@ -406,18 +406,16 @@ private:
     WhiteSpace rule() const { return elements_.empty() ? cellRule_ : elements_.back().second; }
     void flushPending() {
         if (hasContent_) {
+            const int breaks = pendingBreaks_ > 0 ? pendingBreaks_ : softBreak_ ? 1 : 0;
             // A long cell break makes a page's few tags gigabytes.
-            const std::uint64_t breaks = pendingBreaks_ > 0 ? pendingBreaks_ : softBreak_ ? 1 : 0;
-            if (out_->size() + breaks * reading_.cellBreak.size() > kMaxCellTextBytes) {
+            if (out_->size() + static_cast<std::uint64_t>(breaks) * reading_.cellBreak.size() >
+                kMaxCellTextBytes) {
                 throw TableTooLarge();
             }
-            if (pendingBreaks_ > 0) {
-                for (int i = 0; i < pendingBreaks_; ++i) {
-                    out_->append(reading_.cellBreak);
-                }
-            } else if (softBreak_) {
+            for (int i = 0; i < breaks; ++i) {
                 out_->append(reading_.cellBreak);
-            } else if (pendingSpace_) {
+            }
+            if (breaks == 0 && pendingSpace_) {
                 out_->push_back(' ');
             }
         }

@@ -1,6 +1,7 @@
 #include "import/table_import.h"
 
 #include "platform/str_to_int.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 
@@ -69,13 +70,7 @@ void ApplyTableSettings(Document& document, const ImportedTable& table) {
     if (table.caption) {
         // A caption is one line of the parameter file: its breaks as written.
         std::string caption;
-        for (const char c : *table.caption) {
-            if (c == '\n') {
-                caption += document.settings().cellBreak;
-            } else {
-                caption.push_back(c);
-            }
-        }
+        AppendWithLineBreaks(*table.caption, document.settings().cellBreak, caption);
         document.setText(Setting("caption"), std::move(caption));
     }
 }

@@ -320,12 +320,17 @@ std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order) {
     return counter.size;
 }
 
-std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
-    // Sized first, so that a text of many references is made in one piece.
-    std::string text(Utf16TextSize(utf16, order), '\0');
-    PlaceWriter writer{text.data()};
+char* WriteUtf16AsText(std::string_view utf16, Utf16Order order, char* out) {
+    PlaceWriter writer{out};
     DecodeUtf16(utf16, order, writer);
-    return text;
+    return writer.at;
+}
+
+std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
+    // A byte a unit (and one for an odd last byte), but where references come.
+    TextBuilder out(utf16.size() / 2 + utf16.size() % 2);
+    DecodeUtf16(utf16, order, out);
+    return std::move(out).take();
 }
 
 std::string DecodeRecognisedText(std::string_view bytes) {

@@ -68,6 +68,10 @@ std::size_t Utf8TextSize(std::string_view utf8, bool dropMark = true);
 // Utf8ToText written at `out`, which has room for Utf8TextSize(utf8,
 // dropMark) bytes; returns where the written bytes end.
 char* WriteUtf8AsText(std::string_view utf8, bool dropMark, char* out);
+// Utf8ToText's text is never more than this many times its input's bytes:
+// a byte that starts no valid sequence becomes "&#65533;", any character
+// fewer bytes a byte. Room for that many, and no sizing first, is one pass.
+inline constexpr std::size_t kUtf8TextGrowth = 8;
 
 // Appends `text`, in `encoding`, with every control character shown as \xNN
 // (upper-case hex), so that no byte of a file's content or name can drive a
@@ -90,6 +94,9 @@ std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes);
 std::string Utf16ToText(std::string_view utf16, Utf16Order order);
 // The size of Utf16ToText(utf16, order), found without making the text.
 std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order);
+// Utf16ToText written at `out`, which has room for Utf16TextSize(utf16,
+// order) bytes; returns where the written bytes end.
+char* WriteUtf16AsText(std::string_view utf16, Utf16Order order, char* out);
 
 // The bytes of a file whose encoding the program recognises: UTF-16 by its
 // byte-order mark, UTF-8 as LooksLikeUtf8 finds it, else Windows-1250 as

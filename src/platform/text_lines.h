@@ -52,4 +52,7 @@ std::vector<std::string_view> LineAlignedParts(std::string_view text, std::size_
 // The text with every CR LF, lone CR and lone LF turned into one CR LF.
 std::string NormalizeLineBreaks(std::string_view text);
 
+// Appends `text` with each line feed written as `lineBreak`.
+void AppendWithLineBreaks(std::string_view text, std::string_view lineBreak, std::string& out);
+
 }  // namespace kalupa

@@ -207,6 +207,12 @@ TEST(TextEncoding, MalformedUtf16BecomesTheReplacementCharacter) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf16ToText(c.in, Utf16Order::LittleEndian), c.out) << c.name;
+        // Sized first and written in place, as the converter decodes.
+        std::string placed(Utf16TextSize(c.in, Utf16Order::LittleEndian), '\0');
+        EXPECT_EQ(WriteUtf16AsText(c.in, Utf16Order::LittleEndian, placed.data()),
+                  placed.data() + placed.size())
+            << c.name;
+        EXPECT_EQ(placed, c.out) << c.name;
     }
 }
 

@@ -584,6 +584,62 @@ enum class Outcome { Done, TooLarge, Failed };
 Outcome Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
                 TransferClock& clock, std::size_t maxBytes, std::string& out);
 
+// Asks the offer's owner for its content of `type`: the end of the pipe to
+// read it from, or -1 when no pipe could be made.
+int RequestContent(WaylandClipboard::State& s, const Offer& offer, const std::string& type) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    if (offer.control) {
+        zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer.proxy),
+                                           type.c_str(), pipe[1]);
+    } else {
+        wl_data_offer_receive(static_cast<wl_data_offer*>(offer.proxy), type.c_str(), pipe[1]);
+    }
+    ::close(pipe[1]);
+    wl_display_flush(s.display);
+    return pipe[0];
+}
+
+// How reading a pipe ended: at its end, by `take`, with nothing in time, or
+// on a failed read.
+enum class PipeEnd { End, Stopped, NoAnswer, Broken };
+
+// Reads `fd` to its end, handing each piece to `take`, which returns false to
+// stop. The clock's wait starts again with every piece, so that a slow
+// writer is read whole.
+template <typename Take>
+PipeEnd ReadPipe(int fd, TransferClock& clock, Take&& take) {
+    char chunk[1 << 16];
+    clock.restart();
+    for (;;) {
+        const int wait = clock.waitMs();
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = wait > 0 ? ::poll(&ready, 1, wait) : 0;
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            return PipeEnd::NoAnswer;
+        }
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return PipeEnd::Broken;
+        }
+        if (n == 0) {
+            return PipeEnd::End;
+        }
+        if (!take(std::string_view(chunk, static_cast<std::size_t>(n)))) {
+            return PipeEnd::Stopped;
+        }
+        clock.restart();
+    }
+}
+
 }  // namespace
 
 bool WaylandClipboard::read(std::string& text, std::string* html, std::size_t maxBytes) {
@@ -640,67 +696,40 @@ namespace {
 
 Outcome Receive(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
                 TransferClock& clock, std::size_t maxBytes, std::string& out) {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    const int fd = RequestContent(s, offer, type);
+    if (fd < 0) {
         s.fail("nelze vytvořit rouru");
         return Outcome::Failed;
     }
-    if (offer.control) {
-        zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer.proxy),
-                                           type.c_str(), pipe[1]);
-    } else {
-        wl_data_offer_receive(static_cast<wl_data_offer*>(offer.proxy), type.c_str(), pipe[1]);
-    }
-    ::close(pipe[1]);
-    wl_display_flush(s.display);
-    // The wait starts again with every piece, so that a slow owner is read
-    // whole; the pieces are joined once at the end, so that an owner that
-    // sends without end costs the limit at most.
-    clock.restart();
+    // The pieces are joined once at the end, so that an owner that sends
+    // without end costs the limit at most.
     BytePieces pieces(maxBytes);
-    char chunk[1 << 16];
     bool answered = false;
-    Outcome outcome = Outcome::Done;
+    Outcome outcome = Outcome::Failed;
     try {
-        for (;;) {
-            const int wait = clock.waitMs();
-            pollfd ready{pipe[0], POLLIN, 0};
-            const int polled = wait > 0 ? ::poll(&ready, 1, wait) : 0;
-            if (polled < 0 && errno == EINTR) {
-                continue;
-            }
-            if (polled <= 0) {
-                s.fail(clock.reason(answered));
-                outcome = Outcome::Failed;
+        const PipeEnd end = ReadPipe(fd, clock, [&](std::string_view piece) {
+            answered = true;
+            return pieces.append(piece);
+        });
+        switch (end) {
+            case PipeEnd::End:
+                out = pieces.join();
+                outcome = Outcome::Done;
                 break;
-            }
-            const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                s.fail("obsah schránky nelze přečíst");
-                outcome = Outcome::Failed;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            if (!pieces.append(std::string_view(chunk, static_cast<std::size_t>(n)))) {
+            case PipeEnd::Stopped:
                 outcome = Outcome::TooLarge;
                 break;
-            }
-            answered = true;
-            clock.restart();
-        }
-        if (outcome == Outcome::Done) {
-            out = pieces.join();
+            case PipeEnd::NoAnswer:
+                s.fail(clock.reason(answered));
+                break;
+            case PipeEnd::Broken:
+                s.fail("obsah schránky nelze přečíst");
+                break;
         }
     } catch (const std::bad_alloc&) {
         s.fail(kOutOfMemoryReason);
-        outcome = Outcome::Failed;
     }
-    ::close(pipe[0]);
+    ::close(fd);
     return outcome;
 }
 
@@ -777,46 +806,27 @@ enum class Likeness { Same, Other, NoAnswer };
 // `text`.
 Likeness Compare(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
                  std::string_view text) {
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    const int fd = RequestContent(s, offer, type);
+    if (fd < 0) {
         return Likeness::NoAnswer;
     }
-    zwlr_data_control_offer_v1_receive(static_cast<zwlr_data_control_offer_v1*>(offer.proxy),
-                                       type.c_str(), pipe[1]);
-    ::close(pipe[1]);
-    wl_display_flush(s.display);
-    const auto deadline = Clock::now() + kTransferIdleTimeout;
-    char chunk[1 << 16];
+    TransferClock clock;
     std::size_t matched = 0;
-    Likeness likeness = Likeness::NoAnswer;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd wait{pipe[0], POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        const ssize_t n = ready > 0 ? ::read(pipe[0], chunk, sizeof chunk) : -1;
-        if (n < 0 && ready > 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            break;
-        }
-        if (n == 0) {
-            likeness = matched == text.size() ? Likeness::Same : Likeness::Other;
-            break;
-        }
-        const std::string_view piece(chunk, static_cast<std::size_t>(n));
+    const PipeEnd end = ReadPipe(fd, clock, [&](std::string_view piece) {
         if (text.substr(matched, piece.size()) != piece) {
-            likeness = Likeness::Other;
-            break;
+            return false;
         }
         matched += piece.size();
+        return true;
+    });
+    ::close(fd);
+    if (end == PipeEnd::Stopped) {
+        return Likeness::Other;
     }
-    ::close(pipe[0]);
-    return likeness;
+    if (end == PipeEnd::End) {
+        return matched == text.size() ? Likeness::Same : Likeness::Other;
+    }
+    return Likeness::NoAnswer;
 }
 
 }  // namespace

@@ -79,11 +79,6 @@ struct X11SelectionReader::State {
         return false;
     }
 
-    Outcome failWait(bool lost, const TransferClock& clock, bool answered) {
-        fail(lost ? std::string(kLostConnection) : clock.reason(answered));
-        return Outcome::Failed;
-    }
-
     // The next event, or null when the clock's limit passed first or the
     // connection broke (`lost`).
     Reply<xcb_generic_event_t> nextEvent(const TransferClock& clock, bool& lost) {
@@ -109,6 +104,23 @@ struct X11SelectionReader::State {
                 return nullptr;
             }
         }
+    }
+
+    // The next event; null, with the reason said, when the owner went away,
+    // the connection broke or the clock's limit passed (`answered`: after the
+    // owner had begun to send).
+    Reply<xcb_generic_event_t> awaitEvent(const TransferClock& clock, bool answered) {
+        bool lost = false;
+        Reply<xcb_generic_event_t> event = nextEvent(clock, lost);
+        if (event == nullptr) {
+            fail(lost ? std::string(kLostConnection) : clock.reason(answered));
+            return nullptr;
+        }
+        if (ownerGone) {
+            fail(kOwnerGone);
+            return nullptr;
+        }
+        return event;
     }
 
     bool watchOwner();
@@ -229,13 +241,8 @@ Outcome X11SelectionReader::State::readIncrements(xcb_window_t window, xcb_atom_
     xcb_flush(connection);
     clock.restart();
     for (;;) {
-        bool lost = false;
-        const Reply<xcb_generic_event_t> event = nextEvent(clock, lost);
+        const Reply<xcb_generic_event_t> event = awaitEvent(clock, true);
         if (event == nullptr) {
-            return failWait(lost, clock, true);
-        }
-        if (ownerGone) {
-            fail(kOwnerGone);
             return Outcome::Failed;
         }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
@@ -283,13 +290,8 @@ Outcome X11SelectionReader::State::transfer(xcb_atom_t target, TransferClock& cl
     clock.restart();
     xcb_atom_t property = XCB_NONE;
     for (;;) {
-        bool lost = false;
-        const Reply<xcb_generic_event_t> event = nextEvent(clock, lost);
+        const Reply<xcb_generic_event_t> event = awaitEvent(clock, false);
         if (event == nullptr) {
-            return failWait(lost, clock, false);
-        }
-        if (ownerGone) {
-            fail(kOwnerGone);
             return Outcome::Failed;
         }
         if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
