@@ -64,8 +64,41 @@ configure_and_build() {  # configure_and_build DIR CMAKE-ARGS...
     cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$n"
 }
 
-run_ctest() {  # run_ctest DIR
-    ctest --test-dir "$1" --output-on-failure --timeout 600 -j "$n"
+ctest_failures=()
+second_runs=()
+# run_ctest DIR: every test of DIR. The end-to-end tests drive other programs
+# (X servers, compositors, LibreOffice, Chromium) whose start-up a busy or cold
+# machine can delay past a test's waits: when only those failed, they run once
+# more, alone, and the ones that pass then are named at the end. Failed tests
+# are told again at the end.
+run_ctest() {
+    local dir="$1" failed_list="$1/Testing/Temporary/LastTestsFailed.log"
+    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$n" && return 0
+    if [ -s "$failed_list" ] && ! grep -qv '^[0-9]*:e2e_' "$failed_list"; then
+        local first_failed
+        first_failed="$(cut -d: -f2 "$failed_list" | tr '\n' ' ')"
+        echo "running again, alone: $first_failed"
+        if ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 600; then
+            second_runs+=("$dir: $first_failed")
+            return 0
+        fi
+    fi
+    ctest_failures+=("$dir")
+    return 1
+}
+# tell_failed_tests DIR: the failed tests' names and the end of their output,
+# so that the last lines of a long run say what failed.
+tell_failed_tests() {
+    local dir="$1" failed_list="$1/Testing/Temporary/LastTestsFailed.log" name
+    [ -f "$failed_list" ] || return 0
+    echo
+    echo "failed in $dir:"
+    while IFS=: read -r _ name; do
+        echo "--- $name, the end of its output:"
+        awk -v name="$name" '
+            match($0, /^[0-9]+\/[0-9]+ Testing: /) { inside = substr($0, RLENGTH + 1) == name; next }
+            inside { print }' "$dir/Testing/Temporary/LastTest.log" | tail -n 25
+    done <"$failed_list"
 }
 
 # 1. The build as it ships, warnings as errors.
@@ -124,6 +157,13 @@ if [[ " ${failed[*]-} " != *" build (fuzzers) "* ]]; then
         step "fuzz $target (${fuzz_seconds} s)" fuzz_run "$target"
     done
 fi
+
+for dir in "${ctest_failures[@]}"; do
+    tell_failed_tests "$dir"
+done
+for passed_again in "${second_runs[@]}"; do
+    echo "passed only on a second run: $passed_again"
+done
 
 elapsed=$(($(date +%s) - start))
 if [ "${#failed[@]}" -eq 0 ]; then

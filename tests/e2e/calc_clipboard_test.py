@@ -81,11 +81,13 @@ def main():
             env = dict(display.env, HOME=work, TMPDIR=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
             port = free_port()
             started = time.monotonic()
-            office = subprocess.Popen(
-                [soffice, "--norestore", "--nologo", "--nodefault", "--nolockcheck",
-                 f"-env:UserInstallation=file://{work}/office",
-                 f"--accept=socket,host=127.0.0.1,port={port};urp;"],
-                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            office_log = os.path.join(work, "office.log")
+            with open(office_log, "wb") as log:
+                office = subprocess.Popen(
+                    [soffice, "--norestore", "--nologo", "--nodefault", "--nolockcheck",
+                     f"-env:UserInstallation=file://{work}/office",
+                     f"--accept=socket,host=127.0.0.1,port={port};urp;"],
+                    env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
             helpers = []
             try:
                 def copy(what, timeout=120):
@@ -97,6 +99,14 @@ def main():
 
                 run = copy("new")
                 checks.equal(run.stdout.strip(), b"copied", "Calc copied the range")
+                if run.stdout.strip() != b"copied":
+                    # Nothing further can be checked; say why Calc did not copy.
+                    state = "running" if office.poll() is None else f"ended with {office.returncode}"
+                    print(run.stderr.decode(errors="replace")[-2000:])
+                    print(f"     LibreOffice is {state} after {time.monotonic() - started:.1f} s; it wrote:")
+                    with open(office_log, "rb") as f:
+                        print(f.read()[-3000:].decode(errors="replace"))
+                    return checks.finish()
                 checks.check(wait_until(offers_html, limit=20), "Calc offers text/html on the clipboard")
                 print(f"     Calc started and copied in {time.monotonic() - started:.1f} s")
                 html = clipboard(display, "text/html") or b""

@@ -145,8 +145,8 @@ struct XOwner {
     int run() {
         int screen = 0;
         c = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(c) != 0) {
-            std::fprintf(stderr, "no X display\n");
+        if (const int error = xcb_connection_has_error(c); error != 0) {
+            std::fprintf(stderr, "no X display (xcb error %d)\n", error);
             return 1;
         }
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));

@@ -120,6 +120,10 @@ class Compositor:
         data = text if isinstance(text, bytes) else text.encode("utf-8")
         self.run(["wl-copy"] + (["--type", mime] if mime else []), input=data,
                  stdin=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        if mime is None and isinstance(text, str):
+            # wl-copy's background child offers the text: wait until it does.
+            return wait_until(lambda: self.get_clipboard() == text)
+        return True
 
     def get_clipboard(self):
         """The clipboard's text, decoded from UTF-8, or None when nobody serves it.

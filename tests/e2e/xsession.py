@@ -22,14 +22,19 @@ def need(program):
 
 
 class Display:
-    """Xvfb on a free display number chosen by the server itself."""
+    """Xvfb on a free display number chosen by the server itself.
+
+    -noreset: by default an X server resets when its last client leaves, and
+    a client that connects during the reset is turned away ("Connection reset
+    by peer"). Tests start and end clients one after another, and on a busy
+    machine the next one came during a reset."""
 
     def __init__(self):
         need("Xvfb")
         need("xclip")
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+            ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24"],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -60,10 +65,14 @@ class Display:
         self.close()
 
     def put_clipboard(self, text):
-        """Puts UTF-8 text on the clipboard; xclip then serves it in the background."""
+        """Puts UTF-8 text on the clipboard; xclip then serves it in the background.
+        True once the clipboard gives the text back: xclip's parent may return
+        before its background child owns the selection, and a busy machine
+        shows that gap."""
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
                        env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True, timeout=10)
+        return wait_until(lambda: self.get_clipboard() == text)
 
     def get_clipboard(self):
         """The clipboard's text as UTF-8, or None when nobody serves it."""
