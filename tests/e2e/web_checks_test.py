@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from xsession import SKIP, Checks, stop
 
@@ -141,31 +142,45 @@ class DevTools:
 
 
 def axe_violations(chromium, axe_source, page, work):
-    """axe-core's violations on the page, each as (rule id, [targets])."""
+    """axe-core's violations on the page, each as (rule id, [targets]), and
+    how many of its elements have a scope attribute."""
     browser = DevTools(chromium, work, "file://" + page)
     try:
-        targets = []
-        for _ in range(100):
+        attached = None
+        end = time.monotonic() + 60
+        while attached is None:
             targets = [t for t in browser.call("Target.getTargets")["targetInfos"]
                        if t["type"] == "page" and t["url"].startswith("file://")]
             if targets:
+                attached = browser.call("Target.attachToTarget",
+                                        {"targetId": targets[0]["targetId"], "flatten": True})["sessionId"]
+            elif time.monotonic() > end:
+                raise RuntimeError("no page target")
+            else:
+                time.sleep(0.05)
+        # The target may still show the blank page it starts with: wait for
+        # the file's document. An evaluation in a document that the
+        # navigation then replaces fails, and is tried again.
+        loaded = ("new Promise(r => { const check = () => location.protocol === 'file:' && "
+                  "document.readyState === 'complete' ? r(1) : setTimeout(check, 50); check(); })")
+        # axe-core and its run in one evaluation, so that both see one document.
+        run = (axe_source + ";\naxe.run(document).then(r => JSON.stringify([r.violations.map("
+               "v => [v.id, v.nodes.map(n => n.target.join(' '))]), "
+               "document.querySelectorAll('[scope]').length]))")
+        while True:
+            try:
+                browser.call("Runtime.evaluate", {"expression": loaded, "awaitPromise": True}, attached)
+                result = browser.call("Runtime.evaluate", {"expression": run, "awaitPromise": True,
+                                                           "returnByValue": True}, attached)
                 break
-        if not targets:
-            raise RuntimeError("no page target")
-        attached = browser.call("Target.attachToTarget",
-                               {"targetId": targets[0]["targetId"], "flatten": True})["sessionId"]
-        ready = "new Promise(r => document.readyState === 'complete' ? r(1) : onload = () => r(1))"
-        browser.call("Runtime.evaluate", {"expression": ready, "awaitPromise": True}, attached)
-        browser.call("Runtime.evaluate", {"expression": axe_source}, attached)
-        result = browser.call("Runtime.evaluate", {
-            "expression": "axe.run(document).then(r => JSON.stringify(r.violations.map("
-                          "v => [v.id, v.nodes.map(n => n.target.join(' '))])))",
-            "awaitPromise": True, "returnByValue": True}, attached)
+            except RuntimeError:
+                if time.monotonic() > end:
+                    raise
+                time.sleep(0.1)
         if "exceptionDetails" in result:
             raise RuntimeError(str(result["exceptionDetails"]))
-        return [tuple(v) for v in json.loads(result["result"]["value"])], browser.call(
-            "Runtime.evaluate", {"expression": "document.querySelectorAll('[scope]').length",
-                                 "returnByValue": True}, attached)["result"]["value"]
+        violations, scoped = json.loads(result["result"]["value"])
+        return [tuple(v) for v in violations], scoped
     finally:
         browser.close()
 
