@@ -66,13 +66,15 @@ configure_and_build() {  # configure_and_build DIR CMAKE-ARGS...
 
 ctest_failures=()
 second_runs=()
+ctest_logs() { echo "$1/Testing/Temporary"; }  # ctest_logs DIR: where ctest logs DIR's runs
 # run_ctest DIR: every test of DIR. The end-to-end tests drive other programs
 # (X servers, compositors, LibreOffice, Chromium) whose start-up a busy or cold
 # machine can delay past a test's waits: when only those failed, they run once
 # more, alone, and the ones that pass then are named at the end. Failed tests
 # are told again at the end.
 run_ctest() {
-    local dir="$1" failed_list="$1/Testing/Temporary/LastTestsFailed.log"
+    local dir="$1" failed_list
+    failed_list="$(ctest_logs "$1")/LastTestsFailed.log"
     ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$n" && return 0
     if [ -s "$failed_list" ] && ! grep -qv '^[0-9]*:e2e_' "$failed_list"; then
         local first_failed
@@ -89,16 +91,17 @@ run_ctest() {
 # tell_failed_tests DIR: the failed tests' names and the end of their output,
 # so that the last lines of a long run say what failed.
 tell_failed_tests() {
-    local dir="$1" failed_list="$1/Testing/Temporary/LastTestsFailed.log" name
-    [ -f "$failed_list" ] || return 0
+    local dir="$1" logs name
+    logs="$(ctest_logs "$1")"
+    [ -f "$logs/LastTestsFailed.log" ] || return 0
     echo
     echo "failed in $dir:"
     while IFS=: read -r _ name; do
         echo "--- $name, the end of its output:"
         awk -v name="$name" '
             match($0, /^[0-9]+\/[0-9]+ Testing: /) { inside = substr($0, RLENGTH + 1) == name; next }
-            inside { print }' "$dir/Testing/Temporary/LastTest.log" | tail -n 25
-    done <"$failed_list"
+            inside { print }' "$logs/LastTest.log" | tail -n 25
+    done <"$logs/LastTestsFailed.log"
 }
 
 # 1. The build as it ships, warnings as errors.
