@@ -209,10 +209,10 @@ bool MainWindow::runGenerator() {
     bool ok = true;
     if (result.headerRowsWrittenBack) {
         // Through the setter, so the row labels follow.
-        ok = guarded([this] { document_.setText(Setting("headerRows"), "1"); });
+        ok = guarded([this] { document_.setText(Setting(SettingKey::headerRows), "1"); });
     }
     if (result.valignMaxLengthWrittenBack) {
-        document_.setText(Setting("valignMaxLength"), "1");
+        document_.setText(Setting(SettingKey::valignMaxLength), "1");
     }
     if (result.outputReplaced) {
         form_.output->setBytes(std::move(output));
@@ -612,9 +612,9 @@ void MainWindow::showFileEncoding() {
 }
 
 void MainWindow::useWindows1250Files() {
-    document_.setChoice(Setting("fileEncoding"), 0);
+    document_.setChoice(Setting(SettingKey::fileEncoding), 0);
 }
 
 void MainWindow::useUtf8Files() {
-    document_.setChoice(Setting("fileEncoding"), 1);
+    document_.setChoice(Setting(SettingKey::fileEncoding), 1);
 }

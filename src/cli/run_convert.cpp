@@ -33,6 +33,7 @@
 #include "platform/huge_pages.h"
 #include "platform/language.h"
 #include "platform/parallel_for.h"
+#include "platform/path.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 #include "platform/text_lines.h"
@@ -310,6 +311,8 @@ void applyGivenSettings(const ConvertOptions& options, Document& document) {
     for (const SettingOption& given : options.settings) {
         if (given.setting->kind == SettingKind::Flag) {
             document.setFlag(*given.setting, given.on);
+        } else if (given.setting->kind == SettingKind::Choice) {
+            document.setChoice(*given.setting, given.choice);
         } else {
             document.setText(*given.setting, given.text);
         }
@@ -484,12 +487,14 @@ private:
 // Prints --help or --version; false when neither was asked for.
 bool printAsked(const ConvertOptions& options) {
     if (options.help) {
-        const char* usage = ConvertUsage(language);
-        FileWriteAll(STDOUT_FILENO, usage, std::strlen(usage));
+        const std::string usage = ConvertUsage(language);
+        FileWriteAll(STDOUT_FILENO, usage.data(), usage.size());
         return true;
     }
     if (options.version) {
-        const std::string line = std::string(kVersionText) + "\n";
+        const std::string line = std::string("kalupa-convert ") + kVersionText + "\n" +
+                                 say("Copyright (c) 2026 The Kalupa developers; MIT License.\n",
+                                     "Copyright (c) 2026 vývojáři Kalupy; licence MIT.\n");
         FileWriteAll(STDOUT_FILENO, line.data(), line.size());
         return true;
     }
@@ -751,6 +756,119 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
     return std::nullopt;
 }
 
+// One table from its input to its output.
+int convertOne(const ConvertOptions& options, const std::string& programDir) {
+    Document document;
+    if (!prepareSettings(options, programDir, document)) {
+        return kExitUsage;
+    }
+    std::string input;
+    // Tables from HTML and CSV, and UTF-16 text, are read whole.
+    if (options.input == InputFormat::Text && options.from != InputEncoding::Utf16 &&
+        StreamingAllowed(document)) {
+        if (const std::optional<int> done = convertStreamed(options, document, input)) {
+            return *done;
+        }
+    } else if (!readInput(options, input) || refusedAsUtf16(options, input)) {
+        return kExitUsage;
+    }
+    if (const std::optional<int> failed = convertCells(options, std::move(input), document)) {
+        return *failed;
+    }
+    std::optional<GeneratorInput> in;
+    try {
+        in.emplace(MakeGeneratorInput(document));
+    } catch (const Error& e) {
+        fail(textOf(e));
+        return kExitUsage;
+    }
+    return writeMarkup(options, *in);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether two paths name one file that exists.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// A file's name without its folder and its last extension.
+std::string stem(const std::string& path) {
+    std::string name = ExtractFileName(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.resize(dot);
+    }
+    return name;
+}
+
+// The input format of a file of a run of many, by its extension.
+InputFormat formatByName(const std::string& path) {
+    std::string name = ExtractFileName(path);
+    const std::size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (ext == "csv") {
+        return InputFormat::Csv;
+    }
+    if (ext == "html" || ext == "htm") {
+        return InputFormat::Html;
+    }
+    return InputFormat::Text;
+}
+
+// Many files in one run, each converted as a run of its own would convert
+// it and written to its own output; a file that fails is named and the
+// others still convert.
+int convertMany(const ConvertOptions& options, const std::string& programDir) {
+    const std::string extension = options.format == OutputFormat::Markdown ? ".md" : ".html";
+    std::string folder;
+    if (options.outputFile) {
+        folder = *options.outputFile;
+        if (!folder.empty() && folder.back() != '/') {
+            folder += '/';
+        }
+    }
+    std::vector<std::string> targets;
+    bool failed = false;
+    for (const std::string& file : options.inputFiles) {
+        const std::string target = options.suffix
+                                       ? ExtractFilePath(file) + stem(file) + *options.suffix
+                                       : folder + stem(file) + extension;
+        if (sameFile(file, target)) {
+            fail(file + say(": its output would replace it: ", ": výstup by ho nahradil: ") +
+                 target);
+            failed = true;
+            continue;
+        }
+        if (std::find(targets.begin(), targets.end(), target) != targets.end()) {
+            fail(file + say(": its output ", ": jeho výstup ") + target +
+                 say(" is another file's", " patří jinému souboru"));
+            failed = true;
+            continue;
+        }
+        targets.push_back(target);
+        ConvertOptions one = options;
+        one.inputFiles.clear();
+        one.inputFile = file;
+        one.outputFile = target;
+        if (!options.inputGiven) {
+            one.input = formatByName(file);
+        }
+        if (convertOne(one, programDir) != kExitOk) {
+            failed = true;
+        }
+    }
+    return failed ? kExitConversion : kExitOk;
+}
+
 int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
     std::string usageError;
     const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError, language);
@@ -761,31 +879,20 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
     if (printAsked(*options)) {
         return kExitOk;
     }
-    Document document;
-    if (!prepareSettings(*options, programDir, document)) {
-        return kExitUsage;
-    }
-    std::string input;
-    // Tables from HTML and CSV, and UTF-16 text, are read whole.
-    if (options->input == InputFormat::Text && options->from != InputEncoding::Utf16 &&
-        StreamingAllowed(document)) {
-        if (const std::optional<int> done = convertStreamed(*options, document, input)) {
-            return *done;
+    const bool manyFiles =
+        options->inputFiles.size() > 1 || options->suffix ||
+        (!options->inputFiles.empty() && options->outputFile && isFolder(*options->outputFile));
+    if (manyFiles) {
+        if (options->outputFile && !isFolder(*options->outputFile)) {
+            fail(*options->outputFile +
+                 say(" is no folder: several FILEs are written into one",
+                     " není adresář: více SOUBORŮ se zapisuje do adresáře") +
+                 say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
+            return kExitUsage;
         }
-    } else if (!readInput(*options, input) || refusedAsUtf16(*options, input)) {
-        return kExitUsage;
+        return convertMany(*options, programDir);
     }
-    if (const std::optional<int> failed = convertCells(*options, std::move(input), document)) {
-        return *failed;
-    }
-    std::optional<GeneratorInput> in;
-    try {
-        in.emplace(MakeGeneratorInput(document));
-    } catch (const Error& e) {
-        fail(textOf(e));
-        return kExitUsage;
-    }
-    return writeMarkup(*options, *in);
+    return convertOne(*options, programDir);
 }
 
 }  // namespace
