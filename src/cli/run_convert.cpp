@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "cells/line_scan.h"
@@ -45,6 +46,10 @@ namespace {
 
 // The language of this run's messages: the locale's (MessageLanguage).
 Language language = Language::English;
+
+// A run of many files removes the scratch files abandoned beside its
+// outputs once, before the first, instead of reading the folder for each.
+bool abandonedScratchRemoved = false;
 
 // A message of the converter's own in the run's language; UTF-8.
 std::string say(const char* english, const char* czech) {
@@ -436,7 +441,9 @@ public:
         } else {
             SystemError error;
             replacement_ = std::make_unique<FileReplacement>();
-            if (replacement_->Begin(name_, error)) {
+            FileReplacement::Options replacing;
+            replacing.removeAbandoned = !abandonedScratchRemoved;
+            if (replacement_->Begin(name_, error, replacing)) {
                 fd_ = replacement_->handle();
             } else {
                 fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " +
@@ -836,27 +843,33 @@ int convertMany(const ConvertOptions& options, const std::string& programDir) {
             folder += '/';
         }
     }
-    std::vector<std::string> targets;
-    bool failed = false;
+    std::vector<std::string> outputs;
     for (const std::string& file : options.inputFiles) {
-        const std::string target = options.suffix
-                                       ? ExtractFilePath(file) + stem(file) + *options.suffix
-                                       : folder + stem(file) + extension;
+        outputs.push_back(options.suffix ? ExtractFilePath(file) + stem(file) + *options.suffix
+                                         : folder + stem(file) + extension);
+    }
+    RemoveAbandonedScratchFiles(outputs);
+    abandonedScratchRemoved = true;
+    std::unordered_set<std::string> targets;
+    ConvertOptions each = options;  // without the list, copied for every file
+    each.inputFiles.clear();
+    bool failed = false;
+    for (std::size_t i = 0; i < options.inputFiles.size(); ++i) {
+        const std::string& file = options.inputFiles[i];
+        const std::string& target = outputs[i];
         if (sameFile(file, target)) {
             fail(file + say(": its output would replace it: ", ": výstup by ho nahradil: ") +
                  target);
             failed = true;
             continue;
         }
-        if (std::find(targets.begin(), targets.end(), target) != targets.end()) {
+        if (!targets.insert(target).second) {
             fail(file + say(": its output ", ": jeho výstup ") + target +
                  say(" is another file's", " patří jinému souboru"));
             failed = true;
             continue;
         }
-        targets.push_back(target);
-        ConvertOptions one = options;
-        one.inputFiles.clear();
+        ConvertOptions one = each;
         one.inputFile = file;
         one.outputFile = target;
         if (!options.inputGiven) {
