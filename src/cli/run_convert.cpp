@@ -25,6 +25,7 @@
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "html/markdown_table.h"
 #include "import/table_import.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
@@ -630,6 +631,18 @@ int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
     return out.finish(sink) ? kExitOk : kExitUsage;
 }
 
+// The table of cells as a Markdown pipe table into the output.
+int writeMarkdown(const ConvertOptions& options, const Document& document) {
+    const std::string table = MarkdownTable(document);
+    Output out(options);
+    if (out.fd() < 0) {
+        return kExitUsage;
+    }
+    FileSink sink(out.fd(), options.to);
+    sink.write(table);
+    return out.finish(sink) ? kExitOk : kExitUsage;
+}
+
 // The text's encoding as the streaming run reads it: none for --from auto.
 std::optional<TextEncoding> StreamedEncoding(InputEncoding from) {
     switch (from) {
@@ -770,9 +783,9 @@ int convertOne(const ConvertOptions& options, const std::string& programDir) {
         return kExitUsage;
     }
     std::string input;
-    // Tables from HTML and CSV, and UTF-16 text, are read whole.
+    // Tables from HTML and CSV, UTF-16 text and Markdown's cells are read whole.
     if (options.input == InputFormat::Text && options.from != InputEncoding::Utf16 &&
-        StreamingAllowed(document)) {
+        options.format == OutputFormat::Html && StreamingAllowed(document)) {
         if (const std::optional<int> done = convertStreamed(options, document, input)) {
             return *done;
         }
@@ -781,6 +794,14 @@ int convertOne(const ConvertOptions& options, const std::string& programDir) {
     }
     if (const std::optional<int> failed = convertCells(options, std::move(input), document)) {
         return *failed;
+    }
+    if (options.format == OutputFormat::Markdown) {
+        if (MarkdownCanHold(document)) {
+            return writeMarkdown(options, document);
+        }
+        fail(inputName(options) +
+             say(": Markdown cannot hold merged cells: the table is written as HTML",
+                 ": Markdown neumí sloučené buňky: tabulka se zapíše jako HTML"));
     }
     std::optional<GeneratorInput> in;
     try {

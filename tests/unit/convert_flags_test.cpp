@@ -3,6 +3,9 @@
 // completions made from the settings table.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -378,6 +381,47 @@ TEST(ConvertFlags, HelpManPageManualAndCompletionsListEveryOption) {
     ASSERT_NE(to, std::string::npos);
     EXPECT_EQ(manual.substr(from + begin.size(), to - from - begin.size()), ManualOptions())
         << "run kalupa-convert-docs manual and put its list into docs/manual.md";
+}
+
+// The standard output of a shell command, and its exit status.
+std::pair<std::string, int> RunShell(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, n);
+    }
+    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The completions the build installs pass their shells' checks, and bash and
+// fish complete a flag, a flag's words and a file from them.
+TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
+    const std::string built = KALUPA_BUILD_DIR "/dist/completion.";
+    EXPECT_EQ(ReadText(built + "bash"), CompletionScript(Shell::Bash));
+    EXPECT_EQ(RunShell("bash -n " + built + "bash 2>&1").second, 0);
+    EXPECT_EQ(RunShell("zsh -n " + built + "zsh 2>&1").second, 0);
+    EXPECT_EQ(RunShell("fish -n " + built + "fish 2>&1").second, 0);
+    const auto bash = [&](const std::string& words) {
+        return RunShell("cd " KALUPA_SOURCE_DIR " && bash -c 'source " + built +
+                        "bash; COMP_WORDS=(kalupa-convert " + words +
+                        "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _kalupa_convert; "
+                        "printf \"%s\\n\" \"${COMPREPLY[@]}\"'")
+            .first;
+    };
+    EXPECT_EQ(bash("--header-r"), "--header-rows\n--header-row-attributes\n");
+    EXPECT_EQ(bash("--tag-case \"\""), "lower\nupper\n");
+    EXPECT_EQ(bash("--no-centre"), "--no-centre-table\n");
+    EXPECT_EQ(bash("-o CHANGE"), "CHANGELOG.md\n");
+    const auto fish = [&](const std::string& line) {
+        return RunShell("cd " KALUPA_SOURCE_DIR " && fish -c 'source " + built +
+                        "fish; complete -C \"kalupa-convert " + line + "\"'")
+            .first;
+    };
+    EXPECT_NE(fish("--merge-c").find("--merge-cells\t"), std::string::npos);
+    EXPECT_EQ(fish("--filler "),
+              "nbsp\tthe filler of empty cells\ntext\tthe filler of empty cells\n");
 }
 
 }  // namespace
