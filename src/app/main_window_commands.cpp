@@ -33,6 +33,7 @@
 #include "files/text_files.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "html/markdown_table.h"
 #include "import/table_import.h"
 #include "params/param_file.h"
 #include "params/settings_lock.h"
@@ -200,6 +201,14 @@ void MainWindow::copyMarkup() {
 // --- generator -------------------------------------------------------------
 
 bool MainWindow::runGenerator() {
+    if (document_.settings().markdownOutput) {
+        if (MarkdownCanHold(document_)) {
+            form_.output->setBytes(MarkdownTable(document_));
+            showPage(form_.outputPage);
+            return true;
+        }
+        MessageBox::show(this, utf8("Markdown neumí sloučené buňky: tabulka se zapíše jako HTML."));
+    }
     std::string output;
     GeneratorResult result;
     // A table too large for its markup stops here, before any work.

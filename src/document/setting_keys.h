@@ -87,6 +87,7 @@
     X(keepCellMarkup) \
     X(csvSeparator) \
     X(fileEncoding) \
+    X(markdownOutput) \
     /* a new key goes above this line */
 // clang-format on
 

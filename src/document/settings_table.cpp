@@ -444,6 +444,13 @@ constexpr std::array kSettings = {
         .defaultValue = "0", .firstValue = "windows-1250", .secondValue = "utf-8",
         .textPath = T::NotRead,
         .access = choiceMember<&Settings::fileEncoding>()},
+    SettingDescriptor{.key = "markdownOutput", .kind = K::Flag, .ownFile = true,
+        .control = "chbMarkdown", .defaultValue = "0",
+        .toolTip = "„Konverze do TABLE“ zapíše tabulku Markdownu se svislítky, jak ji zná GitHub, "
+                   "zarovnanou podle zarovnání sloupců, se znaky | a konci řádků v buňkách "
+                   "zapsanými tak, aby zůstaly v buňce. Tabulka se sloučenými buňkami se zapíše "
+                   "jako HTML.",
+        .textPath = T::NotRead, .access = flagMember<&Settings::markdownOutput>()},
 };
 // clang-format on
 

@@ -339,7 +339,9 @@ TEST(ConvertFlags, HelpManPageManualAndCompletionsListEveryOption) {
     // The window's own settings, which no conversion changes.
     const std::vector<std::string_view> windowOnly = {
         "windowTop",       "windowLeft",    "windowWidth",  "windowHeight", "rows",     "columns",
-        "columnTableRows", "previewBefore", "previewAfter", "fileEncoding", "htmlPaste"};
+        "columnTableRows", "previewBefore", "previewAfter", "fileEncoding", "htmlPaste",
+        // The window's own output format: the converter's is its --format.
+        "markdownOutput"};
     const std::string help = Convert({"--help"}).out;
     const std::string helpCzech = Convert({"--help"}, "", "", {.lang = "cs_CZ.UTF-8"}).out;
     const std::string manPage = ReadText(KALUPA_BUILD_DIR "/dist/kalupa-convert.1");
