@@ -126,6 +126,12 @@ def main():
             checks.equal((done.returncode, first), (0, want), f"{os.path.basename(program)} {option}")
         done = run(kalupa, "--help", environment=no_window)
         checks.check(done.returncode == 0 and done.stdout.startswith(b"Usage: kalupa "), "kalupa --help prints the usage")
+        # The installed bash completion completes the converter's options.
+        completion = os.path.join(prefix, "share/bash-completion/completions/kalupa-convert")
+        done = subprocess.run(["bash", "-c", f"source '{completion}'; COMP_WORDS=(kalupa-convert --merge-c); "
+                               "COMP_CWORD=1; _kalupa_convert; printf '%s\\n' \"${COMPREPLY[@]}\""],
+                              capture_output=True, timeout=60, cwd=elsewhere)
+        checks.equal(done.stdout, b"--merge-cells\n", "the installed bash completion completes --merge-c")
         checks.equal((tree(home), tree(elsewhere), os.path.exists(config)), ({}, {}, False),
                      "--help and --version touch no file")
 
