@@ -197,7 +197,8 @@ void MainWindow::setUpInput() {
 void MainWindow::setUpCountFields() {
     // The counts reach 16,777,214: their fields show 8 digits whole, though
     // typing stops at five.
-    for (const char* key : {"rows", "columns", "headerRows", "groupSize", "columnTableRows"}) {
+    for (const SettingKey key : {SettingKey::rows, SettingKey::columns, SettingKey::headerRows,
+                                 SettingKey::groupSize, SettingKey::columnTableRows}) {
         auto* count = qobject_cast<QLineEdit*>(binding_->control(Setting(key)));
         int digits = 0;
         for (char c = '0'; c <= '9'; ++c) {
@@ -441,9 +442,9 @@ void MainWindow::showMessage(const std::string& text) {
 
 void MainWindow::settingChanged(const SettingDescriptor& setting) {
     binding_->show(setting);
-    if (&setting == &Setting("columnTableRows")) {
+    if (&setting == &Setting(SettingKey::columnTableRows)) {
         syncColumnsView();
-    } else if (&setting == &Setting("fileEncoding")) {
+    } else if (&setting == &Setting(SettingKey::fileEncoding)) {
         showFileEncoding();
     }
 }

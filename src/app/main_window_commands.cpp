@@ -33,6 +33,7 @@
 #include "files/text_files.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "html/markdown_table.h"
 #include "import/table_import.h"
 #include "params/param_file.h"
 #include "params/settings_lock.h"
@@ -200,6 +201,14 @@ void MainWindow::copyMarkup() {
 // --- generator -------------------------------------------------------------
 
 bool MainWindow::runGenerator() {
+    if (document_.settings().markdownOutput) {
+        if (MarkdownCanHold(document_)) {
+            form_.output->setBytes(MarkdownTable(document_));
+            showPage(form_.outputPage);
+            return true;
+        }
+        MessageBox::show(this, utf8("Markdown neumí sloučené buňky: tabulka se zapíše jako HTML."));
+    }
     std::string output;
     GeneratorResult result;
     // A table too large for its markup stops here, before any work.
@@ -209,10 +218,10 @@ bool MainWindow::runGenerator() {
     bool ok = true;
     if (result.headerRowsWrittenBack) {
         // Through the setter, so the row labels follow.
-        ok = guarded([this] { document_.setText(Setting("headerRows"), "1"); });
+        ok = guarded([this] { document_.setText(Setting(SettingKey::headerRows), "1"); });
     }
     if (result.valignMaxLengthWrittenBack) {
-        document_.setText(Setting("valignMaxLength"), "1");
+        document_.setText(Setting(SettingKey::valignMaxLength), "1");
     }
     if (result.outputReplaced) {
         form_.output->setBytes(std::move(output));
@@ -612,9 +621,9 @@ void MainWindow::showFileEncoding() {
 }
 
 void MainWindow::useWindows1250Files() {
-    document_.setChoice(Setting("fileEncoding"), 0);
+    document_.setChoice(Setting(SettingKey::fileEncoding), 0);
 }
 
 void MainWindow::useUtf8Files() {
-    document_.setChoice(Setting("fileEncoding"), 1);
+    document_.setChoice(Setting(SettingKey::fileEncoding), 1);
 }

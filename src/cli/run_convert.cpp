@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "cells/line_scan.h"
@@ -24,6 +25,7 @@
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "html/markdown_table.h"
 #include "import/table_import.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
@@ -33,6 +35,7 @@
 #include "platform/huge_pages.h"
 #include "platform/language.h"
 #include "platform/parallel_for.h"
+#include "platform/path.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 #include "platform/text_lines.h"
@@ -44,6 +47,10 @@ namespace {
 
 // The language of this run's messages: the locale's (MessageLanguage).
 Language language = Language::English;
+
+// A run of many files removes the scratch files abandoned beside its
+// outputs once, before the first, instead of reading the folder for each.
+bool abandonedScratchRemoved = false;
 
 // A message of the converter's own in the run's language; UTF-8.
 std::string say(const char* english, const char* czech) {
@@ -310,6 +317,8 @@ void applyGivenSettings(const ConvertOptions& options, Document& document) {
     for (const SettingOption& given : options.settings) {
         if (given.setting->kind == SettingKind::Flag) {
             document.setFlag(*given.setting, given.on);
+        } else if (given.setting->kind == SettingKind::Choice) {
+            document.setChoice(*given.setting, given.choice);
         } else {
             document.setText(*given.setting, given.text);
         }
@@ -433,7 +442,9 @@ public:
         } else {
             SystemError error;
             replacement_ = std::make_unique<FileReplacement>();
-            if (replacement_->Begin(name_, error)) {
+            FileReplacement::Options replacing;
+            replacing.removeAbandoned = !abandonedScratchRemoved;
+            if (replacement_->Begin(name_, error, replacing)) {
                 fd_ = replacement_->handle();
             } else {
                 fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " +
@@ -484,12 +495,14 @@ private:
 // Prints --help or --version; false when neither was asked for.
 bool printAsked(const ConvertOptions& options) {
     if (options.help) {
-        const char* usage = ConvertUsage(language);
-        FileWriteAll(STDOUT_FILENO, usage, std::strlen(usage));
+        const std::string usage = ConvertUsage(language);
+        FileWriteAll(STDOUT_FILENO, usage.data(), usage.size());
         return true;
     }
     if (options.version) {
-        const std::string line = std::string(kVersionText) + "\n";
+        const std::string line = std::string("kalupa-convert ") + kVersionText + "\n" +
+                                 say("Copyright (c) 2026 The Kalupa developers; MIT License.\n",
+                                     "Copyright (c) 2026 vývojáři Kalupy; licence MIT.\n");
         FileWriteAll(STDOUT_FILENO, line.data(), line.size());
         return true;
     }
@@ -615,6 +628,18 @@ int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
     } else {
         GenerateTable(in, output, &sink, WorkerThreads());
     }
+    return out.finish(sink) ? kExitOk : kExitUsage;
+}
+
+// The table of cells as a Markdown pipe table into the output.
+int writeMarkdown(const ConvertOptions& options, const Document& document) {
+    const std::string table = MarkdownTable(document);
+    Output out(options);
+    if (out.fd() < 0) {
+        return kExitUsage;
+    }
+    FileSink sink(out.fd(), options.to);
+    sink.write(table);
     return out.finish(sink) ? kExitOk : kExitUsage;
 }
 
@@ -751,6 +776,133 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
     return std::nullopt;
 }
 
+// One table from its input to its output.
+int convertOne(const ConvertOptions& options, const std::string& programDir) {
+    Document document;
+    if (!prepareSettings(options, programDir, document)) {
+        return kExitUsage;
+    }
+    std::string input;
+    // Tables from HTML and CSV, UTF-16 text and Markdown's cells are read whole.
+    if (options.input == InputFormat::Text && options.from != InputEncoding::Utf16 &&
+        options.format == OutputFormat::Html && StreamingAllowed(document)) {
+        if (const std::optional<int> done = convertStreamed(options, document, input)) {
+            return *done;
+        }
+    } else if (!readInput(options, input) || refusedAsUtf16(options, input)) {
+        return kExitUsage;
+    }
+    if (const std::optional<int> failed = convertCells(options, std::move(input), document)) {
+        return *failed;
+    }
+    if (options.format == OutputFormat::Markdown) {
+        if (MarkdownCanHold(document)) {
+            return writeMarkdown(options, document);
+        }
+        fail(inputName(options) +
+             say(": Markdown cannot hold merged cells: the table is written as HTML",
+                 ": Markdown neumí sloučené buňky: tabulka se zapíše jako HTML"));
+    }
+    std::optional<GeneratorInput> in;
+    try {
+        in.emplace(MakeGeneratorInput(document));
+    } catch (const Error& e) {
+        fail(textOf(e));
+        return kExitUsage;
+    }
+    return writeMarkup(options, *in);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether two paths name one file that exists.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// A file's name without its folder and its last extension.
+std::string stem(const std::string& path) {
+    std::string name = ExtractFileName(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.resize(dot);
+    }
+    return name;
+}
+
+// The input format of a file of a run of many, by its extension.
+InputFormat formatByName(const std::string& path) {
+    std::string name = ExtractFileName(path);
+    const std::size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (ext == "csv") {
+        return InputFormat::Csv;
+    }
+    if (ext == "html" || ext == "htm") {
+        return InputFormat::Html;
+    }
+    return InputFormat::Text;
+}
+
+// Many files in one run, each converted as a run of its own would convert
+// it and written to its own output; a file that fails is named and the
+// others still convert.
+int convertMany(const ConvertOptions& options, const std::string& programDir) {
+    const std::string extension = options.format == OutputFormat::Markdown ? ".md" : ".html";
+    std::string folder;
+    if (options.outputFile) {
+        folder = *options.outputFile;
+        if (!folder.empty() && folder.back() != '/') {
+            folder += '/';
+        }
+    }
+    std::vector<std::string> outputs;
+    for (const std::string& file : options.inputFiles) {
+        outputs.push_back(options.suffix ? ExtractFilePath(file) + stem(file) + *options.suffix
+                                         : folder + stem(file) + extension);
+    }
+    RemoveAbandonedScratchFiles(outputs);
+    abandonedScratchRemoved = true;
+    std::unordered_set<std::string> targets;
+    ConvertOptions each = options;  // without the list, copied for every file
+    each.inputFiles.clear();
+    bool failed = false;
+    for (std::size_t i = 0; i < options.inputFiles.size(); ++i) {
+        const std::string& file = options.inputFiles[i];
+        const std::string& target = outputs[i];
+        if (sameFile(file, target)) {
+            fail(file + say(": its output would replace it: ", ": výstup by ho nahradil: ") +
+                 target);
+            failed = true;
+            continue;
+        }
+        if (!targets.insert(target).second) {
+            fail(file + say(": its output ", ": jeho výstup ") + target +
+                 say(" is another file's", " patří jinému souboru"));
+            failed = true;
+            continue;
+        }
+        ConvertOptions one = each;
+        one.inputFile = file;
+        one.outputFile = target;
+        if (!options.inputGiven) {
+            one.input = formatByName(file);
+        }
+        if (convertOne(one, programDir) != kExitOk) {
+            failed = true;
+        }
+    }
+    return failed ? kExitConversion : kExitOk;
+}
+
 int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
     std::string usageError;
     const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError, language);
@@ -761,31 +913,20 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
     if (printAsked(*options)) {
         return kExitOk;
     }
-    Document document;
-    if (!prepareSettings(*options, programDir, document)) {
-        return kExitUsage;
-    }
-    std::string input;
-    // Tables from HTML and CSV, and UTF-16 text, are read whole.
-    if (options->input == InputFormat::Text && options->from != InputEncoding::Utf16 &&
-        StreamingAllowed(document)) {
-        if (const std::optional<int> done = convertStreamed(*options, document, input)) {
-            return *done;
+    const bool manyFiles =
+        options->inputFiles.size() > 1 || options->suffix ||
+        (!options->inputFiles.empty() && options->outputFile && isFolder(*options->outputFile));
+    if (manyFiles) {
+        if (options->outputFile && !isFolder(*options->outputFile)) {
+            fail(*options->outputFile +
+                 say(" is no folder: several FILEs are written into one",
+                     " není adresář: více SOUBORŮ se zapisuje do adresáře") +
+                 say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
+            return kExitUsage;
         }
-    } else if (!readInput(*options, input) || refusedAsUtf16(*options, input)) {
-        return kExitUsage;
+        return convertMany(*options, programDir);
     }
-    if (const std::optional<int> failed = convertCells(*options, std::move(input), document)) {
-        return *failed;
-    }
-    std::optional<GeneratorInput> in;
-    try {
-        in.emplace(MakeGeneratorInput(document));
-    } catch (const Error& e) {
-        fail(textOf(e));
-        return kExitUsage;
-    }
-    return writeMarkup(*options, *in);
+    return convertOne(*options, programDir);
 }
 
 }  // namespace

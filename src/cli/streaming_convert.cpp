@@ -31,82 +31,6 @@
 namespace kalupa {
 namespace {
 
-// The settings the streaming renderer writes as the generator does, by key.
-// mergeCells and rowSpans are not among them: a merged cell reads the cells
-// beside and below it.
-constexpr std::array kStreamedSettings = {
-    "windowTop",
-    "windowLeft",
-    "windowWidth",
-    "windowHeight",
-    "rows",
-    "columns",
-    "headerRows",
-    "groupSize",
-    "headerCellLeft",
-    "headerCellCentre",
-    "headerCellRight",
-    "style1CellLeft",
-    "style1CellCentre",
-    "style1CellRight",
-    "style2CellLeft",
-    "style2CellCentre",
-    "style2CellRight",
-    "lastRowCellLeft",
-    "lastRowCellCentre",
-    "lastRowCellRight",
-    "style1BeforeLeft",
-    "style1AfterLeft",
-    "style1BeforeCentre",
-    "style1AfterCentre",
-    "style1BeforeRight",
-    "style1AfterRight",
-    "style2BeforeLeft",
-    "style2AfterLeft",
-    "style2BeforeCentre",
-    "style2AfterCentre",
-    "style2BeforeRight",
-    "style2AfterRight",
-    "indent",
-    "rowOnOneLine",
-    "tableTag",
-    "fillEmptyCells",
-    "filler",
-    "fillerText",
-    "centreTable",
-    "upperCaseTags",
-    "valignTop",
-    "indentUnit",
-    "indentSpaces",
-    "headAndBody",
-    "allOnOneLine",
-    "lastRowStyle",
-    "valignWithoutBreak",
-    "valignShort",
-    "valignMaxLength",
-    "tableAttributes",
-    "headerRowAttributes",
-    "style1RowAttributes",
-    "style2RowAttributes",
-    "lastRowAttributes",
-    "convertHeaderCase",
-    "convertStyle1Case",
-    "convertStyle2Case",
-    "convertLastRowCase",
-    "headerCaseDirection",
-    "style1CaseDirection",
-    "style2CaseDirection",
-    "lastRowCaseDirection",
-    "columnTableRows",
-    "previewBefore",
-    "previewAfter",
-    "spreadsheetCells",
-    "cellBreak",
-    "escapeMarkup",
-    "caption",
-    "fileEncoding",
-};
-
 // Texts longer than this (possible only in a parameter file written by hand)
 // would make single cells larger than a block of rows should be.
 constexpr std::size_t kLongestStreamedText = std::size_t{64} << 10;
@@ -266,9 +190,10 @@ struct OutputFailed {};
 
 bool StreamingAllowed(const Document& document) {
     for (const SettingDescriptor& setting : SettingsTable()) {
-        const bool streamed = std::find(kStreamedSettings.begin(), kStreamedSettings.end(),
-                                        setting.key) != kStreamedSettings.end();
-        if (!streamed && !hasDefault(document, setting)) {
+        if (setting.textPath == TextPathUse::NotRead) {
+            continue;
+        }
+        if (setting.textPath == TextPathUse::NeedsCells && !hasDefault(document, setting)) {
             return false;
         }
         if (setting.kind == SettingKind::Text &&
@@ -277,6 +202,11 @@ bool StreamingAllowed(const Document& document) {
         }
     }
     const Settings& s = document.settings();
+    // The alignment the window remembered is the grid's to apply, by the
+    // columns it counts.
+    if (s.rememberAlignment && !document.rememberedAlignment().empty()) {
+        return false;
+    }
     if (!validNumber(document.headerRowsText()) || !validNumber(document.groupSizeText()) ||
         !validNumber(s.indentSpaces) || !validNumber(s.valignMaxLength)) {
         return false;

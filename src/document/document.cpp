@@ -12,15 +12,15 @@ std::size_t indexOf(const SettingDescriptor& setting) {
 const SettingDescriptor& countSetting(CountField field) {
     switch (field) {
         case CountField::Rows:
-            return Setting("rows");
+            return Setting(SettingKey::rows);
         case CountField::Columns:
-            return Setting("columns");
+            return Setting(SettingKey::columns);
         case CountField::HeaderRows:
-            return Setting("headerRows");
+            return Setting(SettingKey::headerRows);
         case CountField::GroupSize:
             break;
     }
-    return Setting("groupSize");
+    return Setting(SettingKey::groupSize);
 }
 
 }  // namespace

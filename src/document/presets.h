@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "document/setting_keys.h"
+
 namespace kalupa {
 
 class Document;
@@ -15,7 +17,7 @@ enum class Preset { Html5 };
 // One value of a preset: a setting's key and its value as the settings table
 // writes defaults ("1"/"0" for a flag, "0"/"1" for a choice's option).
 struct PresetValue {
-    std::string_view key;
+    SettingKey key;
     std::string_view value;
 };
 

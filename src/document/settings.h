@@ -102,6 +102,7 @@ struct Settings {
     // offers one, and tags inside its cells are kept or dropped.
     bool htmlPaste{};
     bool keepCellMarkup{};
+    bool markdownOutput{};  // the window's "Konverze do TABLE" writes a Markdown table
     // The separator of CSV files: "" found from the file, one character, or
     // "\t" for a tab.
     std::string csvSeparator;

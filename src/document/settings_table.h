@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/setting_keys.h"
+
 namespace kalupa {
 
 class Document;
@@ -24,6 +26,15 @@ enum class SettingPlace {
     OptionsDialog,  // "Možnosti tabulky", made from the table
     FileMenu,       // two exclusive items of the "Soubor" menu (a choice)
     None,           // no control (the window's bounds)
+};
+
+// How kalupa-convert's streaming run of a tab-separated text stands to a
+// setting: a setting whose value needs the cells sends a run to the grid
+// unless it keeps its default.
+enum class TextPathUse {
+    NeedsCells,  // written only from the whole grid of cells
+    Streamed,    // written by the streaming renderer exactly as the generator does
+    NotRead,     // never read by a conversion of text
 };
 
 // How a descriptor reaches its value in a Document. The functions fitting its
@@ -83,6 +94,14 @@ struct SettingDescriptor {
     // The keys of the flags that enable this setting's control, between "|":
     // it is enabled while any of them is on.
     std::string_view enabledBy = {};
+    // A choice, or a flag given as a word: the option's two values, "first|second"
+    // (a flag's: "off|on"), instead of 0 and 1.
+    std::string_view optionValues = {};
+    // The option's line in --help, English and Czech, UTF-8; a row with an
+    // option has both.
+    std::string_view help = {};
+    std::string_view helpCzech = {};
+    TextPathUse textPath = TextPathUse::NeedsCells;
     SettingAccess access = {};
 };
 
@@ -94,8 +113,8 @@ std::span<const SettingDescriptor> SettingsTable();
 const SettingDescriptor* SettingWithKey(std::string_view key);
 const SettingDescriptor* SettingWithControl(std::string_view control);
 const SettingDescriptor* SettingWithOption(std::string_view option);
-// The same for a key that must exist (the code's own names).
-const SettingDescriptor& Setting(std::string_view key);
+// The setting the code names.
+const SettingDescriptor& Setting(SettingKey key);
 
 // Writes every default of the table into `document`.
 void ApplyDefaults(Document& document);

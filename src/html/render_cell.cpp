@@ -129,18 +129,25 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataC
         style.upper = token == "V";
     }
     style.valignCandidate = s_.valignTop && kind != RowKind::Header;
-    style.plain = !style.convert && !(style.valignCandidate && restricted_) &&
-                  linePrefix_.size() <= kCopiedPrefixMax;
+    style.plain = !(style.valignCandidate && restricted_) && linePrefix_.size() <= kCopiedPrefixMax;
     if (style.plain) {
+        std::string before = style.before;
+        std::string after = style.after;
+        if (style.convert) {
+            style.convertCase = style.upper ? AnsiUpperCaseInPlace : AnsiLowerCaseInPlace;
+            style.convertCase(before.data(), before.size());
+            style.convertCase(after.data(), after.size());
+        }
         style.plainOpen = std::string(linePrefix_) + style.openTag;
         if (style.valignCandidate) {
             style.plainOpen += kValignTop;
         }
         style.plainTagEnd = style.plainOpen.size();
         style.plainOpen += '>';
+        // The filler is written as it stands, never converted.
         style.plainFiller = style.plainOpen + filler_ + style.closeTag + std::string(lineSuffix_);
-        style.plainOpen += style.before;
-        style.plainClose = style.after + style.closeTag + std::string(lineSuffix_);
+        style.plainOpen += before;
+        style.plainClose = after + style.closeTag + std::string(lineSuffix_);
     }
     return style;
 }
@@ -162,6 +169,15 @@ void CellRenderer::appendText(std::string_view text, std::string& out) const {
         AppendWithLineBreaks(text, lineBreak_, out);
     } else {
         out += text;
+    }
+}
+
+void CellRenderer::appendConverted(const Style& style, std::string_view text,
+                                   std::string& out) const {
+    const std::size_t from = out.size();
+    appendText(text, out);
+    if (style.convertCase != nullptr) {
+        style.convertCase(out.data() + from, out.size() - from);
     }
 }
 
@@ -216,7 +232,7 @@ std::optional<CellRenderer::PlainCell> CellRenderer::plainCell(RowKind kind, int
     if (!style.plain) {
         return std::nullopt;
     }
-    return PlainCell{style.plainOpen, style.plainClose, style.plainFiller};
+    return PlainCell{style.plainOpen, style.plainClose, style.plainFiller, style.convertCase};
 }
 
 void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
@@ -232,7 +248,7 @@ void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
             out += style.plainFiller;
         } else {
             out += style.plainOpen;
-            appendText(text, out);
+            appendConverted(style, text, out);
             out += style.plainClose;
         }
         return;
@@ -246,7 +262,7 @@ void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
             out += std::string_view(style.plainFiller).substr(style.plainTagEnd);
         } else {
             out += open.substr(style.plainTagEnd);
-            appendText(text, out);
+            appendConverted(style, text, out);
             out += style.plainClose;
         }
         return;

@@ -56,6 +56,9 @@ public:
         std::string_view open;
         std::string_view close;
         std::string_view filler;
+        // The letter case the cell's text takes (the texts above have it
+        // already), or none.
+        void (*convertCase)(char* text, std::size_t size) = nullptr;
     };
     std::optional<PlainCell> plainCell(RowKind kind, int col) const;
 
@@ -80,9 +83,12 @@ private:
         bool upper = true;
         bool valignCandidate = false;  // a td cell while valign="top" is on
         // The whole frame-to-content and content-to-frame texts for a cell
-        // whose markup depends on nothing but its text: no letter case, no
-        // valign restriction, no span. `plain` says whether they apply.
+        // whose markup depends on nothing but its text: no valign
+        // restriction, no span. `plain` says whether they apply. The letter
+        // case maps byte by byte, so the texts before and after the content
+        // are converted once here and the text of each cell by convertCase.
         bool plain = false;
+        void (*convertCase)(char* text, std::size_t size) = nullptr;
         std::string plainOpen;        // prefix, open tag, valign, ">", text before
         std::size_t plainTagEnd = 0;  // where the ">" of plainOpen stands
         std::string plainClose;       // text after, close tag, suffix
@@ -97,6 +103,8 @@ private:
     // Appends a cell's text, escaped when EscapeContent was called, its line
     // feeds broken when EscapeContent or BreakLines was.
     void appendText(std::string_view text, std::string& out) const;
+    // The same, in the style's letter case.
+    void appendConverted(const Style& style, std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
     const Style& lookUpStyle(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);

@@ -154,8 +154,8 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
             const std::optional<CellRenderer::PlainCell> plain =
                 renderer_.plainCell(static_cast<RowKind>(kind), static_cast<int>(col));
             if (plain) {
-                columns[col] = {true, place(plain->open), place(plain->close),
-                                place(plain->filler)};
+                columns[col] = {true, place(plain->open), place(plain->close), place(plain->filler),
+                                plain->convertCase};
             }
         }
         columns[0] = columns.back();
@@ -179,6 +179,10 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
     utf8Lines_ = utf8_;
     for (std::vector<Column>& columns : columns_) {
         for (Column& column : columns) {
+            // A letter case is converted in Windows-1250, before the text is encoded.
+            if (column.convertCase != nullptr) {
+                utf8Lines_ = false;
+            }
             if (!column.plain) {
                 utf8Lines_ = false;
                 continue;
@@ -324,7 +328,19 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
         } else {
             need(c.open.size + size * expansion + c.close.size + kPadding);
             at = copyPadded(at, c.open.data, c.open.size);
-            if (escape && holdsMarkup(text, size, end)) [[unlikely]] {
+            if (c.convertCase != nullptr) [[unlikely]] {
+                // Escaped first: the case converts the entities' names too.
+                converted_.clear();
+                if (escape && holdsMarkup(text, size, end)) {
+                    AppendEscapedMarkup(std::string_view(text, size), {}, converted_);
+                } else {
+                    converted_.append(text, size);
+                }
+                c.convertCase(converted_.data(), converted_.size());
+                need(c.open.size + converted_.size() * expansion + c.close.size + kPadding);
+                putText(converted_.data(), converted_.size(),
+                        converted_.data() + converted_.size());
+            } else if (escape && holdsMarkup(text, size, end)) [[unlikely]] {
                 escaped_.clear();
                 AppendEscapedMarkup(std::string_view(text, size), {}, escaped_);
                 putText(escaped_.data(), escaped_.size(), escaped_.data() + escaped_.size());

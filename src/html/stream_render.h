@@ -77,6 +77,7 @@ private:
     struct Column {
         bool plain = false;
         Text open, close, filler;
+        void (*convertCase)(char* text, std::size_t size) = nullptr;
     };
     void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
     // Appends a text of the program's in the markup's encoding.
@@ -102,6 +103,7 @@ private:
     std::string arena_;
     std::string scratch_;
     std::string escaped_;
+    std::string converted_;  // a cell's text in its letter case
 };
 
 }  // namespace kalupa

@@ -50,20 +50,20 @@ int HeaderRowsKeepingSpans(const CellRows& cells, int headerRows) {
 
 void ApplyTableSettings(Document& document, const ImportedTable& table) {
     if (table.columnSpans && !document.settings().mergeCells) {
-        document.setFlag(Setting("mergeCells"), true);
+        document.setFlag(Setting(SettingKey::mergeCells), true);
     }
     if (table.rowSpans && !document.settings().rowSpans) {
-        document.setFlag(Setting("rowSpans"), true);
+        document.setFlag(Setting(SettingKey::rowSpans), true);
     }
     if (table.headerRows > 0) {
-        document.setText(Setting("headerRows"), IntToStr(table.headerRows));
+        document.setText(Setting(SettingKey::headerRows), IntToStr(table.headerRows));
     }
     if (table.rowSpans) {
         const std::optional<int> headerRows = TryStrToInt(document.headerRowsText());
         if (headerRows && *headerRows > 0) {
             const int keeping = HeaderRowsKeepingSpans(table.cells, *headerRows);
             if (keeping != *headerRows) {
-                document.setText(Setting("headerRows"), IntToStr(keeping));
+                document.setText(Setting(SettingKey::headerRows), IntToStr(keeping));
             }
         }
     }
@@ -71,7 +71,7 @@ void ApplyTableSettings(Document& document, const ImportedTable& table) {
         // A caption is one line of the parameter file: its breaks as written.
         std::string caption;
         AppendWithLineBreaks(*table.caption, document.settings().cellBreak, caption);
-        document.setText(Setting("caption"), std::move(caption));
+        document.setText(Setting(SettingKey::caption), std::move(caption));
     }
 }
 

@@ -247,7 +247,7 @@ void StoreOwnSettings(Document& document, OwnSettings& file) {
     // starts afresh; kept as the file has them while nothing changed.
     const std::string& codes = document.rememberedAlignment();
     if (!document.settings().rememberAlignment) {
-        if (document.ownFileChanged(Setting("rememberAlignment"))) {
+        if (document.ownFileChanged(Setting(SettingKey::rememberAlignment))) {
             file.erase(kColumnAlignmentKey);
         }
     } else if (!codes.empty() && file.text(kColumnAlignmentKey) != codes) {

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file_handle.h"
@@ -48,20 +50,25 @@ bool isScratchOf(std::string_view entry, std::string_view name) {
     return true;
 }
 
-// Scratch files of `target` that no save holds locked any more: each one was
-// left by a save that ended before renaming it.
-void removeAbandonedScratchFiles(const std::string& target) {
-    const std::string folder = folderOf(target);
-    const std::string name = ExtractFileName(target);
+// Scratch files in `folder` of any of the files `names` that no save holds
+// locked any more: each one was left by a save that ended before renaming it.
+void removeAbandonedScratchFiles(const std::string& folder,
+                                 const std::unordered_set<std::string>& names) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         return;
     }
     const int dirFd = ::dirfd(dir);
     std::vector<std::string> abandoned;
+    const std::size_t suffix = kScratchInfix.size() + kScratchRandom;
     while (const dirent* entry = ::readdir(dir)) {
-        if (isScratchOf(entry->d_name, name)) {
-            abandoned.emplace_back(entry->d_name);
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() <= suffix) {
+            continue;
+        }
+        const std::string name(entryName.substr(0, entryName.size() - suffix));
+        if (names.contains(name) && isScratchOf(entryName, name)) {
+            abandoned.emplace_back(entryName);
         }
     }
     for (const std::string& entry : abandoned) {
@@ -81,6 +88,19 @@ void removeAbandonedScratchFiles(const std::string& target) {
 }
 
 }  // namespace
+
+void RemoveAbandonedScratchFiles(const std::vector<std::string>& paths) {
+    std::map<std::string, std::unordered_set<std::string>> byFolder;
+    for (const std::string& path : paths) {
+        std::string target;
+        if (ResolveLinks(path, target)) {
+            byFolder[folderOf(target)].insert(ExtractFileName(target));
+        }
+    }
+    for (const auto& [folder, names] : byFolder) {
+        removeAbandonedScratchFiles(folder, names);
+    }
+}
 
 bool ResolveLinks(const std::string& path, std::string& resolved) {
     std::string current = path;
@@ -142,7 +162,9 @@ bool FileReplacement::Begin(const std::string& path, SystemError& error, Options
         ::umask(mask);
         mode_ = options.newFileMode != 0 ? options.newFileMode : 0666 & ~mask;
     }
-    removeAbandonedScratchFiles(target_);
+    if (options.removeAbandoned) {
+        removeAbandonedScratchFiles(folderOf(target_), {ExtractFileName(target_)});
+    }
     fd_ = FileCreateUnique(target_ + std::string(kScratchInfix), scratch_);
     if (fd_ < 0) {
         error.code = errno;

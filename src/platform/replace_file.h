@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -30,6 +31,10 @@ public:
         // The permission bits of a file that did not exist; 0 for the usual
         // ones (0666 less the umask).
         mode_t newFileMode = 0;
+        // False: the caller has removed the abandoned scratch files of the
+        // path already (RemoveAbandonedScratchFiles), as a run that writes
+        // many files into one folder does once instead of once a file.
+        bool removeAbandoned = true;
     };
 
     FileReplacement() = default;
@@ -63,6 +68,10 @@ private:
 // Replaces the content of the file at `path` with `content` through a
 // FileReplacement. False, with `error` set to the system's reason, on failure.
 bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error);
+
+// Removes the unlocked scratch files of this user's that saves of `paths`
+// left behind, reading each folder once (links followed, as Begin does).
+void RemoveAbandonedScratchFiles(const std::vector<std::string>& paths);
 
 // Where a save of `path` writes: the path a chain of links ends at (the path
 // itself when it is no link). False with errno set (ELOOP for a loop) when

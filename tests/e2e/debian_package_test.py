@@ -29,6 +29,9 @@ EXPECTED = [
     "./usr/share/kalupa/napoveda.txt",
     "./usr/share/man/man1/kalupa.1.gz",
     "./usr/share/man/man1/kalupa-convert.1.gz",
+    "./usr/share/bash-completion/completions/kalupa-convert",
+    "./usr/share/zsh/vendor-completions/_kalupa-convert",
+    "./usr/share/fish/vendor_completions.d/kalupa-convert.fish",
     "./usr/share/doc/kalupa/copyright",
     "./usr/share/doc/kalupa/changelog.gz",
 ]
@@ -87,7 +90,10 @@ def main():
         for program in ("kalupa", "kalupa-convert"):
             run = subprocess.run([os.path.join(root, "usr/bin", program), "--version"], env=env,
                                  capture_output=True, text=True, timeout=30)
-            checks.equal((run.returncode, run.stdout), (0, f"{VERSION}\n"), f"installed {program} --version")
+            # The converter names itself first, as GNU programs do, and its licence.
+            first = run.stdout.split("\n")[0] + "\n"
+            want = f"kalupa-convert {VERSION}\n" if program == "kalupa-convert" else f"{VERSION}\n"
+            checks.equal((run.returncode, first), (0, want), f"installed {program} --version")
         done = subprocess.run([*dpkg, "--remove", "kalupa"], capture_output=True, text=True, timeout=120)
         checks.equal(done.returncode, 0, "dpkg --root removes the package")
         left = [p for p in EXPECTED if os.path.lexists(os.path.join(root, p))]

@@ -33,6 +33,9 @@ INSTALLED = [
     *[f"share/icons/hicolor/{n}x{n}/apps/kalupa.png" for n in os.environ["KALUPA_ICON_SIZES"].split()],
     "share/man/man1/kalupa.1.gz",
     "share/man/man1/kalupa-convert.1.gz",
+    "share/bash-completion/completions/kalupa-convert",
+    "share/zsh/vendor-completions/_kalupa-convert",
+    "share/fish/vendor_completions.d/kalupa-convert.fish",
     "share/doc/kalupa/copyright",
     "share/doc/kalupa/changelog.gz",
 ]
@@ -116,11 +119,19 @@ def main():
         # that does not exist would stop a QApplication) and without a file.
         no_window = dict(env, QT_QPA_PLATFORM="no-such-platform")
         for program, option, want in ((kalupa, "--version", f"{VERSION}\n"),
-                                      (converter, "--version", f"{VERSION}\n")):
+                                      (converter, "--version", f"kalupa-convert {VERSION}\n")):
             done = run(program, option, environment=no_window)
-            checks.equal((done.returncode, done.stdout.decode()), (0, want), f"{os.path.basename(program)} {option}")
+            # The converter's licence line follows its name and version.
+            first = done.stdout.decode().split("\n")[0] + "\n"
+            checks.equal((done.returncode, first), (0, want), f"{os.path.basename(program)} {option}")
         done = run(kalupa, "--help", environment=no_window)
         checks.check(done.returncode == 0 and done.stdout.startswith(b"Usage: kalupa "), "kalupa --help prints the usage")
+        # The installed bash completion completes the converter's options.
+        completion = os.path.join(prefix, "share/bash-completion/completions/kalupa-convert")
+        done = subprocess.run(["bash", "-c", f"source '{completion}'; COMP_WORDS=(kalupa-convert --merge-c); "
+                               "COMP_CWORD=1; _kalupa_convert; printf '%s\\n' \"${COMPREPLY[@]}\""],
+                              capture_output=True, timeout=60, cwd=elsewhere)
+        checks.equal(done.stdout, b"--merge-cells\n", "the installed bash completion completes --merge-c")
         checks.equal((tree(home), tree(elsewhere), os.path.exists(config)), ({}, {}, False),
                      "--help and --version touch no file")
 

@@ -54,7 +54,7 @@ class HtmlTablesTest : public QObject {
     std::unique_ptr<WindowFixture> f;
 
     const kalupa::Settings& settings() const { return f->window->document().settings(); }
-    void setOption(const char* key, bool on) {
+    void setOption(kalupa::SettingKey key, bool on) {
         f->window->document().setFlag(kalupa::Setting(key), on);
     }
     void open(const QString& name, const QByteArray& bytes, bool pick = false) {
@@ -111,12 +111,12 @@ private slots:
         const QString text = QString::fromUtf8(fixture("chromium.txt"));
         const QString html = QString::fromUtf8(fixture("chromium.html"));
         const std::string plain = kalupa::MemoBytes(text);
-        setOption("htmlPaste", false);
+        setOption(kalupa::SettingKey::htmlPaste, false);
         putOnClipboard(text, html);
         f->window->paste();
         QCOMPARE(f->window->inputBytes(), plain);
         QVERIFY(!settings().mergeCells);
-        setOption("htmlPaste", true);
+        setOption(kalupa::SettingKey::htmlPaste, true);
         putOnClipboard(text, QStringLiteral("<p>Jen text, <b>žádná</b> tabulka.</p>"));
         f->window->paste();
         QCOMPARE(f->window->inputBytes(), plain);
@@ -209,7 +209,7 @@ private slots:
     // and caption.
     void savedPageOpensAsItsTable() {
         kalupa::Document& document = f->window->document();
-        document.setText(kalupa::Setting("caption"), cp("Ceník"));
+        document.setText(kalupa::Setting(kalupa::SettingKey::caption), cp("Ceník"));
         f->window->setInputBytes(
             cp("Zboží\tCena\r\nKáva\t12\u00A0500\r\nČaj\t\r\nCukr\t5 → 6\r\n"));
         f->window->convertToCells();

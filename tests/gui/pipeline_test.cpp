@@ -1,6 +1,7 @@
 // The clipboard commands, the generator in the window and the do-all pipeline,
 // with the in-process clipboard of the offscreen platform.
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -66,6 +67,30 @@ private slots:
         f->window->convertToTable();
         QCOMPARE(f->window->outputBytes(), cp(kExampleOutput));
         QCOMPARE(page(), QStringLiteral("tsVystupText"));
+    }
+
+    // The output tab's "Markdown": a pipe table aligned by the columns'
+    // alignment; merged cells, which Markdown cannot hold, keep the HTML
+    // table and say so.
+    void markdownChoiceOnTheOutputPage() {
+        f->child<QCheckBox>("chbMarkdown")->click();
+        QVERIFY(f->window->document().settings().markdownOutput);
+        f->window->setInputBytes(cp("Název|kód\tCena\r\nJablko\t12\r\nHruška\t\r\n"));
+        f->window->convertToCells();
+        f->window->document().setAlignment(2, kalupa::Align::Right);
+        f->window->convertToTable();
+        QCOMPARE(f->window->outputBytes(), cp("| Název\\|kód | Cena |\n| :-- | --: |\n"
+                                              "| Jablko | 12 |\n| Hruška |  |\n"));
+        QCOMPARE(page(), QStringLiteral("tsVystupText"));
+        QVERIFY(f->messages.isEmpty());
+
+        f->child<QCheckBox>("chbSlucovatBunky")->click();
+        f->window->setInputBytes("a\tb\r\nc\t~\r\n");
+        f->window->convertToCells();
+        f->window->convertToTable();
+        QVERIFY(f->window->outputBytes().find("colspan=\"2\"") != std::string::npos);
+        QCOMPARE(f->messages, QStringList{u8("Markdown neumí sloučené buňky: tabulka se zapíše "
+                                             "jako HTML.")});
     }
 
     void writeBacks() {

@@ -216,10 +216,10 @@ int main(int argc, char** argv) {
     std::printf("markup: %zu bytes\n", window.outputBytes().size());
     kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide.html"));
     timed("save (Windows-1250)", [&] { window.saveMarkupAs(); });
-    window.document().setChoice(kalupa::Setting("fileEncoding"), 1);
+    window.document().setChoice(kalupa::Setting(kalupa::SettingKey::fileEncoding), 1);
     kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide-utf8.html"));
     timed("save (UTF-8)", [&] { window.saveMarkupAs(); });
-    window.document().setChoice(kalupa::Setting("fileEncoding"), 0);
+    window.document().setChoice(kalupa::Setting(kalupa::SettingKey::fileEncoding), 0);
 
     // One line of a million characters: 100,000 cells in one row.
     QString line;

@@ -15,6 +15,7 @@
 
 #include "boundary_characters.h"
 #include "cells/cell_table.h"
+#include "converter_run.h"
 #include "document/column_table.h"
 #include "document/settings.h"
 #include "html/generator.h"
@@ -33,80 +34,9 @@ using test::TempDir;
 using test::W;
 using test::WriteBytes;
 using Strings = std::vector<std::string>;
-
-struct Outcome {
-    int status = -1;  // exit status; -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// The locale's variables of a run: LANGUAGE, LC_ALL, LC_MESSAGES, LANG;
-// nullptr for unset. The C locale unless a test says otherwise.
-struct Locale {
-    const char* language = nullptr;
-    const char* lcAll = nullptr;
-    const char* lcMessages = nullptr;
-    const char* lang = "C";
-};
-
-// In a forked child: standard input from `fdIn`, standard output and errors
-// into the files `out` and `err`, XDG_CONFIG_HOME at `config`, the locale,
-// and then kalupa-convert with `args`.
-[[noreturn]] void ExecConverter(int fdIn, const std::string& out, const std::string& err,
-                                const std::string& config, const Strings& args,
-                                const Locale& locale) {
-    const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fdIn, STDIN_FILENO);
-    ::dup2(fdOut, STDOUT_FILENO);
-    ::dup2(fdErr, STDERR_FILENO);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    const std::pair<const char*, const char*> variables[] = {{"LANGUAGE", locale.language},
-                                                             {"LC_ALL", locale.lcAll},
-                                                             {"LC_MESSAGES", locale.lcMessages},
-                                                             {"LANG", locale.lang}};
-    for (const auto& [name, value] : variables) {
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    std::vector<char*> argv;
-    std::string program = KALUPA_CONVERT_PATH;
-    argv.push_back(program.data());
-    Strings copies = args;
-    for (std::string& a : copies) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-}
-
-// Runs kalupa-convert with `args` and `input` on its standard input, with
-// XDG_CONFIG_HOME at `configHome` (by default an empty place, so that no
-// settings of this machine's user reach the run).
-Outcome Convert(const Strings& args, const std::string& input = "",
-                const std::string& configHome = "", const Locale& locale = {}) {
-    TempDir dir;
-    const std::string config = configHome.empty() ? dir.file("config") : configHome;
-    const std::string in = dir.file("stdin");
-    const std::string out = dir.file("stdout");
-    const std::string err = dir.file("stderr");
-    WriteBytes(in, input);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ExecConverter(::open(in.c_str(), O_RDONLY), out, err, config, args, locale);
-    }
-    Outcome run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
-    return run;
-}
+using test::Convert;
+using test::Locale;
+using test::Outcome;
 
 const std::string kExample1Input = W("Název\tCena\r\nJablko\t12\r\nHruška\t");
 
@@ -376,7 +306,8 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
              Escaped{{"--cell-break", "<"}, "\"<script>\"\r\n", "<th>&lt;script&gt;</th>"},
              Escaped{{}, "a<br>b\r\n", "<th>a&lt;br&gt;b</th>"},
              Escaped{{}, "\"a<b\nc\"\r\n", "<th>a&lt;b<br>c</th>"},
-             Escaped{{"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
+             Escaped{
+                 {"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
          }) {
         Strings args = {"--spreadsheet", "--escape"};
         args.insert(args.end(), e.args.begin(), e.args.end());
@@ -483,7 +414,9 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "nelze načíst soubor parametrů"},
         {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
         {{},
-         std::string("\xFF\xFE" "a\0", 4),
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
          2,
          "standard input: the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
          "--from utf-16 or --from auto",
@@ -850,7 +783,11 @@ TEST(Convert, UnwritableOutput) {
 TEST(Convert, VersionAndHelp) {
     const Outcome version = Convert({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string(kVersionText) + "\n");
+    EXPECT_TRUE(version.out.starts_with(std::string("kalupa-convert ") + kVersionText + "\n"))
+        << version.out;
+    EXPECT_NE(version.out.find("MIT License"), std::string::npos) << version.out;
+    EXPECT_EQ(Convert({"-V"}).out, version.out);
+    EXPECT_EQ(Convert({"-h"}).out, Convert({"--help"}).out);
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option :
@@ -1013,11 +950,17 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     // A spreadsheet's "Unicode text": UTF-16LE after its byte-order mark.
     const std::string utf16 = test::Utf16Of("a\tb\r\nc\td\r\n", Utf16Order::LittleEndian, true);
     WriteBytes(dir.file("unicode.txt"), utf16);
-    const std::string utf16Says = "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
-                                  "give --from utf-16 or --from auto";
+    const std::string utf16Says =
+        "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
+        "give --from utf-16 or --from auto";
     // A cell break of 100 KB: one quoted cell, and one cell of a page, with
     // 20,000 line breaks make 2 GB of cell text.
-    const std::string longBreak(100'000, 'b');
+    // A break text longer than the window lets anyone type (and the command
+    // line takes), kept in the own settings file beside a parameter file.
+    ::mkdir(dir.file("long-break").c_str(), 0700);
+    const std::string longBreakParams = ParamFile(dir, "long-break/p.dat", {});
+    WriteBytes(dir.file("long-break/kalupa_nastaveni.ini"),
+               "cellBreak=" + std::string(60'000, 'b') + "\n");
     const std::string manyBreaks = "\"" + std::string(20'000, '\n') + "\"\r\n";
     std::string pageBreaks = "<table><tr><td>x";
     for (int i = 0; i < 20'000; ++i) {
@@ -1131,21 +1074,21 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
          64},
         {"UTF-16 read as a CSV file", {"--input", "csv"}, utf16, false, false, utf16Says, 64},
         {"long cell break, many breaks in a quoted cell",
-         {"--spreadsheet", "--cell-break", longBreak},
+         {"--spreadsheet", "--params", longBreakParams},
          manyBreaks,
          false,
          true,
          tooLarge,
          64},
         {"the same, escaped",
-         {"--spreadsheet", "--escape", "--cell-break", longBreak},
+         {"--spreadsheet", "--escape", "--params", longBreakParams},
          manyBreaks,
          false,
          true,
          tooLarge,
          64},
         {"long cell break, many breaks in a cell of a page",
-         {"--input", "html", "--cell-break", longBreak},
+         {"--input", "html", "--params", longBreakParams},
          pageBreaks,
          false,
          true,

@@ -468,7 +468,7 @@ TEST(HtmlTable, KalupasMarkupReadsBackAsTheSameCells) {
         }
         written.convertText(text);
         const int headerRows = 1 + run % 3;
-        written.setText(Setting("headerRows"), std::to_string(headerRows));
+        written.setText(Setting(SettingKey::headerRows), std::to_string(headerRows));
         std::string markup;
         GenerateTable(MakeGeneratorInput(written), markup);
 
@@ -513,7 +513,7 @@ TEST(TableImport, TakeTableBringsWhatTheTableSays) {
     written.settings().mergeCells = true;
     written.settings().caption = T("Nabídka");
     written.convertText(T("Titul~\t\t\r\nA\tB\tC\r\nd\te\tf\r\n"));
-    written.setText(Setting("headerRows"), "2");
+    written.setText(Setting(SettingKey::headerRows), "2");
     std::string markup;
     GenerateTable(MakeGeneratorInput(written), markup);
 
@@ -551,7 +551,7 @@ TEST(TableImport, HeadGrowsOverTheRowsItsCellsSpan) {
     };
     for (const auto& c : cases) {
         Document opened;
-        opened.setText(Setting("headerRows"), c.headerRowsBefore);
+        opened.setText(Setting(SettingKey::headerRows), c.headerRowsBefore);
         std::optional<ImportedTable> table =
             ReadFirstHtmlTable(c.page, HtmlReadingOf(opened.settings()));
         ASSERT_TRUE(table) << c.page;

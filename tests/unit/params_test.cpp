@@ -709,11 +709,11 @@ TEST(OwnSettingsOfTheDocument, DefaultsRoundTripAndOneLineTexts) {
     EXPECT_TRUE(own.empty()) << "nothing set, nothing to keep";
 
     Document set;
-    set.setFlag(Setting("spreadsheetCells"), true);
-    set.setText(Setting("cellBreak"), "");
-    set.setFlag(Setting("escapeMarkup"), true);
-    set.setText(Setting("caption"), W("Ceník = léto"));
-    set.setChoice(Setting("fileEncoding"), 1);
+    set.setFlag(Setting(SettingKey::spreadsheetCells), true);
+    set.setText(Setting(SettingKey::cellBreak), "");
+    set.setFlag(Setting(SettingKey::escapeMarkup), true);
+    set.setText(Setting(SettingKey::caption), W("Ceník = léto"));
+    set.setChoice(Setting(SettingKey::fileEncoding), 1);
     StoreOwnSettings(set, own);
     OwnSettings parsed;
     parsed.Parse(own.Serialize());
@@ -739,7 +739,7 @@ TEST(OwnSettingsOfTheDocument, DefaultsRoundTripAndOneLineTexts) {
     StoreOwnSettings(damaged, parsed);
     EXPECT_EQ(parsed.text("spreadsheetCells"), "yes") << "read, not changed: kept as it was";
     EXPECT_EQ(parsed.text("cellBreak"), "a\nb");
-    damaged.setText(Setting("caption"), "z");
+    damaged.setText(Setting(SettingKey::caption), "z");
     StoreOwnSettings(damaged, parsed);
     EXPECT_EQ(parsed.text("caption"), "z");
     EXPECT_EQ(parsed.text("cellBreak"), "a\nb");
@@ -796,7 +796,7 @@ TEST(KeptAlignment, TurningTheOptionOffForgetsTheCodes) {
     own.Parse("rememberAlignment=1\ncolumnAlignment=LPS\n");
     Document document;
     ApplyOwnSettings(own, document);
-    document.setFlag(Setting("rememberAlignment"), false);
+    document.setFlag(Setting(SettingKey::rememberAlignment), false);
     StoreOwnSettings(document, own);
     EXPECT_EQ(own.text(kColumnAlignmentKey, "none"), "none");
 }
@@ -805,7 +805,7 @@ TEST(KeptAlignment, TurningTheOptionOffForgetsTheCodes) {
 // takes it, one with another count keeps its own codes.
 TEST(KeptAlignment, TheUsersChoiceIsKept) {
     Document document;
-    document.setFlag(Setting("rememberAlignment"), true);
+    document.setFlag(Setting(SettingKey::rememberAlignment), true);
     document.convertText("a\tb");
     document.selectCell(2, 1);
     document.chooseAlignment(Align::Right);

@@ -536,6 +536,32 @@ TEST(ReplaceFile, ScratchFilesOfKilledSavesAreRemoved) {
     EXPECT_EQ(ReadBytes(path), "");
 }
 
+// One sweep of a folder for many saves: the abandoned scratch files of each
+// file named go, a locked one, another file's and look-alikes stay.
+TEST(ReplaceFile, OneSweepRemovesTheAbandonedScratchFilesOfManyFiles) {
+    TempDir dir;
+    for (const char* abandoned : {"a.html.kalupa-Ab12Cd", "b.html.kalupa-xyz789"}) {
+        WriteBytes(dir.file(abandoned), "partial");
+    }
+    for (const char* other : {"c.html.kalupa-Ab12Cd", "a.html.kalupa-abc", "a.html.kalupa-ab!12c",
+                              "a.html", "b.html.bak"}) {
+        WriteBytes(dir.file(other), "keep");
+    }
+    FileReplacement running;
+    SystemError error;
+    ASSERT_TRUE(running.Begin(dir.file("b.html"), error)) << error.reason();
+    std::vector<std::string> expected = Entries(dir);
+    RemoveAbandonedScratchFiles({dir.file("a.html"), dir.file("b.html")});
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const std::string& e) {
+                                      return e == "a.html.kalupa-Ab12Cd" ||
+                                             e == "b.html.kalupa-xyz789";
+                                  }),
+                   expected.end());
+    EXPECT_EQ(Entries(dir), expected) << "the running save's file stays";
+    EXPECT_TRUE(running.Commit(error)) << error.reason();
+}
+
 // The replaced file keeps its owner, group and mode (root can set them).
 TEST(ReplaceFile, OwnerGroupAndModeKept) {
     TempDir dir;

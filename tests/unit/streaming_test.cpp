@@ -284,7 +284,7 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
             Document document;
             document.settings().escapeMarkup = escape;
             document.settings().lastRowStyle = true;
-            document.setText(Setting("groupSize"), "3");
+            document.setText(Setting(SettingKey::groupSize), "3");
             ASSERT_TRUE(StreamingAllowed(document));
             StreamOptions options;
             options.threads = 4;
@@ -319,9 +319,9 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
         {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
          false},
         {"a group size that is no number",
-         [](Document& d) { d.setText(Setting("groupSize"), "x"); }, false},
+         [](Document& d) { d.setText(Setting(SettingKey::groupSize), "x"); }, false},
         {"a header count that is no number",
-         [](Document& d) { d.setText(Setting("headerRows"), "1x"); }, false},
+         [](Document& d) { d.setText(Setting(SettingKey::headerRows), "1x"); }, false},
         {"an indent count that is no number", [](Document& d) { d.settings().indentSpaces = "x"; },
          false},
         {"a valign length that is no number",
@@ -344,6 +344,25 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
          [](Document& d) { d.settings().style1CellLeft = std::string(70000, 'a'); }, false},
         {"a column table text of 70,000 bytes",
          [](Document& d) { d.columns().grid.setCell(kColTD2, 1, std::string(70000, 'a')); }, false},
+        // What a conversion of text never reads keeps it on the stream,
+        // whatever its value.
+        {"a CSV separator, kept markup of HTML cells, no HTML paste",
+         [](Document& d) {
+             d.settings().csvSeparator = ";";
+             d.settings().keepCellMarkup = true;
+             d.settings().htmlPaste = false;
+         },
+         true},
+        {"an id prefix without ids", [](Document& d) { d.settings().headerIdPrefix = "p-"; }, true},
+        {"the alignment kept, with none remembered",
+         [](Document& d) { d.settings().rememberAlignment = true; }, true},
+        {"the alignment kept, and one remembered",
+         [](Document& d) {
+             d.settings().rememberAlignment = true;
+             d.setRememberedAlignment("PL");
+         },
+         false},
+        {"ids", [](Document& d) { d.settings().headerIds = true; }, false},
     };
     for (const Case& c : cases) {
         Document document;

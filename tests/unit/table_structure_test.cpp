@@ -413,7 +413,7 @@ TEST(Html5Preset, ModernMarkupUndoneByTheDefaults) {
                            "<td class=\"rsr\">35</td>", "</tr>", "</tbody>", "</table>"}));
     EXPECT_EQ(document.settings().fileEncoding, TextEncoding::Utf8);
     EXPECT_TRUE(document.settings().previewBefore.starts_with("<!DOCTYPE html>\r\n"));
-    EXPECT_TRUE(document.ownFileChanged(Setting("fileEncoding")));
+    EXPECT_TRUE(document.ownFileChanged(Setting(SettingKey::fileEncoding)));
 
     ApplyDefaults(document);
     document.convertText(W("Zboží\tCena\r\nČaj\t35\r\n"));
