@@ -58,6 +58,7 @@ constexpr std::array kHtml5 = {
     PresetValue{"lastRowCellLeft", "class=\"rp\""},
     PresetValue{"lastRowCellCentre", "class=\"rpc\""},
     PresetValue{"lastRowCellRight", "class=\"rpr\""},
+    PresetValue{"autoDirection", "1"},
     PresetValue{"fileEncoding", "1"},
     PresetValue{"previewBefore", kHtml5PreviewBefore},
     PresetValue{"previewAfter", kHtml5PreviewAfter},

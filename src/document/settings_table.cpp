@@ -334,6 +334,44 @@ constexpr std::array kSettings = {
                    "(; , nebo tabulátor). \\t znamená tabulátor.",
         .caption = "Oddělovač v CSV:", .option = "separator",
         .access = textMember<&Settings::csvSeparator>()},
+    SettingDescriptor{.key = "dataLabels", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbPopiskyBunek", .defaultValue = "0",
+        .toolTip = "Každá buňka těla a zápatí dostane data-label s textem záhlaví svého sloupce "
+                   "(z více řádků záhlaví spojeným \" – \", i přes sloučené buňky), aby ji styl "
+                   "na úzké obrazovce mobilu mohl ukázat jako řádek „popisek: hodnota“.",
+        .caption = "Popisky buněk pro mobil", .option = "data-labels",
+        .access = flagMember<&Settings::dataLabels>()},
+    SettingDescriptor{.key = "englishNumbers", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbAnglickaCisla", .defaultValue = "0",
+        .toolTip = "Formát čísel ve sloupcích zarovnaných Č: vypnuto český 1 234,50 (desetinná "
+                   "čárka, mezery mezi tisíci), zapnuto anglický 1,234.50.",
+        .caption = "Formát čísel anglický (1,234.50)", .option = "english-numbers",
+        .access = flagMember<&Settings::englishNumbers>()},
+    SettingDescriptor{.key = "narrowGroupSpace", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbUzkaMezera", .defaultValue = "0",
+        .toolTip = "V českém formátu čísel oddělí tisíce úzká pevná mezera (U+202F) místo "
+                   "pevné mezery (U+00A0).",
+        .caption = "Tisíce oddělit úzkou mezerou", .option = "narrow-group-space",
+        .access = flagMember<&Settings::narrowGroupSpace>()},
+    SettingDescriptor{.key = "alignDecimalComma", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbDesetinnaCarka", .defaultValue = "0",
+        .toolTip = "Čísla ve sloupcích zarovnaných Č se doplní číslicovými mezerami (U+2007) na "
+                   "nejdelší desetinnou část sloupce, takže desetinné čárky stojí pod sebou.",
+        .caption = "Zarovnat na desetinnou čárku", .option = "align-decimal",
+        .access = flagMember<&Settings::alignDecimalComma>()},
+    SettingDescriptor{.key = "columnGroups", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbColgroup", .defaultValue = "0",
+        .toolTip = "Za titulek tabulky se zapíše <colgroup> s jedním <col> za každý sloupec, "
+                   "s třídou (class) z Parametrů TD1 v tabulce Sloupce; sousední sloupce se "
+                   "stejnou třídou spojí span. Sloupce pak lze stylovat bez tříd v buňkách.",
+        .caption = "Zapisovat COLGROUP", .option = "column-groups",
+        .access = flagMember<&Settings::columnGroups>()},
+    SettingDescriptor{.key = "autoDirection", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbSmerTextu", .defaultValue = "0",
+        .toolTip = "Buňka, jejíž text začíná písmenem psaným zprava doleva (hebrejština, "
+                   "arabština), dostane dir=\"auto\", aby ji prohlížeč ukázal správným směrem.",
+        .caption = "Směr textu podle písma (dir=\"auto\")", .option = "auto-direction",
+        .access = flagMember<&Settings::autoDirection>()},
     SettingDescriptor{.key = "fileEncoding", .kind = K::Choice, .ownFile = true, .place = P::FileMenu,
         .control = "mmSouKodovaniWin1250", .secondControl = "mmSouKodovaniUtf8",
         .defaultValue = "0", .firstValue = "windows-1250", .secondValue = "utf-8",

@@ -112,16 +112,20 @@ private:
 
 // Texts for the settings: markup, blanks, Czech letters, references, the
 // markers and separators the renderer must take as plain text.
-const std::string kTexts[] = {"",      "",        "class=x", " a=1", "<b>", W("Žluť"),
-                              "&amp;", "&#8594;", "~",       "<BR>", "V",   "M",
-                              "\"q\"", "a&b<c>",  "  ",      "x\ty"};
+const std::string kTexts[] = {
+    "",     "",  "class=x", " a=1",  "<b>",    W("Žluť"), "&amp;", "&#8594;",       "~",
+    "<BR>", "V", "M",       "\"q\"", "a&b<c>", "  ",      "x\ty",  "class=\"n m\"", "class=x id=y"};
 const char* const kNumbers[] = {"", "0", "1", "2", "3", "5", "-1", "-3", "7", "40"};
 
 // Cell texts of the random tables, with the bytes that mean something.
-const std::string kCells[] = {
-    "",      "a",        W("Hruška"),    "12",       "<b>",         "R&D",  "a~",
-    "~",     "\"q",      "x\"y",         "&#8594;",  "<br>",        "<BR>", "  ",
-    W("čř"), "\xC3\xA9", "\xE2\x86\x92", "\xFF\xFE", "\xEF\xBB\xBF"};
+const std::string kCells[] = {"", "a", W("Hruška"), "12", "<b>", "R&D", "a~", "~", "\"q", "x\"y",
+                              "&#8594;", "<br>", "<BR>", "  ", W("čř"), "\xC3\xA9", "\xE2\x86\x92",
+                              "\xFF\xFE", "\xEF\xBB\xBF",
+                              // Numbers for number columns, and texts that start right to left.
+                              "1 234,50", "-7", "1.234,50", "1,234.50", W("1 234 Kč"), "12 %",
+                              "\xE2\x88\x92"
+                              "3,5",
+                              "1.2.2025", "&#1488;&#1489;", "\xD7\x90", "  &#x627;"};
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\r\n"};
 
 std::string RandomTable(Random& random) {
@@ -237,7 +241,7 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
         options.from = random.pick(froms);
         options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
         for (int c = random.below(5); c > 0; --c) {
-            options.alignment += "LSP"[random.below(3)];
+            options.alignment += "LSP\xC8"[random.below(4)];
         }
 
         StringOutput streamed(random.chance(50));
