@@ -221,6 +221,14 @@ void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind ki
     RenderText(grid.cell(col, row), col, kind, CellMarkup{.colSpan = span}, out);
 }
 
+std::string_view CellRenderer::dataLabel(int col) const {
+    if (columnCells_ == nullptr || col < 1 ||
+        static_cast<std::size_t>(col) >= columnCells_->dataLabels.size()) {
+        return {};
+    }
+    return columnCells_->dataLabels[static_cast<std::size_t>(col)];
+}
+
 bool CellRenderer::isNumberColumn(int col) const {
     return col >= 1 && static_cast<std::size_t>(col) <= columnAlignment_.size() &&
            IsNumberCode(columnAlignment_[static_cast<std::size_t>(col - 1)]);

@@ -74,6 +74,10 @@ public:
     };
     std::optional<PlainCell> plainCell(RowKind kind, int col) const;
 
+    // The data-label attribute of data column `col`'s body cells, "" for
+    // none: what a row header written as a header cell carries besides.
+    std::string_view dataLabel(int col) const;
+
     // From now on & < > in cell texts are written as entities (a numeric
     // character reference stays as it is), and each line feed as
     // `lineBreak`, after the escaping.

@@ -319,6 +319,17 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
              d.settings().caption = "T";
          },
          true},
+        {"data labels, numbers, column groups and the text direction",
+         [](Document& d) {
+             d.settings().dataLabels = true;
+             d.settings().englishNumbers = true;
+             d.settings().narrowGroupSpace = true;
+             d.settings().columnGroups = true;
+             d.settings().autoDirection = true;
+         },
+         true},
+        // The padding needs each number column's longest fraction.
+        {"fractions padded", [](Document& d) { d.settings().alignDecimalComma = true; }, false},
         {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, false},
         {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
          false},
