@@ -5,7 +5,9 @@
 # 1, 2, 4 and all cores (taskset), in paired runs: each run times the three
 # one after the other on the same cores, in turns, and the table gives the
 # median of the runs and their spread (lowest-highest). Then the options
-# --to utf-8, --escape, --spreadsheet and --output against the default run,
+# --to utf-8, --escape, --spreadsheet, --output and the options for phones and
+# numbers (data labels, column groups, text direction, two number columns)
+# against the default run,
 # peak memory (max RSS) at 1 and 4 million rows and on a 4 GB input, and
 # pandas and pandoc on a tenth of the table when they are installed.
 #
@@ -116,7 +118,8 @@ rm -f "$outs/simple.html" "$outs/floor.html" "$outs/kalupa.html"
 
 echo
 echo "options against the default run on the same cores, paired: time with / time without"
-option_sets=("--to utf-8" "--escape" "--spreadsheet" "--output")
+option_sets=("--to utf-8" "--escape" "--spreadsheet" "--output"
+             "--data-labels --column-groups --auto-direction --align LCCLLLLLLL")
 printf '%-6s' cores
 for o in "${option_sets[@]}"; do printf ' %-22s' "$o"; done
 echo
