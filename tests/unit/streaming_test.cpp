@@ -303,6 +303,48 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
     }
 }
 
+// Data labels come from header rows that reach over many blocks, in UTF-8 and
+// in Windows-1250, and the number columns, column groups and directions are
+// those of the grid.
+TEST(StreamingConversion, DataLabelsFromHeaderRowsOverManyBlocks) {
+    std::string text = "Zbo\xC5\xBE\xC3\xAD\tCena\t\xD7\xA9\r\n";  // Zboží, Cena, ש
+    for (int r = 0; r < 4; ++r) {
+        text += "<b>h" + std::to_string(r) + "</b>\t\"q\"\t\r\n";
+    }
+    for (int r = 0; r < 300; ++r) {
+        text += "\xD7\x90" + std::to_string(r) + "\t" + std::to_string(r * 1001) + ",5\t-" +
+                std::to_string(r) + "\r\n";
+    }
+    for (const TextEncoding from : {TextEncoding::Utf8, TextEncoding::Windows1250}) {
+        for (const TextEncoding to : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+            Document document;
+            document.setText(Setting("headerRows"), "5");
+            document.settings().dataLabels = true;
+            document.settings().columnGroups = true;
+            document.settings().autoDirection = true;
+            document.settings().narrowGroupSpace = true;
+            ASSERT_TRUE(StreamingAllowed(document));
+            StreamOptions options;
+            options.threads = 3;
+            options.blockBytes = 20;
+            options.from = from;
+            options.to = to;
+            options.alignment = "L\xC8\xC8";
+            StringOutput streamed(to == TextEncoding::Utf8);
+            ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+            const std::string grid = GridMarkup(document, text, options);
+            EXPECT_TRUE(streamed.text == grid) << streamed.text << "\n---\n" << grid;
+            if (from == TextEncoding::Utf8 && to == TextEncoding::Windows1250) {
+                EXPECT_NE(grid.find(W("<td class=rtr data-label=\"Cena – &quot;q&quot; – "
+                                      "&quot;q&quot; – &quot;q&quot; – &quot;q&quot;\">"
+                                      "1&#8239;001,5</td>")),
+                          std::string::npos)
+                    << grid;
+            }
+        }
+    }
+}
+
 // Which settings keep a table off the streaming path.
 TEST(StreamingConversion, SettingsThatNeedTheGrid) {
     struct Case {
