@@ -150,6 +150,39 @@ TEST(NumberCells, FractionsPaddedToTheColumnsLongest) {
     EXPECT_EQ(output, expected);
 }
 
+// The bound of the markup's size holds for the texts number columns grow
+// most: ungrouped digits grouped by references, minus signs, fractions
+// padded to a long one; and for data labels, directions and column groups.
+TEST(NumberCells, OutputSizeBoundHoldsForTheNewMarkup) {
+    CellGrid grid(5, 7);
+    const char* const texts[] = {"\"\"\"", "1234567", "-1", "0,1234567890123", "-9999999", "1"};
+    for (int row = 1; row <= 6; ++row) {
+        for (int col = 1; col <= 4; ++col) {
+            grid.setCell(col, row, col == 4 ? "&#1488;" : texts[row - 1]);
+        }
+    }
+    ColumnTable columns;
+    columns.setRowCountText("4");
+    for (int col = 1; col <= 4; ++col) {
+        columns.grid.setCell(kColTD1, col, "class=c" + std::to_string(col));
+    }
+    const std::string alignment = std::string("L") + CodeOf(Align::Number) + CodeOf(Align::Number);
+    for (const bool padded : {false, true}) {
+        Settings s = DefaultSettings();
+        s.narrowGroupSpace = true;
+        s.alignDecimalComma = padded;
+        s.dataLabels = true;
+        s.autoDirection = true;
+        s.columnGroups = true;
+        s.fillEmptyCells = false;
+        const GeneratorInput in{grid, alignment, s, "1", "1", columns.grid};
+        std::string output;
+        ASSERT_FALSE(GenerateTable(in, output).error);
+        EXPECT_GE(OutputSizeBound(in), output.size()) << output;
+        EXPECT_LE(OutputSizeBound(in), 4 * output.size() + 1024) << "a bound of use";
+    }
+}
+
 // The code reads back from its byte, and a number column takes the right
 // alignment's texts.
 TEST(NumberCells, CodeOfTheNumberColumn) {
