@@ -13,7 +13,8 @@ namespace kalupa {
 ColumnCells ColumnCellsOf(const CellGrid& grid, std::string_view columnAlignment, const Settings& s,
                           int headerRows) {
     ColumnCells cells;
-    if (s.dataLabels && headerRows >= 1) {
+    // Labels only for a table with rows below its head.
+    if (s.dataLabels && headerRows >= 1 && headerRows < grid.rowCount() - 1) {
         cells.dataLabels = DataLabelsOf(grid, headerRows, s);
     }
     if (s.alignDecimalComma) {

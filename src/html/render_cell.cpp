@@ -244,7 +244,7 @@ int CellRenderer::fractionWidth(int col) const {
 
 std::optional<CellRenderer::PlainCell> CellRenderer::plainCell(RowKind kind, int col) const {
     const Style& style = styleFor(kind, col);
-    if (!style.plain || s_.autoDirection || (kind != RowKind::Header && isNumberColumn(col))) {
+    if (!style.plain || (kind != RowKind::Header && isNumberColumn(col))) {
         return std::nullopt;
     }
     return PlainCell{style.plainOpen, style.plainClose, style.plainFiller};

@@ -66,7 +66,8 @@ public:
     // the text (escaped when EscapeContent was called), `close`; an empty
     // text with fillEmptyCells on is `filler` as a whole. None when such a
     // cell needs RenderText (letter case, a valign restriction, a huge indent,
-    // a number column's body cells, the text direction).
+    // a number column's body cells). A cell that starts right to left with
+    // autoDirection on needs RenderText too: the caller looks at its text.
     struct PlainCell {
         std::string_view open;
         std::string_view close;

@@ -16,6 +16,7 @@
 #include "html/escape_markup.h"
 #include "html/generator.h"
 #include "html/table_frame.h"
+#include "html/text_direction.h"
 #include "platform/cp1250.h"
 #include "platform/str_to_int.h"
 
@@ -83,6 +84,17 @@ inline bool holdsMarkup(const char* from, std::size_t size, const char* end) {
         }
     }
     return false;
+}
+
+// Whether a cell's text starts right to left, looked at only when its first
+// byte can start a reference, a tag or a blank before one.
+bool mayStartRightToLeft(const char* text, std::size_t size) {
+    if (size == 0) {
+        return false;
+    }
+    const char first = text[0];
+    return (first == '&' || first == '<' || first == ' ' || first == '\t' || first == '\xA0') &&
+           StartsRightToLeft(std::string_view(text, size));
 }
 
 }  // namespace
@@ -186,7 +198,8 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         arena_.append(kPadding, '\0');
         offset += text.size() + kPadding;
     }
-    utf8Lines_ = utf8_;
+    // A cell that may start right to left is looked at in Windows-1250.
+    utf8Lines_ = utf8_ && !settings.autoDirection;
     for (std::vector<Column>& columns : columns_) {
         for (Column& column : columns) {
             if (!column.plain) {
@@ -257,6 +270,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     // store through one could change any member as far as the compiler knows.
     const bool fill = s.fillEmptyCells;
     const bool escape = escape_;
+    const bool direction = s.autoDirection;
     const bool utf8 = utf8_ && !utf8Lines_;  // cell texts to encode here
     const std::size_t columnCount = shape_.columns;
     const std::uint32_t* const forms = cp1250::packedUtf8Forms().data();
@@ -323,7 +337,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     // One cell: its ready-made texts around the text, or the general way.
     auto cell = [&](RowKind kind, const Column& c, std::size_t col, const char* text,
                     std::size_t size) __attribute__((always_inline)) {
-        if (!c.plain) [[unlikely]] {
+        if (!c.plain || (direction && mayStartRightToLeft(text, size))) [[unlikely]] {
             out.setEnd(at);
             writeGeneralCell(kind, col, std::string_view(text, size), out);
             at = out.room(0);
