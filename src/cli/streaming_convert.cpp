@@ -268,8 +268,6 @@ struct BlockWorker {
 // Stops the rendering once the output has failed.
 struct OutputFailed {};
 
-}  // namespace
-
 // The data labels of a streamed table, from the lines of its header rows:
 // those of the blocks up to the first body row.
 std::vector<std::string> streamedDataLabels(const TextSource& source, const TextScan& scan,
@@ -314,6 +312,8 @@ std::vector<std::string> streamedDataLabels(const TextSource& source, const Text
     }
     return labels.attributes();
 }
+
+}  // namespace
 
 bool StreamingAllowed(const Document& document) {
     for (const SettingDescriptor& setting : SettingsTable()) {
