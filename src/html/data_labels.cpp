@@ -11,9 +11,15 @@ namespace {
 
 constexpr std::string_view kJoin = " \x96 ";  // " – "
 
-// The text a reader sees of a header: tags left out (each a blank, so that
-// "Cena<br>bez DPH" keeps its words apart), blanks and line breaks as one
-// blank, none at the ends.
+// Whether a tag (from its "<") is a line break.
+bool isBreakTag(std::string_view tag) {
+    return tag.size() >= 4 && (tag[1] | 0x20) == 'b' && (tag[2] | 0x20) == 'r' &&
+           (tag[3] == '>' || tag[3] == '/' || tag[3] == ' ' || tag[3] == '\t');
+}
+
+// The text a reader sees of a header: tags left out, a line break as a
+// blank (so that "Cena<br>bez DPH" keeps its words apart), blanks and line
+// feeds as one blank, none at the ends.
 std::string visibleText(std::string_view text, bool markup) {
     std::string out;
     bool blank = false;
@@ -22,7 +28,11 @@ std::string visibleText(std::string_view text, bool markup) {
         if (markup && c == '<') {
             const std::size_t close = text.find('>', i);
             if (close != std::string_view::npos) {
+                const bool lineBreak = isBreakTag(text.substr(i, close + 1 - i));
                 i = close;
+                if (!lineBreak) {
+                    continue;
+                }
                 c = ' ';
             }
         }

@@ -115,15 +115,18 @@ TEST_P(DataLabelTexts, StrippedAndEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, DataLabelTexts,
-    ::testing::Values(LabelCase{"Bold", false, "<b>Cena</b>", " data-label=\"Cena\""},
-                      LabelCase{"Break", false, "Cena<br>bez DPH", " data-label=\"Cena bez DPH\""},
-                      LabelCase{"Quote", false, "Rozměr 5\"", " data-label=\"Rozměr 5&quot;\""},
-                      LabelCase{"Entity", false, "R&amp;D", " data-label=\"R&amp;D\""},
-                      LabelCase{"Blanks", false, "  a \t b  ", " data-label=\"a b\""},
-                      LabelCase{"OnlyTags", false, "<i></i>", ""},
-                      LabelCase{"EscapedText", true, "R&D <x>",
-                                " data-label=\"R&amp;D &lt;x&gt;\""},
-                      LabelCase{"EscapedReference", true, "&#8594;", " data-label=\"&#8594;\""}),
+    ::testing::Values(
+        LabelCase{"Bold", false, "<b>Cena</b>", " data-label=\"Cena\""},
+        LabelCase{"Break", false, "Cena<br>bez DPH", " data-label=\"Cena bez DPH\""},
+        LabelCase{"BreakOfXhtml", false, "Cena<BR/>s DPH", " data-label=\"Cena s DPH\""},
+        LabelCase{"InlineTag", false, "Ce<i>n</i>a", " data-label=\"Cena\""},
+        LabelCase{"NotABreak", false, "a<bra>b", " data-label=\"ab\""},
+        LabelCase{"Quote", false, "Rozměr 5\"", " data-label=\"Rozměr 5&quot;\""},
+        LabelCase{"Entity", false, "R&amp;D", " data-label=\"R&amp;D\""},
+        LabelCase{"Blanks", false, "  a \t b  ", " data-label=\"a b\""},
+        LabelCase{"OnlyTags", false, "<i></i>", ""},
+        LabelCase{"EscapedText", true, "R&D <x>", " data-label=\"R&amp;D &lt;x&gt;\""},
+        LabelCase{"EscapedReference", true, "&#8594;", " data-label=\"&#8594;\""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Row headers keep their column's label; footer rows get theirs; header rows
