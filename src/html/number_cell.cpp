@@ -40,10 +40,19 @@ std::size_t startsWithAny(std::string_view text, const std::array<std::string_vi
     return 0;
 }
 
+// The length of the blank `text` starts with, 0 for none; most texts are
+// told by their first byte.
+std::size_t blankLength(std::string_view text) {
+    if (text.empty() || (text[0] != ' ' && text[0] != '\xA0' && text[0] != '&')) {
+        return 0;
+    }
+    return text[0] == '&' ? startsWithAny(text, kBlanks) : 1;
+}
+
 // Skips the blanks at the start of `text`; says whether there were any.
 bool skipBlanks(std::string_view& text) {
     bool any = false;
-    while (const std::size_t n = startsWithAny(text, kBlanks)) {
+    while (const std::size_t n = blankLength(text)) {
         text.remove_prefix(n);
         any = true;
     }
@@ -60,8 +69,8 @@ std::size_t digitRun(std::string_view text) {
 
 void trimBlanks(std::string_view& text) {
     skipBlanks(text);
-    // At the end only the plain forms: an entity's ";" ends no blank alone.
-    for (;;) {
+    // At the end a blank ends with its byte or, as an entity, with ";".
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\xA0' || text.back() == ';')) {
         bool trimmed = false;
         for (const std::string_view form : kBlanks) {
             if (text.size() >= form.size() &&
@@ -81,12 +90,14 @@ void trimBlanks(std::string_view& text) {
 std::optional<NumberText> ReadNumber(std::string_view text, const NumberFormat& format) {
     trimBlanks(text);
     NumberText number;
-    if (const std::size_t n = startsWithAny(text, kPrefixes)) {
+    if (const std::size_t n =
+            text.empty() || isDigit(text[0]) ? 0 : startsWithAny(text, kPrefixes)) {
         number.prefix = text.substr(0, n);
         text.remove_prefix(n);
         number.spaceAfterPrefix = skipBlanks(text);
     }
-    if (const std::size_t n = startsWithAny(text, kMinuses)) {
+    if (const std::size_t n =
+            text.empty() || isDigit(text[0]) ? 0 : startsWithAny(text, kMinuses)) {
         number.negative = true;
         text.remove_prefix(n);
     }
@@ -109,7 +120,7 @@ std::optional<NumberText> ReadNumber(std::string_view text, const NumberFormat& 
         if (!rest.empty() && rest.front() == groupSign) {
             rest.remove_prefix(1);
             bySign = true;
-        } else if (const std::size_t n = startsWithAny(rest, kBlanks)) {
+        } else if (const std::size_t n = blankLength(rest)) {
             rest.remove_prefix(n);
         } else {
             break;

@@ -266,7 +266,7 @@ void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
             text = number_;
         }
     }
-    if (s_.autoDirection && StartsRightToLeft(text)) {
+    if (s_.autoDirection && MayStartRightToLeft(text)) {
         further_ = markup.further;
         further_ += " dir=\"auto\"";
         CellMarkup directed = markup;

@@ -86,17 +86,6 @@ inline bool holdsMarkup(const char* from, std::size_t size, const char* end) {
     return false;
 }
 
-// Whether a cell's text starts right to left, looked at only when its first
-// byte can start a reference, a tag or a blank before one.
-bool mayStartRightToLeft(const char* text, std::size_t size) {
-    if (size == 0) {
-        return false;
-    }
-    const char first = text[0];
-    return (first == '&' || first == '<' || first == ' ' || first == '\t' || first == '\xA0') &&
-           StartsRightToLeft(std::string_view(text, size));
-}
-
 }  // namespace
 
 TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
@@ -337,7 +326,8 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     // One cell: its ready-made texts around the text, or the general way.
     auto cell = [&](RowKind kind, const Column& c, std::size_t col, const char* text,
                     std::size_t size) __attribute__((always_inline)) {
-        if (!c.plain || (direction && mayStartRightToLeft(text, size))) [[unlikely]] {
+        if (!c.plain || (direction && MayStartRightToLeft(std::string_view(text, size))))
+            [[unlikely]] {
             out.setEnd(at);
             writeGeneralCell(kind, col, std::string_view(text, size), out);
             at = out.room(0);

@@ -10,4 +10,16 @@ namespace kalupa {
 // the text as numeric character references ("&#1488;", "&#x5D0;").
 bool StartsRightToLeft(std::string_view text);
 
+// The same, told at once for a text whose first byte can start no
+// reference, tag or blank: most cells.
+inline bool MayStartRightToLeft(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    const char first = text[0];
+    return (first == '&' || first == '<' || first == ' ' || first == '\t' || first == '\xA0' ||
+            first == '\r' || first == '\n') &&
+           StartsRightToLeft(text);
+}
+
 }  // namespace kalupa
