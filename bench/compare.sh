@@ -5,8 +5,10 @@
 # 1, 2, 4 and all cores (taskset), in paired runs: each run times the three
 # one after the other on the same cores, in turns, and the table gives the
 # median of the runs and their spread (lowest-highest). Then the options
-# --to utf-8, --escape, --spreadsheet and --output, and the settings' options
-# the streaming run writes, against the default run,
+# --to utf-8, --escape, --spreadsheet and --output, the settings' options
+# the streaming run writes, and the options for phones and numbers (data
+# labels, column groups, text direction, two number columns) against the
+# default run,
 # peak memory (max RSS) at 1 and 4 million rows and on a 4 GB input, and
 # pandas and pandoc on a tenth of the table when they are installed.
 #
@@ -120,7 +122,8 @@ echo "options against the default run on the same cores, paired: time with / tim
 option_sets=("--to utf-8" "--escape" "--spreadsheet" "--output"
              "--tag-case upper --no-centre-table" "--indent --indent-unit spaces"
              "--header-case --style1-case --style2-case" "--all-on-one-line"
-             "--style1-row-attributes class=a --style2-cell-left class=b --valign-top")
+             "--style1-row-attributes class=a --style2-cell-left class=b --valign-top"
+             "--data-labels --column-groups --auto-direction --align LCCLLLLLLL")
 printf '%-6s' cores
 for o in "${option_sets[@]}"; do printf ' %-22s' "$o"; done
 echo

@@ -144,6 +144,41 @@ void BM_GenerateTableEscaped(benchmark::State& state) {
     });
 }
 
+// The window's generator (one thread, in memory) with the options for phones
+// and numbers: range(1) 0 off, 1 on (data labels, column groups, the text
+// direction, padded fractions), columns 2 and 3 numbers such as "1 234,50"
+// and "-17" in number columns either way.
+void BM_GenerateTableForPhonesAndNumbers(benchmark::State& state) {
+    const std::string& text = Table(static_cast<std::size_t>(state.range(0)));
+    Document document;
+    document.convertText(text);
+    for (int r = 1; r <= document.rowCount(); ++r) {
+        document.setCellText(2, r,
+                             std::to_string(r % 100) + " " + std::to_string(100 + r % 900) + "," +
+                                 std::to_string(r % 10) + "0 K\xE8");
+        document.setCellText(3, r, "-" + std::to_string(r % 1000));
+    }
+    document.cells().setAlignment(2, Align::Number);
+    document.cells().setAlignment(3, Align::Number);
+    if (state.range(1) != 0) {
+        Settings& s = document.settings();
+        s.dataLabels = true;
+        s.columnGroups = true;
+        s.autoDirection = true;
+        s.alignDecimalComma = true;
+    }
+    const GeneratorInput in = MakeGeneratorInput(document);
+    std::size_t outputBytes = 0;
+    for (auto _ : state) {
+        std::string output;
+        GenerateTable(in, output);
+        outputBytes = output.size();
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
+    state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
+}
+
 // The table's structure: range(1) 0 with the structure options off, 1 with
 // every one on (row spans, of which the table has a "^" in every fifth row's
 // second cell, accessible headers, one header column, ids and headers, a
@@ -261,6 +296,9 @@ BENCHMARK(BM_TextToCellsSpreadsheet)
 BENCHMARK(BM_GenerateTable)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableStreamed)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableEscaped)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTableForPhonesAndNumbers)
+    ->ArgsProduct({{100'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableStructure)
     ->ArgsProduct({{10'000, 1'000'000}, {0, 1, 2}, {1, 4}})
     ->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@ MainForm FormParts(const Ui::MainWindow& ui) {
     form.alignLeft = ui.rbL;
     form.alignCentre = ui.rbS;
     form.alignRight = ui.rbP;
+    form.alignNumber = ui.rbC;
     form.columnTable = ui.sgSloupce;
     form.output = ui.memoVystup;
     return form;

@@ -35,6 +35,7 @@ struct MainForm {
     QAbstractButton* alignLeft = nullptr;
     QAbstractButton* alignCentre = nullptr;
     QAbstractButton* alignRight = nullptr;
+    QAbstractButton* alignNumber = nullptr;
     QTableView* columnTable = nullptr;
     LinesView* output = nullptr;
 };

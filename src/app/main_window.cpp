@@ -209,9 +209,11 @@ void MainWindow::setUpCountFields() {
         const int frame = count->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, count);
         count->setFixedWidth(digits + 2 * 2 + 2 * frame);
     }
-    // Closer together, so the wider fields keep the Cells strip within the
-    // window's starting width.
-    form_.cellsToolbar->setSpacing(2);
+    // Closer together and to the edges, so the wider fields and the four
+    // alignment buttons keep the Cells strip within the window's starting
+    // width; each control keeps its own margins.
+    form_.cellsToolbar->setSpacing(0);
+    form_.cellsToolbar->setContentsMargins(0, 4, 0, 4);
 }
 
 void MainWindow::start() {

@@ -18,6 +18,12 @@ using namespace kalupa;
 
 namespace {
 
+// The id of an alignment's button in its group: one for each alignment
+// (IndexOf gives a number column the right alignment's texts).
+int alignmentButtonId(Align align) {
+    return align == Align::Number ? 3 : IndexOf(align);
+}
+
 // Widths of the column table's nine columns, in pixels: at the window's
 // starting size all of them, "Kon. (VM)" included, show without scrolling.
 constexpr std::array<int, ColumnTable::kColumns> kColumnTableWidths = {40, 80, 80, 80, 80,
@@ -121,12 +127,13 @@ void MainWindow::setUpCellsTab() {
         pressReported_ = false;
     });
 
-    const std::array<std::pair<QAbstractButton*, Align>, 3> buttons = {
+    const std::array<std::pair<QAbstractButton*, Align>, 4> buttons = {
         {{form_.alignLeft, Align::Left},
          {form_.alignCentre, Align::Centre},
-         {form_.alignRight, Align::Right}}};
+         {form_.alignRight, Align::Right},
+         {form_.alignNumber, Align::Number}}};
     for (const auto& [button, align] : buttons) {
-        form_.alignmentButtons->setId(button, IndexOf(align));
+        form_.alignmentButtons->setId(button, alignmentButtonId(align));
         button->setToolTip(AlignmentButtonToolTip(align));
         const Align chosen = align;
         connect(button, &QAbstractButton::clicked, this,
@@ -199,7 +206,7 @@ void MainWindow::alignmentShown(std::optional<Align> align) {
         form_.alignmentButtons->setExclusive(true);
         return;
     }
-    form_.alignmentButtons->button(IndexOf(*align))->setChecked(true);
+    form_.alignmentButtons->button(alignmentButtonId(*align))->setChecked(true);
 }
 
 void MainWindow::selectCell(int col, int row) {

@@ -26,6 +26,10 @@ QString AlignmentButtonToolTip(Align align) {
             return QString::fromUtf8("Zarovnat vybraný sloupec na střed");
         case Align::Right:
             return QString::fromUtf8("Zarovnat vybraný sloupec vpravo");
+        case Align::Number:
+            return QString::fromUtf8(
+                "Vybraný sloupec je číselný: zarovná se vpravo a buňky, které jsou čísly, se "
+                "zapíší ve Formátu čísel (minus, mezery mezi tisíci, desetinná čárka)");
         case Align::Left:
             break;
     }

@@ -44,6 +44,8 @@ std::string_view arrowOf(Align align) {
             return kArrowCentre;
         case Align::Right:
             return kArrowRight;
+        case Align::Number:
+            return kArrowNumber;
         case Align::Left:
             break;
     }

@@ -17,6 +17,7 @@ inline constexpr std::string_view kLabelStyle2 =
 inline constexpr std::string_view kArrowLeft = "<--";
 inline constexpr std::string_view kArrowCentre = "--><--";
 inline constexpr std::string_view kArrowRight = "-->";
+inline constexpr std::string_view kArrowNumber = "-->\xC8";  // "-->Č": a number column
 
 // The alternation of row styles shared by the row labels and the generator:
 // body rows take style 1 for `groupSize` rows, then style 2, and so on; a group

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cells/alignment.h"
 #include "document/settings_table.h"
 #include "params/own_settings.h"
 #include "platform/str_to_int.h"
@@ -90,19 +91,32 @@ constexpr std::array kOwnOptions = {
               }},
     OwnOption{{"--align", "", "CODES", "KÓDY",
                "alignment of data columns 1, 2, ...: one letter each, L left, S centre, P "
-               "right; missing codes are L, extra codes are ignored",
+               "right, C (or Č) a number column: right-aligned, its numbers in the number "
+               "format; missing codes are L, extra codes are ignored",
                "zarovnání datových sloupců 1, 2, ...: po jednom písmenu, L vlevo, S na střed, "
-               "P vpravo; chybějící kódy jsou L, nadbytečné se přeskočí"},
+               "P vpravo, Č (nebo C) číselný sloupec: vpravo a čísla ve formátu čísel; "
+               "chybějící kódy jsou L, nadbytečné se přeskočí"},
               [](ConvertOptions& o, const std::string& v, std::string& error) {
-                  for (const char c : v) {
-                      if (c != 'L' && c != 'S' && c != 'P') {
-                          error = say("--align takes the letters L, S and P only, not '",
-                                      "--align bere jen písmena L, S a P, ne '") +
+                  // A number column is "Č" (in UTF-8, as the command line
+                  // gives it) or "C"; it is kept as the code's Windows-1250 byte.
+                  std::string codes;
+                  for (std::size_t i = 0; i < v.size(); ++i) {
+                      const char c = v[i];
+                      if (c == 'L' || c == 'S' || c == 'P') {
+                          codes += c;
+                      } else if (c == 'C') {
+                          codes += CodeOf(Align::Number);
+                      } else if (v.compare(i, 2, "\xC4\x8C") == 0) {
+                          codes += CodeOf(Align::Number);
+                          ++i;
+                      } else {
+                          error = say("--align takes the letters L, S, P and C (or Č) only, not '",
+                                      "--align bere jen písmena L, S, P a Č (nebo C), ne '") +
                                   v + "'";
                           return false;
                       }
                   }
-                  o.alignment = v;
+                  o.alignment = std::move(codes);
                   return true;
               }},
     OwnOption{{"--from", "", "ENCODING", "KÓDOVÁNÍ",

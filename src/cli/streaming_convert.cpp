@@ -18,6 +18,7 @@
 #include "cells/spreadsheet_cells.h"
 #include "document/document.h"
 #include "document/settings_table.h"
+#include "html/data_labels.h"
 #include "html/stream_render.h"
 #include "platform/byte_buffer.h"
 #include "platform/cp1250.h"
@@ -186,6 +187,51 @@ struct BlockWorker {
 // Stops the rendering once the output has failed.
 struct OutputFailed {};
 
+// The data labels of a streamed table, from the lines of its header rows:
+// those of the blocks up to the first body row.
+std::vector<std::string> streamedDataLabels(const TextSource& source, const TextScan& scan,
+                                            TextEncoding from, const Settings& settings,
+                                            std::string_view headerRowsText,
+                                            const TableShape& shape) {
+    const long long h = headerRowsText.empty() ? 1 : StrToInt(headerRowsText);
+    DataLabels labels(static_cast<int>(shape.columns), settings.escapeMarkup);
+    // Without body rows no cell takes a label.
+    if (h < 1 || static_cast<std::uint64_t>(h) >= shape.rows || scan.firstRows.empty()) {
+        return labels.attributes();
+    }
+    const auto headerLines = static_cast<std::uint64_t>(h);
+    std::size_t blocks = 1;
+    while (blocks < scan.firstRows.size() && scan.firstRows[blocks] <= headerLines) {
+        ++blocks;
+    }
+    ByteBuffer input;
+    readRange(source, scan.begins[0], scan.begins[blocks], input);
+    ByteBuffer decoded;
+    std::string_view lines = input;
+    if (from == TextEncoding::Utf8) {
+        char* at = decoded.room(kUtf8TextGrowth * lines.size());
+        decoded.setEnd(WriteUtf8AsText(lines, true, at));
+        lines = decoded;
+    }
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    for (std::uint64_t row = 0; row < headerLines && p < end; ++row) {
+        for (int col = 1;; ++col) {
+            const char* cellEnd = FindCellEnd(p, end);
+            labels.addHeader(col, 1, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
+            if (cellEnd < end && *cellEnd == '\t') {
+                p = cellEnd + 1;
+                continue;
+            }
+            p = cellEnd == end                                                ? end
+                : *cellEnd == '\r' && cellEnd + 1 < end && cellEnd[1] == '\n' ? cellEnd + 2
+                                                                              : cellEnd + 1;
+            break;
+        }
+    }
+    return labels.attributes();
+}
+
 }  // namespace
 
 bool StreamingAllowed(const Document& document) {
@@ -256,13 +302,20 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     shape.rows = onlyMark ? 0 : scan.shape.lines;
     shape.columns = scan.shape.maxTabs + 1;
 
+    // The data labels, read from the header rows before any row is written.
+    ColumnCells columnCells;
+    if (settings.dataLabels) {
+        columnCells.dataLabels =
+            streamedDataLabels(source, scan, from, settings, document.headerRowsText(), shape);
+    }
+
     const auto blocks = static_cast<int>(scan.firstRows.size());
     const int threads = std::clamp(blocks, 1, std::max(options.threads, 1));
     std::vector<BlockWorker> workers(static_cast<std::size_t>(threads));
     auto makeRenderer = [&] {
         return std::make_unique<TextTableRenderer>(
             settings, options.alignment, document.columns().grid, document.headerRowsText(),
-            document.groupSizeText(), shape, options.to);
+            document.groupSizeText(), shape, options.to, &columnCells);
     };
     for (BlockWorker& worker : workers) {
         worker.renderer = makeRenderer();

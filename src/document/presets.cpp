@@ -12,21 +12,32 @@ namespace {
 // The preview page's texts: CR LF lines, as the "Parametry pro Test" tab
 // keeps them. The page builder puts the <meta charset> of the file encoding
 // after the <head> tag. The page has a main landmark and a heading, as
-// accessibility checks expect of a page.
+// accessibility checks expect of a page, and a viewport as wide as a phone's
+// screen, so that its narrow-screen rules apply there.
 constexpr std::string_view kHtml5PreviewBefore =
     "<!DOCTYPE html>\r\n"
     "<html lang=\"cs\">\r\n"
     "<head>\r\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
     "<title>Kalupa</title>\r\n"
     "<style>\r\n"
     "table.kalupa { margin: 1em auto; border-collapse: collapse; }\r\n"
     "table.kalupa th, table.kalupa td { padding: 0.2em 0.6em; vertical-align: top; }\r\n"
     ".zl, .rs, .rt, .rp { text-align: left; }\r\n"
     ".zc, .rsc, .rtc, .rpc { text-align: center; }\r\n"
-    ".zr, .rsr, .rtr, .rpr { text-align: right; }\r\n"
+    ".zr, .rsr, .rtr, .rpr { text-align: right; font-variant-numeric: tabular-nums; }\r\n"
     ".rt, .rtc, .rtr { background: #eef; }\r\n"
     ".rp, .rpc, .rpr { font-weight: bold; }\r\n"
     "h1 { font-size: 1.2em; text-align: center; }\r\n"
+    // On a phone's narrow screen a table with data labels reads as
+    // "label: value" lines, one row after another; its head is left to
+    // screen readers.
+    "@media (max-width: 40em) {\r\n"
+    "table.kalupa:has(td[data-label]) thead { position: absolute; width: 1px; height: 1px; "
+    "overflow: hidden; clip-path: inset(50%); white-space: nowrap; }\r\n"
+    "table.kalupa [data-label] { display: block; text-align: left; }\r\n"
+    "table.kalupa [data-label]::before { content: attr(data-label) \": \"; font-weight: bold; }\r\n"
+    "}\r\n"
     "</style>\r\n"
     "</head>\r\n"
     "<body>\r\n"
@@ -58,6 +69,7 @@ constexpr std::array kHtml5 = {
     PresetValue{SettingKey::lastRowCellLeft, "class=\"rp\""},
     PresetValue{SettingKey::lastRowCellCentre, "class=\"rpc\""},
     PresetValue{SettingKey::lastRowCellRight, "class=\"rpr\""},
+    PresetValue{SettingKey::autoDirection, "1"},
     PresetValue{SettingKey::fileEncoding, "1"},
     PresetValue{SettingKey::previewBefore, kHtml5PreviewBefore},
     PresetValue{SettingKey::previewAfter, kHtml5PreviewAfter},

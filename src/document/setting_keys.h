@@ -86,6 +86,12 @@
     X(htmlPaste) \
     X(keepCellMarkup) \
     X(csvSeparator) \
+    X(dataLabels) \
+    X(englishNumbers) \
+    X(narrowGroupSpace) \
+    X(alignDecimalComma) \
+    X(columnGroups) \
+    X(autoDirection) \
     X(fileEncoding) \
     X(markdownOutput) \
     /* a new key goes above this line */

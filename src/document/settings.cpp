@@ -11,6 +11,7 @@ const std::string& byAlign(Align align, const std::string& left, const std::stri
         case Align::Centre:
             return centre;
         case Align::Right:
+        case Align::Number:
             return right;
         case Align::Left:
             break;

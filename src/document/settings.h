@@ -107,6 +107,21 @@ struct Settings {
     // "\t" for a tab.
     std::string csvSeparator;
 
+    // Tables for phones and for numbers. With dataLabels every body and
+    // footer cell carries data-label with its column's header texts. Number
+    // columns (code "Č") write the cells that read as numbers in the Czech
+    // format (1 234,50) or, with englishNumbers, the English one (1,234.50);
+    // narrowGroupSpace groups Czech thousands by U+202F instead of U+00A0;
+    // alignDecimalComma pads fractions with figure spaces to the column's
+    // longest. columnGroups writes a <colgroup> with a <col> per column, and
+    // autoDirection dir="auto" on cells whose text starts right to left.
+    bool dataLabels{};
+    bool englishNumbers{};
+    bool narrowGroupSpace{};
+    bool alignDecimalComma{};
+    bool columnGroups{};
+    bool autoDirection{};
+
     // The attribute text of a cell tag.
     const std::string& cellAttributes(RowKind kind, Align align) const;
     // The texts around a body cell's content; empty for header and last rows.

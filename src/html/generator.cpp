@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cells/row_labels.h"
+#include "html/column_cells.h"
+#include "html/column_groups.h"
 #include "html/escape_markup.h"
 #include "html/header_ids.h"
 #include "html/merge.h"
@@ -116,13 +118,15 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSecti
     }
 }
 
-CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame) {
+CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame,
+                          const ColumnCells& columnCells) {
     // With one line per cell, each cell carries its indent and line break;
     // with a row on one line, the row line does.
     const bool ownLines = !in.settings.rowOnOneLine;
     CellRenderer renderer(in.settings, in.columnAlignment, in.columnTable,
                           ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
-                          ownLines ? std::string_view(frame.lineBreak) : std::string_view());
+                          ownLines ? std::string_view(frame.lineBreak) : std::string_view(),
+                          &columnCells);
     // Cells read while escaping hold a line feed where their lines broke
     // (Settings::readingCellBreak); the break text is the program's own
     // markup, put in after the escaping, and in place of the line feeds of
@@ -156,6 +160,7 @@ struct RowPlan {
         if (s.rowSpans) {
             withoutCells = SpanLayout::RowsWithoutCells(in.grid, s.mergeCells, sections);
         }
+        columnCells = ColumnCellsOf(in.grid, in.columnAlignment, s, h);
     }
     std::optional<RowCells> cells(const GeneratorInput& in) const {
         std::optional<RowCells> made;
@@ -165,6 +170,7 @@ struct RowPlan {
         return made;
     }
     std::vector<int> withoutCells;  // rows that cells above cover whole
+    ColumnCells columnCells;        // data labels and fraction widths
 };
 
 // Renders the rows in blocks on several threads and hands the blocks to the
@@ -178,7 +184,7 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
     std::vector<CellRenderer> renderers;
     renderers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
-        renderers.push_back(makeRenderer(in, frame));
+        renderers.push_back(makeRenderer(in, frame, plan.columnCells));
     }
     const int blocks = (rows + kBlockRows - 1) / kBlockRows;
     // The spans reaching into each block, from the rows before it.
@@ -226,7 +232,7 @@ void writeBody(const GeneratorInput& in, const TableFrame& frame, const RowPlan&
             writeRowsInBlocks(in, frame, plan, groupSize, threads, *sink);
         return;
     }
-    CellRenderer renderer = makeRenderer(in, frame);
+    CellRenderer renderer = makeRenderer(in, frame, plan.columnCells);
     RowStyleCounter styles(groupSize);
     std::optional<RowCells> cells = plan.cells(in);
     writeRows(in, frame, plan.sections, 1, rows + 1, styles, renderer, cells ? &*cells : nullptr,
@@ -301,6 +307,9 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             output += frame.tableOpen;
         }
         output += frame.captionLine;
+        if (s.columnGroups) {
+            output += ColumnGroupLines(s, frame, in.columnTable, in.grid.columnCount() - 1);
+        }
 
         // The header count is read at the first data row; an empty one
         // becomes "1", and nothing else changes it during the run.

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "cells/alignment.h"
+#include "html/column_cells.h"
 #include "platform/error.h"
 #include "platform/str_to_int.h"
 
@@ -94,6 +96,42 @@ Bytes headerMarkupBound(const Settings& s, std::string_view headerRowsText, Byte
     return total;
 }
 
+// What the table's own columns add: the data labels on every cell below the
+// head, and the number columns' texts as they are written. A number grows at
+// most by U+2212 and U+2008 (7 bytes each where 1 or none stood) and by a
+// 7-byte group sign for every three digits, so to 4 times its bytes and 14;
+// padded, by 7 bytes for each fraction place of the column's longest.
+Bytes columnCellsBound(const GeneratorInput& in, int rows, int cols) {
+    const Settings& s = in.settings;
+    const std::optional<int> headerCount =
+        in.headerRows.empty() ? std::optional<int>(1) : TryStrToInt(in.headerRows);
+    const int h = headerCount ? std::clamp(*headerCount, 0, rows) : 0;
+    const bool numbers =
+        std::any_of(in.columnAlignment.begin(), in.columnAlignment.end(), IsNumberCode);
+    if (!(s.dataLabels && h >= 1 && h < rows) && !numbers) {
+        return 0;
+    }
+    const ColumnCells columnCells = ColumnCellsOf(in.grid, in.columnAlignment, s, h);
+    const auto bodyRows = static_cast<Bytes>(rows - h);
+    Bytes total = 0;
+    for (const std::string& label : columnCells.dataLabels) {
+        total = add(total, mul(bodyRows, label.size()));
+    }
+    const int numberColumns = std::min(cols, static_cast<int>(in.columnAlignment.size()));
+    for (int col = 1; col <= numberColumns; ++col) {
+        if (!IsNumberCode(in.columnAlignment[static_cast<std::size_t>(col - 1)])) {
+            continue;
+        }
+        total = add(total, add(mul(3, in.grid.textBytes(col, col + 1, 1, rows + 1)),
+                               mul(static_cast<Bytes>(rows), 14)));
+        if (static_cast<std::size_t>(col) < columnCells.fractionWidths.size()) {
+            const int width = columnCells.fractionWidths[static_cast<std::size_t>(col)];
+            total = add(total, mul(static_cast<Bytes>(rows), mul(7, std::max(width, 0))));
+        }
+    }
+    return total;
+}
+
 }  // namespace
 
 Bytes OutputSizeBound(const GeneratorInput& in) {
@@ -104,10 +142,12 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     const Bytes perByte = in.settings.escapeMarkup ? 5 : 1;
     const Bytes breakBytes = in.settings.cellBreak.size();
     const Bytes lineFeeds = breakBytes > perByte ? mul(in.grid.lineFeeds(), breakBytes) : 0;
-    return add(OutputSizeBound(in.settings, in.headerRows, in.columnTable, static_cast<Bytes>(rows),
-                               static_cast<Bytes>(cols),
-                               in.grid.textBytes(1, cols + 1, 1, rows + 1)),
-               lineFeeds);
+    const Bytes bound =
+        add(OutputSizeBound(in.settings, in.headerRows, in.columnTable, static_cast<Bytes>(rows),
+                            static_cast<Bytes>(cols), in.grid.textBytes(1, cols + 1, 1, rows + 1)),
+            lineFeeds);
+    // Worked out from the cells only when the rest leaves room for it.
+    return bound > kMaxOutputBytes ? bound : add(bound, columnCellsBound(in, rows, cols));
 }
 
 Bytes OutputSizeBound(const Settings& s, std::string_view headerRows, const CellGrid& columnTable,
@@ -159,6 +199,7 @@ Bytes OutputSizeBound(const Settings& s, std::string_view headerRows, const Cell
     Bytes tags = 3 + 1 + 1 + 5;
     tags += s.valignTop ? 13 : 0;
     tags += s.mergeCells ? 19 : 0;
+    tags += s.autoDirection ? 11 : 0;  // ' dir="auto"'
     Bytes perCell = add(s.rowOnOneLine ? 0 : add(cellIndent, lineBreak), add(attributes, tags));
     perCell = add(perCell, add(add(before, after), filler));
     total = add(total, mul(mul(rows, cols), perCell));
@@ -167,6 +208,13 @@ Bytes OutputSizeBound(const Settings& s, std::string_view headerRows, const Cell
     // filler, the text "^"), more than ' rowspan="N"' needs per covered row.
     total = add(total, headerMarkupBound(s, headerRows, rows, cols));
 
+    // The column groups: a line for each column at most, with its class,
+    // span and indent, and the group's two lines.
+    if (s.columnGroups) {
+        const Bytes col = add(add(mul(2, unit), 24 + lineBreak + digits(cols)),
+                              longestOverride(columnTable, kColTD1));
+        total = add(total, add(mul(cols, col), add(mul(2, unit), 23 + 2 * lineBreak)));
+    }
     // The caption's line: its tags, indent and text, escaped as the cells'.
     if (!s.caption.empty()) {
         const Bytes caption = mul(s.escapeMarkup ? 5 : 1, s.caption.size());

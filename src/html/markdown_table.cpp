@@ -85,6 +85,7 @@ std::string MarkdownTable(const Document& document) {
                 out += " :-: |";
                 break;
             case Align::Right:
+            case Align::Number:
                 out += " --: |";
                 break;
         }

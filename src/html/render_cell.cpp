@@ -3,6 +3,7 @@
 #include "document/column_table.h"
 #include "html/escape_markup.h"
 #include "html/merge.h"
+#include "html/text_direction.h"
 #include "platform/ascii.h"
 #include "platform/letter_case.h"
 #include "platform/str_to_int.h"
@@ -36,12 +37,14 @@ bool containsBreak(std::string_view content) {
 
 CellRenderer::CellRenderer(const Settings& settings, std::string_view columnAlignment,
                            const CellGrid& columnTable, std::string_view linePrefix,
-                           std::string_view lineSuffix)
+                           std::string_view lineSuffix, const ColumnCells* columnCells)
     : s_(settings),
       columnAlignment_(columnAlignment),
       columnTable_(columnTable),
       linePrefix_(linePrefix),
-      lineSuffix_(lineSuffix) {
+      lineSuffix_(lineSuffix),
+      columnCells_(columnCells),
+      numberFormat_{.english = settings.englishNumbers, .narrowGroups = settings.narrowGroupSpace} {
     filler_ = (s_.filler == Filler::Nbsp) ? std::string("&nbsp;") : s_.fillerText;
     restricted_ = s_.valignWithoutBreak || s_.valignShort;
     for (const Align align : {Align::Left, Align::Centre, Align::Right}) {
@@ -50,12 +53,15 @@ CellRenderer::CellRenderer(const Settings& settings, std::string_view columnAlig
                 makeStyle(static_cast<RowKind>(kind), align, 0);
         }
     }
-    // Only rows of the column table that hold an override need styles of their
-    // own; every other column takes the settings of its alignment.
-    const int rows = columnTable_.writtenRowCount();
+    // Only rows of the column table that hold an override, and columns with a
+    // data label, need styles of their own; every other column takes the
+    // settings of its alignment.
+    const std::size_t labels = columnCells_ != nullptr ? columnCells_->dataLabels.size() : 0;
+    const int rows = std::max(columnTable_.writtenRowCount(), static_cast<int>(labels));
     byColumn_.resize(static_cast<std::size_t>(std::max(rows, 1)));
     for (int b = 1; b < rows; ++b) {
-        bool overrides = false;
+        bool overrides = static_cast<std::size_t>(b) < labels &&
+                         !columnCells_->dataLabels[static_cast<std::size_t>(b)].empty();
         for (int c = kColTH; c <= kColCaseDirection && !overrides; ++c) {
             overrides = !columnTable_.cell(c, b).empty();
         }
@@ -117,6 +123,10 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataC
     if (!attributes.empty()) {
         style.openTag += ' ';
         style.openTag += attributes;
+    }
+    if (kind != RowKind::Header && columnCells_ != nullptr && dataColumn > 0 &&
+        static_cast<std::size_t>(dataColumn) < columnCells_->dataLabels.size()) {
+        style.openTag += columnCells_->dataLabels[static_cast<std::size_t>(dataColumn)];
     }
     style.closeTag = "</" + tag + ">";
     style.convert = k.convert;
@@ -227,9 +237,30 @@ void CellRenderer::RenderCell(const CellGrid& grid, int row, int col, RowKind ki
     RenderText(grid.cell(col, row), col, kind, CellMarkup{.colSpan = span}, out);
 }
 
+std::string_view CellRenderer::dataLabel(int col) const {
+    if (columnCells_ == nullptr || col < 1 ||
+        static_cast<std::size_t>(col) >= columnCells_->dataLabels.size()) {
+        return {};
+    }
+    return columnCells_->dataLabels[static_cast<std::size_t>(col)];
+}
+
+bool CellRenderer::isNumberColumn(int col) const {
+    return col >= 1 && static_cast<std::size_t>(col) <= columnAlignment_.size() &&
+           IsNumberCode(columnAlignment_[static_cast<std::size_t>(col - 1)]);
+}
+
+int CellRenderer::fractionWidth(int col) const {
+    if (columnCells_ == nullptr || col < 1 ||
+        static_cast<std::size_t>(col) >= columnCells_->fractionWidths.size()) {
+        return -1;
+    }
+    return columnCells_->fractionWidths[static_cast<std::size_t>(col)];
+}
+
 std::optional<CellRenderer::PlainCell> CellRenderer::plainCell(RowKind kind, int col) const {
     const Style& style = styleFor(kind, col);
-    if (!style.plain) {
+    if (!style.plain || (kind != RowKind::Header && isNumberColumn(col))) {
         return std::nullopt;
     }
     return PlainCell{style.plainOpen, style.plainClose, style.plainFiller, style.convertCase};
@@ -242,6 +273,23 @@ void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
     if (s_.mergeCells && !text.empty() && text.back() == kMergeMarker) {
         text.remove_suffix(1);  // as StripMergeMarker, without a call for every cell
     }
+    // A body cell of a number column that reads as a number is written in the
+    // number format; any other text stays as it is.
+    if (kind != RowKind::Header && isNumberColumn(col)) {
+        if (const std::optional<NumberText> number = ReadNumber(text, numberFormat_)) {
+            number_.clear();
+            AppendNumber(*number, numberFormat_, fractionWidth(col), number_);
+            text = number_;
+        }
+    }
+    if (s_.autoDirection && MayStartRightToLeft(text)) {
+        further_ = markup.further;
+        further_ += " dir=\"auto\"";
+        CellMarkup directed = markup;
+        directed.further = further_;
+        renderMarked(style, text, directed, out);
+        return;
+    }
     if (style.plain && markup.colSpan == 0 && markup.rowSpan <= 1 && markup.scope.empty() &&
         markup.further.empty()) {
         if (text.empty() && s_.fillEmptyCells) {
@@ -253,6 +301,11 @@ void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,
         }
         return;
     }
+    renderMarked(style, text, markup, out);
+}
+
+void CellRenderer::renderMarked(const Style& style, std::string_view text, const CellMarkup& markup,
+                                std::string& out) {
     if (style.plain) {
         // The ready-made texts with the attributes put in before the ">".
         const std::string_view open = style.plainOpen;

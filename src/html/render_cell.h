@@ -9,6 +9,7 @@
 
 #include "cells/cell_grid.h"
 #include "document/settings.h"
+#include "html/number_cell.h"
 
 namespace kalupa {
 
@@ -21,6 +22,18 @@ struct CellMarkup {
     std::string_view further{};  // attributes already written out (id, headers)
 };
 
+// What a run knows of each data column besides the settings, worked out from
+// the table before its rows are written. Both are indexed by data column from
+// 1; a column beyond them has neither.
+struct ColumnCells {
+    // The data-label attribute (with its leading blank) of the column's body
+    // and footer cells; "" for none.
+    std::vector<std::string> dataLabels;
+    // A number column's longest fraction, to which its fractions are padded;
+    // -1 (or no entry) pads nothing.
+    std::vector<int> fractionWidths;
+};
+
 // Renders single cells for one run of the generator. The settings are resolved
 // once per run: by row kind and alignment from the settings, and per data
 // column where the column table overrides them.
@@ -31,9 +44,10 @@ public:
     // and `lineSuffix` (the generator's indent and line break when each cell
     // stands on a line of its own), so that a plain cell is written in three
     // copies; a huge indent is written on its own instead of into every style.
+    // `columnCells`, when given, must outlive the renderer too.
     CellRenderer(const Settings& settings, std::string_view columnAlignment,
                  const CellGrid& columnTable, std::string_view linePrefix = {},
-                 std::string_view lineSuffix = {});
+                 std::string_view lineSuffix = {}, const ColumnCells* columnCells = nullptr);
 
     // Appends the markup of the cell in data row `row`, data column `col` of
     // `grid`, between the frame: opening tag with attributes, content, closing
@@ -51,7 +65,9 @@ public:
     // `kind` when their markup depends on nothing but their text: `open`,
     // the text (escaped when EscapeContent was called), `close`; an empty
     // text with fillEmptyCells on is `filler` as a whole. None when such a
-    // cell needs RenderText (letter case, a valign restriction, a huge indent).
+    // cell needs RenderText (letter case, a valign restriction, a huge indent,
+    // a number column's body cells). A cell that starts right to left with
+    // autoDirection on needs RenderText too: the caller looks at its text.
     struct PlainCell {
         std::string_view open;
         std::string_view close;
@@ -61,6 +77,10 @@ public:
         void (*convertCase)(char* text, std::size_t size) = nullptr;
     };
     std::optional<PlainCell> plainCell(RowKind kind, int col) const;
+
+    // The data-label attribute of data column `col`'s body cells, "" for
+    // none: what a row header written as a header cell carries besides.
+    std::string_view dataLabel(int col) const;
 
     // From now on & < > in cell texts are written as entities (a numeric
     // character reference stays as it is), and each line feed as
@@ -99,6 +119,9 @@ private:
     Style makeStyle(RowKind kind, Align align, int dataColumn) const;
     void renderGeneral(const Style& style, std::string_view text, const CellMarkup& markup,
                        std::string& out);
+    // A cell with attributes besides its style's: plain texts or general.
+    void renderMarked(const Style& style, std::string_view text, const CellMarkup& markup,
+                      std::string& out);
     static void appendAttributes(const CellMarkup& markup, std::string& out);
     // Appends a cell's text, escaped when EscapeContent was called, its line
     // feeds broken when EscapeContent or BreakLines was.
@@ -106,6 +129,8 @@ private:
     // The same, in the style's letter case.
     void appendConverted(const Style& style, std::string_view text, std::string& out) const;
     const Style& styleFor(RowKind kind, int col) const;
+    bool isNumberColumn(int col) const;
+    int fractionWidth(int col) const;
     const Style& lookUpStyle(RowKind kind, int col) const;
     bool qualifiesForValign(std::string_view content);
 
@@ -121,6 +146,10 @@ private:
     // alignment in byAlign_, or kOwnStyles for byColumn_.
     static constexpr std::uint8_t kOwnStyles = 3;
     std::vector<std::uint8_t> styleOf_;
+    const ColumnCells* columnCells_ = nullptr;
+    NumberFormat numberFormat_;
+    std::string number_;   // scratch for a number cell's text
+    std::string further_;  // scratch for the attributes with dir="auto"
     std::string content_;  // scratch for one cell's content
     bool restricted_ = false;
     bool escape_ = false;

@@ -41,6 +41,9 @@ void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string&
             return;
         }
         further_.clear();
+        if (rowHeader) {
+            further_ += renderer.dataLabel(b);  // a row header keeps its column's label
+        }
         if (headerRow || rowHeader) {
             // An empty header cell (such as the corner above the row
             // headers) heads nothing.

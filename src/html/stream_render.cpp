@@ -1,6 +1,7 @@
 #include "html/stream_render.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -11,9 +12,11 @@
 
 #include "cells/line_scan.h"
 #include "cells/row_labels.h"
+#include "html/column_groups.h"
 #include "html/escape_markup.h"
 #include "html/generator.h"
 #include "html/table_frame.h"
+#include "html/text_direction.h"
 #include "platform/cp1250.h"
 #include "platform/str_to_int.h"
 
@@ -88,7 +91,7 @@ inline bool holdsMarkup(const char* from, std::size_t size, const char* end) {
 TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
                                      const CellGrid& columnTable, std::string_view headerRows,
                                      std::string_view groupSize, TableShape shape,
-                                     TextEncoding encoding)
+                                     TextEncoding encoding, const ColumnCells* columnCells)
     : s_(settings),
       alignment_(columnAlignment.substr(0, std::min(columnAlignment.size(), shape.columns))),
       shape_(shape),
@@ -102,12 +105,18 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
       // with a row on one line, the row line does.
       renderer_(settings, alignment_, columnTable,
                 settings.rowOnOneLine ? std::string_view() : std::string_view(cellIndent_),
-                settings.rowOnOneLine ? std::string_view() : std::string_view(lineBreak_)) {
+                settings.rowOnOneLine ? std::string_view() : std::string_view(lineBreak_),
+                columnCells) {
     // The frame's lines, as GenerateTable writes them.
     const TableFrame frame(settings, IndentUnitOf(settings));
     centerOpen_ = frame.centerOpen;
     tableOpen_ = frame.tableOpen;
     captionLine_ = frame.captionLine;
+    if (settings.columnGroups) {
+        columnGroups_ =
+            ColumnGroupLines(settings, frame, columnTable,
+                             static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)));
+    }
     headOpen_ = frame.headOpen;
     headClose_ = frame.headClose;
     bodyOpen_ = frame.bodyOpen;
@@ -120,9 +129,10 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
     centerClose_ = frame.centerClose;
     if (utf8_) {
         // The indent and the line break are ASCII; the cell renderer keeps them.
-        for (std::string* text : {&centerOpen_, &tableOpen_, &captionLine_, &headOpen_, &headClose_,
-                                  &bodyOpen_, &bodyClose_, &rowClose_, &tableClose_, &centerClose_,
-                                  &rowOpen_[0], &rowOpen_[1], &rowOpen_[2], &rowOpen_[3]}) {
+        for (std::string* text :
+             {&centerOpen_, &tableOpen_, &captionLine_, &columnGroups_, &headOpen_, &headClose_,
+              &bodyOpen_, &bodyClose_, &rowClose_, &tableClose_, &centerClose_, &rowOpen_[0],
+              &rowOpen_[1], &rowOpen_[2], &rowOpen_[3]}) {
             *text = cp1250::toUtf8(*text);
         }
     }
@@ -135,7 +145,8 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
     // column table have styles of their own; every later one takes the first.
     // Texts shared by many columns stand once in the arena.
     const std::size_t own =
-        std::max(alignment_.size(), static_cast<std::size_t>(columnTable.writtenRowCount()));
+        std::max({alignment_.size(), static_cast<std::size_t>(columnTable.writtenRowCount()),
+                  columnCells != nullptr ? columnCells->dataLabels.size() : std::size_t{0}});
     std::unordered_map<const char*, std::size_t> placed;
     std::vector<std::string_view> texts;
     std::size_t arenaSize = 0;
@@ -176,7 +187,8 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         arena_.append(kPadding, '\0');
         offset += text.size() + kPadding;
     }
-    utf8Lines_ = utf8_;
+    // A cell that may start right to left is looked at in Windows-1250.
+    utf8Lines_ = utf8_ && !settings.autoDirection;
     for (std::vector<Column>& columns : columns_) {
         for (Column& column : columns) {
             // A letter case is converted in Windows-1250, before the text is encoded.
@@ -203,6 +215,7 @@ void TextTableRenderer::renderHead(ByteBuffer& out) const {
         out.append(tableOpen_);
     }
     out.append(captionLine_);
+    out.append(columnGroups_);
 }
 
 void TextTableRenderer::renderTail(ByteBuffer& out) const {
@@ -250,6 +263,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     // store through one could change any member as far as the compiler knows.
     const bool fill = s.fillEmptyCells;
     const bool escape = escape_;
+    const bool direction = s.autoDirection;
     const bool utf8 = utf8_ && !utf8Lines_;  // cell texts to encode here
     const std::size_t columnCount = shape_.columns;
     const std::uint32_t* const forms = cp1250::packedUtf8Forms().data();
@@ -316,7 +330,8 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     // One cell: its ready-made texts around the text, or the general way.
     auto cell = [&](RowKind kind, const Column& c, std::size_t col, const char* text,
                     std::size_t size) __attribute__((always_inline)) {
-        if (!c.plain) [[unlikely]] {
+        if (!c.plain || (direction && MayStartRightToLeft(std::string_view(text, size))))
+            [[unlikely]] {
             out.setEnd(at);
             writeGeneralCell(kind, col, std::string_view(text, size), out);
             at = out.room(0);

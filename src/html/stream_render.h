@@ -36,11 +36,13 @@ struct TableShape {
 class TextTableRenderer {
 public:
     // The markup is written in `encoding`: the program's Windows-1250, or
-    // UTF-8 made as it is written.
+    // UTF-8 made as it is written. `columnCells` (the data labels) must
+    // outlive the renderer.
     TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
                       const CellGrid& columnTable, std::string_view headerRows,
                       std::string_view groupSize, TableShape shape,
-                      TextEncoding encoding = TextEncoding::Windows1250);
+                      TextEncoding encoding = TextEncoding::Windows1250,
+                      const ColumnCells* columnCells = nullptr);
     // The renderer keeps views into its own cell renderer.
     TextTableRenderer(const TextTableRenderer&) = delete;
     TextTableRenderer& operator=(const TextTableRenderer&) = delete;
@@ -93,8 +95,8 @@ private:
     bool utf8Lines_ = false;
     // The frame, as the generator writes it.
     std::string lineBreak_, cellIndent_;
-    std::string centerOpen_, tableOpen_, captionLine_, headOpen_, headClose_, bodyOpen_, bodyClose_,
-        rowClose_, tableClose_, centerClose_;
+    std::string centerOpen_, tableOpen_, captionLine_, columnGroups_, headOpen_, headClose_,
+        bodyOpen_, bodyClose_, rowClose_, tableClose_, centerClose_;
     std::array<std::string, 4> rowOpen_;
     CellRenderer renderer_;
     // By row kind: data columns from 1 that have styles of their own, and

@@ -216,7 +216,8 @@ void ApplyOwnSettings(const OwnSettings& file, Document& document) {
     // Kept only while the option is on; taken whatever the option says now,
     // so that a converter's --remember-alignment finds them too.
     std::string codes = file.text(kColumnAlignmentKey);
-    if (codes.find_first_not_of("LSP") != std::string::npos) {
+    // "Č" is the number code's Windows-1250 byte, as the file keeps it.
+    if (codes.find_first_not_of("LSP\xC8") != std::string::npos) {
         codes.clear();  // a hand-edited value that is no codes: none kept
     }
     document.setRememberedAlignment(std::move(codes));

@@ -148,6 +148,19 @@ private slots:
         QVERIFY(f->messages.isEmpty());
     }
 
+    void numberColumnByItsButton() {
+        convert("a\tb\r\n");
+        clickCell(2, 1);
+        f->button("rbC")->click();
+        QCOMPARE(f->window->document().cells().columnAlignment, std::string("L\xC8"));
+        QCOMPARE(arrow(2), u8("-->Č"));
+        // Coming back to the column shows its code on its button.
+        clickCell(1, 1);
+        QVERIFY(f->button("rbL")->isChecked());
+        clickCell(2, 1);
+        QVERIFY(f->button("rbC")->isChecked());
+    }
+
     void selectingAColumnShowsItsCode() {
         convert("a\tb\tc\r\n");
         clickCell(2, 1);

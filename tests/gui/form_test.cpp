@@ -113,7 +113,7 @@ private slots:
         }
         // The form's other editable controls are no settings: the alignment
         // buttons and the input.
-        const QSet<QString> others = {"rbL", "rbS", "rbP", "memoVstup"};
+        const QSet<QString> others = {"rbL", "rbS", "rbP", "rbC", "memoVstup"};
         for (QWidget* widget : f->window->findChildren<QWidget*>()) {
             if (qobject_cast<QLineEdit*>(widget) != nullptr ||
                 qobject_cast<QCheckBox*>(widget) != nullptr ||
@@ -215,6 +215,7 @@ private slots:
         row("rbL", "<--", false);
         row("rbS", "--><--", false);
         row("rbP", "-->", false);
+        row("rbC", "Č", false);
         row("chbTdDoRady", "TD do řady", false);
         row("chbTable", "Vkládat tag TABLE", true);
         row("chbCentrovat", "Centrovat tabulku", true);

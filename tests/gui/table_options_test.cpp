@@ -183,6 +183,45 @@ private slots:
                 std::string::npos);
     }
 
+    // A price list as a web author makes it: labels for phones and a number
+    // column with its commas lined up, chosen in the dialog and by the "Č"
+    // button; the options are kept in the own settings file, the parameter
+    // file keeps its lines.
+    void priceListForPhonesAndNumbers() {
+        f->close();
+        const QList<QByteArray> defaultLines = defaultParamLines();
+        f = std::make_unique<WindowFixture>();
+        MainWindow& window = f->start();
+        f->showActive();
+        kalupa::TableOptionsDialog dialog(window.document());
+        for (const char* name : {"chbPopiskyBunek", "chbDesetinnaCarka", "chbColgroup"}) {
+            auto* box = dialog.findChild<QCheckBox*>(name);
+            QVERIFY2(box != nullptr && !box->isChecked(), name);
+            box->setChecked(true);
+        }
+        dialog.apply(window.document());
+        window.setInputBytes(cp("Zboží\tCena\r\nČaj\t1 234,5 Kč\r\nKáva\t-89 Kč\r\n"));
+        window.convertToCells();
+        window.selectCell(2, 1);
+        f->button("rbC")->click();
+        window.convertToTable();
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        const std::string markup = window.outputBytes();
+        for (const char* part :
+             {"<colgroup>\r\n<col span=\"2\">\r\n</colgroup>\r\n",
+              "<td class=rs data-label=\"Zboží\">Čaj</td>",
+              "<td class=rsr data-label=\"Cena\">1\u00A0234,5\u00A0Kč</td>",
+              "<td class=rtr data-label=\"Cena\">\u221289\u2008\u2007\u00A0Kč</td>"}) {
+            QVERIFY2(markup.find(cp(part)) != std::string::npos, markup.c_str());
+        }
+        f->close();
+        QCOMPARE(paramLines(f->paramPath()).size(), defaultLines.size());
+        const QByteArray own = readAll(f->path(QStringLiteral("kalupa_nastaveni.ini")));
+        for (const char* line : {"dataLabels=1\n", "alignDecimalComma=1\n", "columnGroups=1\n"}) {
+            QVERIFY2(own.contains(line), own.constData());
+        }
+    }
+
     // The options live in the own settings file, never in data_kalupa.dat.
     void optionsSurviveARestartOutsideTheParameterFile() {
         f->close();

@@ -498,9 +498,43 @@ TEST(Convert, StructureOptionsAndThePreset) {
     EXPECT_NE(plain.out.find("<center>"), std::string::npos);
 }
 
+// A number column is "C" or "Č" on the command line; the options of the
+// settings table reach the markup, on the streaming path and on the grid's
+// (merged cells) alike.
+TEST(Convert, NumberColumnsAndWebOptions) {
+    const std::string table = W("Zboží\tCena\r\nChléb\t1234,5\r\nMáslo\t-7\r\n");
+    for (const char* code : {"LC", "L\xC4\x8C"}) {
+        const Outcome run = Convert({"--align", code, "--data-labels", "--column-groups"}, table);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(W("<td class=rsr data-label=\"Cena\">1\u00A0234,5</td>")),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("<td class=rtr data-label=\"Cena\">&#8722;7</td>"),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("<colgroup>\r\n<col span=\"2\">\r\n</colgroup>\r\n"),
+                  std::string::npos);
+        // Row spans take the grid's way: the same markup.
+        const Outcome grid =
+            Convert({"--align", code, "--data-labels", "--column-groups", "--row-spans"}, table);
+        EXPECT_EQ(grid.out, run.out);
+    }
+    const Outcome english =
+        Convert({"--align", "LC", "--english-numbers", "--align-decimal", "--to", "utf-8"},
+                "Item\tPrice\r\nBread\t1234.5\r\nButter\t-7\r\n");
+    EXPECT_NE(english.out.find("<td class=rsr>1,234.5</td>"), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("<td class=rtr>\u22127\u2008\u2007</td>"), std::string::npos);
+    const Outcome narrow =
+        Convert({"--align", "LC", "--narrow-group-space", "--to", "utf-8"}, table);
+    EXPECT_NE(narrow.out.find("<td class=rsr>1\u202F234,5</td>"), std::string::npos);
+    const Outcome directed = Convert({"--auto-direction"}, "a\r\n&#1488;\r\n");
+    EXPECT_NE(directed.out.find("<td class=rs dir=\"auto\">&#1488;</td>"), std::string::npos);
+}
+
 TEST(Convert, UsageErrors) {
     const Strings cases[] = {
         {"--align", "LX"},
+        {"--align", "c"},
+        {"--align", "L\xC4"},
         {"--align"},
         {"--params"},
         {"--output"},

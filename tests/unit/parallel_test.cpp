@@ -206,6 +206,23 @@ TEST(ParallelGeneration, GivesTheOutputOfASingleThread) {
              s.footerRows = "3";
              s.groupBodies = true;
          }},
+        // Labels, padded fractions and the rest that a run works out before
+        // its first row, which every block must share.
+        {"data labels, number columns, column groups, text direction",
+         [](Settings& s, CellTable& c) {
+             const char* const numbers[] = {"1 234,5", "-7", "0,125", "12 %", "x"};
+             for (int r = 3; r < 200000; r += 3) {
+                 c.grid.setCell(2, r, numbers[r % 5]);
+                 c.grid.setCell(3, r, r % 2 == 0 ? "&#1488;" : "1.2.2025");
+             }
+             c.setCountText(CountField::HeaderRows, "2");
+             c.setAlignment(2, Align::Number);
+             c.setAlignment(3, Align::Number);
+             s.dataLabels = true;
+             s.alignDecimalComma = true;
+             s.columnGroups = true;
+             s.autoDirection = true;
+         }},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);

@@ -774,19 +774,25 @@ TEST_P(KeptAlignmentCases, AppliedToTheSameColumnCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, KeptAlignmentCases,
-    ::testing::Values(KeptAlignmentCase{"On", "rememberAlignment=1\ncolumnAlignment=LPS\n",
-                                        "a\tb\tc", "LPS", "LPS"},
-                      KeptAlignmentCase{"OtherCount", "rememberAlignment=1\ncolumnAlignment=LPS\n",
-                                        "a\tb", "LL", "LPS"},
-                      // Off: not used, and left as the file holds them.
-                      KeptAlignmentCase{"Off", "rememberAlignment=0\ncolumnAlignment=LPS\n",
-                                        "a\tb\tc", "LLL", "LPS"},
-                      KeptAlignmentCase{"OffByDefault", "columnAlignment=PPP\n", "a\tb\tc", "LLL",
-                                        "PPP"},
-                      KeptAlignmentCase{"NoCodes", "rememberAlignment=1\n", "a\tb", "LL", nullptr},
-                      // Not used, and kept as the file held it, as other values are.
-                      KeptAlignmentCase{"NotCodes", "rememberAlignment=1\ncolumnAlignment=LxP\n",
-                                        "a\tb\tc", "LLL", "LxP"}),
+    ::testing::Values(
+        KeptAlignmentCase{"On", "rememberAlignment=1\ncolumnAlignment=LPS\n", "a\tb\tc", "LPS",
+                          "LPS"},
+        KeptAlignmentCase{"OtherCount", "rememberAlignment=1\ncolumnAlignment=LPS\n", "a\tb", "LL",
+                          "LPS"},
+        // Off: not used, and left as the file holds them.
+        KeptAlignmentCase{"Off", "rememberAlignment=0\ncolumnAlignment=LPS\n", "a\tb\tc", "LLL",
+                          "LPS"},
+        KeptAlignmentCase{"OffByDefault", "columnAlignment=PPP\n", "a\tb\tc", "LLL", "PPP"},
+        KeptAlignmentCase{"NoCodes", "rememberAlignment=1\n", "a\tb", "LL", nullptr},
+        // A number column's "Č" is its Windows-1250 byte; its
+        // UTF-8 form is no code.
+        KeptAlignmentCase{"NumberColumn", "rememberAlignment=1\ncolumnAlignment=L\xC8P\n",
+                          "a\tb\tc", "L\xC8P", "L\xC8P"},
+        KeptAlignmentCase{"NumberColumnInUtf8", "rememberAlignment=1\ncolumnAlignment=L\xC4\x8CP\n",
+                          "a\tb\tc", "LLL", "L\xC4\x8CP"},
+        // Not used, and kept as the file held it, as other values are.
+        KeptAlignmentCase{"NotCodes", "rememberAlignment=1\ncolumnAlignment=LxP\n", "a\tb\tc",
+                          "LLL", "LxP"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Turning the option off forgets the codes, so that turning it on later
@@ -818,6 +824,25 @@ TEST(KeptAlignment, TheUsersChoiceIsKept) {
     OwnSettings own;
     StoreOwnSettings(document, own);
     EXPECT_EQ(own.text(kColumnAlignmentKey), "LP");
+}
+
+// A number column's code goes through the own settings file and back.
+TEST(KeptAlignment, NumberCodeRoundTrips) {
+    Document document;
+    document.setFlag(Setting(SettingKey::rememberAlignment), true);
+    document.convertText("a\tb");
+    document.selectCell(1, 1);
+    document.chooseAlignment(Align::Number);
+    OwnSettings own;
+    StoreOwnSettings(document, own);
+    OwnSettings read;
+    read.Parse(own.Serialize());
+    Document again;
+    ApplyOwnSettings(read, again);
+    again.convertText("x\ty");
+    EXPECT_EQ(again.cells().columnAlignment, "\xC8L");
+    EXPECT_EQ(again.alignment(1), Align::Number);
+    EXPECT_EQ(again.cellText(1, 0), "-->\xC8") << "the arrow says it";
 }
 
 }  // namespace

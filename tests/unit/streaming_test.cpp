@@ -112,16 +112,20 @@ private:
 
 // Texts for the settings: markup, blanks, Czech letters, references, the
 // markers and separators the renderer must take as plain text.
-const std::string kTexts[] = {"",      "",        "class=x", " a=1", "<b>", W("Žluť"),
-                              "&amp;", "&#8594;", "~",       "<BR>", "V",   "M",
-                              "\"q\"", "a&b<c>",  "  ",      "x\ty"};
+const std::string kTexts[] = {
+    "",     "",  "class=x", " a=1",  "<b>",    W("Žluť"), "&amp;", "&#8594;",       "~",
+    "<BR>", "V", "M",       "\"q\"", "a&b<c>", "  ",      "x\ty",  "class=\"n m\"", "class=x id=y"};
 const char* const kNumbers[] = {"", "0", "1", "2", "3", "5", "-1", "-3", "7", "40"};
 
 // Cell texts of the random tables, with the bytes that mean something.
-const std::string kCells[] = {
-    "",      "a",        W("Hruška"),    "12",       "<b>",         "R&D",  "a~",
-    "~",     "\"q",      "x\"y",         "&#8594;",  "<br>",        "<BR>", "  ",
-    W("čř"), "\xC3\xA9", "\xE2\x86\x92", "\xFF\xFE", "\xEF\xBB\xBF"};
+const std::string kCells[] = {"", "a", W("Hruška"), "12", "<b>", "R&D", "a~", "~", "\"q", "x\"y",
+                              "&#8594;", "<br>", "<BR>", "  ", W("čř"), "\xC3\xA9", "\xE2\x86\x92",
+                              "\xFF\xFE", "\xEF\xBB\xBF",
+                              // Numbers for number columns, and texts that start right to left.
+                              "1 234,50", "-7", "1.234,50", "1,234.50", W("1 234 Kč"), "12 %",
+                              "\xE2\x88\x92"
+                              "3,5",
+                              "1.2.2025", "&#1488;&#1489;", "\xD7\x90", "  &#x627;"};
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\r\n"};
 
 std::string RandomTable(Random& random) {
@@ -237,7 +241,7 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
         options.from = random.pick(froms);
         options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
         for (int c = random.below(5); c > 0; --c) {
-            options.alignment += "LSP"[random.below(3)];
+            options.alignment += "LSP\xC8"[random.below(4)];
         }
 
         StringOutput streamed(random.chance(50));
@@ -299,6 +303,48 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
     }
 }
 
+// Data labels come from header rows that reach over many blocks, in UTF-8 and
+// in Windows-1250, and the number columns, column groups and directions are
+// those of the grid.
+TEST(StreamingConversion, DataLabelsFromHeaderRowsOverManyBlocks) {
+    std::string text = "Zbo\xC5\xBE\xC3\xAD\tCena\t\xD7\xA9\r\n";  // Zboží, Cena, ש
+    for (int r = 0; r < 4; ++r) {
+        text += "<b>h" + std::to_string(r) + "</b>\t\"q\"\t\r\n";
+    }
+    for (int r = 0; r < 300; ++r) {
+        text += "\xD7\x90" + std::to_string(r) + "\t" + std::to_string(r * 1001) + ",5\t-" +
+                std::to_string(r) + "\r\n";
+    }
+    for (const TextEncoding from : {TextEncoding::Utf8, TextEncoding::Windows1250}) {
+        for (const TextEncoding to : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+            Document document;
+            document.setText(Setting(SettingKey::headerRows), "5");
+            document.settings().dataLabels = true;
+            document.settings().columnGroups = true;
+            document.settings().autoDirection = true;
+            document.settings().narrowGroupSpace = true;
+            ASSERT_TRUE(StreamingAllowed(document));
+            StreamOptions options;
+            options.threads = 3;
+            options.blockBytes = 20;
+            options.from = from;
+            options.to = to;
+            options.alignment = "L\xC8\xC8";
+            StringOutput streamed(to == TextEncoding::Utf8);
+            ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+            const std::string grid = GridMarkup(document, text, options);
+            EXPECT_TRUE(streamed.text == grid) << streamed.text << "\n---\n" << grid;
+            if (from == TextEncoding::Utf8 && to == TextEncoding::Windows1250) {
+                EXPECT_NE(grid.find(W("<td class=rtr data-label=\"Cena – &quot;q&quot; – "
+                                      "&quot;q&quot; – &quot;q&quot; – &quot;q&quot;\">"
+                                      "1&#8239;001,5</td>")),
+                          std::string::npos)
+                    << grid;
+            }
+        }
+    }
+}
+
 // Which settings keep a table off the streaming path.
 TEST(StreamingConversion, SettingsThatNeedTheGrid) {
     struct Case {
@@ -315,6 +361,17 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
              d.settings().caption = "T";
          },
          true},
+        {"data labels, numbers, column groups and the text direction",
+         [](Document& d) {
+             d.settings().dataLabels = true;
+             d.settings().englishNumbers = true;
+             d.settings().narrowGroupSpace = true;
+             d.settings().columnGroups = true;
+             d.settings().autoDirection = true;
+         },
+         true},
+        // The padding needs each number column's longest fraction.
+        {"fractions padded", [](Document& d) { d.settings().alignDecimalComma = true; }, false},
         {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, false},
         {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
          false},
