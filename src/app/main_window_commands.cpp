@@ -309,7 +309,8 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     state_.lastTextDir = ExtractFileDir(path);
     // UTF-16 by its mark and UTF-8 are recognised whatever the setting;
     // anything else is taken as Windows-1250 bytes.
-    const std::string text = DecodeRecognisedText(ReadTextFile(path));
+    const std::string bytes = ReadTextFile(path);
+    const std::string text = DecodeRecognisedText(bytes);
     const std::string extension = extensionOf(path);
     const Settings& settings = document_.settings();
     std::optional<ImportedTable> table;
@@ -332,7 +333,8 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
         }
         table = ReadHtmlTable(text, static_cast<std::size_t>(*chosen), HtmlReadingOf(settings));
     } else if (extension == ".csv") {
-        table = ReadCsv(text, CsvReadingOf(settings));
+        // Its cells are cut before its characters become references.
+        table = ReadCsvBytes(bytes, CsvReadingOf(settings));
     } else if (extension == ".htm" || extension == ".html" || StartsWithMarkup(text)) {
         // A page without a table opens as its text.
         table = ReadFirstHtmlTable(text, HtmlReadingOf(settings));

@@ -46,6 +46,9 @@ constexpr std::array kHtml5 = {
     PresetValue{"valignTop", "0"},
     PresetValue{"valignWithoutBreak", "0"},
     PresetValue{"valignShort", "0"},
+    // Empty cells stay empty and the markup is indented.
+    PresetValue{"fillEmptyCells", "0"},
+    PresetValue{"indent", "1"},
     PresetValue{"headerCellLeft", "class=\"zl\""},
     PresetValue{"headerCellCentre", "class=\"zc\""},
     PresetValue{"headerCellRight", "class=\"zr\""},

@@ -7,6 +7,7 @@
 
 #include "cells/row_labels.h"
 #include "html/escape_markup.h"
+#include "html/folded_columns.h"
 #include "html/header_ids.h"
 #include "html/merge.h"
 #include "html/render_cell.h"
@@ -70,8 +71,8 @@ void writeSectionLines(const Settings& s, const TableFrame& frame, const RowSect
 // are plain (no row spans, no header markup). Calls afterRow() after each row.
 template <typename AfterRow>
 void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSections& sections,
-               int first, int last, RowStyleCounter& styles, CellRenderer& renderer,
-               RowCells* cells, std::string& out, AfterRow&& afterRow) {
+               const FoldedColumns& folded, int first, int last, RowStyleCounter& styles,
+               CellRenderer& renderer, RowCells* cells, std::string& out, AfterRow&& afterRow) {
     const Settings& s = in.settings;
     const int h = sections.headerRows;
     const int rows = sections.rows;
@@ -103,7 +104,7 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSecti
             } else {
                 for (int b = 1; b <= cols;) {
                     const int span = s.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
-                    renderer.RenderCell(in.grid, j, b, kind, span, out);
+                    renderer.RenderCell(in.grid, j, b, kind, folded.colSpan(b, span), out);
                     b += span >= 1 ? span : 1;
                 }
             }
@@ -156,15 +157,18 @@ struct RowPlan {
         if (s.rowSpans) {
             withoutCells = SpanLayout::RowsWithoutCells(in.grid, s.mergeCells, sections);
         }
+        folded = FoldedColumns::Of(in.grid, s.mergeCells, s.rowSpans, sections);
     }
     std::optional<RowCells> cells(const GeneratorInput& in) const {
         std::optional<RowCells> made;
         if (!plainCells) {
-            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells);
+            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells,
+                         &folded);
         }
         return made;
     }
     std::vector<int> withoutCells;  // rows that cells above cover whole
+    FoldedColumns folded;           // columns that no cell starts in
 };
 
 // Renders the rows in blocks on several threads and hands the blocks to the
@@ -202,7 +206,7 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
         if (cells && !spans.empty()) {
             cells->setState(spans[static_cast<std::size_t>(block)]);
         }
-        writeRows(in, frame, plan.sections, first, last, styles, renderer,
+        writeRows(in, frame, plan.sections, plan.folded, first, last, styles, renderer,
                   cells ? &*cells : nullptr, text, [] {});
     };
     RenderBlocksInOrder(blocks, renderers, render,
@@ -229,8 +233,8 @@ void writeBody(const GeneratorInput& in, const TableFrame& frame, const RowPlan&
     CellRenderer renderer = makeRenderer(in, frame);
     RowStyleCounter styles(groupSize);
     std::optional<RowCells> cells = plan.cells(in);
-    writeRows(in, frame, plan.sections, 1, rows + 1, styles, renderer, cells ? &*cells : nullptr,
-              output, [&] {
+    writeRows(in, frame, plan.sections, plan.folded, 1, rows + 1, styles, renderer,
+              cells ? &*cells : nullptr, output, [&] {
                   result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
                   if (sink != nullptr && output.size() >= kSinkPiece) {
                       sink->write(output);

@@ -376,7 +376,8 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
              Escaped{{"--cell-break", "<"}, "\"<script>\"\r\n", "<th>&lt;script&gt;</th>"},
              Escaped{{}, "a<br>b\r\n", "<th>a&lt;br&gt;b</th>"},
              Escaped{{}, "\"a<b\nc\"\r\n", "<th>a&lt;b<br>c</th>"},
-             Escaped{{"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
+             Escaped{
+                 {"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
          }) {
         Strings args = {"--spreadsheet", "--escape"};
         args.insert(args.end(), e.args.begin(), e.args.end());
@@ -483,7 +484,9 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "nelze načíst soubor parametrů"},
         {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
         {{},
-         std::string("\xFF\xFE" "a\0", 4),
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
          2,
          "standard input: the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
          "--from utf-16 or --from auto",
@@ -535,28 +538,28 @@ TEST(Convert, StructureOptionsAndThePreset) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               test::CrLfLines({"<table class=\"kalupa\">",
-                               "<caption>Ceny &lt;a&gt; &amp; b</caption>",
-                               "<thead>",
-                               "<tr>",
-                               "<th class=\"zl\" scope=\"col\">Zboží</th>",
-                               "<th class=\"zr\" scope=\"col\">Cena</th>",
-                               "</tr>",
-                               "</thead>",
-                               "<tbody>",
-                               "<tr>",
-                               "<th class=\"zl\" rowspan=\"2\" scope=\"rowgroup\">Čaj</th>",
-                               "<td class=\"rsr\">35</td>",
-                               "</tr>",
-                               "<tr>",
-                               "<td class=\"rtr\">40</td>",
-                               "</tr>",
-                               "</tbody>",
-                               "<tfoot>",
-                               "<tr>",
-                               "<th class=\"zl\" scope=\"row\">Celkem &lt;b&gt;</th>",
-                               "<td class=\"rpr\">75</td>",
-                               "</tr>",
-                               "</tfoot>",
+                               "\t<caption>Ceny &lt;a&gt; &amp; b</caption>",
+                               "\t<thead>",
+                               "\t\t<tr>",
+                               "\t\t\t<th class=\"zl\" scope=\"col\">Zboží</th>",
+                               "\t\t\t<th class=\"zr\" scope=\"col\">Cena</th>",
+                               "\t\t</tr>",
+                               "\t</thead>",
+                               "\t<tbody>",
+                               "\t\t<tr>",
+                               "\t\t\t<th class=\"zl\" rowspan=\"2\" scope=\"rowgroup\">Čaj</th>",
+                               "\t\t\t<td class=\"rsr\">35</td>",
+                               "\t\t</tr>",
+                               "\t\t<tr>",
+                               "\t\t\t<td class=\"rtr\">40</td>",
+                               "\t\t</tr>",
+                               "\t</tbody>",
+                               "\t<tfoot>",
+                               "\t\t<tr>",
+                               "\t\t\t<th class=\"zl\" scope=\"row\">Celkem &lt;b&gt;</th>",
+                               "\t\t\t<td class=\"rpr\">75</td>",
+                               "\t\t</tr>",
+                               "\t</tfoot>",
                                "</table>"}));
     // Without the options, "^" is text and the caption as it always was.
     const Outcome plain = Convert({"--caption", "Ceny <a>"}, table);
@@ -738,6 +741,18 @@ TEST(Convert, TablesOfPagesAndCsvFiles) {
          test::Utf16Of("a\tb\r\nč\t→\r\n", Utf16Order::LittleEndian, true),
          0,
          "<td class=rs>&#8594;</td>"},
+        // The reference of a character Windows-1250 lacks cuts no cell.
+        {"CSV in UTF-8 with a minus sign",
+         {"--input", "csv", "--from", "utf-8"},
+         "a;b\nx;\xE2\x88\x92"
+         "7\n",
+         0,
+         "<td class=rs>x</td>\r\n<td class=rs>&#8722;7</td>\r\n</tr>"},
+        {"CSV in UTF-16 with a minus sign",
+         {"--input", "csv", "--from", "utf-16"},
+         test::Utf16Of("a;b\nx;−7\n", Utf16Order::BigEndian, true),
+         0,
+         "<td class=rs>x</td>\r\n<td class=rs>&#8722;7</td>\r\n</tr>"},
     };
     for (const auto& c : cases) {
         const Outcome run = Convert(c.args, c.input);
@@ -1013,8 +1028,9 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     // A spreadsheet's "Unicode text": UTF-16LE after its byte-order mark.
     const std::string utf16 = test::Utf16Of("a\tb\r\nc\td\r\n", Utf16Order::LittleEndian, true);
     WriteBytes(dir.file("unicode.txt"), utf16);
-    const std::string utf16Says = "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
-                                  "give --from utf-16 or --from auto";
+    const std::string utf16Says =
+        "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
+        "give --from utf-16 or --from auto";
     // A cell break of 100 KB: one quoted cell, and one cell of a page, with
     // 20,000 line breaks make 2 GB of cell text.
     const std::string longBreak(100'000, 'b');

@@ -18,6 +18,7 @@
 #include "import/table_import.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
+#include "test_support.h"
 
 namespace kalupa {
 namespace {
@@ -616,6 +617,62 @@ TEST(Csv, SeparatorsForcedAndNamed) {
         12);
     EXPECT_EQ(rowsOf(ReadCsv(DecodeRecognisedText(utf16), CsvReading{}).cells),
               (Rows{{"a", "\xE8"}}));
+}
+
+// A character Windows-1250 lacks becomes its reference only once the cells
+// are cut: the reference's ";" never cuts a cell, in any encoding, with the
+// separator found or given, inside quotes and out; a reference written as
+// text in the file stays text, and Windows-1250 bytes are read as before.
+TEST(Csv, CharactersWithoutWindows1250AreCutBeforeTheyBecomeReferences) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<char> separator;
+        Rows cells;  // the program's text
+    };
+    const std::string utf8 =
+        "a;b\nx;\xE2\x88\x92"
+        "7;\xE2\x86\x92\n";
+    const std::string quoted =
+        "\"\xE2\x86\x92;\xF0\x9F\x98\x80\";\xC4\x8D"
+        "aj\r\n";
+    const Case cases[] = {
+        {"utf-8", utf8, std::nullopt, {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-8 with a mark",
+         "\xEF\xBB\xBF" + utf8,
+         std::nullopt,
+         {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-8, separator given", utf8, ';', {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-8, quoted", quoted, std::nullopt, {{"&#8594;;&#128512;", T("čaj")}}},
+        {"utf-8, named by sep=",
+         "sep=;\n" + utf8,
+         std::nullopt,
+         {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-16le",
+         test::Utf16Of(utf8, Utf16Order::LittleEndian, true),
+         std::nullopt,
+         {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-16be",
+         test::Utf16Of(quoted, Utf16Order::BigEndian, true),
+         std::nullopt,
+         {{"&#8594;;&#128512;", T("čaj")}}},
+        {"windows-1250", T("Čaj;&#8722;7;x\n"), std::nullopt, {{T("Čaj"), "&#8722", "7", "x"}}},
+        {"a reference as text in utf-8",
+         "\xC4\x8D;&#8722;7\n",
+         std::nullopt,
+         {{T("č"), "&#8722", "7"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvReading reading;
+        reading.separator = c.separator;
+        EXPECT_EQ(rowsOf(ReadCsvBytes(c.bytes, reading).cells), c.cells);
+    }
+    // A line break in a quoted cell is the cell break, in the program's text.
+    CsvReading czechBreak;
+    czechBreak.cellBreak = T("¦");
+    EXPECT_EQ(rowsOf(ReadUtf8Csv("\"\xE2\x86\x92\r\n\xC5\xBE\";b\n", czechBreak).cells),
+              (Rows{{T("&#8594;¦ž"), "b"}}));
 }
 
 }  // namespace
