@@ -142,7 +142,7 @@ ClipboardUse MainWindow::clipboardUse() const {
     return unattended_ ? ClipboardUse::Unattended : ClipboardUse::Window;
 }
 
-void MainWindow::showTable(const ImportedTable& table) {
+void MainWindow::showTable(ImportedTable& table) {
     ApplyTableSettings(document_, table);
     showInput(TableInputText(table.cells, document_.settings()));
 }
@@ -162,6 +162,8 @@ void MainWindow::pasteInput() {
     if (table) {
         showTable(*table);
     } else {
+        // A table of text brings nothing: what an earlier one brought goes.
+        document_.forgetTableSettings();
         // The text converted once, as a whole (characters without a
         // Windows-1250 form become references); its line breaks as the memo
         // keeps them.
@@ -335,13 +337,23 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     } else if (extension == ".csv") {
         // Its cells are cut before its characters become references.
         table = ReadCsvBytes(bytes, CsvReadingOf(settings));
-    } else if (extension == ".htm" || extension == ".html" || StartsWithMarkup(text)) {
-        // A page without a table opens as its text.
+    } else if (extension == ".htm" || extension == ".html") {
+        table = ReadFirstHtmlTable(text, HtmlReadingOf(settings));
+        if (!table) {
+            // Its markup is no table to convert.
+            MessageBox::show(this, utf8("Soubor nemá žádnou tabulku."));
+            return;
+        }
+    } else if (StartsWithMarkup(text)) {
+        // A text that only starts like markup and has no table opens as
+        // its text.
         table = ReadFirstHtmlTable(text, HtmlReadingOf(settings));
     }
     if (table) {
         showTable(*table);
     } else {
+        // A table of text brings nothing: what an earlier one brought goes.
+        document_.forgetTableSettings();
         setInputBytes(text);
     }
     showPage(form_.inputPage);

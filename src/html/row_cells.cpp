@@ -52,7 +52,11 @@ void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string&
             // An empty header cell (such as the corner above the row
             // headers) heads nothing.
             const bool empty = StripMergeMarker(text, s.mergeCells).empty();
-            if (empty && headerRow && b <= headerColumns_ && s.accessibleHeaders) {
+            // The corner: over the row headers' columns alone, where rows
+            // with row headers follow, beside the column headers.
+            if (empty && headerRow && b + std::max(span, 1) - 1 <= headerColumns_ &&
+                s.accessibleHeaders && sections_.firstBodyRow() <= sections_.rows &&
+                headerColumns_ < in_.grid.columnCount() - 1) {
                 // A th with nothing in it names nothing for a reader.
                 renderer.RenderEmptyDataCell(markup, out);
                 return;

@@ -157,8 +157,8 @@ private slots:
             << QByteArray("\x8A\xED\r\n");
         QTest::newRow("markup in a .txt") << "a.txt" << QByteArray("\n  <tr><td>a<td>b\n<tr><td>c")
                                           << QByteArray("a\tb\r\nc\r\n");
-        QTest::newRow("page without a table opens as text")
-            << "a.html" << QByteArray("<p>x</p>\n") << QByteArray("<p>x</p>\r\n");
+        QTest::newRow("text that starts like markup opens as text")
+            << "a.txt" << QByteArray("<p>x</p>\n") << QByteArray("<p>x</p>\r\n");
         QTest::newRow("CSV of Excel in Czech")
             << "a.csv" << QByteArray("Zbo\x9E\xED;Cena\r\n\"a;b\";12,5\r\n")
             << QByteArray("Zbo\x9E\xED\tCena\r\na;b\t12,5\r\n");
@@ -177,6 +177,16 @@ private slots:
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
         const QByteArray shown = QByteArray::fromStdString(f->window->inputBytes());
         QVERIFY2(shown.startsWith(input), shown.constData());
+    }
+
+    // Open of a page without a table says so, as the table's Open does, and
+    // leaves the input as it was.
+    void pageWithoutATableSaysSo() {
+        f->window->setInputBytes("old");
+        open(QStringLiteral("none.html"), "<p>x</p>\n");
+        QCOMPARE(f->messages, QStringList({u8("Soubor nemá žádnou tabulku.")}));
+        QCOMPARE(f->window->inputBytes(), std::string("old"));
+        f->messages.clear();
     }
 
     void pageWithSeveralTablesOffersAChoice() {

@@ -176,10 +176,10 @@ private slots:
         QVERIFY(f->child<QAction>("mmSouKodovaniUtf8")->isChecked());
         pasteAndDoAll("Zboží\tCena\nČaj\t35\nCelkem\t35\n");
         const std::string markup = f->window->outputBytes();
-        QVERIFY2(markup.starts_with("<table class=\"kalupa\">\r\n<thead>\r\n<tr>\r\n"
-                                    "<th class=\"zl\" scope=\"col\">"),
+        QVERIFY2(markup.starts_with("<table class=\"kalupa\">\r\n\t<thead>\r\n\t\t<tr>\r\n"
+                                    "\t\t\t<th class=\"zl\" scope=\"col\">"),
                  markup.c_str());
-        QVERIFY(markup.find("<tfoot>\r\n<tr>\r\n<td class=\"rp\">Celkem</td>") !=
+        QVERIFY(markup.find("\t<tfoot>\r\n\t\t<tr>\r\n\t\t\t<td class=\"rp\">Celkem</td>") !=
                 std::string::npos);
     }
 

@@ -239,19 +239,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "<table><tr><td>a</td><td rowspan=2>b</td><td>c</td></tr>"
                  "<tr><td>d</td><td>e</td></tr></table>",
                  {{"a", "b", "c"}, {"d", "^", "e"}}},
-        PageCase{"EmptySpanningCellsLeaveEmptyCells",
+        // An empty cell spans as well: "~" and the empty cells it takes,
+        // and the next empty cell "~" so that it takes none of them.
+        PageCase{"EmptySpanningCellsSpan",
                  "<table><tr><td colspan=2></td><td rowspan=2></td></tr><tr><td>a</td><td>b</td>"
                  "</tr></table>",
-                 {{"", "", ""}, {"a", "b", ""}}},
+                 {{"~", "", "~"}, {"a", "b", "^"}}},
+        PageCase{"EmptyCellAfterAnEmptySpanTakesNone",
+                 "<table><tr><td colspan=2></td><td></td><td></td><td>x</td></tr>"
+                 "<tr><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td></tr></table>",
+                 {{"~", "", "~", "~", "x"}, {"1", "2", "3", "4", "5"}}},
         PageCase{"OverflowIsNoMerge",
                  "<table><tr><td colspan=2 style='mso-ignore:colspan'>long</td><td>x</td></tr>"
                  "</table>",
                  {{"long", "", "x"}}},
+        // A page that marks its head says by it alone which rows are header
+        // rows: a body row of th cells is a row of row headers.
         PageCase{"HeaderRowsInThead",
                  "<table><thead><tr><td>h</td></tr><tr><th>i</th></tr></thead>"
                  "<tbody><tr><th>j</th></tr></tbody></table>",
                  {{"h"}, {"i"}, {"j"}},
-                 3},
+                 2},
+        PageCase{"RowHeadersMakeNoHeaderRow",
+                 "<table><tr><th scope=row>a</th><th scope=row>b</th></tr>"
+                 "<tr><th>c</th><td>d</td></tr></table>",
+                 {{"a", "b"}, {"c", "d"}},
+                 0},
         PageCase{"HeaderRowsOfThOnly",
                  "<table><tr><th>a</th><th>b</th></tr><tr><th>c</th><td>d</td></tr>"
                  "<tr><th>e</th><th>f</th></tr></table>",
@@ -534,21 +547,31 @@ TEST(TableImport, TakeTableBringsWhatTheTableSays) {
     EXPECT_EQ(again, markup);
 }
 
-// A cell of the head spanning into the rows below takes them into the head,
-// where the span can reach them; spans within the body leave it alone.
-TEST(TableImport, HeadGrowsOverTheRowsItsCellsSpan) {
+// A span ends where the head ends: a cell of the head that spans rows below
+// it is cut there, the header count stays the user's, and the rest of the
+// cell is an empty cell over the rows it spanned; spans within the body are
+// left alone. Calc's 2x2 merged block and Chromium's two body rows under one
+// cell, copied alone, are such tables.
+TEST(TableImport, SpansFromTheHeadAreCutWhereItEnds) {
     const struct {
         const char* page;
         const char* headerRowsBefore;
-        const char* headerRows;
+        Rows cells;
     } cases[] = {
         {"<table><tr><td rowspan=3 colspan=2>A</td><td>b</td></tr><tr><td>c</td></tr>"
          "<tr><td>d</td></tr><tr><td>e</td><td>f</td><td>g</td></tr></table>",
-         "1", "3"},
+         "1",
+         {{"A", "~", "b"}, {"~", "", "c"}, {"^", "~", "d"}, {"e", "f", "g"}}},
         {"<table><tr><td>h</td><td>i</td></tr><tr><td rowspan=2>A</td><td>b</td></tr>"
          "<tr><td>c</td></tr></table>",
-         "1", "1"},
-        {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>", "0", "0"},
+         "1",
+         {{"h", "i"}, {"A", "b"}, {"^", "c"}}},
+        {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         "1",
+         {{"A", "b"}, {"", "c"}}},
+        {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         "0",
+         {{"A", "b"}, {"^", "c"}}},
     };
     for (const auto& c : cases) {
         Document opened;
@@ -556,12 +579,56 @@ TEST(TableImport, HeadGrowsOverTheRowsItsCellsSpan) {
         std::optional<ImportedTable> table =
             ReadFirstHtmlTable(c.page, HtmlReadingOf(opened.settings()));
         ASSERT_TRUE(table) << c.page;
+        ApplyTableSettings(opened, *table);
+        EXPECT_EQ(rowsOf(table->cells), c.cells) << c.page;
+        EXPECT_EQ(opened.headerRowsText(), c.headerRowsBefore) << c.page;
         TakeTable(opened, std::move(*table));
-        EXPECT_EQ(opened.headerRowsText(), c.headerRows) << c.page;
         std::string markup;
         GenerateTable(MakeGeneratorInput(opened), markup);
         EXPECT_EQ(markup.find(">^<"), std::string::npos) << markup;
     }
+}
+
+// What a table brings (caption, header rows, footer rows, header columns)
+// holds for that table alone: the next table, of a page or of text, has
+// the user's values again, and so do the settings files.
+TEST(TableImport, WhatATableBringsIsForThatTableAlone) {
+    Document document;
+    document.setText(Setting("headerRows"), "1");
+    document.setText(Setting("caption"), "");
+    std::optional<ImportedTable> page = ReadFirstHtmlTable(
+        "<table><caption>Ceny</caption><thead><tr><th>a</th><th>b</th></tr><tr><th>c</th>"
+        "<th>d</th></tr></thead><tbody><tr><th>e</th><td>f</td></tr></tbody>"
+        "<tfoot><tr><th>g</th><td>h</td></tr></tfoot></table>",
+        HtmlReading{});
+    ASSERT_TRUE(page);
+    TakeTable(document, std::move(*page));
+    EXPECT_EQ(document.settings().caption, "Ceny");
+    EXPECT_EQ(document.headerRowsText(), "2");
+    EXPECT_EQ(document.settings().footerRows, "1");
+    EXPECT_EQ(document.settings().headerColumns, "1");
+    // The settings files keep the user's values.
+    EXPECT_EQ(document.storedText(Setting("caption")), "");
+    EXPECT_EQ(document.storedText(Setting("headerRows")), "1");
+    EXPECT_EQ(document.storedText(Setting("footerRows")), "0");
+    // A table of Calc's, without th or a caption: nothing of the page's stays.
+    std::optional<ImportedTable> calc =
+        ReadFirstHtmlTable("<table><tr><td>1</td><td>2</td></tr></table>", HtmlReading{});
+    ASSERT_TRUE(calc);
+    TakeTable(document, std::move(*calc));
+    EXPECT_EQ(document.settings().caption, "");
+    EXPECT_EQ(document.headerRowsText(), "1");
+    EXPECT_EQ(document.settings().footerRows, "0");
+    EXPECT_EQ(document.settings().headerColumns, "0");
+    // A caption the user types is the user's: the next table keeps it.
+    std::optional<ImportedTable> again = ReadFirstHtmlTable(
+        "<table><caption>Ceny</caption><tr><td>1</td></tr></table>", HtmlReading{});
+    ASSERT_TRUE(again);
+    TakeTable(document, std::move(*again));
+    document.setText(Setting("caption"), T("Můj"));
+    document.forgetTableSettings();
+    EXPECT_EQ(document.settings().caption, T("Můj"));
+    EXPECT_EQ(document.storedText(Setting("caption")), T("Můj"));
 }
 
 // ------------------------------------------------------------------- CSV
