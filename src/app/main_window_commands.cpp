@@ -189,7 +189,8 @@ void MainWindow::putMarkupOnClipboard() {
         // As UTF-8 bytes, which the clipboard keeps as they are, written into
         // the memory of the copy before: no Unicode copy of the markup, twice
         // its size, and no fresh memory each time.
-        SetClipboardText(outputBytes(), clipboardUse());
+        // What Save writes: in UTF-8 the characters of the references.
+        SetClipboardText(outputBytes(), clipboardUse(), document_.settings().fileEncoding);
     }
     showPage(form_.outputPage);
 }

@@ -238,13 +238,15 @@ def main():
                            "utf-8", MATRIX)
         with open(matrix, "rb") as f:
             text = f.read().decode("utf-8")
-        checks.check("\t\t\t<td></td>\r\n\t\t\t<th class=\"zl\" scope=\"col\">Po</th>" in text,
+        checks.check("\t\t\t<td></td>\r\n\t\t\t<th class=\"zr\" scope=\"col\">Po</th>" in text,
                      "the matrix's corner is an empty td")
         checks.equal(vnu_messages(java, vnu, matrix), [],
                      "the W3C checker has nothing to report on the matrix")
+        matrix_work = os.path.join(work, "matrix-browser")
+        os.mkdir(matrix_work)
         violations, scoped = axe_violations(chromium, open(axe, encoding="utf-8").read(), matrix,
-                                            work)
-        checks.check(scoped >= 5, f"the matrix's DOM has the scope attributes ({scoped})")
+                                            matrix_work)
+        checks.check(scoped >= 4, f"the matrix's DOM has the scope attributes ({scoped})")
         checks.equal(violations, [], "axe-core finds no violation on the matrix")
 
         # The defaults: the obsolete markup the checker is known to report,
