@@ -175,6 +175,59 @@ TEST(HtmlTable, MarkupKeptOrDroppedByTheOption) {
     EXPECT_EQ(plain[4][2], "1 < 2<br>  & 3");
 }
 
+// A table inside a cell is kept whole with its markup, or dropped whole to
+// its text: never its rows without their table.
+TEST(HtmlTable, NestedTableKeptWholeOrDroppedWhole) {
+    const std::string page =
+        "<table><tr><td>a<table class=x><tr><td>b</td><td>c</td></tr></table>d</td>"
+        "<td>e</td></tr></table>";
+    HtmlReading reading = defaultReading();
+    reading.keepMarkup = true;
+    EXPECT_EQ(rowsOf(ReadFirstHtmlTable(page, reading)->cells),
+              (Rows{{"a<table class=x><tr><td>b</td><td>c</td></tr></table>d", "e"}}));
+    reading.keepMarkup = false;
+    const Rows dropped = rowsOf(ReadFirstHtmlTable(page, reading)->cells);
+    ASSERT_EQ(dropped.size(), 1u);
+    // Its text, its rows and cells parted as a browser shows them.
+    for (const char* tag : {"<table", "<tr", "<td", "</t"}) {
+        EXPECT_EQ(dropped[0][0].find(tag), std::string::npos) << dropped[0][0];
+    }
+    EXPECT_NE(dropped[0][0].find('b'), std::string::npos) << dropped[0][0];
+    EXPECT_EQ(dropped[0][1], "e");
+}
+
+// A page's footer rows and the header cells that start its body rows.
+TEST(HtmlTable, FooterRowsAndHeaderColumns) {
+    const struct {
+        const char* page;
+        int headerRows, footerRows, headerColumns;
+    } cases[] = {
+        {"<table><thead><tr><td></td><th>x</th></tr></thead><tbody><tr><th>a</th><td>1</td></tr>"
+         "</tbody><tfoot><tr><th>s</th><td>1</td></tr></tfoot></table>",
+         1, 1, 1},
+        // A row header over two columns still makes one header column; the
+        // empty corner says the head's side is as wide.
+        {"<table><tr><td></td><td></td><th>x</th></tr><tr><th colspan=2>a</th><td>1</td></tr>"
+         "<tr><th>b</th><th>c</th><td>2</td></tr></table>",
+         1, 0, 2},
+        // A body row without row headers: none.
+        {"<table><tbody><tr><th>a</th><td>1</td></tr><tr><td>b</td><td>2</td></tr></tbody>"
+         "<tfoot><tr><td>s</td><td>3</td></tr><tr><td>t</td><td>4</td></tr></tfoot></table>",
+         0, 2, 0},
+        // A row header over two rows heads both.
+        {"<table><tbody><tr><th rowspan=2>a</th><td>1</td></tr><tr><td>2</td></tr></tbody>"
+         "</table>",
+         0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ImportedTable> table = ReadFirstHtmlTable(c.page, defaultReading());
+        ASSERT_TRUE(table) << c.page;
+        EXPECT_EQ(table->headerRows, c.headerRows) << c.page;
+        EXPECT_EQ(table->footerRows, c.footerRows) << c.page;
+        EXPECT_EQ(table->headerColumns, c.headerColumns) << c.page;
+    }
+}
+
 // ------------------------------------------------------------- the rules
 
 struct PageCase {
