@@ -72,6 +72,47 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // A caption and header rows that came with a table reach no other
+    // table: not a Calc paste after it, not a restart; the user's own stay.
+    void whatATableBringsStaysWithIt() {
+        f->close();
+        f->start();
+        f->showActive();
+        f->edit("eZahlavi")->setText(QStringLiteral("1"));
+        const QString page = QStringLiteral(
+            "<table><caption>Ceny</caption><thead><tr><th>a</th><th>b</th></tr>"
+            "<tr><th>c</th><th>d</th></tr></thead><tbody><tr><td>1</td><td>2</td></tr>"
+            "</tbody></table>");
+        putOnClipboard(QStringLiteral("x"), page);
+        f->action("mmSouProvedVse")->trigger();
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("2"));
+        QVERIFY(f->window->outputBytes().find("<caption>Ceny</caption>") != std::string::npos);
+        // Calc's table, without a caption or th: the user's header rows again.
+        putOnClipboard(QString::fromUtf8(fixture("libreoffice_calc.txt")),
+                       QString::fromUtf8(fixture("libreoffice_calc.html")));
+        f->action("mmSouProvedVse")->trigger();
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
+        QCOMPARE(settings().caption, std::string());
+        QVERIFY(f->window->outputBytes().find("<caption>") == std::string::npos);
+        // The page's again, then the window closes and opens: nothing of it.
+        putOnClipboard(QStringLiteral("x"), page);
+        f->action("mmSouProvedVse")->trigger();
+        QCOMPARE(settings().caption, std::string("Ceny"));
+        f->close();
+        const QByteArray own = readAll(f->path(QStringLiteral("kalupa_nastaveni.ini")));
+        QVERIFY2(!own.contains("Ceny"), own.constData());
+        f->start();
+        f->showActive();
+        QCOMPARE(settings().caption, std::string());
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
+        // A caption the user typed is a setting, for every table.
+        f->window->document().setText(kalupa::Setting("caption"), "Moje");
+        putOnClipboard(QString::fromUtf8(fixture("libreoffice_calc.txt")),
+                       QString::fromUtf8(fixture("libreoffice_calc.html")));
+        f->action("mmSouProvedVse")->trigger();
+        QVERIFY(f->window->outputBytes().find("<caption>Moje</caption>") != std::string::npos);
+    }
+
     void pasteTakesTheTable_data() {
         QTest::addColumn<QByteArray>("html");
         QTest::addColumn<QByteArray>("text");
