@@ -16,6 +16,7 @@
 //   - a table picked from the list has the rows and columns the list gave;
 //   - the table as the window's input text cuts into the same cells.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,8 +63,34 @@ void check(const ImportedTable& table, std::string_view page, const HtmlReading&
     if (table.headerRows < 0 || static_cast<std::size_t>(table.headerRows) > cells.rowCount()) {
         fuzz::Fail("more header rows than rows");
     }
+    if (table.footerRows < 0 || static_cast<std::size_t>(table.footerRows) > cells.rowCount()) {
+        fuzz::Fail("more footer rows than rows");
+    }
+    if (table.headerColumns < 0 ||
+        static_cast<std::size_t>(table.headerColumns) > cells.columnCount()) {
+        fuzz::Fail("more header columns than columns");
+    }
+    if (!std::is_sorted(table.rowsJoiningAbove.begin(), table.rowsJoiningAbove.end()) ||
+        (!table.rowsJoiningAbove.empty() && table.rowsJoiningAbove.back() >= cells.rowCount())) {
+        fuzz::Fail("the rows joining the rows above are out of order or beyond the rows");
+    }
     if (cells.rowCount() * cells.columnCount() > kCheckedCells) {
         return;
+    }
+    // A span from the head cut where the head ends keeps every row's cells.
+    {
+        ImportedTable cut = table;
+        Document document;
+        document.setText(Setting(SettingKey::headerRows), "1");
+        ApplyTableSettings(document, cut);
+        if (cut.cells.rowCount() != cells.rowCount()) {
+            fuzz::Fail("cutting the head's spans changed the rows");
+        }
+        for (std::size_t r = 0; r < cells.rowCount(); ++r) {
+            if (cut.cells.row(r).size() != cells.row(r).size()) {
+                fuzz::Fail("cutting the head's spans changed a row's cells");
+            }
+        }
     }
     Document fromRows;
     Document fromText;

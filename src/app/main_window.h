@@ -153,7 +153,7 @@ private:
     // A table read from a page or a file into the input, as the text that
     // "Konverze do buněk" cuts into its cells, with what it says of itself
     // into the settings.
-    void showTable(const kalupa::ImportedTable& table);
+    void showTable(kalupa::ImportedTable& table);
     void convertInputToCells();
     void putMarkupOnClipboard();
     // A help file through the desktop's opener; a failure is shown.

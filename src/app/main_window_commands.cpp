@@ -143,7 +143,7 @@ ClipboardUse MainWindow::clipboardUse() const {
     return unattended_ ? ClipboardUse::Unattended : ClipboardUse::Window;
 }
 
-void MainWindow::showTable(const ImportedTable& table) {
+void MainWindow::showTable(ImportedTable& table) {
     ApplyTableSettings(document_, table);
     showInput(TableInputText(table.cells, document_.settings()));
 }
@@ -163,6 +163,8 @@ void MainWindow::pasteInput() {
     if (table) {
         showTable(*table);
     } else {
+        // A table of text brings nothing: what an earlier one brought goes.
+        document_.forgetTableSettings();
         // The text converted once, as a whole (characters without a
         // Windows-1250 form become references); its line breaks as the memo
         // keeps them.
@@ -188,7 +190,8 @@ void MainWindow::putMarkupOnClipboard() {
         // As UTF-8 bytes, which the clipboard keeps as they are, written into
         // the memory of the copy before: no Unicode copy of the markup, twice
         // its size, and no fresh memory each time.
-        SetClipboardText(outputBytes(), clipboardUse());
+        // What Save writes: in UTF-8 the characters of the references.
+        SetClipboardText(outputBytes(), clipboardUse(), document_.settings().fileEncoding);
     }
     showPage(form_.outputPage);
 }
@@ -318,7 +321,8 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     state_.lastTextDir = ExtractFileDir(path);
     // UTF-16 by its mark and UTF-8 are recognised whatever the setting;
     // anything else is taken as Windows-1250 bytes.
-    const std::string text = DecodeRecognisedText(ReadTextFile(path));
+    const std::string bytes = ReadTextFile(path);
+    const std::string text = DecodeRecognisedText(bytes);
     const std::string extension = extensionOf(path);
     const Settings& settings = document_.settings();
     std::optional<ImportedTable> table;
@@ -341,14 +345,25 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
         }
         table = ReadHtmlTable(text, static_cast<std::size_t>(*chosen), HtmlReadingOf(settings));
     } else if (extension == ".csv") {
-        table = ReadCsv(text, CsvReadingOf(settings));
-    } else if (extension == ".htm" || extension == ".html" || StartsWithMarkup(text)) {
-        // A page without a table opens as its text.
+        // Its cells are cut before its characters become references.
+        table = ReadCsvBytes(bytes, CsvReadingOf(settings));
+    } else if (extension == ".htm" || extension == ".html") {
+        table = ReadFirstHtmlTable(text, HtmlReadingOf(settings));
+        if (!table) {
+            // Its markup is no table to convert.
+            MessageBox::show(this, utf8("Soubor nemá žádnou tabulku."));
+            return;
+        }
+    } else if (StartsWithMarkup(text)) {
+        // A text that only starts like markup and has no table opens as
+        // its text.
         table = ReadFirstHtmlTable(text, HtmlReadingOf(settings));
     }
     if (table) {
         showTable(*table);
     } else {
+        // A table of text brings nothing: what an earlier one brought goes.
+        document_.forgetTableSettings();
         setInputBytes(text);
     }
     showPage(form_.inputPage);

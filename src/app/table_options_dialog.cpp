@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/length_validator.h"
 #include "document/document.h"
 #include "document/presets.h"
 #include "qt_text/qt_text.h"
@@ -56,12 +57,16 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
             auto* edit = new QLineEdit(
                 setting.kind == SettingKind::Number ? toQString(bytes) : toEditableQString(bytes),
                 this);
-            if (setting.maxLength > 0) {
-                edit->setMaxLength(setting.maxLength);
-            }
             if (setting.digitsOnly) {
                 edit->setValidator(new QRegularExpressionValidator(
                     QRegularExpression(QStringLiteral("[0-9]*")), edit));
+                if (setting.maxLength > 0) {
+                    edit->setMaxLength(setting.maxLength);
+                }
+            } else if (setting.maxLength > 0) {
+                // The limit binds typing: a longer text loaded (a caption
+                // taken from a page) stays whole, also through OK.
+                SetInputLimit(edit, setting.maxLength);
             }
             // A long text, such as the caption, gets room to be read.
             if (setting.maxLength > 50) {

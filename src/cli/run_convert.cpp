@@ -361,12 +361,18 @@ void applyOwnSettings(const ConvertOptions& options, const std::string& paramPat
 // The table of an HTML page or a CSV file into the document, what an HTML
 // table says of itself included, and the command line's settings again over
 // that. False after a message when the input holds no such table.
-bool takeTable(const ConvertOptions& options, const std::string& text, Document& document) {
+//
+// `text` is the program's text, except for a CSV file in UTF-8 or UTF-16
+// (`csvUnicode`): then it is that file's UTF-8, whose cells are cut before
+// they are decoded.
+bool takeTable(const ConvertOptions& options, const std::string& text, Document& document,
+               bool csvUnicode = false) {
     const std::string name =
         options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
     std::optional<ImportedTable> table;
     if (options.input == InputFormat::Csv) {
-        table = ReadCsv(text, CsvReadingOf(document.settings()));
+        const CsvReading reading = CsvReadingOf(document.settings());
+        table = csvUnicode ? ReadUtf8Csv(text, reading) : ReadCsv(text, reading);
     } else if (options.table) {
         table = ReadHtmlTable(text, *options.table - 1, HtmlReadingOf(document.settings()));
         if (!table) {
@@ -577,12 +583,16 @@ std::optional<int> convertCells(const ConvertOptions& options, std::string input
             return kExitUsage;
         }
     }
-    if (plan.kind != Decoding::Kind::AsIs) {
+    // A CSV file's cells are cut before its characters become references.
+    const bool csvUnicode = options.input == InputFormat::Csv && plan.kind != Decoding::Kind::AsIs;
+    if (csvUnicode && plan.kind == Decoding::Kind::Utf16) {
+        input = Utf16ToUtf8(input, plan.order);
+    } else if (plan.kind != Decoding::Kind::AsIs && !csvUnicode) {
         input = Decode(input, plan);
     }
     try {
         if (options.input != InputFormat::Text) {
-            if (!takeTable(options, input, document)) {
+            if (!takeTable(options, input, document, csvUnicode)) {
                 return kExitUsage;
             }
         } else if (plan.kind == Decoding::Kind::Utf16 &&

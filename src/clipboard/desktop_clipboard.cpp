@@ -133,7 +133,7 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
     }
 }
 
-void SetClipboardText(std::string_view cp1250, ClipboardUse use) {
+void SetClipboardText(std::string_view cp1250, ClipboardUse use, TextEncoding encoding) {
     const std::shared_ptr<ClipboardMemory> memory = ClipboardMemory::ForNextCopy();
     const std::size_t size = cp1250::utf8Size(cp1250);
     char* at = memory ? memory->room(size + cp1250::kUtf8Padding) : nullptr;
@@ -142,7 +142,8 @@ void SetClipboardText(std::string_view cp1250, ClipboardUse use) {
             fromQString(QStringLiteral("Schránku nelze nastavit: není paměť pro její text.")));
     }
     writeUtf8InParts(cp1250, at);
-    memory->setSize(size);
+    // The references in place, as EncodeText writes them: never longer.
+    memory->setSize(encoding == TextEncoding::Utf8 ? WriteLackedCharacters(at, size) : size);
     if (use == ClipboardUse::Unattended) {
         const std::string error = HandOffClipboardText(memory);
         if (!error.empty()) {

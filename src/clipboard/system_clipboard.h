@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/text_encoding.h"
 
 class QObject;
 
@@ -61,8 +62,11 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml);
 // hands it to the background server at once (clipboard_handoff.h), so that
 // it is known to be on the clipboard before the program goes on, and it stays
 // there after the program has ended. Throws ClipboardError when the clipboard
-// cannot be set.
-void SetClipboardText(std::string_view cp1250, ClipboardUse use);
+// cannot be set. With `encoding` UTF-8 the references of characters that
+// Windows-1250 lacks go on the clipboard as those characters, as a file
+// saved in UTF-8 holds them.
+void SetClipboardText(std::string_view cp1250, ClipboardUse use,
+                      TextEncoding encoding = TextEncoding::Windows1250);
 
 // Keeping the markup on the clipboard after the program ends.
 //

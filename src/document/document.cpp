@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kalupa {
@@ -71,8 +72,44 @@ std::string Document::text(const SettingDescriptor& setting) const {
 }
 
 void Document::setText(const SettingDescriptor& setting, std::string value) {
+    if (!settingFromTable_) {
+        std::erase_if(beforeTable_, [&](const TableValue& v) { return v.setting == &setting; });
+    }
     setting.access.setText(*this, std::move(value));
     changed(setting);
+}
+
+void Document::setTextFromTable(const SettingDescriptor& setting, std::string value) {
+    const bool kept = std::any_of(beforeTable_.begin(), beforeTable_.end(),
+                                  [&](const TableValue& v) { return v.setting == &setting; });
+    if (!kept) {
+        beforeTable_.push_back({&setting, text(setting)});
+    }
+    settingFromTable_ = true;
+    try {
+        setText(setting, std::move(value));
+    } catch (...) {
+        settingFromTable_ = false;
+        throw;
+    }
+    settingFromTable_ = false;
+}
+
+void Document::forgetTableSettings() {
+    std::vector<TableValue> values = std::move(beforeTable_);
+    beforeTable_.clear();
+    for (TableValue& value : values) {
+        setText(*value.setting, std::move(value.before));
+    }
+}
+
+std::string Document::storedText(const SettingDescriptor& setting) const {
+    for (const TableValue& value : beforeTable_) {
+        if (value.setting == &setting) {
+            return value.before;
+        }
+    }
+    return text(setting);
 }
 
 bool Document::flag(const SettingDescriptor& setting) const {

@@ -97,6 +97,19 @@ public:
     int choice(const SettingDescriptor& setting) const;
     void setChoice(const SettingDescriptor& setting, int option);
 
+    // A setting that a table brings with it (its caption, its header rows,
+    // footer rows and header columns) set as the table says, the value it
+    // had kept aside: the next table (forgetTableSettings) gives that value
+    // back and the settings files store it, so that what came with one table
+    // reaches no other table and no later session. Any other set of the
+    // setting makes the value the user's.
+    void setTextFromTable(const SettingDescriptor& setting, std::string value);
+    // The settings a table brought, back to their values before it.
+    void forgetTableSettings();
+    // A text setting as the settings files keep it: its value before a table
+    // set it, else its value.
+    std::string storedText(const SettingDescriptor& setting) const;
+
     // A setting of the own settings file was set since the file was read:
     // the file's next save writes it.
     bool ownFileChanged(const SettingDescriptor& setting) const;
@@ -116,6 +129,12 @@ private:
     std::vector<bool> ownFileChanged_;
     std::string rememberedAlignment_;
     DocumentListener* listener_ = nullptr;
+    struct TableValue {
+        const SettingDescriptor* setting;
+        std::string before;
+    };
+    std::vector<TableValue> beforeTable_;  // the settings a table set
+    bool settingFromTable_ = false;
 };
 
 }  // namespace kalupa

@@ -57,6 +57,9 @@ constexpr std::array kHtml5 = {
     PresetValue{SettingKey::valignTop, "0"},
     PresetValue{SettingKey::valignWithoutBreak, "0"},
     PresetValue{SettingKey::valignShort, "0"},
+    // Empty cells stay empty and the markup is indented.
+    PresetValue{SettingKey::fillEmptyCells, "0"},
+    PresetValue{SettingKey::indent, "1"},
     PresetValue{SettingKey::headerCellLeft, "class=\"zl\""},
     PresetValue{SettingKey::headerCellCentre, "class=\"zc\""},
     PresetValue{SettingKey::headerCellRight, "class=\"zr\""},

@@ -598,16 +598,18 @@ constexpr std::array kSettings = {
     SettingDescriptor{.key = "accessibleHeaders", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbPristupnaZahlavi", .defaultValue = "0",
         .toolTip = "Buňky záhlaví dostanou scope, podle kterého čtečky obrazovky přiřadí buňky "
-                   "k záhlavím: col v řádcích záhlaví (colgroup, když spojuje sloupce), row ve "
-                   "sloupcích záhlaví (rowgroup, když spojuje řádky). Prázdná buňka záhlaví "
-                   "scope nedostane.",
+                   "k záhlavím: col v řádcích záhlaví (i přes více sloupců), row ve sloupcích "
+                   "záhlaví (rowgroup, když spojení sahá na konec skupiny řádků). Prázdná buňka "
+                   "záhlaví scope nedostane; prázdný roh nad záhlavími řádků je <td></td>.",
         .caption = "Přístupná záhlaví", .option = "accessible-headers",
-        .help = "scope on header cells: col (colgroup when it spans columns) in header rows, "
-                "row (rowgroup when it spans rows) in header columns; none on an empty "
-                "header cell",
-        .helpCzech = "scope u buněk záhlaví: col (colgroup, když spojuje sloupce) v řádcích "
-                     "záhlaví, row (rowgroup, když spojuje řádky) ve sloupcích záhlaví; "
-                     "prázdná buňka záhlaví žádný",
+        .help = "scope on header cells: col in header rows (over several columns too), row "
+                "in header columns (rowgroup when its span reaches the end of its row group); "
+                "none on an empty header cell, and the empty corner above the row headers is "
+                "<td></td>",
+        .helpCzech = "scope u buněk záhlaví: col v řádcích záhlaví (i přes více sloupců), row "
+                     "ve sloupcích záhlaví (rowgroup, když spojení sahá na konec skupiny "
+                     "řádků); prázdná buňka záhlaví žádný a prázdný roh nad záhlavími řádků "
+                     "je <td></td>",
         .access = flagMember<&Settings::accessibleHeaders>()},
     SettingDescriptor{.key = "headerColumns", .kind = K::Number, .ownFile = true,
         .place = P::OptionsDialog, .control = "eSloupcuZahlavi", .maxLength = 5,

@@ -1,5 +1,7 @@
 #include "html/column_groups.h"
 
+#include <vector>
+
 #include "document/column_table.h"
 #include "html/generator.h"
 #include "platform/ascii.h"
@@ -69,29 +71,32 @@ std::string ColumnClass(const CellGrid& columnTable, int dataColumn) {
 }
 
 std::string ColumnGroupLines(const Settings& s, const TableFrame& frame,
-                             const CellGrid& columnTable, int columns) {
-    if (columns < 1) {
+                             const CellGrid& columnTable, int columns,
+                             const FoldedColumns* folded) {
+    // The classes of the table's columns, in order.
+    std::vector<std::string> classes;
+    for (int col = 1; col <= columns; ++col) {
+        if (folded == nullptr || !folded->folded(col)) {
+            classes.push_back(ColumnClass(columnTable, col));
+        }
+    }
+    if (classes.empty()) {
         return {};
     }
     std::string out = frame.line(frame.unit, TagCase(s, "<colgroup>"));
     const std::string colTag = TagCase(s, "<col");
     const std::string colIndent = frame.unit + frame.unit;
-    for (int first = 1; first <= columns;) {
-        const std::string name = ColumnClass(columnTable, first);
-        int last = first;
-        // Columns beyond the column table's rows have no class: one run.
-        if (name.empty() && first >= columnTable.writtenRowCount()) {
-            last = columns;
-        }
-        while (last < columns && ColumnClass(columnTable, last + 1) == name) {
+    for (std::size_t first = 0; first < classes.size();) {
+        std::size_t last = first;
+        while (last + 1 < classes.size() && classes[last + 1] == classes[first]) {
             ++last;
         }
         std::string col = colTag;
-        if (!name.empty()) {
-            col += " class=\"" + name + "\"";
+        if (!classes[first].empty()) {
+            col += " class=\"" + classes[first] + "\"";
         }
         if (last > first) {
-            col += " span=\"" + IntToStr(last - first + 1) + "\"";
+            col += " span=\"" + IntToStr(static_cast<long long>(last - first + 1)) + "\"";
         }
         col += '>';
         out += frame.line(colIndent, col);

@@ -9,6 +9,7 @@
 #include "html/column_cells.h"
 #include "html/column_groups.h"
 #include "html/escape_markup.h"
+#include "html/folded_columns.h"
 #include "html/header_ids.h"
 #include "html/merge.h"
 #include "html/render_cell.h"
@@ -72,8 +73,8 @@ void writeSectionLines(const Settings& s, const TableFrame& frame, const RowSect
 // are plain (no row spans, no header markup). Calls afterRow() after each row.
 template <typename AfterRow>
 void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSections& sections,
-               int first, int last, RowStyleCounter& styles, CellRenderer& renderer,
-               RowCells* cells, std::string& out, AfterRow&& afterRow) {
+               const FoldedColumns& folded, int first, int last, RowStyleCounter& styles,
+               CellRenderer& renderer, RowCells* cells, std::string& out, AfterRow&& afterRow) {
     const Settings& s = in.settings;
     const int h = sections.headerRows;
     const int rows = sections.rows;
@@ -105,7 +106,7 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSecti
             } else {
                 for (int b = 1; b <= cols;) {
                     const int span = s.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
-                    renderer.RenderCell(in.grid, j, b, kind, span, out);
+                    renderer.RenderCell(in.grid, j, b, kind, folded.colSpan(b, span), out);
                     b += span >= 1 ? span : 1;
                 }
             }
@@ -161,16 +162,19 @@ struct RowPlan {
             withoutCells = SpanLayout::RowsWithoutCells(in.grid, s.mergeCells, sections);
         }
         columnCells = ColumnCellsOf(in.grid, in.columnAlignment, s, h);
+        folded = FoldedColumns::Of(in.grid, s.mergeCells, s.rowSpans, sections);
     }
     std::optional<RowCells> cells(const GeneratorInput& in) const {
         std::optional<RowCells> made;
         if (!plainCells) {
-            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells);
+            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells,
+                         &folded);
         }
         return made;
     }
     std::vector<int> withoutCells;  // rows that cells above cover whole
     ColumnCells columnCells;        // data labels and fraction widths
+    FoldedColumns folded;           // columns that no cell starts in
 };
 
 // Renders the rows in blocks on several threads and hands the blocks to the
@@ -208,7 +212,7 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
         if (cells && !spans.empty()) {
             cells->setState(spans[static_cast<std::size_t>(block)]);
         }
-        writeRows(in, frame, plan.sections, first, last, styles, renderer,
+        writeRows(in, frame, plan.sections, plan.folded, first, last, styles, renderer,
                   cells ? &*cells : nullptr, text, [] {});
     };
     RenderBlocksInOrder(blocks, renderers, render,
@@ -235,8 +239,8 @@ void writeBody(const GeneratorInput& in, const TableFrame& frame, const RowPlan&
     CellRenderer renderer = makeRenderer(in, frame, plan.columnCells);
     RowStyleCounter styles(groupSize);
     std::optional<RowCells> cells = plan.cells(in);
-    writeRows(in, frame, plan.sections, 1, rows + 1, styles, renderer, cells ? &*cells : nullptr,
-              output, [&] {
+    writeRows(in, frame, plan.sections, plan.folded, 1, rows + 1, styles, renderer,
+              cells ? &*cells : nullptr, output, [&] {
                   result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
                   if (sink != nullptr && output.size() >= kSinkPiece) {
                       sink->write(output);
@@ -307,8 +311,9 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             output += frame.tableOpen;
         }
         output += frame.captionLine;
-        if (s.columnGroups) {
-            output += ColumnGroupLines(s, frame, in.columnTable, in.grid.columnCount() - 1);
+        const int columns = in.grid.columnCount() - 1;
+        if (s.columnGroups && rows < 1) {
+            output += ColumnGroupLines(s, frame, in.columnTable, columns);
         }
 
         // The header count is read at the first data row; an empty one
@@ -319,6 +324,10 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             // Beyond the rows, or below 0, a count makes no further difference.
             const int h = std::clamp(read, -1, rows);
             const RowPlan plan(in, h, footerRows, headerColumns, groupSize);
+            // The <col>s count the table's columns: none for a folded one.
+            if (s.columnGroups) {
+                output += ColumnGroupLines(s, frame, in.columnTable, columns, &plan.folded);
+            }
             writeBody(in, frame, plan, groupSize, output, sink, threads, result);
             closeSection(s, frame, plan.sections, output);
         }

@@ -324,7 +324,8 @@ void CellRenderer::renderMarked(const Style& style, std::string_view text, const
 }
 
 void CellRenderer::appendAttributes(const CellMarkup& markup, std::string& out) {
-    if (markup.colSpan >= 1) {
+    // A span of one column is no span.
+    if (markup.colSpan >= 2) {
         out += " colspan=\"";
         out += IntToStr(markup.colSpan);
         out += '"';
@@ -340,6 +341,15 @@ void CellRenderer::appendAttributes(const CellMarkup& markup, std::string& out) 
         out += '"';
     }
     out += markup.further;
+}
+
+void CellRenderer::RenderEmptyDataCell(const CellMarkup& markup, std::string& out) {
+    const bool upper = s_.upperCaseTags;
+    out += linePrefix_;
+    out += upper ? "<TD" : "<td";
+    appendAttributes(markup, out);
+    out += upper ? "></TD>" : "></td>";
+    out += lineSuffix_;
 }
 
 void CellRenderer::renderGeneral(const Style& style, std::string_view text,

@@ -16,7 +16,7 @@ namespace kalupa {
 // What a cell's tag carries besides the attributes of its style: written
 // after them in this order.
 struct CellMarkup {
-    int colSpan = 0;             // 0: no colspan
+    int colSpan = 0;             // 0 or 1: no colspan
     int rowSpan = 1;             // 1: no rowspan
     std::string_view scope{};    // "col", "row", ...; empty for none
     std::string_view further{};  // attributes already written out (id, headers)
@@ -60,6 +60,11 @@ public:
     // also for a renderer that reads the cells straight from the table's text.
     void RenderText(std::string_view cell, int col, RowKind kind, const CellMarkup& markup,
                     std::string& out);
+
+    // An empty "<td></td>" with the spans of `markup`, between the frame: no
+    // attributes of a style and no filler, for the corner above the row
+    // headers that heads nothing.
+    void RenderEmptyDataCell(const CellMarkup& markup, std::string& out);
 
     // The ready-made texts of the cells of data column `col` in rows of kind
     // `kind` when their markup depends on nothing but their text: `open`,

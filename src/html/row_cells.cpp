@@ -5,17 +5,23 @@
 namespace kalupa {
 
 RowCells::RowCells(const GeneratorInput& in, const RowSections& sections, int headerColumns,
-                   const HeaderIds* ids, const std::vector<int>* withoutCells)
+                   const HeaderIds* ids, const std::vector<int>* withoutCells,
+                   const FoldedColumns* folded)
     : in_(in),
       sections_(sections),
       headerColumns_(std::max(headerColumns, 0)),
       ids_(ids),
       withoutCells_(withoutCells != nullptr && !withoutCells->empty() ? withoutCells : nullptr),
+      folded_(folded != nullptr && folded->any() ? folded : nullptr),
       layout_(in.grid, in.settings.mergeCells, in.settings.rowSpans) {}
 
 bool RowCells::withoutCells(int row) const {
     return withoutCells_ != nullptr &&
            std::binary_search(withoutCells_->begin(), withoutCells_->end(), row);
+}
+
+std::string_view RowCells::rowHeaderScope(int row, int down) const {
+    return down >= 2 && row + down - 1 >= sections_.sectionEnd(row) ? "rowgroup" : "row";
 }
 
 void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string& out) {
@@ -35,7 +41,8 @@ void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string&
                 std::upper_bound(withoutCells_->begin(), withoutCells_->end(), row));
         }
         const bool rowHeader = !headerRow && b <= headerColumns_;
-        CellMarkup markup{.colSpan = span, .rowSpan = height};
+        CellMarkup markup{.colSpan = folded_ != nullptr ? folded_->colSpan(b, span) : span,
+                          .rowSpan = height};
         if (!headerRow && !rowHeader && ids_ == nullptr) {
             renderer.RenderText(text, b, kind, markup, out);  // a data cell, nothing more
             return;
@@ -47,10 +54,19 @@ void RowCells::write(int row, RowKind kind, CellRenderer& renderer, std::string&
         if (headerRow || rowHeader) {
             // An empty header cell (such as the corner above the row
             // headers) heads nothing.
-            if (!StripMergeMarker(text, s.mergeCells).empty()) {
+            const bool empty = StripMergeMarker(text, s.mergeCells).empty();
+            // The corner: over the row headers' columns alone, where rows
+            // with row headers follow, beside the column headers.
+            if (empty && headerRow && b + std::max(span, 1) - 1 <= headerColumns_ &&
+                s.accessibleHeaders && sections_.firstBodyRow() <= sections_.rows &&
+                headerColumns_ < in_.grid.columnCount() - 1) {
+                // A th with nothing in it names nothing for a reader.
+                renderer.RenderEmptyDataCell(markup, out);
+                return;
+            }
+            if (!empty) {
                 if (s.accessibleHeaders) {
-                    markup.scope = headerRow ? (span >= 2 ? "colgroup" : "col")
-                                             : (height >= 2 ? "rowgroup" : "row");
+                    markup.scope = headerRow ? "col" : rowHeaderScope(row, down);
                 }
                 if (ids_ != nullptr) {
                     ids_->appendId(row, b, further_);

@@ -6,6 +6,8 @@
 #include "cells/spreadsheet_cells.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/text_encoding.h"
+#include "platform/text_lines.h"
 
 namespace kalupa {
 namespace {
@@ -104,6 +106,54 @@ ImportedTable ReadCsv(std::string_view text, const CsvReading& reading) {
         cells.endRow();
     }
     return table;
+}
+
+namespace {
+
+bool isAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+// The cells of `rows`, read from UTF-8 with line feeds for their breaks, as
+// the program's text with `cellBreak` for each line feed.
+ImportedTable cellsAsText(const CellRows& rows, std::string_view cellBreak) {
+    ImportedTable table;
+    CellRows& cells = table.cells;
+    cells.reserve(rows.text().size(), 0);
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+        for (const CellGrid::TextSpan& span : rows.row(r)) {
+            const std::size_t begin = cells.text().size();
+            AppendWithLineBreaks(Utf8ToText(rows.cellText(span), false), cellBreak, cells.text());
+            cells.endCell(begin);
+        }
+        cells.endRow();
+    }
+    return table;
+}
+
+}  // namespace
+
+ImportedTable ReadUtf8Csv(std::string_view utf8, const CsvReading& reading) {
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        utf8.remove_prefix(3);
+    }
+    // A separator beyond ASCII is a byte of the program's text only.
+    const bool namedByFile = utf8.starts_with("sep=") && utf8.size() >= 5;
+    if ((reading.separator && !isAscii(*reading.separator)) || (namedByFile && !isAscii(utf8[4]))) {
+        return ReadCsv(Utf8ToText(utf8), reading);
+    }
+    const CsvReading byBytes{.separator = reading.separator, .cellBreak = std::string(1, '\n')};
+    return cellsAsText(ReadCsv(utf8, byBytes).cells, reading.cellBreak);
+}
+
+ImportedTable ReadCsvBytes(std::string_view bytes, const CsvReading& reading) {
+    if (const std::optional<Utf16Order> order = Utf16ByteOrderMark(bytes)) {
+        return ReadUtf8Csv(Utf16ToUtf8(bytes, *order), reading);
+    }
+    if (LooksLikeUtf8(bytes)) {
+        return ReadUtf8Csv(bytes, reading);
+    }
+    return ReadCsv(bytes, reading);
 }
 
 std::optional<char> CsvSeparatorSetting(std::string_view text) {

@@ -29,6 +29,16 @@ char FindCsvSeparator(std::string_view text);
 // Error("Tabulka je příliš velká.") past the limits of the table of cells.
 ImportedTable ReadCsv(std::string_view text, const CsvReading& reading);
 
+// The cells of a CSV file in UTF-8 (a byte-order mark allowed). The cells are
+// cut first and each becomes the program's text only then, so that the ";"
+// of the reference that a character Windows-1250 lacks becomes never cuts a
+// cell; the rest is read as ReadCsv reads it.
+ImportedTable ReadUtf8Csv(std::string_view utf8, const CsvReading& reading);
+
+// The cells of a CSV file's bytes: UTF-16 by its byte-order mark and UTF-8
+// as LooksLikeUtf8 finds it (both through ReadUtf8Csv), else Windows-1250.
+ImportedTable ReadCsvBytes(std::string_view bytes, const CsvReading& reading);
+
 // The separator a setting's text names: "" for none (found from the file),
 // one character, or "\t" or "tab" for a tab. Throws Error with kMsgBadSeparator
 // for anything else.

@@ -589,6 +589,9 @@ struct RowCell {
     std::uint32_t col;
     std::uint32_t colspan;
     bool overflowOnly;  // mso-ignore:colspan: the columns it spans stay empty cells
+    bool header;        // a th
+    bool rowScope;      // scope="row" or "rowgroup": a row's header
+    bool empty;         // no text (of a Full table)
 };
 
 // Columns [col, end) held by a cell of a row above until row `until`.
@@ -596,8 +599,13 @@ struct Held {
     std::uint32_t col;
     std::uint32_t end;
     std::uint32_t until;
-    bool markers;  // the cell has a text: the rows below are "^"
+    bool header;         // a th
+    bool rowScope;       // a row's header
+    bool empty = false;  // no text
 };
+
+// The row group a row is in: a <thead>, a <tfoot>, or a <tbody> or none.
+enum class Section : std::uint8_t { Body, Head, Foot };
 
 enum class Mode : std::uint8_t {
     Skip,     // only its structure: it is no table asked for
@@ -636,22 +644,23 @@ public:
             inCaption_ = false;
         }
     }
-    void startGroup(bool head) {
+    void startGroup(Section section) {
         endRow();
         endGroup();
-        inHead_ = head;
+        section_ = section;
+        sectionsMarked_ = true;
     }
     void endGroup() {
         endRow();
         held_.clear();
-        inHead_ = false;
+        section_ = Section::Body;
     }
     void startRow();
     void endRow();
     void startCell(bool header, const StartTag& tag);
     // A cell with these spans and white space rule starts.
     void placeCell(bool header, std::uint32_t colspan, std::uint32_t rowspan,
-                   std::optional<WhiteSpace> rule, bool overflowOnly);
+                   std::optional<WhiteSpace> rule, bool overflowOnly, bool rowScope = false);
     void endCell();
     // A cell of one column and one row with a text that needs no reading,
     // in a row of a Full table that no cell above holds columns of.
@@ -668,6 +677,10 @@ public:
 
 private:
     void flushRow();
+    // Whether the row's cells make it a header row: th cells, none a row's
+    // header, and empty cells (the corner above the row headers); the cells
+    // of rows above that span into it count too.
+    bool cellsOfAHeaderRow() const;
     // Counts `cells` laid out; a page past its budget is too large.
     void charge(std::size_t cells) {
         if (cells > *budget_) {
@@ -688,11 +701,17 @@ private:
     bool inRow_ = false;
     bool inCell_ = false;
     bool inCaption_ = false;
-    bool inHead_ = false;
+    Section section_ = Section::Body;
+    bool sectionsMarked_ = false;  // a <thead>, <tbody> or <tfoot> came
     bool cellSeen_ = false;
-    bool rowInHead_ = false;
-    bool rowAllHeader_ = true;
+    Section rowSection_ = Section::Body;
     bool countingHeader_ = true;
+    // The header columns that every row after the header rows allows: at
+    // least up to the start of its last th from the first column on (and
+    // over the empty corner of the header rows), at most up to that th's
+    // end. None before such a row.
+    std::uint32_t headerColumnsAtLeast_ = 0;
+    std::optional<std::uint32_t> headerColumnsAtMost_;
     std::uint32_t row_ = 0;      // rows ended
     std::uint32_t nextCol_ = 0;  // where the next cell of the row may start
     std::uint32_t width_ = 0;    // past the last column a cell starts in
@@ -706,13 +725,15 @@ private:
     std::uint32_t cellCol_ = 0;
     std::uint32_t cellColspan_ = 1;
     bool cellOverflowOnly_ = false;
+    bool cellHeader_ = false;
+    bool cellRowScope_ = false;
+    std::uint32_t footRows_ = 0;  // the rows of <tfoot> at the end so far
 };
 
 void TableReader::startRow() {
     endRow();
     inRow_ = true;
-    rowInHead_ = inHead_;
-    rowAllHeader_ = true;
+    rowSection_ = section_;
     nextCol_ = 0;
     heldCursor_ = 0;
     // Cells of rows above that end before this row let their columns go.
@@ -725,11 +746,14 @@ void TableReader::startCell(bool header, const StartTag& tag) {
     std::uint32_t rowspan = 1;
     std::optional<WhiteSpace> rule;
     bool overflowOnly = false;
+    bool rowScope = false;
     forEachAttribute(tag.attributes, [&](const Attribute& a) {
         if (a.name.size() != 7 && a.name.size() != 5) {
             return;  // class=..., align=..., and the like
         }
-        if (equalsLower(a.name, "colspan")) {
+        if (equalsLower(a.name, "scope")) {
+            rowScope = equalsLower(a.value, "row") || equalsLower(a.value, "rowgroup");
+        } else if (equalsLower(a.name, "colspan")) {
             colspan = std::max<std::uint32_t>(numberOf(a.value, 1, kMaxColspan), 1);
         } else if (equalsLower(a.name, "rowspan")) {
             rowspan = numberOf(a.value, 1, kMaxRowspan);
@@ -739,12 +763,14 @@ void TableReader::startCell(bool header, const StartTag& tag) {
             overflowOnly = ignore && equalsLower(*ignore, "colspan");
         }
     });
-    placeCell(header, colspan, rowspan, rule, overflowOnly);
+    placeCell(header, colspan, rowspan, rule, overflowOnly, rowScope);
 }
 
 void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t rowspan,
-                            std::optional<WhiteSpace> rule, bool overflowOnly) {
+                            std::optional<WhiteSpace> rule, bool overflowOnly, bool rowScope) {
     endCell();
+    // A row's header makes no header row of its row.
+    cellRowScope_ = rowScope;
     if (!inRow_) {
         startRow();
     }
@@ -769,15 +795,15 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
     cellCol_ = col;
     cellColspan_ = colspan;
     cellOverflowOnly_ = overflowOnly;
+    cellHeader_ = header;
     nextCol_ = col + colspan;
     width_ = std::max(width_, col + 1);
     if (rowspan != 1) {
         // 0: to the end of the row group.
         const std::uint32_t until =
             rowspan == 0 ? UINT32_MAX : row_ + std::min(rowspan, UINT32_MAX - row_);
-        added_.push_back({col, col + colspan, until, true});
+        added_.push_back({col, col + colspan, until, header, cellRowScope_});
     }
-    rowAllHeader_ = rowAllHeader_ && header;
     cellSeen_ = true;
     inCell_ = true;
     switch (mode_) {
@@ -803,7 +829,6 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     }
     nextCol_ = col + 1;
     width_ = std::max(width_, col + 1);
-    rowAllHeader_ = rowAllHeader_ && header;
     cellSeen_ = true;
     std::string& block = result_.cells.text();
     const std::size_t begin = block.size();
@@ -820,6 +845,9 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     cell.col = col;
     cell.colspan = 1;
     cell.overflowOnly = false;
+    cell.header = header;
+    cell.rowScope = false;
+    cell.empty = span.size == 0;
     rowTexts_.push_back(span);
 }
 
@@ -856,11 +884,11 @@ void TableReader::endCell() {
             summary_.firstText = scratch_.substr(0, cut);
         }
     }
-    // Only a cell with a text marks the rows below it "^".
-    if (!added_.empty() && added_.back().col == cellCol_ && mode_ == Mode::Full) {
-        added_.back().markers = span.size > 0;
+    if (!added_.empty() && added_.back().col == cellCol_) {
+        added_.back().empty = span.size == 0 && mode_ == Mode::Full;
     }
-    rowCells_.push_back({cellCol_, cellColspan_, cellOverflowOnly_});
+    rowCells_.push_back(
+        {cellCol_, cellColspan_, cellOverflowOnly_, cellHeader_, cellRowScope_, span.size == 0});
     rowTexts_.push_back(span);
     plainRow_ = plainRow_ && cellColspan_ == 1;
 }
@@ -884,50 +912,131 @@ void TableReader::endRow() {
     }
 }
 
+bool TableReader::cellsOfAHeaderRow() const {
+    bool header = false;
+    auto fits = [&header](bool th, bool rowScope, bool empty) {
+        if (th && !rowScope) {
+            header = true;
+            return true;
+        }
+        return empty && !th;
+    };
+    std::size_t own = 0;
+    std::size_t held = 0;
+    for (;;) {
+        while (held < held_.size() && held_[held].until <= row_) {
+            ++held;
+        }
+        const bool ownNext = own < rowCells_.size();
+        if (!ownNext && held == held_.size()) {
+            return header;
+        }
+        if (ownNext && (held == held_.size() || rowCells_[own].col < held_[held].col)) {
+            const RowCell& c = rowCells_[own++];
+            if (!fits(c.header, c.rowScope, c.empty)) {
+                return false;
+            }
+        } else {
+            const Held& h = held_[held++];
+            if (!fits(h.header, h.rowScope, h.empty)) {
+                return false;
+            }
+        }
+    }
+}
+
 void TableReader::flushRow() {
-    const bool header = rowInHead_ || (!rowCells_.empty() && rowAllHeader_);
+    // A page that marks its sections says by them alone which rows are
+    // header rows (those of <thead>); one that does not, by its first rows
+    // of th cells.
+    const bool header = rowSection_ == Section::Head || (!sectionsMarked_ && cellsOfAHeaderRow());
     if (countingHeader_ && header) {
         ++result_.headerRows;
     } else {
         countingHeader_ = false;
     }
+    footRows_ = rowSection_ == Section::Foot ? footRows_ + 1 : 0;
+    const bool countHeaderColumns = !countingHeader_ && mode_ == Mode::Full;
+    // The th cells side by side from the first column: the columns up to
+    // the last one's start are header columns (a row header may span more).
+    std::uint32_t leadingEnd = 0;
+    std::uint32_t leadingHeader = 0;
+    bool leading = true;
+    auto held = [&](std::uint32_t at, std::uint32_t end, bool th) {
+        leading = leading && th && at == leadingEnd;
+        if (leading) {
+            leadingEnd = end;
+            leadingHeader = at + 1;
+        }
+    };
     ++summary_.rows;
     charge(rowCells_.size());
     if (mode_ == Mode::Full && held_.empty() && plainRow_) {
         // Cells of one column each, side by side from the first: as they are.
         result_.cells.addRow(rowTexts_);
+        for (const RowCell& cell : rowCells_) {
+            held(cell.col, cell.col + 1, cell.header);
+        }
     } else if (mode_ == Mode::Full) {
         CellRows& cells = result_.cells;
         // The row's own cells and the cells above that hold columns of it, by
         // column; a column neither holds is an empty cell.
         std::uint32_t col = 0;
         std::size_t own = 0;
-        std::size_t held = 0;
-        while (held < held_.size() && held_[held].until <= row_) {
-            ++held;
-        }
+        std::size_t heldAt = 0;
+        // An empty cell that spans columns is "~" followed by empty cells,
+        // which take every empty cell after them: an empty cell right after
+        // it is "~" as well, so that it spans nothing.
+        bool takesEmpty = false;
         for (;;) {
-            while (held < held_.size() && held_[held].until <= row_) {
-                ++held;
+            while (heldAt < held_.size() && held_[heldAt].until <= row_) {
+                ++heldAt;
             }
             const bool ownNext = own < rowCells_.size();
-            const bool heldNext = held < held_.size();
+            const bool heldNext = heldAt < held_.size();
             if (!ownNext && !heldNext) {
                 break;
             }
-            const bool takeOwn = ownNext && (!heldNext || rowCells_[own].col < held_[held].col);
-            const std::uint32_t at = takeOwn ? rowCells_[own].col : held_[held].col;
+            const bool takeOwn = ownNext && (!heldNext || rowCells_[own].col < held_[heldAt].col);
+            const std::uint32_t at = takeOwn ? rowCells_[own].col : held_[heldAt].col;
             charge(at - col);
             for (; col < at; ++col) {
-                cells.addCell({});
+                if (takesEmpty) {
+                    cells.addMarker('~');
+                } else {
+                    cells.addCell({});
+                }
+                leading = false;
             }
             if (takeOwn) {
                 const CellGrid::TextSpan text = rowTexts_[own];
                 const RowCell& cell = rowCells_[own++];
                 charge(cell.colspan);
-                cells.addWritten(text);
+                held(cell.col, cell.col + cell.colspan, cell.header);
+                const bool emptySpan = text.size == 0 && cell.colspan > 1 && !cell.overflowOnly;
+                // Before an empty cell that spans ("~"), which "~" cells
+                // after a text would join to it, a text ends with "~" and
+                // its columns are empty cells.
+                const bool beforeEmptySpan =
+                    text.size > 0 && !cell.overflowOnly && own < rowCells_.size() &&
+                    rowCells_[own].col == cell.col + cell.colspan && rowTexts_[own].size == 0 &&
+                    rowCells_[own].colspan > 1 && !rowCells_[own].overflowOnly;
+                if (emptySpan || (takesEmpty && text.size == 0)) {
+                    cells.addMarker('~');
+                    result_.columnSpans = true;
+                    takesEmpty = true;
+                } else if (beforeEmptySpan) {
+                    std::string ended(cells.cellText(text));
+                    ended += '~';
+                    cells.addCell(ended);
+                    result_.columnSpans = true;
+                    takesEmpty = false;
+                } else {
+                    cells.addWritten(text);
+                    takesEmpty = false;
+                }
                 for (std::uint32_t k = 1; k < cell.colspan; ++k) {
-                    if (cell.overflowOnly || text.size == 0) {
+                    if (cell.overflowOnly || text.size == 0 || beforeEmptySpan) {
                         cells.addCell({});
                     } else {
                         cells.addMarker('~');
@@ -936,14 +1045,19 @@ void TableReader::flushRow() {
                 }
                 col = cell.col + cell.colspan;
             } else {
-                const Held& h = held_[held++];
+                takesEmpty = false;
+                const Held& h = held_[heldAt++];
+                held(h.col, h.end, h.header);
                 charge(h.end - h.col);
                 for (std::uint32_t k = h.col; k < h.end; ++k) {
-                    if (!h.markers) {
-                        cells.addCell({});
-                    } else if (k == h.col) {
+                    // Rows below an empty cell too: it spans them.
+                    if (k == h.col) {
                         cells.addMarker('^');
                         result_.rowSpans = true;
+                        std::vector<std::size_t>& joining = result_.rowsJoiningAbove;
+                        if (joining.empty() || joining.back() != row_) {
+                            joining.push_back(row_);
+                        }
                     } else {
                         cells.addMarker('~');
                         result_.columnSpans = true;
@@ -953,6 +1067,19 @@ void TableReader::flushRow() {
             }
         }
         cells.endRow();
+    }
+    if (countHeaderColumns) {
+        headerColumnsAtLeast_ = std::max(headerColumnsAtLeast_, leadingHeader);
+        headerColumnsAtMost_ = std::min(headerColumnsAtMost_.value_or(UINT32_MAX), leadingEnd);
+    } else if (mode_ == Mode::Full) {
+        // The empty cells of a header row among its th cells are the corner
+        // above the row headers.
+        for (std::size_t i = 0; i < rowCells_.size(); ++i) {
+            const RowCell& cell = rowCells_[i];
+            if (!cell.header && cell.empty) {
+                headerColumnsAtLeast_ = std::max(headerColumnsAtLeast_, cell.col + 1);
+            }
+        }
     }
     rowCells_.clear();
     rowTexts_.clear();
@@ -973,6 +1100,12 @@ void TableReader::finish() {
     if (!cellSeen_) {
         result_.headerRows = 0;
     }
+    result_.footerRows = static_cast<int>(footRows_);
+    // The fewest columns that every row allows; where the rows disagree,
+    // the columns of row headers in every row.
+    const std::uint32_t most = headerColumnsAtMost_.value_or(0);
+    const std::uint32_t columns = headerColumnsAtLeast_ <= most ? headerColumnsAtLeast_ : most;
+    result_.headerColumns = static_cast<int>(std::min(columns, width_));
 }
 
 // Which tables a reading of a page is after.
@@ -1201,8 +1334,10 @@ void PageReader::startTag(StartTag& tag) {
                 structureInOuterCells(false, tag.source);
                 return;
             }
-            structureInOuterCells(false, tag.source);
             startTable();
+            // Into the cells around it once it is open, as its end tag is
+            // before it closes: a table inside a cell is kept whole.
+            structureInOuterCells(false, tag.source);
             return;
         case Tag::Caption:
             if (table != nullptr && !table->inCell()) {
@@ -1217,7 +1352,9 @@ void PageReader::startTag(StartTag& tag) {
             if (table != nullptr) {
                 structureInOuterCells(false, tag.source);
                 table->endCaption();
-                table->startGroup(tag.tag == Tag::Thead);
+                table->startGroup(tag.tag == Tag::Thead   ? Section::Head
+                                  : tag.tag == Tag::Tfoot ? Section::Foot
+                                                          : Section::Body);
                 return;
             }
             break;
@@ -1260,8 +1397,8 @@ void PageReader::endTag(std::string_view name, std::string_view source) {
                 --untracked_;
                 structureInOuterCells(false, source);
             } else if (table != nullptr) {
-                endTable();
                 structureInOuterCells(false, source);
+                endTable();
             }
             return;
         case Tag::Caption:
@@ -1409,7 +1546,7 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
         if (kind(p) == End) {
             return p;
         }
-        // An attribute's name: colspan, rowspan and style are not plain. A
+        // An attribute's name: colspan, rowspan, style and scope are not plain. A
         // name that starts with "=", as one after "name =" does, and a value
         // after blanks are read by the careful reading, which takes blanks
         // around a value's "=" as browsers do.
@@ -1426,7 +1563,8 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
             // Neither: class, align, width and the like.
         } else if ((size == 7 && (equalsLower(std::string_view(data + name, 7), "colspan") ||
                                   equalsLower(std::string_view(data + name, 7), "rowspan"))) ||
-                   (size == 5 && equalsLower(std::string_view(data + name, 5), "style"))) {
+                   (size == 5 && (equalsLower(std::string_view(data + name, 5), "style") ||
+                                  equalsLower(std::string_view(data + name, 5), "scope")))) {
             return n;
         }
         if (p >= n || kind(p) != Equals) {

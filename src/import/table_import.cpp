@@ -1,5 +1,7 @@
 #include "import/table_import.h"
 
+#include <algorithm>
+
 #include "platform/str_to_int.h"
 #include "platform/text_lines.h"
 
@@ -25,53 +27,78 @@ CsvReading CsvReadingOf(const Settings& settings) {
 
 namespace {
 
-// Whether a row holds a "^": a cell above spans into it.
-bool rowJoinsAbove(const CellRows& cells, std::size_t r) {
-    for (const CellGrid::TextSpan& span : cells.row(r)) {
-        if (cells.cellText(span) == "^") {
-            return true;
-        }
-    }
-    return false;
+bool isMarker(std::string_view text, char marker) {
+    return text.size() == 1 && text[0] == marker;
 }
 
-// The header rows that keep every cell spanning rows whole: a span ends where
-// the head ends, so a cell of the head spanning into the rows below takes
-// them into the head.
-int HeaderRowsKeepingSpans(const CellRows& cells, int headerRows) {
-    auto h = static_cast<std::size_t>(headerRows);
-    while (h > 0 && h < cells.rowCount() && rowJoinsAbove(cells, h)) {
-        ++h;
+// The cells with the spans from the head into row `first` (the first row
+// after it) cut there: each "^" of that row, with the "~" after it, becomes
+// an empty cell of the same width, which the rows below still join.
+CellRows cutAtRow(const CellRows& cells, std::size_t first) {
+    CellRows cut;
+    cut.reserve(cells.text().size(), 0);
+    for (std::size_t r = 0; r < cells.rowCount(); ++r) {
+        const std::span<const CellGrid::TextSpan> row = cells.row(r);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string_view text = cells.cellText(row[c]);
+            if (r != first || !isMarker(text, '^')) {
+                cut.addCell(text);
+                continue;
+            }
+            std::size_t end = c + 1;
+            while (end < row.size() && isMarker(cells.cellText(row[end]), '~')) {
+                ++end;
+            }
+            // "~" and empty cells: an empty cell over them all.
+            cut.addCell(end - c > 1 ? "~" : "");
+            for (++c; c < end; ++c) {
+                cut.addCell({});
+            }
+            --c;
+        }
+        cut.endRow();
     }
-    return static_cast<int>(h);
+    return cut;
 }
 
 }  // namespace
 
-void ApplyTableSettings(Document& document, const ImportedTable& table) {
+void ApplyTableSettings(Document& document, ImportedTable& table) {
+    // Nothing an earlier table brought reaches this one.
+    document.forgetTableSettings();
     if (table.columnSpans && !document.settings().mergeCells) {
         document.setFlag(Setting(SettingKey::mergeCells), true);
     }
     if (table.rowSpans && !document.settings().rowSpans) {
         document.setFlag(Setting(SettingKey::rowSpans), true);
     }
+    // Counts only from a table that names them: one without a head keeps
+    // the user's header rows.
     if (table.headerRows > 0) {
-        document.setText(Setting(SettingKey::headerRows), IntToStr(table.headerRows));
+        document.setTextFromTable(Setting(SettingKey::headerRows), IntToStr(table.headerRows));
     }
+    if (table.footerRows > 0) {
+        document.setTextFromTable(Setting(SettingKey::footerRows), IntToStr(table.footerRows));
+    }
+    if (table.headerColumns > 0) {
+        document.setTextFromTable(Setting(SettingKey::headerColumns), IntToStr(table.headerColumns));
+    }
+    // A span ends where the head ends: a cell of the head that spans rows
+    // below it is cut there.
     if (table.rowSpans) {
         const std::optional<int> headerRows = TryStrToInt(document.headerRowsText());
-        if (headerRows && *headerRows > 0) {
-            const int keeping = HeaderRowsKeepingSpans(table.cells, *headerRows);
-            if (keeping != *headerRows) {
-                document.setText(Setting(SettingKey::headerRows), IntToStr(keeping));
-            }
+        const std::vector<std::size_t>& joining = table.rowsJoiningAbove;
+        if (headerRows && *headerRows > 0 &&
+            std::binary_search(joining.begin(), joining.end(),
+                               static_cast<std::size_t>(*headerRows))) {
+            table.cells = cutAtRow(table.cells, static_cast<std::size_t>(*headerRows));
         }
     }
     if (table.caption) {
         // A caption is one line of the parameter file: its breaks as written.
         std::string caption;
         AppendWithLineBreaks(*table.caption, document.settings().cellBreak, caption);
-        document.setText(Setting(SettingKey::caption), std::move(caption));
+        document.setTextFromTable(Setting(SettingKey::caption), std::move(caption));
     }
 }
 

@@ -18,9 +18,12 @@ HtmlReading HtmlReadingOf(const Settings& settings);
 CsvReading CsvReadingOf(const Settings& settings);
 
 // What a table says of itself, into the settings: "Slučovat buňky" on when
-// cells span columns, "Slučovat svisle" on when they span rows, the header
-// rows when it names them, and its caption when it has one.
-void ApplyTableSettings(Document& document, const ImportedTable& table);
+// cells span columns, "Slučovat svisle" on when they span rows; and for this
+// table only (Document::setTextFromTable), after what an earlier table
+// brought is forgotten: the header rows, footer rows and header columns when
+// it names them, its caption when it has one. A cell that spans from the
+// head into the rows below is cut where the head ends.
+void ApplyTableSettings(Document& document, ImportedTable& table);
 
 // The table's cells and settings into the document.
 void TakeTable(Document& document, ImportedTable table);

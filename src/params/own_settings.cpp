@@ -233,7 +233,7 @@ void StoreOwnSettings(Document& document, OwnSettings& file) {
             case SettingKind::Text:
             case SettingKind::Number:
             case SettingKind::Memo:
-                file.setText(setting.key, document.text(setting));
+                file.setText(setting.key, document.storedText(setting));
                 break;
             case SettingKind::Flag:
                 file.setFlag(setting.key, document.flag(setting));

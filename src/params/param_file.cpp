@@ -179,7 +179,7 @@ std::vector<std::string> paramFileContent(const Document& document,
             case K::Number:
             case K::Text:
             case K::Memo:
-                lines.push_back(document.text(setting));
+                lines.push_back(document.storedText(setting));
                 break;
             case K::Flag:
                 lines.push_back(document.flag(setting) ? "A" : "N");

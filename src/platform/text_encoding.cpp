@@ -333,6 +333,43 @@ std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
     return std::move(out).take();
 }
 
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Writes what the UTF-16 decoder gives as UTF-8: the bytes Windows-1250 has
+// back as their characters, the references as the characters they name.
+struct Utf8Writer {
+    std::string out;
+    void put(char byte) { appendUtf8(out, cp1250::toUnicode(static_cast<unsigned char>(byte))); }
+    void putReference(char32_t codePoint, std::size_t /*remaining*/) { appendUtf8(out, codePoint); }
+};
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order) {
+    Utf8Writer writer;
+    writer.out.reserve(utf16.size() + utf16.size() / 2);
+    DecodeUtf16(utf16, order, writer);
+    return std::move(writer.out);
+}
+
 std::string DecodeRecognisedText(std::string_view bytes) {
     if (const std::optional<Utf16Order> order = Utf16ByteOrderMark(bytes)) {
         return Utf16ToText(bytes, *order);

@@ -13,6 +13,7 @@ usage: responsive_page_test.py E2E_TOOL KALUPA_CONVERT NPM_DIR [CHROMIUM]
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -216,9 +217,11 @@ def main():
                      '1\u00a0243,00\u00a0Kč</td>',
                      '\u221213,9\u2007\u00a0Kč', '89\u2008\u2007\u2007\u00a0Kč',
                      '<td class="rs" data-label="Ceník čajovny – Zboží" dir="auto">שוקו</td>',
-                     '<colgroup>\r\n<col span="3">\r\n</colgroup>',
                      'data-label="Ceník čajovny – Zboží">Káva <b>silná</b>'):
             checks.check(part in text, f"the price list's page holds {part!r}")
+        # The HTML5 preset indents: the lines of the <colgroup> stand at their depths.
+        checks.check(re.search(r'<colgroup>\r\n\s*<col span="3">\r\n\s*</colgroup>', text)
+                     is not None, "the price list's page holds one <col> over its three columns")
 
         check_phone(checks, chromium, work, pages["price-list-all"])
         check_commas(checks, chromium, work, pages["price-list-all"])

@@ -6,7 +6,8 @@ A price list with a title merged over rows and columns, product names as
 row headers, a totals footer, groups in bodies of their own and the HTML5
 preset: the checker has nothing to report, not even a warning, and axe finds
 no violation (its table rules, th-has-data-cells, td-headers-attr,
-scope-attr-valid, table-duplicate-name and the others, included). With the
+scope-attr-valid, table-duplicate-name and the others, included); nor on a
+matrix of row and column headers with an empty corner. With the
 default settings the checker reports only the obsolete markup it is known
 for.
 
@@ -37,6 +38,10 @@ STRUCTURE = ["--row-spans", "--accessible-headers", "--header-columns", "1", "--
              "1", "--group-bodies", "--header-ids", "--id-prefix", "cenik-", "--escape",
              "--caption", "Nápoje <2024> & spol.", "--align", "LSPP"]
 
+# Days across, times of day down, and the empty corner above the times.
+MATRIX = [["", "Po", "Út"], ["Ráno", "1", "2"], ["Večer", "3", ""]]
+MATRIX_OPTIONS = ["--accessible-headers", "--header-columns", "1", "--align", "LPP"]
+
 # What the checker says of the default markup and page: the obsolete
 # <center>, and a page that is no HTML5 document of its own.
 KNOWN_DEFAULT_MESSAGES = (
@@ -53,16 +58,17 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, timeout=180, **kwargs)
 
 
-def make_page(tool, converter, work, name, params_args, options, encoding):
-    """The page the window's Test writes for the price list: a parameter
-    file from `params_args`, the converter's markup with `options`."""
+def make_page(tool, converter, work, name, params_args, options, encoding, table=PRICE_LIST):
+    """The page the window's Test writes for `table` (the price list): a
+    parameter file from `params_args`, the converter's markup with
+    `options`."""
     params = os.path.join(work, name + ".dat")
     subprocess.run([tool, "params", params, *params_args], check=True, timeout=60)
-    rows = PRICE_LIST if "--escape" in options else [
+    rows = table if "--escape" in options else [
         [cell.replace("<", "").replace(">", "").replace("&", "a") for cell in row]
-        for row in PRICE_LIST]
-    table = "".join("\t".join(row) + "\n" for row in rows).encode("utf-8")
-    markup = run([converter, "--params", params, "--from", "utf-8", *options], input=table,
+        for row in table]
+    text = "".join("\t".join(row) + "\n" for row in rows).encode("utf-8")
+    markup = run([converter, "--params", params, "--from", "utf-8", *options], input=text,
                  check=True).stdout
     output = os.path.join(work, name + ".out")
     with open(output, "wb") as f:
@@ -208,9 +214,9 @@ def main():
         checks.check(text.startswith('<!DOCTYPE html>\r\n<html lang="cs">\r\n<head>\r\n'
                                      '<meta charset="utf-8">\r\n'),
                      "the HTML5 page opens with its doctype, language and charset")
-        for part in ('<th class="zl" colspan="2" rowspan="2" scope="colgroup" id="cenik-1-1">'
+        for part in ('<th class="zl" colspan="2" rowspan="2" scope="col" id="cenik-1-1">'
                      'Nápoje</th>',
-                     '<th class="zr" colspan="2" scope="colgroup" id="cenik-1-3">Cena</th>',
+                     '<th class="zr" colspan="2" scope="col" id="cenik-1-3">Cena</th>',
                      '<th class="zl" scope="row" id="cenik-3-1">Čaj zelený</th>',
                      '<td class="rsr" rowspan="2" headers="cenik-1-3 cenik-2-4 cenik-4-1 '
                      'cenik-5-1">49 Kč</td>',
@@ -226,6 +232,22 @@ def main():
                                             work)
         checks.check(scoped >= 8, f"the browser's DOM has the scope attributes ({scoped})")
         checks.equal(violations, [], "axe-core finds no violation on the HTML5 page")
+
+        # A matrix with row headers: its empty corner is no empty header.
+        matrix = make_page(tool, converter, work, "matrix", ["preset=html5"], MATRIX_OPTIONS,
+                           "utf-8", MATRIX)
+        with open(matrix, "rb") as f:
+            text = f.read().decode("utf-8")
+        checks.check("\t\t\t<td></td>\r\n\t\t\t<th class=\"zr\" scope=\"col\">Po</th>" in text,
+                     "the matrix's corner is an empty td")
+        checks.equal(vnu_messages(java, vnu, matrix), [],
+                     "the W3C checker has nothing to report on the matrix")
+        matrix_work = os.path.join(work, "matrix-browser")
+        os.mkdir(matrix_work)
+        violations, scoped = axe_violations(chromium, open(axe, encoding="utf-8").read(), matrix,
+                                            matrix_work)
+        checks.check(scoped >= 4, f"the matrix's DOM has the scope attributes ({scoped})")
+        checks.equal(violations, [], "axe-core finds no violation on the matrix")
 
         # The defaults: the obsolete markup the checker is known to report,
         # and nothing else.

@@ -87,7 +87,8 @@ private slots:
                 case kalupa::SettingKind::Number: {
                     auto* edit = qobject_cast<QLineEdit*>(control);
                     QVERIFY2(edit != nullptr, key);
-                    if (setting.place == kalupa::SettingPlace::MainForm) {
+                    if (setting.place == kalupa::SettingPlace::MainForm ||
+                        (setting.kind == kalupa::SettingKind::Text && setting.maxLength > 0)) {
                         QCOMPARE(kalupa::InputLimit(edit), setting.maxLength);
                     } else {
                         QCOMPARE(edit->maxLength(), setting.maxLength);

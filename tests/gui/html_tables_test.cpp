@@ -72,6 +72,47 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // A caption and header rows that came with a table reach no other
+    // table: not a Calc paste after it, not a restart; the user's own stay.
+    void whatATableBringsStaysWithIt() {
+        f->close();
+        f->start();
+        f->showActive();
+        f->edit("eZahlavi")->setText(QStringLiteral("1"));
+        const QString page = QStringLiteral(
+            "<table><caption>Ceny</caption><thead><tr><th>a</th><th>b</th></tr>"
+            "<tr><th>c</th><th>d</th></tr></thead><tbody><tr><td>1</td><td>2</td></tr>"
+            "</tbody></table>");
+        putOnClipboard(QStringLiteral("x"), page);
+        f->action("mmSouProvedVse")->trigger();
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("2"));
+        QVERIFY(f->window->outputBytes().find("<caption>Ceny</caption>") != std::string::npos);
+        // Calc's table, without a caption or th: the user's header rows again.
+        putOnClipboard(QString::fromUtf8(fixture("libreoffice_calc.txt")),
+                       QString::fromUtf8(fixture("libreoffice_calc.html")));
+        f->action("mmSouProvedVse")->trigger();
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
+        QCOMPARE(settings().caption, std::string());
+        QVERIFY(f->window->outputBytes().find("<caption>") == std::string::npos);
+        // The page's again, then the window closes and opens: nothing of it.
+        putOnClipboard(QStringLiteral("x"), page);
+        f->action("mmSouProvedVse")->trigger();
+        QCOMPARE(settings().caption, std::string("Ceny"));
+        f->close();
+        const QByteArray own = readAll(f->path(QStringLiteral("kalupa_nastaveni.ini")));
+        QVERIFY2(!own.contains("Ceny"), own.constData());
+        f->start();
+        f->showActive();
+        QCOMPARE(settings().caption, std::string());
+        QCOMPARE(f->edit("eZahlavi")->text(), QStringLiteral("1"));
+        // A caption the user typed is a setting, for every table.
+        f->window->document().setText(kalupa::Setting(kalupa::SettingKey::caption), "Moje");
+        putOnClipboard(QString::fromUtf8(fixture("libreoffice_calc.txt")),
+                       QString::fromUtf8(fixture("libreoffice_calc.html")));
+        f->action("mmSouProvedVse")->trigger();
+        QVERIFY(f->window->outputBytes().find("<caption>Moje</caption>") != std::string::npos);
+    }
+
     void pasteTakesTheTable_data() {
         QTest::addColumn<QByteArray>("html");
         QTest::addColumn<QByteArray>("text");
@@ -157,8 +198,8 @@ private slots:
             << QByteArray("\x8A\xED\r\n");
         QTest::newRow("markup in a .txt") << "a.txt" << QByteArray("\n  <tr><td>a<td>b\n<tr><td>c")
                                           << QByteArray("a\tb\r\nc\r\n");
-        QTest::newRow("page without a table opens as text")
-            << "a.html" << QByteArray("<p>x</p>\n") << QByteArray("<p>x</p>\r\n");
+        QTest::newRow("text that starts like markup opens as text")
+            << "a.txt" << QByteArray("<p>x</p>\n") << QByteArray("<p>x</p>\r\n");
         QTest::newRow("CSV of Excel in Czech")
             << "a.csv" << QByteArray("Zbo\x9E\xED;Cena\r\n\"a;b\";12,5\r\n")
             << QByteArray("Zbo\x9E\xED\tCena\r\na;b\t12,5\r\n");
@@ -177,6 +218,16 @@ private slots:
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
         const QByteArray shown = QByteArray::fromStdString(f->window->inputBytes());
         QVERIFY2(shown.startsWith(input), shown.constData());
+    }
+
+    // Open of a page without a table says so, as the table's Open does, and
+    // leaves the input as it was.
+    void pageWithoutATableSaysSo() {
+        f->window->setInputBytes("old");
+        open(QStringLiteral("none.html"), "<p>x</p>\n");
+        QCOMPARE(f->messages, QStringList({u8("Soubor nemá žádnou tabulku.")}));
+        QCOMPARE(f->window->inputBytes(), std::string("old"));
+        f->messages.clear();
     }
 
     void pageWithSeveralTablesOffersAChoice() {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -100,6 +101,50 @@ private slots:
         QCOMPARE(dialog.windowTitle(), u8("Možnosti tabulky"));
     }
 
+    // Texts longer than their limits, loaded (a caption taken from a page),
+    // stay whole through OK without an edit; typing is still limited.
+    void longLoadedTextsStayWholeThroughOk() {
+        kalupa::Document& document = f->window->document();
+        const std::string caption(250, 'c');
+        const std::string cellBreak = "<br class=\"" + std::string(60, 'b') + "\">";
+        const std::string prefix(70, 'p');
+        document.setText(kalupa::Setting(kalupa::SettingKey::caption), caption);
+        document.setText(kalupa::Setting(kalupa::SettingKey::cellBreak), cellBreak);
+        document.setText(kalupa::Setting(kalupa::SettingKey::headerIdPrefix), prefix);
+        auto answer = [&](bool typing, bool& limited) {
+            QTimer::singleShot(0, [&, typing] {
+                auto* dialog =
+                    dynamic_cast<kalupa::TableOptionsDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog != nullptr);
+                auto* edit = dialog->findChild<QLineEdit*>("eTitulek");
+                limited = edit->text().size() == 250;
+                if (!typing) {
+                    dialog->accept();
+                    return;
+                }
+                // One more letter typed is refused; taking one away is not.
+                edit->setFocus();
+                edit->end(false);
+                QTest::keyClick(edit, Qt::Key_X);
+                const bool refused = edit->text().size() == 250;
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                limited = limited && refused && edit->text().size() == 249;
+                dialog->reject();
+            });
+            f->action("mmSouMoznosti")->trigger();
+        };
+        bool whole = false;
+        answer(false, whole);
+        QVERIFY(whole);
+        QCOMPARE(document.settings().caption, caption);
+        QCOMPARE(document.settings().cellBreak, cellBreak);
+        QCOMPARE(document.settings().headerIdPrefix, prefix);
+        bool limited = false;
+        answer(true, limited);
+        QVERIFY(limited);
+        QCOMPARE(document.settings().caption, caption);
+    }
+
     void calcTableWithSpreadsheetCells() {
         answerDialog({true, QStringLiteral("<br>"), true, u8("Nápoje")});
         pasteAndDoAll(kCalcTable);
@@ -176,10 +221,10 @@ private slots:
         QVERIFY(f->child<QAction>("mmSouKodovaniUtf8")->isChecked());
         pasteAndDoAll("Zboží\tCena\nČaj\t35\nCelkem\t35\n");
         const std::string markup = f->window->outputBytes();
-        QVERIFY2(markup.starts_with("<table class=\"kalupa\">\r\n<thead>\r\n<tr>\r\n"
-                                    "<th class=\"zl\" scope=\"col\">"),
+        QVERIFY2(markup.starts_with("<table class=\"kalupa\">\r\n\t<thead>\r\n\t\t<tr>\r\n"
+                                    "\t\t\t<th class=\"zl\" scope=\"col\">"),
                  markup.c_str());
-        QVERIFY(markup.find("<tfoot>\r\n<tr>\r\n<td class=\"rp\">Celkem</td>") !=
+        QVERIFY(markup.find("\t<tfoot>\r\n\t\t<tr>\r\n\t\t\t<td class=\"rp\">Celkem</td>") !=
                 std::string::npos);
     }
 

@@ -281,6 +281,29 @@ private slots:
         QVERIFY(expected.contains("<th>→</th>"));
     }
 
+    // What F8 copies is what Save writes, in either encoding: in UTF-8 the
+    // reference of a character Windows-1250 lacks as the character.
+    void copyGivesWhatSaveWrites() {
+        generate(std::string("N\xE1zev\t&#8594;\r\n&amp;#8594;\t&#128512;\r\n"));
+        for (const char* menu : {"mmSouKodovaniWin1250", "mmSouKodovaniUtf8"}) {
+            f->action(menu)->trigger();
+            const QString path = f->path(QString::fromLatin1(menu) + QStringLiteral(".html"));
+            kalupa::FileDialog::setNextFileName(path);
+            f->window->saveMarkupAs();
+            f->window->copyMarkup();
+            const QByteArray saved = readAll(path);
+            const QString copied = QApplication::clipboard()->text();
+            const QString written = std::string_view(menu).ends_with("Utf8")
+                                        ? QString::fromUtf8(saved)
+                                        : kalupa::toQString(saved.toStdString());
+            QCOMPARE(copied, written);
+        }
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.contains(u8("<th>→</th>")) && copied.contains(u8("😀")) &&
+                     copied.contains(u8("&amp;#8594;")),
+                 qPrintable(copied));
+    }
+
     void encodingMenuIsRememberedBesideTheParameterFile() {
         QAction* win1250 = f->action("mmSouKodovaniWin1250");
         QAction* utf8 = f->action("mmSouKodovaniUtf8");

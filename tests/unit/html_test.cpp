@@ -523,7 +523,8 @@ TEST_F(RenderCellTest, LeadingBlankOfACellAttributeGivesTwoBlanks) {
 }
 
 TEST_F(RenderCellTest, SpanAttribute) {
-    EXPECT_EQ(Render(RowKind::Style1, "a", 1, 1), "<td class=rs colspan=\"1\">a</td>");
+    // A span of one column is no span.
+    EXPECT_EQ(Render(RowKind::Style1, "a", 1, 1), "<td class=rs>a</td>");
     s.upperCaseTags = true;
     s.valignTop = true;
     EXPECT_EQ(Render(RowKind::Style1, "a", 1, 3),
@@ -617,9 +618,13 @@ struct MergeCase {
 
 class MergeCases : public GeneratorTest, public ::testing::WithParamInterface<MergeCase> {};
 
+// Each case's row above a row of four cells, so that a cell starts in every
+// column and no column is folded into a span.
 TEST_P(MergeCases, SpansAndCoveredCells) {
     const MergeCase& c = GetParam();
-    SetGrid({c.texts});
+    SetGrid({c.texts, {"1", "2", "3", "4"}});
+    const std::string below =
+        "<td class=rt>1</td><td class=rt>2</td><td class=rt>3</td><td class=rt>4</td>";
     BareFrame();
     eZahlavi = "0";
     s.rowOnOneLine = true;
@@ -636,13 +641,15 @@ TEST_P(MergeCases, SpansAndCoveredCells) {
     for (const std::string& cell : cells) {
         joinedCells += cell;
     }
-    EXPECT_EQ(Generate(), (Strings{"<tr>", joinedCells, "</tr>"}));
+    EXPECT_EQ(Generate(), (Strings{"<tr>", joinedCells, "</tr>", "<tr>", below, "</tr>"}));
     // One line per cell.
     s.rowOnOneLine = false;
     Strings lines = {"<tr>"};
     lines.insert(lines.end(), cells.begin(), cells.end());
     lines.push_back("</tr>");
-    EXPECT_EQ(Generate(), lines);
+    Strings written = Generate();
+    written.resize(lines.size());
+    EXPECT_EQ(written, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -651,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"TrailingMarker", {"A~", "", "", "B"}, {{"A", 3}, {"B", 0}}},
         MergeCase{"MarkerCells", {"A", "~", "~", "B"}, {{"A", 3}, {"B", 0}}},
         MergeCase{
-            "TrailingMarkerSpanOne", {"A~", "B", "", ""}, {{"A", 1}, {"B", 0}, {"", 0}, {"", 0}}},
+            "TrailingMarkerSpanOne", {"A~", "B", "", ""}, {{"A", 0}, {"B", 0}, {"", 0}, {"", 0}}},
         MergeCase{"LoneMarkerSpans", {"", "~", "", ""}, {{"", 0}, {"", 3}}},
         MergeCase{"LastMarkerStripped", {"A", "~", "", "~"}, {{"A", 2}, {"", 0}, {"", 0}}},
         MergeCase{"DoubleMarker", {"A~~", "", "x", ""}, {{"A~", 2}, {"x", 0}, {"", 0}}},
@@ -673,7 +680,7 @@ TEST_F(GeneratorTest, MergingOffOrOneColumn) {
 }
 
 TEST_F(GeneratorTest, MergedHeaderCellAndTextsOnTheSpanningCellOnly) {
-    SetGrid({{"Souhrn~", "", ""}, {"a~", "", "b"}});
+    SetGrid({{"Souhrn~", "", ""}, {"a~", "", "b"}, {"1", "2", "3"}});
     s.mergeCells = true;
     s.style1BeforeLeft = "<";
     s.style1AfterLeft = ">";

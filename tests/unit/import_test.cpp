@@ -18,6 +18,7 @@
 #include "import/table_import.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
+#include "test_support.h"
 
 namespace kalupa {
 namespace {
@@ -174,6 +175,59 @@ TEST(HtmlTable, MarkupKeptOrDroppedByTheOption) {
     EXPECT_EQ(plain[4][2], "1 < 2<br>  & 3");
 }
 
+// A table inside a cell is kept whole with its markup, or dropped whole to
+// its text: never its rows without their table.
+TEST(HtmlTable, NestedTableKeptWholeOrDroppedWhole) {
+    const std::string page =
+        "<table><tr><td>a<table class=x><tr><td>b</td><td>c</td></tr></table>d</td>"
+        "<td>e</td></tr></table>";
+    HtmlReading reading = defaultReading();
+    reading.keepMarkup = true;
+    EXPECT_EQ(rowsOf(ReadFirstHtmlTable(page, reading)->cells),
+              (Rows{{"a<table class=x><tr><td>b</td><td>c</td></tr></table>d", "e"}}));
+    reading.keepMarkup = false;
+    const Rows dropped = rowsOf(ReadFirstHtmlTable(page, reading)->cells);
+    ASSERT_EQ(dropped.size(), 1u);
+    // Its text, its rows and cells parted as a browser shows them.
+    for (const char* tag : {"<table", "<tr", "<td", "</t"}) {
+        EXPECT_EQ(dropped[0][0].find(tag), std::string::npos) << dropped[0][0];
+    }
+    EXPECT_NE(dropped[0][0].find('b'), std::string::npos) << dropped[0][0];
+    EXPECT_EQ(dropped[0][1], "e");
+}
+
+// A page's footer rows and the header cells that start its body rows.
+TEST(HtmlTable, FooterRowsAndHeaderColumns) {
+    const struct {
+        const char* page;
+        int headerRows, footerRows, headerColumns;
+    } cases[] = {
+        {"<table><thead><tr><td></td><th>x</th></tr></thead><tbody><tr><th>a</th><td>1</td></tr>"
+         "</tbody><tfoot><tr><th>s</th><td>1</td></tr></tfoot></table>",
+         1, 1, 1},
+        // A row header over two columns still makes one header column; the
+        // empty corner says the head's side is as wide.
+        {"<table><tr><td></td><td></td><th>x</th></tr><tr><th colspan=2>a</th><td>1</td></tr>"
+         "<tr><th>b</th><th>c</th><td>2</td></tr></table>",
+         1, 0, 2},
+        // A body row without row headers: none.
+        {"<table><tbody><tr><th>a</th><td>1</td></tr><tr><td>b</td><td>2</td></tr></tbody>"
+         "<tfoot><tr><td>s</td><td>3</td></tr><tr><td>t</td><td>4</td></tr></tfoot></table>",
+         0, 2, 0},
+        // A row header over two rows heads both.
+        {"<table><tbody><tr><th rowspan=2>a</th><td>1</td></tr><tr><td>2</td></tr></tbody>"
+         "</table>",
+         0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ImportedTable> table = ReadFirstHtmlTable(c.page, defaultReading());
+        ASSERT_TRUE(table) << c.page;
+        EXPECT_EQ(table->headerRows, c.headerRows) << c.page;
+        EXPECT_EQ(table->footerRows, c.footerRows) << c.page;
+        EXPECT_EQ(table->headerColumns, c.headerColumns) << c.page;
+    }
+}
+
 // ------------------------------------------------------------- the rules
 
 struct PageCase {
@@ -238,19 +292,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "<table><tr><td>a</td><td rowspan=2>b</td><td>c</td></tr>"
                  "<tr><td>d</td><td>e</td></tr></table>",
                  {{"a", "b", "c"}, {"d", "^", "e"}}},
-        PageCase{"EmptySpanningCellsLeaveEmptyCells",
+        // An empty cell spans as well: "~" and the empty cells it takes,
+        // and the next empty cell "~" so that it takes none of them.
+        PageCase{"EmptySpanningCellsSpan",
                  "<table><tr><td colspan=2></td><td rowspan=2></td></tr><tr><td>a</td><td>b</td>"
                  "</tr></table>",
-                 {{"", "", ""}, {"a", "b", ""}}},
+                 {{"~", "", "~"}, {"a", "b", "^"}}},
+        PageCase{"EmptyCellAfterAnEmptySpanTakesNone",
+                 "<table><tr><td colspan=2></td><td></td><td></td><td>x</td></tr>"
+                 "<tr><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td></tr></table>",
+                 {{"~", "", "~", "~", "x"}, {"1", "2", "3", "4", "5"}}},
         PageCase{"OverflowIsNoMerge",
                  "<table><tr><td colspan=2 style='mso-ignore:colspan'>long</td><td>x</td></tr>"
                  "</table>",
                  {{"long", "", "x"}}},
+        // A page that marks its head says by it alone which rows are header
+        // rows: a body row of th cells is a row of row headers.
         PageCase{"HeaderRowsInThead",
                  "<table><thead><tr><td>h</td></tr><tr><th>i</th></tr></thead>"
                  "<tbody><tr><th>j</th></tr></tbody></table>",
                  {{"h"}, {"i"}, {"j"}},
-                 3},
+                 2},
+        PageCase{"RowHeadersMakeNoHeaderRow",
+                 "<table><tr><th scope=row>a</th><th scope=row>b</th></tr>"
+                 "<tr><th>c</th><td>d</td></tr></table>",
+                 {{"a", "b"}, {"c", "d"}},
+                 0},
         PageCase{"HeaderRowsOfThOnly",
                  "<table><tr><th>a</th><th>b</th></tr><tr><th>c</th><td>d</td></tr>"
                  "<tr><th>e</th><th>f</th></tr></table>",
@@ -533,21 +600,31 @@ TEST(TableImport, TakeTableBringsWhatTheTableSays) {
     EXPECT_EQ(again, markup);
 }
 
-// A cell of the head spanning into the rows below takes them into the head,
-// where the span can reach them; spans within the body leave it alone.
-TEST(TableImport, HeadGrowsOverTheRowsItsCellsSpan) {
+// A span ends where the head ends: a cell of the head that spans rows below
+// it is cut there, the header count stays the user's, and the rest of the
+// cell is an empty cell over the rows it spanned; spans within the body are
+// left alone. Calc's 2x2 merged block and Chromium's two body rows under one
+// cell, copied alone, are such tables.
+TEST(TableImport, SpansFromTheHeadAreCutWhereItEnds) {
     const struct {
         const char* page;
         const char* headerRowsBefore;
-        const char* headerRows;
+        Rows cells;
     } cases[] = {
         {"<table><tr><td rowspan=3 colspan=2>A</td><td>b</td></tr><tr><td>c</td></tr>"
          "<tr><td>d</td></tr><tr><td>e</td><td>f</td><td>g</td></tr></table>",
-         "1", "3"},
+         "1",
+         {{"A", "~", "b"}, {"~", "", "c"}, {"^", "~", "d"}, {"e", "f", "g"}}},
         {"<table><tr><td>h</td><td>i</td></tr><tr><td rowspan=2>A</td><td>b</td></tr>"
          "<tr><td>c</td></tr></table>",
-         "1", "1"},
-        {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>", "0", "0"},
+         "1",
+         {{"h", "i"}, {"A", "b"}, {"^", "c"}}},
+        {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         "1",
+         {{"A", "b"}, {"", "c"}}},
+        {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         "0",
+         {{"A", "b"}, {"^", "c"}}},
     };
     for (const auto& c : cases) {
         Document opened;
@@ -555,12 +632,56 @@ TEST(TableImport, HeadGrowsOverTheRowsItsCellsSpan) {
         std::optional<ImportedTable> table =
             ReadFirstHtmlTable(c.page, HtmlReadingOf(opened.settings()));
         ASSERT_TRUE(table) << c.page;
+        ApplyTableSettings(opened, *table);
+        EXPECT_EQ(rowsOf(table->cells), c.cells) << c.page;
+        EXPECT_EQ(opened.headerRowsText(), c.headerRowsBefore) << c.page;
         TakeTable(opened, std::move(*table));
-        EXPECT_EQ(opened.headerRowsText(), c.headerRows) << c.page;
         std::string markup;
         GenerateTable(MakeGeneratorInput(opened), markup);
         EXPECT_EQ(markup.find(">^<"), std::string::npos) << markup;
     }
+}
+
+// What a table brings (caption, header rows, footer rows, header columns)
+// holds for that table alone: the next table, of a page or of text, has
+// the user's values again, and so do the settings files.
+TEST(TableImport, WhatATableBringsIsForThatTableAlone) {
+    Document document;
+    document.setText(Setting(SettingKey::headerRows), "1");
+    document.setText(Setting(SettingKey::caption), "");
+    std::optional<ImportedTable> page = ReadFirstHtmlTable(
+        "<table><caption>Ceny</caption><thead><tr><th>a</th><th>b</th></tr><tr><th>c</th>"
+        "<th>d</th></tr></thead><tbody><tr><th>e</th><td>f</td></tr></tbody>"
+        "<tfoot><tr><th>g</th><td>h</td></tr></tfoot></table>",
+        HtmlReading{});
+    ASSERT_TRUE(page);
+    TakeTable(document, std::move(*page));
+    EXPECT_EQ(document.settings().caption, "Ceny");
+    EXPECT_EQ(document.headerRowsText(), "2");
+    EXPECT_EQ(document.settings().footerRows, "1");
+    EXPECT_EQ(document.settings().headerColumns, "1");
+    // The settings files keep the user's values.
+    EXPECT_EQ(document.storedText(Setting(SettingKey::caption)), "");
+    EXPECT_EQ(document.storedText(Setting(SettingKey::headerRows)), "1");
+    EXPECT_EQ(document.storedText(Setting(SettingKey::footerRows)), "0");
+    // A table of Calc's, without th or a caption: nothing of the page's stays.
+    std::optional<ImportedTable> calc =
+        ReadFirstHtmlTable("<table><tr><td>1</td><td>2</td></tr></table>", HtmlReading{});
+    ASSERT_TRUE(calc);
+    TakeTable(document, std::move(*calc));
+    EXPECT_EQ(document.settings().caption, "");
+    EXPECT_EQ(document.headerRowsText(), "1");
+    EXPECT_EQ(document.settings().footerRows, "0");
+    EXPECT_EQ(document.settings().headerColumns, "0");
+    // A caption the user types is the user's: the next table keeps it.
+    std::optional<ImportedTable> again = ReadFirstHtmlTable(
+        "<table><caption>Ceny</caption><tr><td>1</td></tr></table>", HtmlReading{});
+    ASSERT_TRUE(again);
+    TakeTable(document, std::move(*again));
+    document.setText(Setting(SettingKey::caption), T("Můj"));
+    document.forgetTableSettings();
+    EXPECT_EQ(document.settings().caption, T("Můj"));
+    EXPECT_EQ(document.storedText(Setting(SettingKey::caption)), T("Můj"));
 }
 
 // ------------------------------------------------------------------- CSV
@@ -616,6 +737,62 @@ TEST(Csv, SeparatorsForcedAndNamed) {
         12);
     EXPECT_EQ(rowsOf(ReadCsv(DecodeRecognisedText(utf16), CsvReading{}).cells),
               (Rows{{"a", "\xE8"}}));
+}
+
+// A character Windows-1250 lacks becomes its reference only once the cells
+// are cut: the reference's ";" never cuts a cell, in any encoding, with the
+// separator found or given, inside quotes and out; a reference written as
+// text in the file stays text, and Windows-1250 bytes are read as before.
+TEST(Csv, CharactersWithoutWindows1250AreCutBeforeTheyBecomeReferences) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<char> separator;
+        Rows cells;  // the program's text
+    };
+    const std::string utf8 =
+        "a;b\nx;\xE2\x88\x92"
+        "7;\xE2\x86\x92\n";
+    const std::string quoted =
+        "\"\xE2\x86\x92;\xF0\x9F\x98\x80\";\xC4\x8D"
+        "aj\r\n";
+    const Case cases[] = {
+        {"utf-8", utf8, std::nullopt, {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-8 with a mark",
+         "\xEF\xBB\xBF" + utf8,
+         std::nullopt,
+         {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-8, separator given", utf8, ';', {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-8, quoted", quoted, std::nullopt, {{"&#8594;;&#128512;", T("čaj")}}},
+        {"utf-8, named by sep=",
+         "sep=;\n" + utf8,
+         std::nullopt,
+         {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-16le",
+         test::Utf16Of(utf8, Utf16Order::LittleEndian, true),
+         std::nullopt,
+         {{"a", "b"}, {"x", "&#8722;7", "&#8594;"}}},
+        {"utf-16be",
+         test::Utf16Of(quoted, Utf16Order::BigEndian, true),
+         std::nullopt,
+         {{"&#8594;;&#128512;", T("čaj")}}},
+        {"windows-1250", T("Čaj;&#8722;7;x\n"), std::nullopt, {{T("Čaj"), "&#8722", "7", "x"}}},
+        {"a reference as text in utf-8",
+         "\xC4\x8D;&#8722;7\n",
+         std::nullopt,
+         {{T("č"), "&#8722", "7"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvReading reading;
+        reading.separator = c.separator;
+        EXPECT_EQ(rowsOf(ReadCsvBytes(c.bytes, reading).cells), c.cells);
+    }
+    // A line break in a quoted cell is the cell break, in the program's text.
+    CsvReading czechBreak;
+    czechBreak.cellBreak = T("¦");
+    EXPECT_EQ(rowsOf(ReadUtf8Csv("\"\xE2\x86\x92\r\n\xC5\xBE\";b\n", czechBreak).cells),
+              (Rows{{T("&#8594;¦ž"), "b"}}));
 }
 
 }  // namespace

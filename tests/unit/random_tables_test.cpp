@@ -1,7 +1,10 @@
 // Random tables under random settings of the parameter file: with the newer
 // table options at their defaults, the markup must stay byte for byte what
 // the generator wrote before those options existed. Each seed's markup is
-// summed up in a 64-bit FNV-1a digest taken from that generator.
+// summed up in a 64-bit FNV-1a digest taken from that generator, but for
+// the two places where that markup broke HTML's table model: a merged cell
+// of one column has no colspan, and a column that no cell starts in is
+// folded into the spans over it.
 
 #include <gtest/gtest.h>
 
@@ -96,8 +99,8 @@ std::string randomMarkup(std::mt19937& random) {
 
 TEST(RandomTables, WithTheNewerOptionsOffTheMarkupStaysAsItWas) {
     const std::uint64_t expected[] = {
-        0xb20ae5b808738290, 0xb52cfa97f811b821, 0xfec18ef34b1a3cee, 0x50f8567cd306a7f6,
-        0x5b49e45b65a39b40, 0x139bef845692d5f9, 0x96adcae929d0c965, 0xcfeafbabca431175,
+        0x1dada70a2351a6ce, 0x758aed05f3ea0b93, 0x36755d7f9e1afe58, 0xd949d88cd374a904,
+        0x3faecc4b229c461a, 0xb15086b383a86ee9, 0xf9df573af10ff3eb, 0x79c6a8298cfe298b,
     };
     std::vector<std::uint64_t> got;
     for (std::uint32_t seed = 1; seed <= std::size(expected); ++seed) {

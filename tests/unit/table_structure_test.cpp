@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"OnlyAWholeCellIsAMarker",
                  {{"h", "h"}, {"a", "b"}, {"^~", " ^"}},
                  nullptr,
-                 {"thead", "h h", "tbody", "a b", "^[1x1]  ^"}},
+                 {"thead", "h h", "tbody", "a b", "^  ^"}},
         // A row whose every place a cell above covers has no row of its own
         // (HTML's table model allows none): the spans over it count it not.
         SpanCase{"TitleOverTwoWholeRows",
@@ -342,12 +342,14 @@ TEST(HeaderMarkup, ScopeAndRowHeaders) {
              x.s.headerColumns = "1";
              x.s.accessibleHeaders = true;
          },
-         {"thead", "_ Ceny[2x1]|scope=colgroup", W("Zboží|scope=col 2023|scope=col 2024|scope=col"),
+         // The empty corner is an empty td; a header over two columns is
+         // a column header of each.
+         {"thead", "Ceny[2x1]|scope=col", W("Zboží|scope=col 2023|scope=col 2024|scope=col"),
           "tbody", W("!Čaj[1x2]|scope=rowgroup 35 36[1x2]"), "40", "tfoot",
           "!Celkem|scope=row 75 76"}},
         {"scope in header rows only",
          [](Structure& x) { x.s.accessibleHeaders = true; },
-         {"thead", "_ Ceny[2x1]|scope=colgroup", W("Zboží|scope=col 2023|scope=col 2024|scope=col"),
+         {"thead", "_ Ceny[2x1]|scope=col", W("Zboží|scope=col 2023|scope=col 2024|scope=col"),
           "tbody", W("Čaj[1x2] 35 36[1x2]"), "40", "tfoot", "Celkem 75 76"}},
     };
     for (const Case& c : cases) {
@@ -359,6 +361,118 @@ TEST(HeaderMarkup, ScopeAndRowHeaders) {
         t.headerRows = "2";
         t.shown = {"scope"};
         c.apply(t);
+        EXPECT_EQ(t.run(), c.expected);
+    }
+}
+
+// A row header's scope: "rowgroup" covers every later row of its group, so
+// it is written only for a header whose span reaches the group's end; the
+// same span ending sooner is "row".
+TEST(HeaderMarkup, RowGroupScopeOnlyToTheGroupsEnd) {
+    struct Case {
+        const char* name;
+        std::vector<Strings> rows;
+        const char* groupSize;  // of a tbody each; none: one body
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"span ends before the body does",
+         {{"h", "x"}, {"A", "1"}, {"^", "2"}, {"B", "3"}},
+         nullptr,
+         {"thead", "h|scope=col x|scope=col", "tbody", "!A[1x2]|scope=row 1", "2",
+          "!B|scope=row 3"}},
+        {"span to the body's end",
+         {{"h", "x"}, {"A", "1"}, {"B", "2"}, {"^", "3"}},
+         nullptr,
+         {"thead", "h|scope=col x|scope=col", "tbody", "!A|scope=row 1", "!B[1x2]|scope=rowgroup 2",
+          "3"}},
+        {"span to the end of its group of two",
+         {{"h", "x"}, {"A", "1"}, {"^", "2"}, {"B", "3"}, {"^", "4"}},
+         "2",
+         {"thead", "h|scope=col x|scope=col", "tbody", "!A[1x2]|scope=rowgroup 1", "2", "tbody",
+          "!B[1x2]|scope=rowgroup 3", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Structure t{c.rows};
+        t.s.rowSpans = true;
+        t.s.accessibleHeaders = true;
+        t.s.groupBodies = c.groupSize != nullptr;
+        t.s.headerColumns = "1";
+        t.groupSize = c.groupSize != nullptr ? c.groupSize : "1";
+        t.shown = {"scope"};
+        EXPECT_EQ(t.run(), c.expected);
+    }
+}
+
+// The empty corner above the row headers heads nothing: with accessible
+// headers it is an empty td (no th for a reader to announce, no filler),
+// its spans kept; without them it stays as it was.
+TEST(HeaderMarkup, EmptyCornerIsADataCell) {
+    Settings s = DefaultSettings();
+    s.centreTable = false;
+    s.mergeCells = true;
+    s.rowSpans = true;
+    s.headerColumns = "1";
+    s.accessibleHeaders = true;
+    CellGrid grid(3, 4);
+    const std::vector<Strings> rows = {{"", "Cena"}, {"^", "2024"}, {W("Čaj"), "35"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            grid.setCell(c + 1, r + 1,
+                         rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        }
+    }
+    ColumnTable columns;
+    columns.writeTitles();
+    std::string output;
+    const GeneratorInput in{grid, "LL", s, "2", "1", columns.grid};
+    ASSERT_FALSE(GenerateTable(in, output).error);
+    EXPECT_NE(output.find("<tr>\r\n<td rowspan=\"2\"></td>\r\n<th scope=\"col\">Cena</th>"),
+              std::string::npos)
+        << output;
+    s.upperCaseTags = true;
+    ASSERT_FALSE(GenerateTable(in, output).error);
+    EXPECT_NE(output.find("<TD rowspan=\"2\"></TD>"), std::string::npos) << output;
+    s.upperCaseTags = false;
+    s.accessibleHeaders = false;
+    ASSERT_FALSE(GenerateTable(in, output).error);
+    EXPECT_NE(output.find("<th rowspan=\"2\">&nbsp;</th>"), std::string::npos) << output;
+}
+
+// A column in which no cell starts ("~" spans it in every row) is folded
+// into the spans over it: HTML's table model allows no such column. A span
+// left over one column is no span.
+TEST(MergedColumns, AColumnNoCellStartsInIsFolded) {
+    struct Case {
+        const char* name;
+        std::vector<Strings> rows;
+        bool rowSpans;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"spanned in every row", {{"a~", "", "b"}, {"c~", "", "d"}}, false, {"a b", "c d"}},
+        {"one row starts a cell there",
+         {{"a~", "", "b"}, {"c", "x", "d"}},
+         false,
+         {"a[2x1] b", "c x d"}},
+        {"two of three columns folded",
+         {{"a~", "", "", "b"}, {"c", "~", "~", "d"}},
+         false,
+         {"a b", "c d"}},
+        {"covered from above", {{"a~", "", "b"}, {"^", "^", "d"}}, true, {"a[1x2] b", "d"}},
+        {"a row span starts there below",
+         {{"a~", "", "b"}, {"c", "x", "d"}, {"^", "^", "e"}},
+         true,
+         {"a[2x1] b", "c[1x2] x[1x2] d", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Structure t{c.rows};
+        t.headerRows = "0";
+        t.s.headAndBody = false;
+        t.s.mergeCells = true;
+        t.s.rowSpans = c.rowSpans;
         EXPECT_EQ(t.run(), c.expected);
     }
 }
@@ -406,11 +520,14 @@ TEST(Html5Preset, ModernMarkupUndoneByTheDefaults) {
     ApplyPreset(Preset::Html5, document);
     std::string modern;
     ASSERT_FALSE(GenerateTable(MakeGeneratorInput(document), modern).error);
-    EXPECT_EQ(modern, test::CrLfLines(
-                          {"<table class=\"kalupa\">", "<thead>", "<tr>",
-                           W("<th class=\"zl\">Zboží</th>"), "<th class=\"zr\">Cena</th>", "</tr>",
-                           "</thead>", "<tbody>", "<tr>", W("<td class=\"rs\">Čaj</td>"),
-                           "<td class=\"rsr\">35</td>", "</tr>", "</tbody>", "</table>"}));
+    // Indented, with one tab a level.
+    EXPECT_EQ(
+        modern,
+        test::CrLfLines({"<table class=\"kalupa\">", "\t<thead>", "\t\t<tr>",
+                         W("\t\t\t<th class=\"zl\">Zboží</th>"), "\t\t\t<th class=\"zr\">Cena</th>",
+                         "\t\t</tr>", "\t</thead>", "\t<tbody>", "\t\t<tr>",
+                         W("\t\t\t<td class=\"rs\">Čaj</td>"), "\t\t\t<td class=\"rsr\">35</td>",
+                         "\t\t</tr>", "\t</tbody>", "</table>"}));
     EXPECT_EQ(document.settings().fileEncoding, TextEncoding::Utf8);
     EXPECT_TRUE(document.settings().previewBefore.starts_with("<!DOCTYPE html>\r\n"));
     EXPECT_TRUE(document.ownFileChanged(Setting(SettingKey::fileEncoding)));

@@ -177,6 +177,22 @@ TEST_F(WebMarkupTest, ColumnGroupsAfterTheCaption) {
                        "<col class=\"cena\" span=\"2\">", "<col span=\"2\">", "</colgroup>"}));
 }
 
+// A column no cell starts in is folded into the spans over it, so it is no
+// column of the table and takes no <col>: the <col>s count what the rows do.
+TEST_F(WebMarkupTest, ColumnGroupsLeaveFoldedColumnsOut) {
+    s.columnGroups = true;
+    s.mergeCells = true;
+    columns.setRowCountText("3");
+    columns.grid.setCell(kColTD1, 1, "class=a");
+    columns.grid.setCell(kColTD1, 2, "class=b");
+    columns.grid.setCell(kColTD1, 3, "class=a");
+    SetGrid({{"x~", "", "y"}, {"1~", "", "2"}});
+    const Strings lines = Generate();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(Strings(lines.begin(), lines.begin() + 3),
+              (Strings{"<colgroup>", "<col class=\"a\" span=\"2\">", "</colgroup>"}));
+}
+
 TEST(ColumnGroups, ClassOfAColumn) {
     ColumnTable columns;
     columns.setRowCountText("5");
