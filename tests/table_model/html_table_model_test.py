@@ -5,8 +5,8 @@ Random tables with random "~" and "^" markers under random settings are
 converted; each markup is parsed as HTML5 (html5lib) and laid out by the
 standard's algorithm for forming a table, written once below. The markup
 must have no table model error (no overlapping cells, no row or column that
-no cell starts in), no span past its row group, no span of 1, no "colgroup"
-scope (Kalupa writes no <colgroup>), and where header ids are written the
+no cell starts in, the columns of a <colgroup> counted), no span past its
+row group, no span of 1, no "colgroup" scope, and where header ids are written the
 headers that the standard's scope rules give each data cell must be the ones
 its headers attribute names. Read back with --input html, the markup must
 give the same cells, spans, sections and header cells.
@@ -62,7 +62,7 @@ class Table:
         feet = []
         for child in table:
             if child.tag == "colgroup":
-                self.errors.append("a colgroup element")
+                self.column_group(child)
             elif child.tag in ("thead", "tbody"):
                 self.row_group(child)
             elif child.tag == "tfoot":
@@ -77,6 +77,17 @@ class Table:
         for y in range(self.height):
             if not any(c.y == y for c in self.cells):
                 self.errors.append(f"row {y} has no cell that starts in it")
+
+    def column_group(self, group):
+        """A colgroup makes the columns its cols span, or its own span."""
+        if self.cells:
+            self.errors.append("a colgroup after the rows")
+        cols = [col for col in group if col.tag == "col"]
+        if cols:
+            for col in cols:
+                self.width += self.span(col, "span", 1000, one_is_error=False)
+        else:
+            self.width += self.span(group, "span", 1000, one_is_error=False)
 
     def row_group(self, group):
         first = self.height
@@ -115,11 +126,11 @@ class Table:
             x += colspan
         self.current_y += 1
 
-    def span(self, element, name, limit):
+    def span(self, element, name, limit, one_is_error=True):
         value = element.get(name)
         if value is None:
             return 1
-        if value.strip() == "1":
+        if one_is_error and value.strip() == "1":
             self.errors.append(f'{name}="1"')
         digits = re.match(r"\s*(\d+)", value)
         number = int(digits.group(1)) if digits else 1
@@ -247,9 +258,12 @@ class Case:
         self.options = []
         for option, chance in (("--row-spans", 0.7), ("--accessible-headers", 0.6),
                                ("--header-ids", 0.5), ("--escape", 0.5),
-                               ("--group-bodies", 0.3)):
+                               ("--group-bodies", 0.3), ("--data-labels", 0.3),
+                               ("--column-groups", 0.3), ("--auto-direction", 0.2)):
             if rng.random() < chance:
                 self.options.append(option)
+        if rng.random() < 0.3:
+            self.options += ["--align", "".join(rng.choice("LSPC") for _ in range(self.columns))]
         self.header_columns = rng.choice([0, 0, 1, 1, 2])
         self.footer_rows = rng.choice([0, 0, 1, 2])
 
