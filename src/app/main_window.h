@@ -207,6 +207,9 @@ private:
     // The own settings file was read whole, or there is none: a save may
     // write it.
     bool ownFileKept_ = true;
+    // Why the parameter file was left unread (too large), so that no save
+    // writes over it; empty when a save may.
+    std::string paramFileLeft_;
     QString settingsDir_;
     QStringList arguments_;
     kalupa::SettingsBinding* binding_ = nullptr;

@@ -39,6 +39,7 @@
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
 #include "platform/path.h"
+#include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 #include "qt_text/qt_text.h"
 #include "state/settings_location.h"
@@ -443,6 +444,15 @@ void MainWindow::loadParameterFile() {
     const LoadOutcome outcome = LoadParams(path, document_, state_.versionText, &report);
     backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
                         (outcome == LoadOutcome::Loaded && report.endedAfterLine != 0);
+    // A file too large to be a parameter file is left as it is, as the own
+    // settings file is; what is no file at all no save replaces either.
+    paramFileLeft_ = outcome == LoadOutcome::TooLarge ? "je větší než 16 MiB" : "";
+    if (outcome == LoadOutcome::TooLarge || outcome == LoadOutcome::NotRegular) {
+        PrintToTerminal(
+            "soubor parametrů " + path + " nelze přečíst (" +
+            (outcome == LoadOutcome::TooLarge ? paramFileLeft_ : ErrorText(kErrNotRegularFile)) +
+            "), zůstane, jak je");
+    }
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
@@ -502,6 +512,9 @@ void MainWindow::fitIntoScreen() {
 std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
     // A file that cannot be written is found out before its backup is made:
     // the backup of a good old file must not be replaced for nothing.
+    if (!paramFileLeft_.empty()) {
+        return paramFileLeft_ + ", zůstal, jak byl";
+    }
     if (!ParamFileWritable(path)) {
         return "soubor je jen pro čtení";
     }
@@ -552,8 +565,16 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
             return failures;
         }
     }
+    // A device, a FIFO or a folder in the parameter file's place is no
+    // settings folder of ours: nothing is saved, nothing is made beside it.
+    if (HoldsNonRegularFile(path)) {
+        return {{path, ErrorText(kErrNotRegularFile)}};
+    }
     // Each file on its own merits, the pair under the folder's lock.
     const SettingsLock lock(path);
+    if (!lock.held()) {
+        PrintToTerminal(LockMissedLine(lock));
+    }
     std::vector<SaveFailure> failures;
     if (std::optional<std::string> reason = saveParamFile(path)) {
         failures.push_back({path, *reason});

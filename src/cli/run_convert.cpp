@@ -52,7 +52,7 @@ std::string say(const char* english, const char* czech) {
 
 // Why a system call failed, in the run's language.
 std::string reasonOf(int code) {
-    return language == Language::Czech ? ErrorText(code) : std::strerror(code);
+    return language == Language::Czech ? ErrorText(code) : SystemError{code}.reason();
 }
 
 // A failure of the core (Windows-1250) as UTF-8 in the run's language.
@@ -388,7 +388,8 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
     }
     try {
         LoadReport report;
-        switch (LoadParams(path, document, kVersionText, &report)) {
+        const LoadOutcome outcome = LoadParams(path, document, kVersionText, &report);
+        switch (outcome) {
             case LoadOutcome::Loaded:
                 if (report.endedAfterLine != 0) {
                     fail(path + say(": the file ends after line ", ": soubor končí po řádku ") +
@@ -398,8 +399,13 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
                 }
                 return true;
             case LoadOutcome::NoFile:
+            case LoadOutcome::NotRegular:
+            case LoadOutcome::TooLarge:
                 fail(say("cannot load the parameter file ", "nelze načíst soubor parametrů ") +
-                     path + ": " + unreadableReason(path));
+                     path + ": " +
+                     (outcome == LoadOutcome::TooLarge
+                          ? say("it is larger than 16 MiB", "je větší než 16 MiB")
+                          : unreadableReason(path)));
                 return false;
             case LoadOutcome::VersionMismatch:
                 fail(path + say(", line 1: ", ", řádek 1: ") +

@@ -109,6 +109,11 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
     return false;
 }
 
+bool HoldsNonRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 FileReplacement::~FileReplacement() {
     discard();
 }
@@ -129,10 +134,18 @@ bool FileReplacement::Begin(const std::string& path, SystemError& error, Options
         error.code = errno;
         return false;
     }
+    // Only a regular file is replaced: renaming over a device, a FIFO or a
+    // socket would put a file where the system or another program expects
+    // that node. Nothing is created beside it then.
     struct stat existing {};
     exists_ = (options.followLinks ? ::stat(target_.c_str(), &existing)
-                                   : ::lstat(target_.c_str(), &existing)) == 0 &&
-              S_ISREG(existing.st_mode);
+                                   : ::lstat(target_.c_str(), &existing)) == 0;
+    if (exists_ && !S_ISREG(existing.st_mode) &&
+        !(!options.followLinks && S_ISLNK(existing.st_mode))) {
+        error.code = S_ISDIR(existing.st_mode) ? EISDIR : kErrNotRegularFile;
+        return false;
+    }
+    exists_ = exists_ && S_ISREG(existing.st_mode);
     if (exists_) {
         uid_ = existing.st_uid;
         gid_ = existing.st_gid;

@@ -64,6 +64,11 @@ private:
 // FileReplacement. False, with `error` set to the system's reason, on failure.
 bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error);
 
+// Whether `path`, followed through its links, names something that is there
+// and is no regular file (a folder, a device, a FIFO, a socket): what a
+// FileReplacement refuses to replace.
+bool HoldsNonRegularFile(const std::string& path);
+
 // Where a save of `path` writes: the path a chain of links ends at (the path
 // itself when it is no link). False with errno set (ELOOP for a loop) when
 // the chain cannot be followed.

@@ -498,6 +498,67 @@ TEST(ReplaceFile, LinksAreSavedWhereTheyPoint) {
     }
 }
 
+// Only a regular file (or a name that is free) is replaced: a device, a FIFO,
+// a socket or a folder in its place, or at the end of a link, stays what it
+// is, and no scratch file is made beside it. A device node is made only by
+// root (a copy of /dev/zero's, in the scratch folder).
+TEST(ReplaceFile, WhatIsNoRegularFileIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        // Makes the node at `path`; false when this user cannot.
+        bool (*make)(const std::string& path);
+        int code;
+    };
+    const auto fifo = [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; };
+    const auto device = [](const std::string& p) {
+        struct stat zero {};
+        return ::stat("/dev/zero", &zero) == 0 &&
+               ::mknod(p.c_str(), S_IFCHR | 0666, zero.st_rdev) == 0;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, kErrNotRegularFile},
+        {"a character device", device, kErrNotRegularFile},
+        {"a socket",
+         [](const std::string& p) { return ::mknod(p.c_str(), S_IFSOCK | 0600, 0) == 0; },
+         kErrNotRegularFile},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, EISDIR},
+        {"a link to a FIFO",
+         [](const std::string& p) {
+             const std::string target = p + "-fifo";
+             return ::mkfifo(target.c_str(), 0600) == 0 &&
+                    ::symlink(target.c_str(), p.c_str()) == 0;
+         },
+         kErrNotRegularFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("f.dat");
+        if (!c.make(path)) {
+            EXPECT_NE(::geteuid(), 0u) << "root can make every node";
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const std::vector<std::string> entries = Entries(dir);
+        SystemError error;
+        EXPECT_FALSE(ReplaceFileContent(path, "new", error));
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_TRUE(HoldsNonRegularFile(path));
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Entries(dir), entries) << "nothing made beside it";
+    }
+    SystemError error{kErrNotRegularFile};
+    EXPECT_EQ(error.reason(), "not a regular file");
+    TempDir dir;
+    EXPECT_FALSE(HoldsNonRegularFile(dir.file("free")));
+    WriteBytes(dir.file("file"), "x");
+    EXPECT_FALSE(HoldsNonRegularFile(dir.file("file")));
+}
+
 // Scratch files that an earlier save of the same file left when it was
 // killed are removed by the next save; a save still writing holds its own
 // locked, and names of any other pattern or file stay.
