@@ -1043,7 +1043,11 @@ private:
     std::vector<std::unique_ptr<TableReader>> stack_;
     std::vector<std::size_t> summaryOf_;  // for each open table, its summary's index
     std::size_t untracked_ = 0;           // tables open beyond kMaxDepth
-    std::size_t pos_ = 0;                 // where reading goes on
+    // Table start tags a bogus comment ("<![CDATA[<table>", "<!x<table>")
+    // swallowed outside every table, not yet matched by an end tag: a browser
+    // sees no table there, so the rows after one are no fragment of a table.
+    std::size_t hiddenTables_ = 0;
+    std::size_t pos_ = 0;  // where reading goes on
     char name_[kMaxName] = {};
     std::size_t nameSize_ = 0;
 };
@@ -1224,6 +1228,9 @@ void PageReader::startTag(StartTag& tag) {
         case Tag::Tr:
         case Tag::Td:
         case Tag::Th:
+            if (tracked && table == nullptr && hiddenTables_ > 0) {
+                return;  // rows of a table a comment hid: a browser ignores them
+            }
             if (tracked && table == nullptr) {
                 // Rows without a table: a fragment of one.
                 startTable();
@@ -1262,6 +1269,8 @@ void PageReader::endTag(std::string_view name, std::string_view source) {
             } else if (table != nullptr) {
                 endTable();
                 structureInOuterCells(false, source);
+            } else if (hiddenTables_ > 0) {
+                --hiddenTables_;
             }
             return;
         case Tag::Caption:
@@ -1591,6 +1600,30 @@ bool PageReader::plainCell() {
     return true;
 }
 
+// How many table start tags ("<table" then a blank, "/", ">" or the end) a
+// run of text holds, in any letter case.
+std::size_t tableStartsIn(std::string_view text) {
+    constexpr std::string_view kStart = "<table";
+    std::size_t count = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (text.size() - at < kStart.size()) {
+            break;
+        }
+        bool same = true;
+        for (std::size_t i = 1; i < kStart.size() && same; ++i) {
+            same = (text[at + i] | 0x20) == kStart[i];
+        }
+        const std::size_t after = at + kStart.size();
+        const char c = after < text.size() ? text[after] : ' ';
+        if (same && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' ||
+                     c == '>')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void PageReader::run() {
     const std::size_t n = s_.size();
     const char* const data = s_.data();
@@ -1628,8 +1661,13 @@ void PageReader::run() {
                     pos_ = close == std::string_view::npos ? n : close + 3;
                 }
             } else {
+                // A bogus comment, "<![CDATA[" among them outside foreign
+                // content: it ends at the first ">", as in a browser.
                 const std::size_t close = s_.find('>', at + 2);
                 pos_ = close == std::string_view::npos ? n : close + 1;
+                if (stack_.empty() && untracked_ == 0) {
+                    hiddenTables_ += tableStartsIn(s_.substr(at + 2, pos_ - at - 2));
+                }
             }
             continue;
         }
