@@ -20,6 +20,7 @@
 #include "cells/line_scan.h"
 #include "cells/spreadsheet_cells.h"
 #include "cli/convert_options.h"
+#include "cli/scratch_file_signals.h"
 #include "cli/streaming_convert.h"
 #include "document/document.h"
 #include "html/generator.h"
@@ -439,9 +440,12 @@ public:
         } else {
             SystemError error;
             replacement_ = std::make_unique<FileReplacement>();
+            signals_.holdSignals();
             if (replacement_->Begin(name_, error)) {
+                signals_.watch(replacement_->scratchPath());
                 fd_ = replacement_->handle();
             } else {
+                signals_.forget();
                 fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " +
                      reasonOf(error.code));
                 return;
@@ -467,6 +471,7 @@ public:
             ok = false;
         } else if (replacement_) {
             ok = replacement_->Commit(error);
+            signals_.forget();
         } else if (own_) {
             own_ = false;
             if (!FileClose(fd_)) {
@@ -482,6 +487,8 @@ public:
 
 private:
     std::string name_;
+    // Before the scratch file, so that it is gone before the watch ends.
+    ScratchFileSignals signals_;
     std::unique_ptr<FileReplacement> replacement_;  // until finished, the scratch file
     int fd_ = -1;
     bool own_ = false;

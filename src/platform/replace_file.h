@@ -45,6 +45,8 @@ public:
     }
     // The scratch file's handle, for writing, from Begin to Commit.
     int handle() const { return fd_; }
+    // The scratch file's path, from Begin to Commit.
+    const std::string& scratchPath() const { return scratch_; }
     // Puts the written content in place of the file.
     bool Commit(SystemError& error);
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -343,6 +344,59 @@ TEST(Convert, MarkupGoesWhereTheSharedOutputStands) {
     }
 }
 
+// A signal that ends the converter while it writes --output's scratch file
+// removes that file: the old file stays whole and nothing is left beside it,
+// and the exit status tells the signal. The signal is sent the moment the
+// scratch file appears (inotify), when the markup is being written.
+TEST(Convert, ASignalDuringTheOutputLeavesNoScratchFile) {
+    TempDir dir;
+    std::string table;
+    for (int r = 0; table.size() < (std::size_t{64} << 20); ++r) {
+        table += "row " + std::to_string(r) + "\tsome cell text\t" + std::to_string(r) + "\r\n";
+    }
+    WriteBytes(dir.file("in.txt"), table);
+    table.clear();
+    table.shrink_to_fit();
+    const std::string out = dir.file("out.html");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteBytes(out, "old markup");
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ExecConverter(::open("/dev/null", O_RDONLY), dir.file("stdout"), dir.file("stderr"),
+                          dir.file("config"), {"--output", out, dir.file("in.txt")}, Locale{});
+        }
+        bool seen = false;
+        alignas(inotify_event) char events[4096];
+        while (!seen) {
+            const ssize_t n = ::read(watch, events, sizeof events);
+            ASSERT_GT(n, 0);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                seen = seen || (event->len > 0 &&
+                                std::string_view(event->name).starts_with("out.html.kalupa-"));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(watch);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": finished first";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadBytes(out), "old markup");
+        Strings entries;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            entries.push_back(entry.path().filename().string());
+        }
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (Strings{"in.txt", "out.html", "stderr", "stdout"}));
+    }
+}
+
 // A table as a spreadsheet copies it: a quoted cell with a line break and
 // doubled quotes, and cell texts with markup characters.
 const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");
@@ -376,7 +430,8 @@ TEST(Convert, TableOptionsOnTheCommandLine) {
              Escaped{{"--cell-break", "<"}, "\"<script>\"\r\n", "<th>&lt;script&gt;</th>"},
              Escaped{{}, "a<br>b\r\n", "<th>a&lt;br&gt;b</th>"},
              Escaped{{}, "\"a<b\nc\"\r\n", "<th>a&lt;b<br>c</th>"},
-             Escaped{{"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
+             Escaped{
+                 {"--cell-break", "<br />"}, "\"<br>\r\n&\"\r\n", "<th>&lt;br&gt;<br />&amp;</th>"},
          }) {
         Strings args = {"--spreadsheet", "--escape"};
         args.insert(args.end(), e.args.begin(), e.args.end());
@@ -483,7 +538,9 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "nelze načíst soubor parametrů"},
         {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
         {{},
-         std::string("\xFF\xFE" "a\0", 4),
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
          2,
          "standard input: the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
          "--from utf-16 or --from auto",
@@ -1013,8 +1070,9 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     // A spreadsheet's "Unicode text": UTF-16LE after its byte-order mark.
     const std::string utf16 = test::Utf16Of("a\tb\r\nc\td\r\n", Utf16Order::LittleEndian, true);
     WriteBytes(dir.file("unicode.txt"), utf16);
-    const std::string utf16Says = "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
-                                  "give --from utf-16 or --from auto";
+    const std::string utf16Says =
+        "the input is UTF-16 (it starts with a UTF-16 byte-order mark): "
+        "give --from utf-16 or --from auto";
     // A cell break of 100 KB: one quoted cell, and one cell of a page, with
     // 20,000 line breaks make 2 GB of cell text.
     const std::string longBreak(100'000, 'b');
