@@ -180,10 +180,11 @@ struct Decoding {
 
 Decoding PlanDecoding(const std::string& input, InputEncoding encoding, int threads) {
     Decoding plan;
-    const std::optional<Utf16Order> mark = Utf16ByteOrderMark(input);
-    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && mark)) {
+    // UTF-16 by its mark, or without one by where its NULs stand.
+    const std::optional<Utf16Order> utf16 = RecognisedUtf16(input);
+    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && utf16)) {
         plan.kind = Decoding::Kind::Utf16;
-        plan.order = mark.value_or(Utf16Order::LittleEndian);
+        plan.order = utf16.value_or(Utf16Order::LittleEndian);
         plan.size = Utf16TextSize(input, plan.order);
         return plan;
     }
@@ -270,14 +271,15 @@ std::string inputName(const ConvertOptions& options) {
 // be NULs between its letters, converted as if it were a table.
 bool refusedAsUtf16(const ConvertOptions& options, std::string_view head) {
     if (options.from == InputEncoding::Utf16 || options.from == InputEncoding::Auto ||
-        !Utf16ByteOrderMark(head)) {
+        !RecognisedUtf16(head)) {
         return false;
     }
-    fail(inputName(options) +
-         say(": the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
-             "--from utf-16 or --from auto",
-             ": vstup je v UTF-16 (začíná značkou pořadí bajtů UTF-16): zadejte "
-             "--from utf-16 nebo --from auto"));
+    const std::string why =
+        Utf16ByteOrderMark(head)
+            ? say("it starts with a UTF-16 byte-order mark", "začíná značkou pořadí bajtů UTF-16")
+            : say("every other byte is NUL", "každý druhý bajt je NUL");
+    fail(inputName(options) + say(": the input is UTF-16 (", ": vstup je v UTF-16 (") + why +
+         say("): give --from utf-16 or --from auto", "): zadejte --from utf-16 nebo --from auto"));
     return true;
 }
 
@@ -729,8 +731,8 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
             fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
             return kExitUsage;
         }
-        char head[2] = {};
-        if (refusedAsUtf16(options, std::string_view(head, source->readAt(0, head, 2)))) {
+        char head[kUtf16SampleBytes] = {};
+        if (refusedAsUtf16(options, std::string_view(head, source->readAt(0, head, sizeof head)))) {
             return kExitUsage;
         }
         StreamOptions streaming;

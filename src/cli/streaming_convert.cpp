@@ -300,9 +300,10 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
                       const StreamOptions& options, MarkupOutput& output) {
     const Settings& settings = document.settings();
     if (!options.from) {
-        // UTF-16, recognised by its mark, is decoded whole on the grid's way.
-        char head[2] = {};
-        if (source.readAt(0, head, 2) == 2 && Utf16ByteOrderMark(std::string_view(head, 2))) {
+        // UTF-16, recognised by its mark or its NULs, is decoded whole on
+        // the grid's way.
+        char head[kUtf16SampleBytes] = {};
+        if (RecognisedUtf16(std::string_view(head, source.readAt(0, head, sizeof head)))) {
             return false;
         }
     }

@@ -397,6 +397,54 @@ TEST(Convert, ASignalDuringTheOutputLeavesNoScratchFile) {
     }
 }
 
+// UTF-16 without a byte-order mark, in either byte order: --from auto and
+// --from utf-16 read it as UTF-16, any other reading refuses it as it
+// refuses UTF-16 with its mark; never markup laced with NULs.
+TEST(Convert, Utf16WithoutAMarkIsNeverConvertedAsNuls) {
+    const std::string table = "Název\tCena\r\nčaj\t12\r\n";
+    const std::string markup = Convert({}, W(table)).out;
+    ASSERT_NE(markup.find(W("<td class=rs>čaj</td>")), std::string::npos);
+    const std::string le = test::Utf16Of(table, Utf16Order::LittleEndian, false);
+    const std::string be = test::Utf16Of(table, Utf16Order::BigEndian, false);
+    const std::string refused =
+        "kalupa-convert: standard input: the input is UTF-16 (every other byte is NUL): give "
+        "--from utf-16 or --from auto\n";
+    const struct {
+        const char* name;
+        Strings args;
+        const std::string& input;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"little-endian, the default", {}, le, 2, "", refused},
+        {"big-endian, the default", {}, be, 2, "", refused},
+        {"little-endian as Windows-1250", {"--from", "windows-1250"}, le, 2, "", refused},
+        {"big-endian as UTF-8", {"--from", "utf-8"}, be, 2, "", refused},
+        {"little-endian as CSV", {"--input", "csv"}, le, 2, "", refused},
+        {"little-endian, auto", {"--from", "auto"}, le, 0, markup, ""},
+        {"big-endian, auto", {"--from", "auto"}, be, 0, markup, ""},
+        {"big-endian, UTF-16", {"--from", "utf-16"}, be, 0, markup, ""},
+        {"little-endian, UTF-16", {"--from", "utf-16"}, le, 0, markup, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.find('\0'), std::string::npos);
+    }
+    // From a file, read in pieces on the streaming path, the same.
+    TempDir dir;
+    WriteBytes(dir.file("be.txt"), be);
+    EXPECT_EQ(Convert({dir.file("be.txt")}).err,
+              "kalupa-convert: " + dir.file("be.txt") +
+                  ": the input is UTF-16 (every other byte is NUL): give --from utf-16 or --from "
+                  "auto\n");
+    EXPECT_EQ(Convert({"--from", "auto", dir.file("be.txt")}).out, markup);
+}
+
 // A table as a spreadsheet copies it: a quoted cell with a line break and
 // doubled quotes, and cell texts with markup characters.
 const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");

@@ -236,6 +236,40 @@ TEST(TextEncoding, RecognisedFileEncodings) {
     EXPECT_EQ(Utf16ByteOrderMark("\xEF\xBB\xBF"), std::nullopt);
 }
 
+// UTF-16 without a byte-order mark is told by where its NULs stand; text
+// with a stray NUL, or NULs on both sides, is no UTF-16.
+TEST(TextEncoding, Utf16WithoutAMarkByItsNuls) {
+    using namespace std::string_view_literals;
+    using O = std::optional<Utf16Order>;
+    const std::string le =
+        test::Utf16Of("Název\tCena\r\nčaj\t12\r\n", Utf16Order::LittleEndian, false);
+    const std::string be =
+        test::Utf16Of("Název\tCena\r\nčaj\t12\r\n", Utf16Order::BigEndian, false);
+    const std::string czech = test::Utf16Of("čšžřďťň", Utf16Order::LittleEndian, false);
+    const struct {
+        const char* name;
+        std::string_view head;
+        O order;
+    } cases[] = {
+        {"a table, little-endian", le, Utf16Order::LittleEndian},
+        {"a table, big-endian", be, Utf16Order::BigEndian},
+        {"one unit", "a\0"sv, Utf16Order::LittleEndian},
+        {"Czech letters only: no NUL", czech, std::nullopt},
+        {"Windows-1250 text", "N\xE1zev\tCena\r\n", std::nullopt},
+        {"a stray NUL in text", "ab\0cdef\r\n"sv, std::nullopt},
+        {"NULs on both sides", "\0\0\0\0a\0"sv, std::nullopt},
+        {"one odd byte", "a", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf16OrderByNuls(c.head), c.order);
+    }
+    EXPECT_EQ(RecognisedUtf16("\xFE\xFF" + le), Utf16Order::BigEndian) << "the mark decides";
+    EXPECT_EQ(DecodeRecognisedText(le), W("Název\tCena\r\nčaj\t12\r\n"));
+    EXPECT_EQ(DecodeRecognisedText(be), W("Název\tCena\r\nčaj\t12\r\n"));
+}
+
 TEST(TextEncoding, MalformedUtf8BecomesTheReplacementCharacter) {
     const struct {
         const char* name;
