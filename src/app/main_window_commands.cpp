@@ -38,6 +38,7 @@
 #include "params/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
+#include "platform/nul_bytes.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
 #include "platform/text_encoding.h"
@@ -167,6 +168,7 @@ void MainWindow::pasteInput() {
         // Windows-1250 form become references); its line breaks as the memo
         // keeps them.
         std::string bytes = fromQString(content.text);
+        RefuseNulBytes(bytes);
         ToMemoLineBreaks(bytes);
         showInput(std::move(bytes));
     }
@@ -341,6 +343,7 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     if (table) {
         showTable(*table);
     } else {
+        RefuseNulBytes(text);  // no cell may hold one: the input stays as it was
         setInputBytes(text);
     }
     showPage(form_.inputPage);

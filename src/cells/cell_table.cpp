@@ -11,6 +11,7 @@
 #include "cells/row_labels.h"
 #include "platform/error.h"
 #include "platform/huge_pages.h"
+#include "platform/nul_bytes.h"
 #include "platform/parallel_for.h"
 #include "platform/str_to_int.h"
 #include "platform/text_lines.h"
@@ -189,6 +190,8 @@ void CellTable::relabelRows() {
 }
 
 void CellTable::convertText(std::string text, const CellReading& reading) {
+    // No cell holds a NUL: the text is refused before anything changes.
+    RefuseNulBytes(text);
     // Only a cell that starts with a quote reads differently as a spreadsheet
     // cell; a text without one is cut at its line breaks and tabs, threads
     // included.

@@ -185,6 +185,7 @@ struct TextScan {
     TextShape shape;
     bool longLine = false;
     bool quotedCell = false;
+    bool nulByte = false;  // the grid's reading refuses it, naming its line
     bool invalidUtf8 = false;
     bool multiByteUtf8 = false;
 };
@@ -202,13 +203,14 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     std::atomic<std::uint64_t> next{0};
     std::atomic<bool> longLine{false};
     std::atomic<bool> quoted{false};
+    std::atomic<bool> nul{false};
     std::atomic<bool> invalid{false};
     std::atomic<bool> multiByte{false};
     const int threads = static_cast<int>(std::clamp<std::uint64_t>(
         blocks, 1, static_cast<std::uint64_t>(std::max(options.threads, 1))));
     RunInParts(threads, [&](int) {
         ByteBuffer text;
-        for (std::uint64_t k = next++; k < blocks && !longLine; k = next++) {
+        for (std::uint64_t k = next++; k < blocks && !longLine && !nul; k = next++) {
             const std::optional<std::uint64_t> begin =
                 lineStartFrom(source, k * blockBytes, options.longestLine);
             const std::optional<std::uint64_t> end =
@@ -227,6 +229,9 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
             if (lookForQuotes && HasQuotedCell(view)) {
                 quoted = true;
             }
+            if (std::memchr(view.data(), '\0', view.size()) != nullptr) {
+                nul = true;
+            }
             if (lookAtUtf8) {
                 const Utf8Scan utf8 = ScanUtf8(view);
                 if (utf8 == Utf8Scan::Invalid) {
@@ -240,6 +245,7 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     scan.begins[blocks] = size;
     scan.longLine = longLine;
     scan.quotedCell = quoted;
+    scan.nulByte = nul;
     scan.invalidUtf8 = invalid;
     scan.multiByteUtf8 = multiByte;
     std::uint64_t rows = 0;
@@ -310,7 +316,7 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     const TextScan scan =
         scanText(source, options, settings.spreadsheetCells, !options.from.has_value());
 
-    if (scan.longLine || scan.quotedCell) {
+    if (scan.longLine || scan.quotedCell || scan.nulByte) {
         return false;
     }
     char mark[3] = {};

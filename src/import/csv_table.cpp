@@ -6,6 +6,7 @@
 #include "cells/spreadsheet_cells.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/nul_bytes.h"
 
 namespace kalupa {
 namespace {
@@ -77,6 +78,7 @@ char FindCsvSeparator(std::string_view text) {
 
 ImportedTable ReadCsv(std::string_view text, const CsvReading& reading) {
     using spreadsheet_detail::CellEnd;
+    RefuseNulBytes(text);
     std::optional<char> separator = reading.separator;
     // Excel's first line "sep=;" names the separator.
     if (text.size() >= 5 && text.substr(0, 4) == "sep=" &&

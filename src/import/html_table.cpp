@@ -11,6 +11,7 @@
 #include "import/html_entities.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "platform/nul_bytes.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -993,7 +994,12 @@ public:
           selection_(selection),
           index_(index),
           emptyFiller_(emptyFiller),
-          budget_(std::max(page.size() * kCellsPerByte, kMinCellBudget)) {}
+          budget_(std::max(page.size() * kCellsPerByte, kMinCellBudget)) {
+        if (page.find('\0') != std::string_view::npos) {
+            withoutNuls_ = WithoutNulBytes(page);
+            s_ = withoutNuls_;
+        }
+    }
 
     void run();
 
@@ -1032,6 +1038,9 @@ private:
     std::size_t skipRawText(std::size_t from, std::string_view name) const;
 
     std::string_view s_;
+    // The page without its NUL bytes, when it holds any: a browser drops a
+    // NUL in text (and a tag's NUL is no letter of its name either).
+    std::string withoutNuls_;
     const HtmlReading& reading_;
     Selection selection_;
     std::size_t index_;

@@ -22,6 +22,8 @@
 #include "html/generator_input.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
+#include "platform/nul_bytes.h"
+#include "platform/text_encoding.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -443,6 +445,62 @@ TEST(Convert, Utf16WithoutAMarkIsNeverConvertedAsNuls) {
                   ": the input is UTF-16 (every other byte is NUL): give --from utf-16 or --from "
                   "auto\n");
     EXPECT_EQ(Convert({"--from", "auto", dir.file("be.txt")}).out, markup);
+}
+
+// A NUL byte never reaches the markup: a text or CSV table with one is
+// refused, naming its line (the window refuses it the same way), and a page
+// is read as a browser reads it, without its NULs.
+TEST(Convert, NulBytesAreRefusedOrDropped) {
+    using namespace std::string_literals;
+    const auto says = [](int line) {
+        return "kalupa-convert: The text holds a NUL character (byte 0) on line " +
+               std::to_string(line) + ".\n";
+    };
+    const std::string page = "<table><tr><td>a</td><td title=x>b</td></tr></table>";
+    const std::string pageMarkup = Convert({"--input", "html"}, page).out;
+    ASSERT_NE(pageMarkup.find("<th>b</th>"), std::string::npos);
+    TempDir dir;
+    WriteBytes(dir.file("nul.txt"), "a\tb\r\nc\td\r\ne\0f\r\n"s);
+    const struct {
+        const char* name;
+        Strings args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"first byte", {}, "\0a\tb\r\n"s, 2, "", says(1)},
+        {"in a cell of line 2", {}, "a\tb\r\nc\0\td\r\n"s, 2, "", says(2)},
+        {"last line without a break", {}, "a\r\nb\r\n\0"s, 2, "", says(3)},
+        {"after lines ended by CR", {}, "a\rb\rc\0"s, 2, "", says(3)},
+        {"after a blank line", {}, "a\r\n\r\n\0"s, 2, "", says(3)},
+        {"in a quoted spreadsheet cell", {"--spreadsheet"}, "\"a\nb\0\"\tc\r\n"s, 2, "", says(2)},
+        {"read as UTF-8", {"--from", "utf-8"}, "\xC4\x8D\t\0\r\n"s, 2, "", says(1)},
+        {"read as UTF-8, auto", {"--from", "auto"}, "\xC4\x8D\r\n\0"s, 2, "", says(2)},
+        {"a file, read in pieces", {dir.file("nul.txt")}, "", 2, "", says(3)},
+        {"a CSV file", {"--input", "csv"}, "a;b\r\nc;\0d\r\n"s, 2, "", says(2)},
+        {"a page: in a cell's text",
+         {"--input", "html"},
+         "<table><tr><td>\0a</td><td title=x>b\0</td></tr></table>"s,
+         0,
+         pageMarkup,
+         ""},
+        {"a page: in a tag and an attribute",
+         {"--input", "html"},
+         "<table><t\0r><td>a</td><td ti\0tle=x>b</td></tr></table>"s,
+         0,
+         pageMarkup,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(Convert({}, "abc\0\r\n"s, "", Locale{nullptr, "cs_CZ.UTF-8", nullptr, nullptr}).err,
+              "kalupa-convert: Text obsahuje na řádku 1 znak NUL (bajt 0).\n");
 }
 
 // A table as a spreadsheet copies it: a quoted cell with a line break and
@@ -977,7 +1035,8 @@ TEST(Convert, EmptyInputGivesTheFrame) {
     EXPECT_EQ(run.out, CrLfLines({"<center>", "<table>", "</table>", "</center>"}));
 }
 
-// Whatever bytes arrive, the converter ends normally with markup.
+// Whatever bytes arrive, the converter ends normally: with markup, or, for
+// a text with a NUL byte, with the refusal naming that byte's line.
 TEST(Convert, ArbitraryBytesNeverCrash) {
     unsigned state = 12345;
     auto next = [&state] {
@@ -994,6 +1053,14 @@ TEST(Convert, ArbitraryBytesNeverCrash) {
             input.push_back(pick[static_cast<unsigned char>(next()) % 6]);
         }
         const Outcome run = Convert({"--align", "PSL"}, input);
+        const std::size_t nul = input.find('\0');
+        if (nul != std::string::npos && !Utf16OrderByNuls(input)) {
+            EXPECT_EQ(run.status, 2) << "round " << round;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "kalupa-convert: The text holds a NUL character (byte 0) on line " +
+                                   std::to_string(LineAt(input, nul)) + ".\n");
+            continue;
+        }
         EXPECT_EQ(run.status, 0) << "round " << round << ": " << run.err;
         ASSERT_GE(run.out.size(), 2u);
         EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
