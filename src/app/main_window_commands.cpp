@@ -512,12 +512,13 @@ void MainWindow::fitIntoScreen() {
     }
 }
 
-std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
-    // A file that cannot be written is found out before its backup is made:
-    // the backup of a good old file must not be replaced for nothing.
+std::optional<std::string> MainWindow::prepareParamFile(const std::string& path,
+                                                        FileReplacement& replacement) {
     if (!paramFileLeft_.empty()) {
         return paramFileLeft_ + ", zůstal, jak byl";
     }
+    // A file that cannot be written is found out before its backup is made:
+    // the backup of a good old file must not be replaced for nothing.
     if (!ParamFileWritable(path)) {
         return "soubor je jen pro čtení";
     }
@@ -527,14 +528,15 @@ std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
         return "nelze zapsat jeho zálohu " + path + ".bak";
     }
     SystemError error;
-    if (!SaveParams(path, document_, state_.versionText, error)) {
-        return error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
+    if (!PrepareFileContent(replacement, path, ParamFileBytes(document_, state_.versionText),
+                            error)) {
+        return ErrorText(error.code);
     }
-    backUpBeforeSave_ = false;
     return std::nullopt;
 }
 
-std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
+std::optional<std::string> MainWindow::prepareOwnFile(const std::string& path,
+                                                      FileReplacement& replacement) {
     // One that could not be read is left as it is; it appears only once
     // there is something to keep.
     if (!ownFileKept_) {
@@ -542,7 +544,8 @@ std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
     }
     StoreOwnSettings(document_, ownFile_);
     SystemError error;
-    if ((!ownFile_.empty() || FileExists(path)) && !ownFile_.Save(path, error)) {
+    if ((!ownFile_.empty() || FileExists(path)) &&
+        !PrepareFileContent(replacement, path, ownFile_.Serialize(), error)) {
         return ErrorText(error.code);
     }
     return std::nullopt;
@@ -579,11 +582,28 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
         PrintToTerminal(LockMissedLine(lock));
     }
     std::vector<SaveFailure> failures;
-    if (std::optional<std::string> reason = saveParamFile(path)) {
+    // Both files are written and flushed beside their places first and
+    // renamed last, one right after the other, so that a process killed
+    // while saving leaves the old pair or the new one (only a kill between
+    // the two renames, microseconds apart, can leave one of each).
+    FileReplacement params;
+    FileReplacement own;
+    if (std::optional<std::string> reason = prepareParamFile(path, params)) {
         failures.push_back({path, *reason});
     }
-    if (std::optional<std::string> reason = saveOwnFile(ownPath)) {
+    if (std::optional<std::string> reason = prepareOwnFile(ownPath, own)) {
         failures.push_back({ownPath, *reason});
+    }
+    SystemError error;
+    if (params.handle() >= 0) {
+        if (params.Commit(error)) {
+            backUpBeforeSave_ = false;
+        } else {
+            failures.push_back({path, ErrorText(error.code)});
+        }
+    }
+    if (own.handle() >= 0 && !own.Commit(error)) {
+        failures.push_back({ownPath, ErrorText(error.code)});
     }
     return failures;
 }

@@ -241,12 +241,16 @@ bool SaveParams(const std::string& path, const Document& document, const std::st
         return false;
     }
     // One buffer, one write: the file is replaced whole or not at all.
+    return ReplaceFileContent(path, ParamFileBytes(document, versionText), error);
+}
+
+std::string ParamFileBytes(const Document& document, const std::string& versionText) {
     std::string content;
     for (const std::string& line : paramFileContent(document, versionText)) {
         content += line;
         content += "\r\n";
     }
-    return ReplaceFileContent(path, content, error);
+    return content;
 }
 
 }  // namespace kalupa

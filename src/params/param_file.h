@@ -73,6 +73,9 @@ inline bool SaveParams(const std::string& path, const Document& document,
     return SaveParams(path, document, versionText, ignored);
 }
 
+// The bytes SaveParams writes for `document`.
+std::string ParamFileBytes(const Document& document, const std::string& versionText);
+
 // "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten."
 extern const std::string_view kMsgParamVersionMismatch;
 extern const std::string_view kMsgParamVersionMismatchEnglish;

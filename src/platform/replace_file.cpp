@@ -128,6 +128,7 @@ void FileReplacement::discard() {
 
 bool FileReplacement::Begin(const std::string& path, SystemError& error, Options options) {
     discard();
+    prepared_ = false;
     if (!options.followLinks) {
         target_ = path;
     } else if (!ResolveLinks(path, target_)) {
@@ -167,10 +168,13 @@ bool FileReplacement::Begin(const std::string& path, SystemError& error, Options
     return true;
 }
 
-bool FileReplacement::Commit(SystemError& error) {
+bool FileReplacement::Prepare(SystemError& error) {
     if (fd_ < 0) {
         error.code = EBADF;
         return false;
+    }
+    if (prepared_) {
+        return true;
     }
     if (exists_ && (uid_ != ::geteuid() || gid_ != ::getegid())) {
         // Another user's file stays theirs where this process may say so;
@@ -180,8 +184,20 @@ bool FileReplacement::Commit(SystemError& error) {
         }
     }
     // The mode after the owner: changing the owner clears set-id bits.
-    if (::fchmod(fd_, mode_) != 0 || !FileFlush(fd_) ||
-        std::rename(scratch_.c_str(), target_.c_str()) != 0) {
+    if (::fchmod(fd_, mode_) != 0 || !FileFlush(fd_)) {
+        error.code = errno != 0 ? errno : EIO;
+        discard();
+        return false;
+    }
+    prepared_ = true;
+    return true;
+}
+
+bool FileReplacement::Commit(SystemError& error) {
+    if (!Prepare(error)) {
+        return false;
+    }
+    if (std::rename(scratch_.c_str(), target_.c_str()) != 0) {
         error.code = errno != 0 ? errno : EIO;
         discard();
         return false;
@@ -194,8 +210,8 @@ bool FileReplacement::Commit(SystemError& error) {
     return closed;
 }
 
-bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error) {
-    FileReplacement replacement;
+bool PrepareFileContent(FileReplacement& replacement, const std::string& path,
+                        std::string_view content, SystemError& error) {
     if (!replacement.Begin(path, error)) {
         return false;
     }
@@ -203,7 +219,12 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, Syste
         error.code = errno;
         return false;
     }
-    return replacement.Commit(error);
+    return replacement.Prepare(error);
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error) {
+    FileReplacement replacement;
+    return PrepareFileContent(replacement, path, content, error) && replacement.Commit(error);
 }
 
 }  // namespace kalupa

@@ -47,6 +47,11 @@ public:
     int handle() const { return fd_; }
     // The scratch file's path, from Begin to Commit.
     const std::string& scratchPath() const { return scratch_; }
+    // Gives the written content the old file's owner and mode and flushes it
+    // to the disk: all that Commit does before its rename, so that files
+    // saved together can be made ready first and renamed one right after
+    // another. Commit calls it when it was not called.
+    bool Prepare(SystemError& error);
     // Puts the written content in place of the file.
     bool Commit(SystemError& error);
 
@@ -56,6 +61,7 @@ private:
     std::string target_;
     std::string scratch_;
     int fd_ = -1;
+    bool prepared_ = false;
     bool exists_ = false;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
@@ -65,6 +71,12 @@ private:
 // Replaces the content of the file at `path` with `content` through a
 // FileReplacement. False, with `error` set to the system's reason, on failure.
 bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error);
+
+// Begins `replacement` of the file at `path`, writes `content` and prepares
+// it, so that only its Commit is left. False, with `error` set and nothing
+// left behind, on failure.
+bool PrepareFileContent(FileReplacement& replacement, const std::string& path,
+                        std::string_view content, SystemError& error);
 
 // Whether `path`, followed through its links, names something that is there
 // and is no regular file (a folder, a device, a FIFO, a socket): what a

@@ -532,6 +532,33 @@ TEST(ReplaceFile, LinksAreSavedWhereTheyPoint) {
     }
 }
 
+// Files saved together are written and prepared first and renamed last: a
+// prepared file leaves the old one in place until its Commit.
+TEST(ReplaceFile, PreparedFilesReplaceTheOldOnesOnlyWhenCommitted) {
+    TempDir dir;
+    WriteBytes(dir.file("a"), "old a");
+    WriteBytes(dir.file("b"), "old b");
+    FileReplacement a;
+    FileReplacement b;
+    SystemError error;
+    ASSERT_TRUE(PrepareFileContent(a, dir.file("a"), "new a", error)) << error.reason();
+    ASSERT_TRUE(PrepareFileContent(b, dir.file("b"), "new b", error)) << error.reason();
+    EXPECT_EQ(ReadBytes(dir.file("a")), "old a");
+    EXPECT_EQ(ReadBytes(dir.file("b")), "old b");
+    EXPECT_EQ(ReadBytes(a.scratchPath()), "new a");
+    EXPECT_EQ(Entries(dir).size(), 4u);
+    ASSERT_TRUE(a.Commit(error) && b.Commit(error)) << error.reason();
+    EXPECT_EQ(ReadBytes(dir.file("a")), "new a");
+    EXPECT_EQ(ReadBytes(dir.file("b")), "new b");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a", "b"}));
+    {
+        FileReplacement dropped;
+        ASSERT_TRUE(PrepareFileContent(dropped, dir.file("a"), "never", error));
+    }
+    EXPECT_EQ(ReadBytes(dir.file("a")), "new a") << "one not committed is dropped";
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a", "b"}));
+}
+
 // Only a regular file (or a name that is free) is replaced: a device, a FIFO,
 // a socket or a folder in its place, or at the end of a link, stays what it
 // is, and no scratch file is made beside it. A device node is made only by
