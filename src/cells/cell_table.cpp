@@ -283,7 +283,7 @@ void CellTable::setCells(CellRows rows) {
     const std::size_t count = rows.rowCount();
     const std::size_t cols = std::max<std::size_t>(rows.columnCount(), 1);
     if (cols * std::max<std::size_t>(count, 1) > kMaxConvertedCells) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     grid.reserveRows(1, static_cast<int>(count) + 1, static_cast<int>(cols) + 1);
     setCountText(CountField::Columns, IntToStr(static_cast<long long>(cols)));

@@ -118,7 +118,7 @@ std::optional<char> CsvSeparatorSetting(std::string_view text) {
     if (text.size() == 1 && text[0] != '"' && text[0] != '\r' && text[0] != '\n') {
         return text[0];
     }
-    throw Error(std::string(kMsgBadSeparator));
+    throw Error(std::string(kMsgBadSeparator), std::string(kMsgBadSeparatorEnglish));
 }
 
 }  // namespace kalupa

@@ -672,7 +672,7 @@ private:
     // Counts `cells` laid out; a page past its budget is too large.
     void charge(std::size_t cells) {
         if (cells > *budget_) {
-            throw Error(std::string(kMsgTableTooLarge));
+            throw TableTooLarge();
         }
         *budget_ -= cells;
     }
@@ -764,7 +764,7 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
     }
     const std::uint32_t limit = static_cast<std::uint32_t>(CellGrid::kMaxCount);
     if (col >= limit) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     colspan = std::min(colspan, limit - col);
     cellCol_ = col;
@@ -800,7 +800,7 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
 void TableReader::addPlainCell(bool header, std::string_view text) {
     const std::uint32_t col = nextCol_;
     if (col >= static_cast<std::uint32_t>(CellGrid::kMaxCount)) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     nextCol_ = col + 1;
     width_ = std::max(width_, col + 1);
@@ -811,7 +811,7 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     CellGrid::TextSpan span{static_cast<std::uint32_t>(begin), 0};
     if (emptyFiller_ == nullptr || text != *emptyFiller_) {
         if (begin + text.size() > UINT32_MAX) {
-            throw Error(std::string(kMsgTableTooLarge));
+            throw TableTooLarge();
         }
         block.append(text);
         span.size = static_cast<std::uint32_t>(text.size());
@@ -842,7 +842,7 @@ void TableReader::endCell() {
             span.size = 0;
         }
         if (block.size() > UINT32_MAX) {
-            throw Error(std::string(kMsgTableTooLarge));
+            throw TableTooLarge();
         }
     } else if (mode_ == Mode::Summary && text_.active()) {
         text_.finish();

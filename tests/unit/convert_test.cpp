@@ -503,6 +503,53 @@ TEST(Convert, NulBytesAreRefusedOrDropped) {
               "kalupa-convert: Text obsahuje na řádku 1 znak NUL (bajt 0).\n");
 }
 
+// The readers' refusals speak the terminal's language: an English locale
+// reads no Czech from the HTML, CSV or text reader, a Czech one no English.
+TEST(Convert, ReadersRefuseInTheLocalesLanguage) {
+    std::string wide = "<table>";
+    for (int r = 0; r < 200; ++r) {
+        wide += "<tr><td colspan=1000 rowspan=65534>x";
+    }
+    const Locale czech{nullptr, "cs_CZ.UTF-8", nullptr, nullptr};
+    const struct {
+        const char* name;
+        Strings args;
+        std::string input;
+        std::string english;
+        std::string czech;
+    } cases[] = {
+        {"HTML table too large",
+         {"--input", "html"},
+         wide,
+         "kalupa-convert: The table is too large.\n",
+         "kalupa-convert: Tabulka je příliš velká.\n"},
+        {"CSV separator of two characters",
+         {"--input", "csv", "--separator", ";;"},
+         "a;b\r\n",
+         "kalupa-convert: The CSV separator must be one character, or \\t for a tab.\n",
+         "kalupa-convert: Oddělovač v CSV musí být jeden znak, nebo \\t pro tabulátor.\n"},
+        {"CSV with a NUL",
+         {"--input", "csv"},
+         std::string("a;b\r\nc\0;d\r\n", 11),
+         "kalupa-convert: The text holds a NUL character (byte 0) on line 2.\n",
+         "kalupa-convert: Text obsahuje na řádku 2 znak NUL (bajt 0).\n"},
+        {"text with a NUL",
+         {},
+         std::string("abc\0\r\n", 6),
+         "kalupa-convert: The text holds a NUL character (byte 0) on line 1.\n",
+         "kalupa-convert: Text obsahuje na řádku 1 znak NUL (bajt 0).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome english = Convert(c.args, c.input);
+        EXPECT_EQ(english.status, 2);
+        EXPECT_EQ(english.err, c.english);
+        const Outcome inCzech = Convert(c.args, c.input, "", czech);
+        EXPECT_EQ(inCzech.status, 2);
+        EXPECT_EQ(inCzech.err, c.czech);
+    }
+}
+
 // A table as a spreadsheet copies it: a quoted cell with a line break and
 // doubled quotes, and cell texts with markup characters.
 const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");
@@ -895,7 +942,11 @@ TEST(Convert, TablesOfPagesAndCsvFiles) {
          "a;b\n\"c;d\";1,5\n",
          0,
          "<td class=rs>5</td>"},
-        {"CSV bad separator", {"--input", "csv", "--separator", ";;"}, "a", 2, "jeden znak"},
+        {"CSV bad separator",
+         {"--input", "csv", "--separator", ";;"},
+         "a",
+         2,
+         "The CSV separator must be one character"},
         {"CSV in UTF-16",
          {"--input", "csv", "--from", "auto"},
          test::Utf16Of("a\tb\r\nč\t→\r\n", Utf16Order::LittleEndian, true),
