@@ -22,6 +22,7 @@
 #include "cli/convert_options.h"
 #include "cli/scratch_file_signals.h"
 #include "cli/streaming_convert.h"
+#include "cli/utf16_source.h"
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -701,11 +702,23 @@ private:
     std::unique_ptr<FileSink> sink_;
 };
 
+// The byte order of a UTF-16 text the streaming run decodes in pieces first:
+// --from utf-16 (its mark or NULs tell the order, else little-endian), or
+// UTF-16 that --from auto recognises; none for any other text.
+std::optional<Utf16Order> streamedUtf16(const ConvertOptions& options, const char* head,
+                                        std::size_t headSize) {
+    const std::optional<Utf16Order> found = RecognisedUtf16(std::string_view(head, headSize));
+    if (options.from == InputEncoding::Utf16) {
+        return found.value_or(Utf16Order::LittleEndian);
+    }
+    return options.from == InputEncoding::Auto ? found : std::nullopt;
+}
+
 // The streaming run: the text is read in pieces, twice, and the markup
 // written as it is made. An exit status, or none (with the text in `input`)
 // when the text needs the grid after all.
 std::optional<int> convertStreamed(const ConvertOptions& options, const Document& document,
-                                   std::string& input) {
+                                   std::string& input, bool& decoded) {
     const std::string name =
         options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
     int fd = STDIN_FILENO;
@@ -732,7 +745,8 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
             return kExitUsage;
         }
         char head[kUtf16SampleBytes] = {};
-        if (refusedAsUtf16(options, std::string_view(head, source->readAt(0, head, sizeof head)))) {
+        const std::size_t headSize = source->readAt(0, head, sizeof head);
+        if (refusedAsUtf16(options, std::string_view(head, headSize))) {
             return kExitUsage;
         }
         StreamOptions streaming;
@@ -740,20 +754,27 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
         streaming.from = StreamedEncoding(options.from);
         streaming.to = options.to;
         streaming.alignment = options.alignment;
+        std::unique_ptr<TextSource> decodedSource;
+        if (const std::optional<Utf16Order> order = streamedUtf16(options, head, headSize)) {
+            decodedSource = DecodedUtf16Source(*source, *order);
+            streaming.from = TextEncoding::Windows1250;
+            decoded = true;
+        }
+        const TextSource& text = decodedSource ? *decodedSource : *source;
         StreamedOutput out(options);
-        if (ConvertStreaming(document, *source, streaming, out)) {
+        if (ConvertStreaming(document, text, streaming, out)) {
             return out.finish();
         }
         // Only the grid can take this text: it is read whole, within the
         // grid's limit.
-        if (source->size() > kMaxInputBytes) {
+        if (text.size() > kMaxInputBytes) {
             fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
             return kExitUsage;
         }
-        input.resize(static_cast<std::size_t>(source->size()));
+        input.resize(static_cast<std::size_t>(text.size()));
         std::size_t got = 0;
         while (got < input.size()) {
-            const std::size_t n = source->readAt(got, input.data() + got, input.size() - got);
+            const std::size_t n = text.readAt(got, input.data() + got, input.size() - got);
             if (n == 0) {
                 throw ReadError("the input changed while it was read");
             }
@@ -781,16 +802,21 @@ int runConvert(const std::vector<std::string>& args, const std::string& programD
         return kExitUsage;
     }
     std::string input;
-    // Tables from HTML and CSV, and UTF-16 text, are read whole.
-    if (options->input == InputFormat::Text && options->from != InputEncoding::Utf16 &&
-        StreamingAllowed(document)) {
-        if (const std::optional<int> done = convertStreamed(*options, document, input)) {
+    // Tables from HTML and CSV are read whole; a text that the streaming run
+    // turned over to the grid comes decoded from UTF-16 already.
+    bool decoded = false;
+    if (options->input == InputFormat::Text && StreamingAllowed(document)) {
+        if (const std::optional<int> done = convertStreamed(*options, document, input, decoded)) {
             return *done;
         }
     } else if (!readInput(*options, input) || refusedAsUtf16(*options, input)) {
         return kExitUsage;
     }
-    if (const std::optional<int> failed = convertCells(*options, std::move(input), document)) {
+    ConvertOptions asRead = *options;
+    if (decoded) {
+        asRead.from = InputEncoding::Windows1250;
+    }
+    if (const std::optional<int> failed = convertCells(asRead, std::move(input), document)) {
         return *failed;
     }
     std::optional<GeneratorInput> in;

@@ -513,6 +513,10 @@ int anonymousFile() {
 
 }  // namespace
 
+int AnonymousTemporaryFile() {
+    return anonymousFile();
+}
+
 std::unique_ptr<TextSource> TextSource::Open(int fd, std::uint64_t gridLimit, bool& tooLarge) {
     tooLarge = false;
     struct stat st {};

@@ -49,6 +49,10 @@ public:
     static std::unique_ptr<TextSource> Open(int fd, std::uint64_t gridLimit, bool& tooLarge);
 };
 
+// A temporary file nobody else can open, removed at once (it is gone when
+// closed); -1 with errno set on failure.
+int AnonymousTemporaryFile();
+
 // How the streaming conversion works; the defaults are the converter's.
 struct StreamOptions {
     int threads = 1;

@@ -304,8 +304,8 @@ namespace {
 // Decodes UTF-16 into `out` as Utf16ToText describes, with the calls
 // DecodeUtf8 makes (`remaining` counts units of the input).
 template <typename Out>
-void DecodeUtf16(std::string_view utf16, Utf16Order order, Out& out) {
-    if (Utf16ByteOrderMark(utf16) == order) {
+void DecodeUtf16(std::string_view utf16, Utf16Order order, Out& out, bool dropMark = true) {
+    if (dropMark && Utf16ByteOrderMark(utf16) == order) {
         utf16.remove_prefix(2);
     }
     const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
@@ -354,10 +354,10 @@ char* WriteUtf16AsText(std::string_view utf16, Utf16Order order, char* out) {
     return writer.at;
 }
 
-std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
+std::string Utf16ToText(std::string_view utf16, Utf16Order order, bool dropMark) {
     // A byte a unit (and one for an odd last byte), but where references come.
     TextBuilder out(utf16.size() / 2 + utf16.size() % 2);
-    DecodeUtf16(utf16, order, out);
+    DecodeUtf16(utf16, order, out, dropMark);
     return std::move(out).take();
 }
 

@@ -102,8 +102,9 @@ std::optional<Utf16Order> RecognisedUtf16(std::string_view bytes);
 // UTF-16 in `order` to Windows-1250 text, as Utf8ToText does for UTF-8: a
 // leading byte-order mark is dropped, a character Windows-1250 has becomes its
 // byte, any other its reference (one for a surrogate pair), and an unpaired
-// surrogate or an odd last byte the reference of U+FFFD.
-std::string Utf16ToText(std::string_view utf16, Utf16Order order);
+// surrogate or an odd last byte the reference of U+FFFD. A part of a text
+// that does not start it keeps a mark it starts with (`dropMark` false).
+std::string Utf16ToText(std::string_view utf16, Utf16Order order, bool dropMark = true);
 // The size of Utf16ToText(utf16, order), found without making the text.
 std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order);
 // Utf16ToText written at `out`, which has room for Utf16TextSize(utf16,

@@ -550,6 +550,35 @@ TEST(Convert, ReadersRefuseInTheLocalesLanguage) {
     }
 }
 
+// A UTF-16 table of several pieces is decoded in pieces on the streaming
+// path and converted as the same table in UTF-8 is, also when a line too
+// long for the streaming renderer turns the run over to the grid.
+TEST(Convert, Utf16TablesStreamAsUtf8Ones) {
+    std::string table;
+    for (int r = 0; table.size() < (std::size_t{6} << 20); ++r) {
+        table += "řádek " + std::to_string(r) + "\t→ 😀\tčaj ½€\r\n";
+    }
+    const std::string longLine = table + std::string(std::size_t{3} << 20, 'x') + "\r\n";
+    TempDir dir;
+    for (const auto& [name, text] :
+         {std::pair{"pieces", table}, std::pair{"a long line", longLine}}) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.file("in8.txt"), text);
+        WriteBytes(dir.file("le.txt"), test::Utf16Of(text, Utf16Order::LittleEndian, true));
+        WriteBytes(dir.file("be.txt"), test::Utf16Of(text, Utf16Order::BigEndian, false));
+        const Outcome utf8 = Convert({"--from", "utf-8", "--to", "utf-8", dir.file("in8.txt")});
+        ASSERT_EQ(utf8.status, 0) << utf8.err;
+        for (const Strings& args : {Strings{"--from", "utf-16", dir.file("le.txt")},
+                                    Strings{"--from", "auto", dir.file("be.txt")}}) {
+            Strings all = args;
+            all.insert(all.begin(), {"--to", "utf-8"});
+            const Outcome run = Convert(all);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == utf8.out) << args[1];
+        }
+    }
+}
+
 // A table as a spreadsheet copies it: a quoted cell with a line break and
 // doubled quotes, and cell texts with markup characters.
 const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");
