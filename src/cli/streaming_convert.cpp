@@ -229,7 +229,7 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
             if (lookForQuotes && HasQuotedCell(view)) {
                 quoted = true;
             }
-            if (std::memchr(view.data(), '\0', view.size()) != nullptr) {
+            if (view.find('\0') != std::string_view::npos) {
                 nul = true;
             }
             if (lookAtUtf8) {

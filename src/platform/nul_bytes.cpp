@@ -1,7 +1,6 @@
 #include "platform/nul_bytes.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/error.h"
 
@@ -19,12 +18,11 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
 }
 
 void RefuseNulBytes(std::string_view text) {
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    if (nul == nullptr) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) {
         return;
     }
-    const std::string line = std::to_string(
-        LineAt(text, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())));
+    const std::string line = std::to_string(LineAt(text, nul));
     // "Text obsahuje na řádku N znak NUL (bajt 0)."
     throw Error(
         "Text obsahuje na \xF8\xE1"
