@@ -579,6 +579,33 @@ TEST(Convert, Utf16TablesStreamAsUtf8Ones) {
     }
 }
 
+// A parameter file is read only when it is a regular file of at most
+// 16 MiB: a FIFO (which would wait for a writer) or a sparse huge file is
+// refused at once, naming the file.
+TEST(Convert, OnlyASmallRegularParameterFileIsRead) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.file("huge.dat");
+    WriteBytes(huge, CrLfLines(DefaultParamLines()));
+    std::filesystem::resize_file(huge, std::uintmax_t{3} << 30);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {fifo, "it is not a regular file"},
+        {huge, "it is larger than 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome run = Convert({"--params", c.path}, "a\tb\r\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "kalupa-convert: cannot load the parameter file " + c.path + ": " + c.why + "\n");
+    }
+}
+
 // A table as a spreadsheet copies it: a quoted cell with a line break and
 // doubled quotes, and cell texts with markup characters.
 const std::string kSpreadsheetInput = W("Čaj\t\"řádek 1\nřádek 2 \"\"x\"\"\"\r\na < b\tR&D\r\n");
