@@ -517,6 +517,14 @@ int AnonymousTemporaryFile() {
     return anonymousFile();
 }
 
+bool TemporaryRoomFor(int fd, std::uint64_t more) {
+    return roomFor(fd, more);
+}
+
+std::string TemporaryFolder() {
+    return temporaryFolder();
+}
+
 std::unique_ptr<TextSource> TextSource::Open(int fd, std::uint64_t gridLimit, bool& tooLarge) {
     tooLarge = false;
     struct stat st {};

@@ -82,8 +82,14 @@ std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Ord
             carried = 2;
         }
         const std::string text = Utf16ToText(std::string_view(piece.data(), decoded), order, first);
+        // As a stream kept in a temporary file: room is left for others.
+        if (!TemporaryRoomFor(fd, text.size())) {
+            throw ReadError("cannot keep the decoded text in a temporary file: " +
+                            TemporaryFolder() + " has too little free space left");
+        }
         if (!FileWriteAll(fd, text.data(), text.size())) {
-            throw ReadError(std::strerror(errno));
+            throw ReadError("cannot keep the decoded text in a temporary file: " +
+                            std::string(std::strerror(errno)));
         }
         if (carried > 0) {
             std::memmove(piece.data(), piece.data() + decoded, carried);
