@@ -2,8 +2,9 @@
 """The settings lock as the window meets it at close (offscreen, closed by
 SIGTERM): a FIFO, a folder or a dangling link in the lock's place, and a lock
 another process holds (past the 5 s patience), are each named in one line
-on standard error, and the files are saved without the lock. How long each close took is printed (the wait is bounded by the
-patience, which the unit tests hold), not judged.
+on standard error, and the files are saved without the lock. How long each
+close took is printed (the wait is bounded by the patience, which the unit
+tests hold), not judged.
 
 usage: settings_lock_test.py KALUPA
 """
