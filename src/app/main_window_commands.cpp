@@ -584,8 +584,8 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
     std::vector<SaveFailure> failures;
     // Both files are written and flushed beside their places first and
     // renamed last, one right after the other, so that a process killed
-    // while saving leaves the old pair or the new one (only a kill between
-    // the two renames, microseconds apart, can leave one of each).
+    // while saving leaves the old pair or the new one (only a kill that
+    // lands between the two renames themselves can leave one of each).
     FileReplacement params;
     FileReplacement own;
     if (std::optional<std::string> reason = prepareParamFile(path, params)) {
