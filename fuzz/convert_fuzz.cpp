@@ -212,8 +212,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cells.convertText(std::string(table), reading);
         converted = true;
     } catch (const Error& e) {
-        // The conversion stops; what it did stays, and the generator runs on it.
-        if (dynamic_cast<const EConvertError*>(&e) == nullptr &&
+        // The conversion stops; what it did stays, and the generator runs on
+        // it. A text with a NUL byte is refused before anything changes.
+        const bool nul = table.find('\0') != std::string_view::npos &&
+                         std::string_view(e.what()).starts_with("Text obsahuje na ");
+        if (dynamic_cast<const EConvertError*>(&e) == nullptr && !nul &&
             std::string_view(e.what()) != kMsgTableTooLarge) {
             fuzz::Fail("the conversion refused a text");
         }

@@ -152,7 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Fail("the CSV cells hold more text than the file allows");
             }
         } catch (const Error& e) {
-            if (std::string_view(e.what()) != kMsgTableTooLarge) {
+            // A NUL byte no cell may hold refuses the file too.
+            const bool nul = page.find('\0') != std::string_view::npos &&
+                             std::string_view(e.what()).starts_with("Text obsahuje na ");
+            if (std::string_view(e.what()) != kMsgTableTooLarge && !nul) {
                 fuzz::Fail("a CSV file was refused for another reason than its size");
             }
         }

@@ -62,8 +62,10 @@ struct Objects {
 
 // The saved file with its number lines as a load puts them back: an empty
 // number text becomes "0" (the only number text a load leaves unnormalised is
-// a setting's empty default, valignMaxLength's).
-std::string NormaliseNumberLines(const std::string& saved) {
+// a setting's empty default, valignMaxLength's). A load that stops at
+// `stopLine` again applies nothing from there on, so those lines come back
+// as saved.
+std::string NormaliseNumberLines(const std::string& saved, int stopLine) {
     std::vector<std::string> lines;
     std::size_t begin = 0;
     while (begin < saved.size()) {
@@ -76,8 +78,9 @@ std::string NormaliseNumberLines(const std::string& saved) {
     }
     for (const SettingDescriptor& setting : SettingsTable()) {
         const auto index = static_cast<std::size_t>(setting.paramLine - 1);
+        const bool applied = stopLine == 0 || setting.paramLine < stopLine;
         if (setting.paramLine >= 6 && setting.kind == SettingKind::Number &&
-            !setting.paramTextAsWritten && index < lines.size()) {
+            !setting.paramTextAsWritten && applied && index < lines.size()) {
             const std::optional<int> value = TryStrToInt(lines[index]);
             lines[index] = lines[index].empty() ? "0" : value ? IntToStr(*value) : lines[index];
         }
@@ -98,13 +101,13 @@ struct Stop {
 };
 
 // Loads `path` into fresh objects and saves them to `savePath`; returns the
-// saved bytes. A field whose text stopped the first load (a column count that
-// is no number, say) is saved as it stands, so the same load may stop on it
-// again, at the same line with the same message, and nowhere else.
+// saved bytes and sets `stop` to where the load stopped (0: nowhere). A field whose text stopped
+// the first load (a column count that is no number, say) is saved as it stands, so the same load
+// may stop on it again, at the same line with the same message, and nowhere else.
 std::string LoadAndSaveAgain(const std::string& path, const std::string& savePath,
-                             const Stop& firstStop) {
+                             const Stop& firstStop, Stop& stop) {
     Objects o;
-    Stop stop;
+    stop = Stop{};
     try {
         if (LoadParams(path, o.target, kVersionText) != LoadOutcome::Loaded) {
             fuzz::Fail("a saved file does not load");
@@ -170,9 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // file gives the same fields, so saving them again writes the same lines,
     // number lines as the load normalises them; from then on the bytes stay
     // the same.
-    const std::string again = LoadAndSaveAgain(first, second, firstStop);
-    ExpectSame(NormaliseNumberLines(saved), again, "a saved file changed on loading and saving");
-    ExpectSame(again, LoadAndSaveAgain(second, third, firstStop),
+    // A count whose text the table refused is saved as it stands, so the
+    // load of the saved file may stop on it again and leave the lines after
+    // it as the first save wrote them.
+    Stop secondStop;
+    const std::string again = LoadAndSaveAgain(first, second, firstStop, secondStop);
+    ExpectSame(NormaliseNumberLines(saved, secondStop.line), again,
+               "a saved file changed on loading and saving");
+    Stop thirdStop;
+    ExpectSame(again, LoadAndSaveAgain(second, third, firstStop, thirdStop),
                "saving is not stable after a load");
     return 0;
 }

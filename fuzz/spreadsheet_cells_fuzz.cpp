@@ -29,7 +29,9 @@ struct Row {
     std::size_t breaks = 0;  // line breaks inside quoted cells
 };
 
-bool isBreak(char c) { return c == '\r' || c == '\n'; }
+bool isBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // The length of the line break at `i`: CR LF is one break.
 std::size_t breakAt(std::string_view s, std::size_t i) {

@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "document/document.h"
 #include "params/own_settings.h"
+#include "platform/replace_file.h"
 #include "state/app_state.h"
 
 class QKeyEvent;
@@ -107,8 +108,13 @@ public:
     void loadOwnSettings(const std::string& path);
     // Saves both files, each on its own merits; what failed.
     std::vector<SaveFailure> saveSettingsFiles();
-    std::optional<std::string> saveParamFile(const std::string& path);
-    std::optional<std::string> saveOwnFile(const std::string& path);
+    // Each writes its file beside its place, ready to be renamed over it
+    // (`replacement` begun and prepared), or says why not; the own file's
+    // replacement stays unbegun when there is nothing to save.
+    std::optional<std::string> prepareParamFile(const std::string& path,
+                                                kalupa::FileReplacement& replacement);
+    std::optional<std::string> prepareOwnFile(const std::string& path,
+                                              kalupa::FileReplacement& replacement);
     // The own settings file has something to keep (or exists).
     bool ownFileToSave();
 
@@ -207,6 +213,9 @@ private:
     // The own settings file was read whole, or there is none: a save may
     // write it.
     bool ownFileKept_ = true;
+    // Why the parameter file was left unread (too large), so that no save
+    // writes over it; empty when a save may.
+    std::string paramFileLeft_;
     QString settingsDir_;
     QStringList arguments_;
     kalupa::SettingsBinding* binding_ = nullptr;

@@ -39,7 +39,9 @@
 #include "params/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
+#include "platform/nul_bytes.h"
 #include "platform/path.h"
+#include "platform/replace_file.h"
 #include "platform/text_encoding.h"
 #include "qt_text/qt_text.h"
 #include "state/settings_location.h"
@@ -169,6 +171,7 @@ void MainWindow::pasteInput() {
         // Windows-1250 form become references); its line breaks as the memo
         // keeps them.
         std::string bytes = fromQString(content.text);
+        RefuseNulBytes(bytes);
         ToMemoLineBreaks(bytes);
         showInput(std::move(bytes));
     }
@@ -362,6 +365,7 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     if (table) {
         showTable(*table);
     } else {
+        RefuseNulBytes(text);  // no cell may hold one: the input stays as it was
         // A table of text brings nothing: what an earlier one brought goes.
         document_.forgetTableSettings();
         setInputBytes(text);
@@ -467,6 +471,15 @@ void MainWindow::loadParameterFile() {
     const LoadOutcome outcome = LoadParams(path, document_, state_.versionText, &report);
     backUpBeforeSave_ = outcome == LoadOutcome::VersionMismatch ||
                         (outcome == LoadOutcome::Loaded && report.endedAfterLine != 0);
+    // A file too large to be a parameter file is left as it is, as the own
+    // settings file is; what is no file at all no save replaces either.
+    paramFileLeft_ = outcome == LoadOutcome::TooLarge ? "je větší než 16 MiB" : "";
+    if (outcome == LoadOutcome::TooLarge || outcome == LoadOutcome::NotRegular) {
+        PrintToTerminal(
+            "soubor parametrů " + path + " nelze přečíst (" +
+            (outcome == LoadOutcome::TooLarge ? paramFileLeft_ : ErrorText(kErrNotRegularFile)) +
+            "), zůstane, jak je");
+    }
     if (outcome == LoadOutcome::VersionMismatch) {
         MessageBox::show(this, toQString(kMsgParamVersionMismatch));
     }
@@ -523,7 +536,11 @@ void MainWindow::fitIntoScreen() {
     }
 }
 
-std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
+std::optional<std::string> MainWindow::prepareParamFile(const std::string& path,
+                                                        FileReplacement& replacement) {
+    if (!paramFileLeft_.empty()) {
+        return paramFileLeft_ + ", zůstal, jak byl";
+    }
     // A file that cannot be written is found out before its backup is made:
     // the backup of a good old file must not be replaced for nothing.
     if (!ParamFileWritable(path)) {
@@ -535,14 +552,15 @@ std::optional<std::string> MainWindow::saveParamFile(const std::string& path) {
         return "nelze zapsat jeho zálohu " + path + ".bak";
     }
     SystemError error;
-    if (!SaveParams(path, document_, state_.versionText, error)) {
-        return error.code != 0 ? ErrorText(error.code) : "soubor je jen pro čtení";
+    if (!PrepareFileContent(replacement, path, ParamFileBytes(document_, state_.versionText),
+                            error)) {
+        return ErrorText(error.code);
     }
-    backUpBeforeSave_ = false;
     return std::nullopt;
 }
 
-std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
+std::optional<std::string> MainWindow::prepareOwnFile(const std::string& path,
+                                                      FileReplacement& replacement) {
     // One that could not be read is left as it is; it appears only once
     // there is something to keep.
     if (!ownFileKept_) {
@@ -550,7 +568,8 @@ std::optional<std::string> MainWindow::saveOwnFile(const std::string& path) {
     }
     StoreOwnSettings(document_, ownFile_);
     SystemError error;
-    if ((!ownFile_.empty() || FileExists(path)) && !ownFile_.Save(path, error)) {
+    if ((!ownFile_.empty() || FileExists(path)) &&
+        !PrepareFileContent(replacement, path, ownFile_.Serialize(), error)) {
         return ErrorText(error.code);
     }
     return std::nullopt;
@@ -576,14 +595,39 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveSettingsFiles() {
             return failures;
         }
     }
+    // A device, a FIFO or a folder in the parameter file's place is no
+    // settings folder of ours: nothing is saved, nothing is made beside it.
+    if (HoldsNonRegularFile(path)) {
+        return {{path, ErrorText(kErrNotRegularFile)}};
+    }
     // Each file on its own merits, the pair under the folder's lock.
     const SettingsLock lock(path);
+    if (!lock.held()) {
+        PrintToTerminal(LockMissedLine(lock));
+    }
     std::vector<SaveFailure> failures;
-    if (std::optional<std::string> reason = saveParamFile(path)) {
+    // Both files are written and flushed beside their places first and
+    // renamed last, one right after the other, so that a process killed
+    // while saving leaves the old pair or the new one (only a kill that
+    // lands between the two renames themselves can leave one of each).
+    FileReplacement params;
+    FileReplacement own;
+    if (std::optional<std::string> reason = prepareParamFile(path, params)) {
         failures.push_back({path, *reason});
     }
-    if (std::optional<std::string> reason = saveOwnFile(ownPath)) {
+    if (std::optional<std::string> reason = prepareOwnFile(ownPath, own)) {
         failures.push_back({ownPath, *reason});
+    }
+    SystemError error;
+    if (params.handle() >= 0) {
+        if (params.Commit(error)) {
+            backUpBeforeSave_ = false;
+        } else {
+            failures.push_back({path, ErrorText(error.code)});
+        }
+    }
+    if (own.handle() >= 0 && !own.Commit(error)) {
+        failures.push_back({ownPath, ErrorText(error.code)});
     }
     return failures;
 }

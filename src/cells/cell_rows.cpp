@@ -11,7 +11,7 @@ namespace kalupa {
 namespace {
 
 [[noreturn]] void throwTooLarge() {
-    throw Error(std::string(kMsgTableTooLarge));
+    throw TableTooLarge();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cells/row_labels.h"
 #include "platform/error.h"
 #include "platform/huge_pages.h"
+#include "platform/nul_bytes.h"
 #include "platform/parallel_for.h"
 #include "platform/str_to_int.h"
 #include "platform/text_lines.h"
@@ -191,6 +192,8 @@ void CellTable::relabelRows() {
 }
 
 void CellTable::convertText(std::string text, const CellReading& reading) {
+    // No cell holds a NUL: the text is refused before anything changes.
+    RefuseNulBytes(text);
     // Only a cell that starts with a quote reads differently as a spreadsheet
     // cell; a text without one is cut at its line breaks and tabs, threads
     // included.
@@ -282,7 +285,7 @@ void CellTable::setCells(CellRows rows) {
     const std::size_t count = rows.rowCount();
     const std::size_t cols = std::max<std::size_t>(rows.columnCount(), 1);
     if (cols * std::max<std::size_t>(count, 1) > kMaxConvertedCells) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     grid.reserveRows(1, static_cast<int>(count) + 1, static_cast<int>(cols) + 1);
     setCountText(CountField::Columns, IntToStr(static_cast<long long>(cols)));

@@ -55,10 +55,14 @@ constexpr std::array kOwnOptions = {
     OwnOption{{"--output", "-o", "FILE", "SOUBOR",
                "write the markup to FILE (created, or replaced only once complete) instead "
                "of standard output; with several FILEs a folder: each NAME.txt, NAME.csv or "
-               "NAME.html goes to FOLDER/NAME.html (NAME.md with --format markdown)",
+               "NAME.html goes to FOLDER/NAME.html (NAME.md with --format markdown). SIGTERM, "
+               "SIGINT or SIGHUP removes the half-written scratch file beside it; only SIGKILL "
+               "can leave one, which the next run into the same name clears",
                "zapsat značky do SOUBORU (vytvoří se, nebo se nahradí, až když je celý) místo "
                "na standardní výstup; s více SOUBORY adresář: každý NAME.txt, NAME.csv či "
-               "NAME.html jde do ADRESÁŘ/NAME.html (NAME.md s --format markdown)"},
+               "NAME.html jde do ADRESÁŘ/NAME.html (NAME.md s --format markdown). SIGTERM, "
+               "SIGINT či SIGHUP odstraní rozepsaný pomocný soubor vedle něj; nechat ho může "
+               "jen SIGKILL a příští zápis do stejného názvu ho uklidí"},
               [](ConvertOptions& o, const std::string& v, std::string&) {
                   o.outputFile = v;
                   return true;
@@ -121,16 +125,20 @@ constexpr std::array kOwnOptions = {
               }},
     OwnOption{{"--from", "", "ENCODING", "KÓDOVÁNÍ",
                "the input's encoding: windows-1250 (the default), utf-8, utf-16 "
-               "(little-endian unless a byte-order mark says otherwise), or auto: UTF-16 when "
-               "the input starts with its byte-order mark, UTF-8 when it starts with that "
-               "mark or is valid UTF-8 with a character beyond ASCII, else Windows-1250. "
+               "(little-endian unless a byte-order mark or, without one, the places of its NUL "
+               "bytes say otherwise), or auto: UTF-16 when the input starts with its "
+               "byte-order mark or every other byte of its start is NUL, UTF-8 when it starts "
+               "with that mark or is valid UTF-8 with a character beyond ASCII, else "
+               "Windows-1250. Any other reading refuses UTF-16, with its mark or without. "
                "Characters Windows-1250 lacks become numeric character references (&#8594; "
                "for U+2192).",
                "kódování vstupu: windows-1250 (výchozí), utf-8, utf-16 (little-endian, pokud "
-               "značka BOM neříká jinak), nebo auto: UTF-16, když vstup začíná jeho značkou "
-               "BOM, UTF-8, když začíná svou značkou BOM nebo je platným UTF-8 se znakem mimo "
-               "ASCII, jinak Windows-1250. Znaky, které Windows-1250 nemá, se zapíší jako "
-               "číselné odkazy (&#8594; za U+2192).",
+               "značka BOM, nebo bez ní místa bajtů NUL, neříká jinak), nebo auto: UTF-16, "
+               "když vstup začíná jeho značkou BOM nebo je na začátku každý druhý bajt NUL, "
+               "UTF-8, když začíná svou značkou BOM nebo je platným UTF-8 se znakem mimo ASCII, "
+               "jinak Windows-1250. Každé jiné čtení UTF-16 odmítne, se značkou i bez ní. "
+               "Znaky, které Windows-1250 nemá, se zapíší jako číselné odkazy (&#8594; za "
+               "U+2192).",
                "windows-1250|utf-8|utf-16|auto"},
               [](ConvertOptions& o, const std::string& v, std::string& error) {
                   return takeEncoding("--from", v, o, error);

@@ -21,7 +21,9 @@
 #include "cells/line_scan.h"
 #include "cells/spreadsheet_cells.h"
 #include "cli/convert_options.h"
+#include "cli/scratch_file_signals.h"
 #include "cli/streaming_convert.h"
+#include "cli/utf16_source.h"
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -59,7 +61,7 @@ std::string say(const char* english, const char* czech) {
 
 // Why a system call failed, in the run's language.
 std::string reasonOf(int code) {
-    return language == Language::Czech ? ErrorText(code) : std::strerror(code);
+    return language == Language::Czech ? ErrorText(code) : SystemError{code}.reason();
 }
 
 // A failure of the core (Windows-1250) as UTF-8 in the run's language.
@@ -186,10 +188,11 @@ struct Decoding {
 
 Decoding PlanDecoding(const std::string& input, InputEncoding encoding, int threads) {
     Decoding plan;
-    const std::optional<Utf16Order> mark = Utf16ByteOrderMark(input);
-    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && mark)) {
+    // UTF-16 by its mark, or without one by where its NULs stand.
+    const std::optional<Utf16Order> utf16 = RecognisedUtf16(input);
+    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && utf16)) {
         plan.kind = Decoding::Kind::Utf16;
-        plan.order = mark.value_or(Utf16Order::LittleEndian);
+        plan.order = utf16.value_or(Utf16Order::LittleEndian);
         plan.size = Utf16TextSize(input, plan.order);
         return plan;
     }
@@ -276,14 +279,15 @@ std::string inputName(const ConvertOptions& options) {
 // be NULs between its letters, converted as if it were a table.
 bool refusedAsUtf16(const ConvertOptions& options, std::string_view head) {
     if (options.from == InputEncoding::Utf16 || options.from == InputEncoding::Auto ||
-        !Utf16ByteOrderMark(head)) {
+        !RecognisedUtf16(head)) {
         return false;
     }
-    fail(inputName(options) +
-         say(": the input is UTF-16 (it starts with a UTF-16 byte-order mark): give "
-             "--from utf-16 or --from auto",
-             ": vstup je v UTF-16 (začíná značkou pořadí bajtů UTF-16): zadejte "
-             "--from utf-16 nebo --from auto"));
+    const std::string why =
+        Utf16ByteOrderMark(head)
+            ? say("it starts with a UTF-16 byte-order mark", "začíná značkou pořadí bajtů UTF-16")
+            : say("every other byte is NUL", "každý druhý bajt je NUL");
+    fail(inputName(options) + say(": the input is UTF-16 (", ": vstup je v UTF-16 (") + why +
+         say("): give --from utf-16 or --from auto", "): zadejte --from utf-16 nebo --from auto"));
     return true;
 }
 
@@ -403,7 +407,8 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
     }
     try {
         LoadReport report;
-        switch (LoadParams(path, document, kVersionText, &report)) {
+        const LoadOutcome outcome = LoadParams(path, document, kVersionText, &report);
+        switch (outcome) {
             case LoadOutcome::Loaded:
                 if (report.endedAfterLine != 0) {
                     fail(path + say(": the file ends after line ", ": soubor končí po řádku ") +
@@ -413,8 +418,13 @@ bool loadSettings(const std::optional<std::string>& paramsFile, const std::strin
                 }
                 return true;
             case LoadOutcome::NoFile:
+            case LoadOutcome::NotRegular:
+            case LoadOutcome::TooLarge:
                 fail(say("cannot load the parameter file ", "nelze načíst soubor parametrů ") +
-                     path + ": " + unreadableReason(path));
+                     path + ": " +
+                     (outcome == LoadOutcome::TooLarge
+                          ? say("it is larger than 16 MiB", "je větší než 16 MiB")
+                          : unreadableReason(path)));
                 return false;
             case LoadOutcome::VersionMismatch:
                 fail(path + say(", line 1: ", ", řádek 1: ") +
@@ -450,9 +460,12 @@ public:
             replacement_ = std::make_unique<FileReplacement>();
             FileReplacement::Options replacing;
             replacing.removeAbandoned = !abandonedScratchRemoved;
+            signals_.holdSignals();
             if (replacement_->Begin(name_, error, replacing)) {
+                signals_.watch(replacement_->scratchPath());
                 fd_ = replacement_->handle();
             } else {
+                signals_.forget();
                 fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " +
                      reasonOf(error.code));
                 return;
@@ -478,6 +491,7 @@ public:
             ok = false;
         } else if (replacement_) {
             ok = replacement_->Commit(error);
+            signals_.forget();
         } else if (own_) {
             own_ = false;
             if (!FileClose(fd_)) {
@@ -493,6 +507,8 @@ public:
 
 private:
     std::string name_;
+    // Before the scratch file, so that it is gone before the watch ends.
+    ScratchFileSignals signals_;
     std::unique_ptr<FileReplacement> replacement_;  // until finished, the scratch file
     int fd_ = -1;
     bool own_ = false;
@@ -721,11 +737,23 @@ private:
     std::unique_ptr<FileSink> sink_;
 };
 
+// The byte order of a UTF-16 text the streaming run decodes in pieces first:
+// --from utf-16 (its mark or NULs tell the order, else little-endian), or
+// UTF-16 that --from auto recognises; none for any other text.
+std::optional<Utf16Order> streamedUtf16(const ConvertOptions& options, const char* head,
+                                        std::size_t headSize) {
+    const std::optional<Utf16Order> found = RecognisedUtf16(std::string_view(head, headSize));
+    if (options.from == InputEncoding::Utf16) {
+        return found.value_or(Utf16Order::LittleEndian);
+    }
+    return options.from == InputEncoding::Auto ? found : std::nullopt;
+}
+
 // The streaming run: the text is read in pieces, twice, and the markup
 // written as it is made. An exit status, or none (with the text in `input`)
 // when the text needs the grid after all.
 std::optional<int> convertStreamed(const ConvertOptions& options, const Document& document,
-                                   std::string& input) {
+                                   std::string& input, bool& decoded) {
     const std::string name =
         options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
     int fd = STDIN_FILENO;
@@ -751,8 +779,9 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
             fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
             return kExitUsage;
         }
-        char head[2] = {};
-        if (refusedAsUtf16(options, std::string_view(head, source->readAt(0, head, 2)))) {
+        char head[kUtf16SampleBytes] = {};
+        const std::size_t headSize = source->readAt(0, head, sizeof head);
+        if (refusedAsUtf16(options, std::string_view(head, headSize))) {
             return kExitUsage;
         }
         StreamOptions streaming;
@@ -760,20 +789,27 @@ std::optional<int> convertStreamed(const ConvertOptions& options, const Document
         streaming.from = StreamedEncoding(options.from);
         streaming.to = options.to;
         streaming.alignment = options.alignment;
+        std::unique_ptr<TextSource> decodedSource;
+        if (const std::optional<Utf16Order> order = streamedUtf16(options, head, headSize)) {
+            decodedSource = DecodedUtf16Source(*source, *order);
+            streaming.from = TextEncoding::Windows1250;
+            decoded = true;
+        }
+        const TextSource& text = decodedSource ? *decodedSource : *source;
         StreamedOutput out(options);
-        if (ConvertStreaming(document, *source, streaming, out)) {
+        if (ConvertStreaming(document, text, streaming, out)) {
             return out.finish();
         }
         // Only the grid can take this text: it is read whole, within the
         // grid's limit.
-        if (source->size() > kMaxInputBytes) {
+        if (text.size() > kMaxInputBytes) {
             fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
             return kExitUsage;
         }
-        input.resize(static_cast<std::size_t>(source->size()));
+        input.resize(static_cast<std::size_t>(text.size()));
         std::size_t got = 0;
         while (got < input.size()) {
-            const std::size_t n = source->readAt(got, input.data() + got, input.size() - got);
+            const std::size_t n = text.readAt(got, input.data() + got, input.size() - got);
             if (n == 0) {
                 throw ReadError("the input changed while it was read");
             }
@@ -793,16 +829,23 @@ int convertOne(const ConvertOptions& options, const std::string& programDir) {
         return kExitUsage;
     }
     std::string input;
-    // Tables from HTML and CSV, UTF-16 text and Markdown's cells are read whole.
-    if (options.input == InputFormat::Text && options.from != InputEncoding::Utf16 &&
-        options.format == OutputFormat::Html && StreamingAllowed(document)) {
-        if (const std::optional<int> done = convertStreamed(options, document, input)) {
+    // Tables from HTML and CSV and Markdown's cells are read whole; a text
+    // that the streaming run turned over to the grid comes decoded from
+    // UTF-16 already.
+    bool decoded = false;
+    if (options.input == InputFormat::Text && options.format == OutputFormat::Html &&
+        StreamingAllowed(document)) {
+        if (const std::optional<int> done = convertStreamed(options, document, input, decoded)) {
             return *done;
         }
     } else if (!readInput(options, input) || refusedAsUtf16(options, input)) {
         return kExitUsage;
     }
-    if (const std::optional<int> failed = convertCells(options, std::move(input), document)) {
+    ConvertOptions asRead = options;
+    if (decoded) {
+        asRead.from = InputEncoding::Windows1250;
+    }
+    if (const std::optional<int> failed = convertCells(asRead, std::move(input), document)) {
         return *failed;
     }
     if (options.format == OutputFormat::Markdown) {

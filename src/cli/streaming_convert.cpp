@@ -110,6 +110,7 @@ struct TextScan {
     TextShape shape;
     bool longLine = false;
     bool quotedCell = false;
+    bool nulByte = false;  // the grid's reading refuses it, naming its line
     bool invalidUtf8 = false;
     bool multiByteUtf8 = false;
 };
@@ -127,13 +128,14 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     std::atomic<std::uint64_t> next{0};
     std::atomic<bool> longLine{false};
     std::atomic<bool> quoted{false};
+    std::atomic<bool> nul{false};
     std::atomic<bool> invalid{false};
     std::atomic<bool> multiByte{false};
     const int threads = static_cast<int>(std::clamp<std::uint64_t>(
         blocks, 1, static_cast<std::uint64_t>(std::max(options.threads, 1))));
     RunInParts(threads, [&](int) {
         ByteBuffer text;
-        for (std::uint64_t k = next++; k < blocks && !longLine; k = next++) {
+        for (std::uint64_t k = next++; k < blocks && !longLine && !nul; k = next++) {
             const std::optional<std::uint64_t> begin =
                 lineStartFrom(source, k * blockBytes, options.longestLine);
             const std::optional<std::uint64_t> end =
@@ -152,6 +154,9 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
             if (lookForQuotes && HasQuotedCell(view)) {
                 quoted = true;
             }
+            if (view.find('\0') != std::string_view::npos) {
+                nul = true;
+            }
             if (lookAtUtf8) {
                 const Utf8Scan utf8 = ScanUtf8(view);
                 if (utf8 == Utf8Scan::Invalid) {
@@ -165,6 +170,7 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     scan.begins[blocks] = size;
     scan.longLine = longLine;
     scan.quotedCell = quoted;
+    scan.nulByte = nul;
     scan.invalidUtf8 = invalid;
     scan.multiByteUtf8 = multiByte;
     std::uint64_t rows = 0;
@@ -276,16 +282,17 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
                       const StreamOptions& options, MarkupOutput& output) {
     const Settings& settings = document.settings();
     if (!options.from) {
-        // UTF-16, recognised by its mark, is decoded whole on the grid's way.
-        char head[2] = {};
-        if (source.readAt(0, head, 2) == 2 && Utf16ByteOrderMark(std::string_view(head, 2))) {
+        // UTF-16, recognised by its mark or its NULs, is decoded whole on
+        // the grid's way.
+        char head[kUtf16SampleBytes] = {};
+        if (RecognisedUtf16(std::string_view(head, source.readAt(0, head, sizeof head)))) {
             return false;
         }
     }
     const TextScan scan =
         scanText(source, options, settings.spreadsheetCells, !options.from.has_value());
 
-    if (scan.longLine || scan.quotedCell) {
+    if (scan.longLine || scan.quotedCell || scan.nulByte) {
         return false;
     }
     char mark[3] = {};
@@ -488,6 +495,18 @@ int anonymousFile() {
 }
 
 }  // namespace
+
+int AnonymousTemporaryFile() {
+    return anonymousFile();
+}
+
+bool TemporaryRoomFor(int fd, std::uint64_t more) {
+    return roomFor(fd, more);
+}
+
+std::string TemporaryFolder() {
+    return temporaryFolder();
+}
 
 std::unique_ptr<TextSource> TextSource::Open(int fd, std::uint64_t gridLimit, bool& tooLarge) {
     tooLarge = false;

@@ -49,6 +49,15 @@ public:
     static std::unique_ptr<TextSource> Open(int fd, std::uint64_t gridLimit, bool& tooLarge);
 };
 
+// A temporary file nobody else can open, removed at once (it is gone when
+// closed); -1 with errno set on failure.
+int AnonymousTemporaryFile();
+// Whether the file system of `fd` keeps room for other programs (a tenth of
+// it, at least 1 GB) after `more` bytes more.
+bool TemporaryRoomFor(int fd, std::uint64_t more);
+// The folder temporary files are made in: $TMPDIR, else /tmp.
+std::string TemporaryFolder();
+
 // How the streaming conversion works; the defaults are the converter's.
 struct StreamOptions {
     int threads = 1;

@@ -6,6 +6,7 @@
 #include "cells/spreadsheet_cells.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
+#include "platform/nul_bytes.h"
 #include "platform/text_encoding.h"
 #include "platform/text_lines.h"
 
@@ -79,6 +80,7 @@ char FindCsvSeparator(std::string_view text) {
 
 ImportedTable ReadCsv(std::string_view text, const CsvReading& reading) {
     using spreadsheet_detail::CellEnd;
+    RefuseNulBytes(text);
     std::optional<char> separator = reading.separator;
     // Excel's first line "sep=;" names the separator.
     if (text.size() >= 5 && text.substr(0, 4) == "sep=" &&
@@ -166,7 +168,7 @@ std::optional<char> CsvSeparatorSetting(std::string_view text) {
     if (text.size() == 1 && text[0] != '"' && text[0] != '\r' && text[0] != '\n') {
         return text[0];
     }
-    throw Error(std::string(kMsgBadSeparator));
+    throw Error(std::string(kMsgBadSeparator), std::string(kMsgBadSeparatorEnglish));
 }
 
 }  // namespace kalupa

@@ -47,5 +47,7 @@ std::optional<char> CsvSeparatorSetting(std::string_view text);
 // "Oddělovač v CSV musí být jeden znak, nebo \t pro tabulátor."
 inline constexpr std::string_view kMsgBadSeparator =
     "Odd\xEClova\xE8 v CSV mus\xED b\xFDt jeden znak, nebo \\t pro tabul\xE1tor.";
+inline constexpr std::string_view kMsgBadSeparatorEnglish =
+    "The CSV separator must be one character, or \\t for a tab.";
 
 }  // namespace kalupa

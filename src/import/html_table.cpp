@@ -11,6 +11,7 @@
 #include "import/html_entities.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
+#include "platform/nul_bytes.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -684,7 +685,7 @@ private:
     // Counts `cells` laid out; a page past its budget is too large.
     void charge(std::size_t cells) {
         if (cells > *budget_) {
-            throw Error(std::string(kMsgTableTooLarge));
+            throw TableTooLarge();
         }
         *budget_ -= cells;
     }
@@ -789,7 +790,7 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
     }
     const std::uint32_t limit = static_cast<std::uint32_t>(CellGrid::kMaxCount);
     if (col >= limit) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     colspan = std::min(colspan, limit - col);
     cellCol_ = col;
@@ -825,7 +826,7 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
 void TableReader::addPlainCell(bool header, std::string_view text) {
     const std::uint32_t col = nextCol_;
     if (col >= static_cast<std::uint32_t>(CellGrid::kMaxCount)) {
-        throw Error(std::string(kMsgTableTooLarge));
+        throw TableTooLarge();
     }
     nextCol_ = col + 1;
     width_ = std::max(width_, col + 1);
@@ -835,7 +836,7 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     CellGrid::TextSpan span{static_cast<std::uint32_t>(begin), 0};
     if (emptyFiller_ == nullptr || text != *emptyFiller_) {
         if (begin + text.size() > UINT32_MAX) {
-            throw Error(std::string(kMsgTableTooLarge));
+            throw TableTooLarge();
         }
         block.append(text);
         span.size = static_cast<std::uint32_t>(text.size());
@@ -869,7 +870,7 @@ void TableReader::endCell() {
             span.size = 0;
         }
         if (block.size() > UINT32_MAX) {
-            throw Error(std::string(kMsgTableTooLarge));
+            throw TableTooLarge();
         }
     } else if (mode_ == Mode::Summary && text_.active()) {
         text_.finish();
@@ -1126,7 +1127,12 @@ public:
           selection_(selection),
           index_(index),
           emptyFiller_(emptyFiller),
-          budget_(std::max(page.size() * kCellsPerByte, kMinCellBudget)) {}
+          budget_(std::max(page.size() * kCellsPerByte, kMinCellBudget)) {
+        if (page.find('\0') != std::string_view::npos) {
+            withoutNuls_ = WithoutNulBytes(page);
+            s_ = withoutNuls_;
+        }
+    }
 
     void run();
 
@@ -1165,6 +1171,9 @@ private:
     std::size_t skipRawText(std::size_t from, std::string_view name) const;
 
     std::string_view s_;
+    // The page without its NUL bytes, when it holds any: a browser drops a
+    // NUL in text (and a tag's NUL is no letter of its name either).
+    std::string withoutNuls_;
     const HtmlReading& reading_;
     Selection selection_;
     std::size_t index_;
@@ -1176,7 +1185,11 @@ private:
     std::vector<std::unique_ptr<TableReader>> stack_;
     std::vector<std::size_t> summaryOf_;  // for each open table, its summary's index
     std::size_t untracked_ = 0;           // tables open beyond kMaxDepth
-    std::size_t pos_ = 0;                 // where reading goes on
+    // Table start tags a bogus comment ("<![CDATA[<table>", "<!x<table>")
+    // swallowed outside every table, not yet matched by an end tag: a browser
+    // sees no table there, so the rows after one are no fragment of a table.
+    std::size_t hiddenTables_ = 0;
+    std::size_t pos_ = 0;  // where reading goes on
     char name_[kMaxName] = {};
     std::size_t nameSize_ = 0;
 };
@@ -1361,6 +1374,9 @@ void PageReader::startTag(StartTag& tag) {
         case Tag::Tr:
         case Tag::Td:
         case Tag::Th:
+            if (tracked && table == nullptr && hiddenTables_ > 0) {
+                return;  // rows of a table a comment hid: a browser ignores them
+            }
             if (tracked && table == nullptr) {
                 // Rows without a table: a fragment of one.
                 startTable();
@@ -1399,6 +1415,8 @@ void PageReader::endTag(std::string_view name, std::string_view source) {
             } else if (table != nullptr) {
                 structureInOuterCells(false, source);
                 endTable();
+            } else if (hiddenTables_ > 0) {
+                --hiddenTables_;
             }
             return;
         case Tag::Caption:
@@ -1729,6 +1747,30 @@ bool PageReader::plainCell() {
     return true;
 }
 
+// How many table start tags ("<table" then a blank, "/", ">" or the end) a
+// run of text holds, in any letter case.
+std::size_t tableStartsIn(std::string_view text) {
+    constexpr std::string_view kStart = "<table";
+    std::size_t count = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (text.size() - at < kStart.size()) {
+            break;
+        }
+        bool same = true;
+        for (std::size_t i = 1; i < kStart.size() && same; ++i) {
+            same = (text[at + i] | 0x20) == kStart[i];
+        }
+        const std::size_t after = at + kStart.size();
+        const char c = after < text.size() ? text[after] : ' ';
+        if (same && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' ||
+                     c == '>')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void PageReader::run() {
     const std::size_t n = s_.size();
     const char* const data = s_.data();
@@ -1766,8 +1808,13 @@ void PageReader::run() {
                     pos_ = close == std::string_view::npos ? n : close + 3;
                 }
             } else {
+                // A bogus comment, "<![CDATA[" among them outside foreign
+                // content: it ends at the first ">", as in a browser.
                 const std::size_t close = s_.find('>', at + 2);
                 pos_ = close == std::string_view::npos ? n : close + 1;
+                if (stack_.empty() && untracked_ == 0) {
+                    hiddenTables_ += tableStartsIn(s_.substr(at + 2, pos_ - at - 2));
+                }
             }
             continue;
         }

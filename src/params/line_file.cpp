@@ -1,6 +1,9 @@
 #include "params/line_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/file_handle.h"
 
@@ -15,10 +18,14 @@ bool LineFile::Open(const std::string& path) {
         return false;
     }
     linesRead_ = 0;
-    handle_ = FileOpenRead(path);
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    do {
+        handle_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (handle_ < 0 && errno == EINTR);
     struct stat st {};
-    if (handle_ != -1 && ::fstat(handle_, &st) == 0 && S_ISDIR(st.st_mode)) {
-        // A folder opens for reading on POSIX, but it is no file to read.
+    if (handle_ != -1 && (::fstat(handle_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        // A folder, a device or a FIFO opens for reading on POSIX, but it is
+        // no file to read: a device may never end, a FIFO waits for its writer.
         FileClose(handle_);
         handle_ = -1;
     }

@@ -16,8 +16,9 @@ public:
     LineFile& operator=(const LineFile&) = delete;
     ~LineFile();
 
-    // Opens an existing file (no folder); its size is taken now. False, with
-    // the open file left untouched, when a file is already open.
+    // Opens an existing regular file (no folder, device or FIFO); its size is
+    // taken now. False, with the open file left untouched, when a file is
+    // already open.
     bool Open(const std::string& path);
     // Closes an open file; harmless when none is. False when closing failed.
     bool Close();

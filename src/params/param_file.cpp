@@ -90,12 +90,20 @@ std::string ParamVersionLine(const std::string& versionText) {
 
 LoadOutcome LoadParams(const std::string& path, Document& document, const std::string& versionText,
                        LoadReport* report) {
+    // A folder is no file at all; a device or a FIFO is something else.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        return LoadOutcome::NotRegular;
+    }
     if (!FileExists(path)) {
         return LoadOutcome::NoFile;
     }
     LineFile file;
     if (!file.Open(path)) {
         return LoadOutcome::NoFile;
+    }
+    if (file.size() > kMaxParamFileBytes) {
+        return LoadOutcome::TooLarge;
     }
     int lineNumber = 1;
     if (file.ReadLine() != ParamVersionLine(versionText)) {
@@ -233,12 +241,16 @@ bool SaveParams(const std::string& path, const Document& document, const std::st
         return false;
     }
     // One buffer, one write: the file is replaced whole or not at all.
+    return ReplaceFileContent(path, ParamFileBytes(document, versionText), error);
+}
+
+std::string ParamFileBytes(const Document& document, const std::string& versionText) {
     std::string content;
     for (const std::string& line : paramFileContent(document, versionText)) {
         content += line;
         content += "\r\n";
     }
-    return ReplaceFileContent(path, content, error);
+    return content;
 }
 
 }  // namespace kalupa

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,10 +24,17 @@ private:
 };
 
 enum class LoadOutcome {
-    NoFile,           // nothing at the path, or it could not be opened: nothing changed
+    NoFile,           // nothing at the path (a folder), or it could not be opened: nothing changed
+    NotRegular,       // a device, a FIFO or a socket: not read, nothing changed
+    TooLarge,         // larger than kMaxParamFileBytes: not read, nothing changed
     VersionMismatch,  // the first line is not the version line: nothing applied
     Loaded,
 };
+
+// The largest parameter file read. The file as saved stays under 1 MiB even
+// with long texts in every field and the column table; a larger one is
+// damaged or something else, and reading it would hold the start for long.
+inline constexpr std::int64_t kMaxParamFileBytes = std::int64_t{16} << 20;
 
 // What a load met besides its outcome.
 struct LoadReport {
@@ -64,6 +72,9 @@ inline bool SaveParams(const std::string& path, const Document& document,
     SystemError ignored;
     return SaveParams(path, document, versionText, ignored);
 }
+
+// The bytes SaveParams writes for `document`.
+std::string ParamFileBytes(const Document& document, const std::string& versionText);
 
 // "Verze tohoto datového souboru neodpovídá verzi programu. Soubor není načten."
 extern const std::string_view kMsgParamVersionMismatch;

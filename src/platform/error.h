@@ -49,8 +49,17 @@ public:
 // one, for the window's.
 struct SystemError {
     int code = 0;
-    std::string reason() const { return std::strerror(code); }
+    std::string reason() const;
 };
+
+// The program's own code for a path that is there but is no regular file (a
+// folder, a device, a FIFO, a socket), which a save must not replace; no
+// errno says it.
+inline constexpr int kErrNotRegularFile = -1;
+
+inline std::string SystemError::reason() const {
+    return code == kErrNotRegularFile ? "not a regular file" : std::strerror(code);
+}
 
 // Shown for a failure that has no message of the program's own.
 inline constexpr const char* kMsgOperationFailed =

@@ -3,6 +3,8 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/error.h"
+
 namespace kalupa {
 namespace {
 
@@ -43,6 +45,9 @@ constexpr std::array kWordings = {
 }  // namespace
 
 std::string ErrorText(int code) {
+    if (code == kErrNotRegularFile) {
+        return "není to obyčejný soubor";
+    }
     for (const ErrorWording& wording : kWordings) {
         if (wording.code == code) {
             return wording.text;

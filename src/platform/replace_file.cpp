@@ -129,6 +129,11 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
     return false;
 }
 
+bool HoldsNonRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 FileReplacement::~FileReplacement() {
     discard();
 }
@@ -143,16 +148,25 @@ void FileReplacement::discard() {
 
 bool FileReplacement::Begin(const std::string& path, SystemError& error, Options options) {
     discard();
+    prepared_ = false;
     if (!options.followLinks) {
         target_ = path;
     } else if (!ResolveLinks(path, target_)) {
         error.code = errno;
         return false;
     }
+    // Only a regular file is replaced: renaming over a device, a FIFO or a
+    // socket would put a file where the system or another program expects
+    // that node. Nothing is created beside it then.
     struct stat existing {};
     exists_ = (options.followLinks ? ::stat(target_.c_str(), &existing)
-                                   : ::lstat(target_.c_str(), &existing)) == 0 &&
-              S_ISREG(existing.st_mode);
+                                   : ::lstat(target_.c_str(), &existing)) == 0;
+    if (exists_ && !S_ISREG(existing.st_mode) &&
+        !(!options.followLinks && S_ISLNK(existing.st_mode))) {
+        error.code = S_ISDIR(existing.st_mode) ? EISDIR : kErrNotRegularFile;
+        return false;
+    }
+    exists_ = exists_ && S_ISREG(existing.st_mode);
     if (exists_) {
         uid_ = existing.st_uid;
         gid_ = existing.st_gid;
@@ -176,10 +190,13 @@ bool FileReplacement::Begin(const std::string& path, SystemError& error, Options
     return true;
 }
 
-bool FileReplacement::Commit(SystemError& error) {
+bool FileReplacement::Prepare(SystemError& error) {
     if (fd_ < 0) {
         error.code = EBADF;
         return false;
+    }
+    if (prepared_) {
+        return true;
     }
     if (exists_ && (uid_ != ::geteuid() || gid_ != ::getegid())) {
         // Another user's file stays theirs where this process may say so;
@@ -189,8 +206,20 @@ bool FileReplacement::Commit(SystemError& error) {
         }
     }
     // The mode after the owner: changing the owner clears set-id bits.
-    if (::fchmod(fd_, mode_) != 0 || !FileFlush(fd_) ||
-        std::rename(scratch_.c_str(), target_.c_str()) != 0) {
+    if (::fchmod(fd_, mode_) != 0 || !FileFlush(fd_)) {
+        error.code = errno != 0 ? errno : EIO;
+        discard();
+        return false;
+    }
+    prepared_ = true;
+    return true;
+}
+
+bool FileReplacement::Commit(SystemError& error) {
+    if (!Prepare(error)) {
+        return false;
+    }
+    if (std::rename(scratch_.c_str(), target_.c_str()) != 0) {
         error.code = errno != 0 ? errno : EIO;
         discard();
         return false;
@@ -203,8 +232,8 @@ bool FileReplacement::Commit(SystemError& error) {
     return closed;
 }
 
-bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error) {
-    FileReplacement replacement;
+bool PrepareFileContent(FileReplacement& replacement, const std::string& path,
+                        std::string_view content, SystemError& error) {
     if (!replacement.Begin(path, error)) {
         return false;
     }
@@ -212,7 +241,12 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, Syste
         error.code = errno;
         return false;
     }
-    return replacement.Commit(error);
+    return replacement.Prepare(error);
+}
+
+bool ReplaceFileContent(const std::string& path, std::string_view content, SystemError& error) {
+    FileReplacement replacement;
+    return PrepareFileContent(replacement, path, content, error) && replacement.Commit(error);
 }
 
 }  // namespace kalupa

@@ -50,6 +50,13 @@ public:
     }
     // The scratch file's handle, for writing, from Begin to Commit.
     int handle() const { return fd_; }
+    // The scratch file's path, from Begin to Commit.
+    const std::string& scratchPath() const { return scratch_; }
+    // Gives the written content the old file's owner and mode and flushes it
+    // to the disk: all that Commit does before its rename, so that files
+    // saved together can be made ready first and renamed one right after
+    // another. Commit calls it when it was not called.
+    bool Prepare(SystemError& error);
     // Puts the written content in place of the file.
     bool Commit(SystemError& error);
 
@@ -59,6 +66,7 @@ private:
     std::string target_;
     std::string scratch_;
     int fd_ = -1;
+    bool prepared_ = false;
     bool exists_ = false;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
@@ -72,6 +80,17 @@ bool ReplaceFileContent(const std::string& path, std::string_view content, Syste
 // Removes the unlocked scratch files of this user's that saves of `paths`
 // left behind, reading each folder once (links followed, as Begin does).
 void RemoveAbandonedScratchFiles(const std::vector<std::string>& paths);
+
+// Begins `replacement` of the file at `path`, writes `content` and prepares
+// it, so that only its Commit is left. False, with `error` set and nothing
+// left behind, on failure.
+bool PrepareFileContent(FileReplacement& replacement, const std::string& path,
+                        std::string_view content, SystemError& error);
+
+// Whether `path`, followed through its links, names something that is there
+// and is no regular file (a folder, a device, a FIFO, a socket): what a
+// FileReplacement refuses to replace.
+bool HoldsNonRegularFile(const std::string& path);
 
 // Where a save of `path` writes: the path a chain of links ends at (the path
 // itself when it is no link). False with errno set (ELOOP for a loop) when

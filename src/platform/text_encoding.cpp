@@ -271,13 +271,41 @@ std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<Utf16Order> Utf16OrderByNuls(std::string_view head) {
+    head = head.substr(0, std::min(head.size(), kUtf16SampleBytes));
+    const std::size_t units = head.size() / 2;
+    std::size_t firstNul = 0;   // NUL as the unit's first byte
+    std::size_t secondNul = 0;  // NUL as its second byte
+    for (std::size_t i = 0; i < units; ++i) {
+        firstNul += head[2 * i] == '\0' ? 1 : 0;
+        secondNul += head[2 * i + 1] == '\0' ? 1 : 0;
+    }
+    const auto highBytes = [units](std::size_t high, std::size_t low) {
+        return units > 0 && high * 2 >= units && low * 4 <= high;
+    };
+    if (highBytes(secondNul, firstNul)) {
+        return Utf16Order::LittleEndian;
+    }
+    if (highBytes(firstNul, secondNul)) {
+        return Utf16Order::BigEndian;
+    }
+    return std::nullopt;
+}
+
+std::optional<Utf16Order> RecognisedUtf16(std::string_view bytes) {
+    if (const std::optional<Utf16Order> mark = Utf16ByteOrderMark(bytes)) {
+        return mark;
+    }
+    return Utf16OrderByNuls(bytes);
+}
+
 namespace {
 
 // Decodes UTF-16 into `out` as Utf16ToText describes, with the calls
 // DecodeUtf8 makes (`remaining` counts units of the input).
 template <typename Out>
-void DecodeUtf16(std::string_view utf16, Utf16Order order, Out& out) {
-    if (Utf16ByteOrderMark(utf16) == order) {
+void DecodeUtf16(std::string_view utf16, Utf16Order order, Out& out, bool dropMark = true) {
+    if (dropMark && Utf16ByteOrderMark(utf16) == order) {
         utf16.remove_prefix(2);
     }
     const std::array<short, cp1250::kTableSize>& bytes = cp1250::byteTable();
@@ -326,10 +354,10 @@ char* WriteUtf16AsText(std::string_view utf16, Utf16Order order, char* out) {
     return writer.at;
 }
 
-std::string Utf16ToText(std::string_view utf16, Utf16Order order) {
+std::string Utf16ToText(std::string_view utf16, Utf16Order order, bool dropMark) {
     // A byte a unit (and one for an odd last byte), but where references come.
     TextBuilder out(utf16.size() / 2 + utf16.size() % 2);
-    DecodeUtf16(utf16, order, out);
+    DecodeUtf16(utf16, order, out, dropMark);
     return std::move(out).take();
 }
 
@@ -371,7 +399,7 @@ std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order) {
 }
 
 std::string DecodeRecognisedText(std::string_view bytes) {
-    if (const std::optional<Utf16Order> order = Utf16ByteOrderMark(bytes)) {
+    if (const std::optional<Utf16Order> order = RecognisedUtf16(bytes)) {
         return Utf16ToText(bytes, *order);
     }
     return LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : std::string(bytes);

@@ -87,11 +87,24 @@ enum class Utf16Order { LittleEndian, BigEndian };
 // none without one.
 std::optional<Utf16Order> Utf16ByteOrderMark(std::string_view bytes);
 
+// The byte order of UTF-16 without a byte-order mark, told from where the NUL
+// bytes stand in `head` (a text's first bytes, kUtf16SampleBytes are
+// enough): in UTF-16 of a table, mostly Latin letters, digits, tabs and line
+// breaks, one byte of most units is NUL, and a Windows-1250 text holds no
+// NUL. The order whose high bytes hold NULs in at least half the units and
+// at least four times as many as the low bytes; none otherwise.
+std::optional<Utf16Order> Utf16OrderByNuls(std::string_view head);
+inline constexpr std::size_t kUtf16SampleBytes = 4096;
+
+// The byte order of UTF-16 text: by its mark, else by Utf16OrderByNuls.
+std::optional<Utf16Order> RecognisedUtf16(std::string_view bytes);
+
 // UTF-16 in `order` to Windows-1250 text, as Utf8ToText does for UTF-8: a
 // leading byte-order mark is dropped, a character Windows-1250 has becomes its
 // byte, any other its reference (one for a surrogate pair), and an unpaired
-// surrogate or an odd last byte the reference of U+FFFD.
-std::string Utf16ToText(std::string_view utf16, Utf16Order order);
+// surrogate or an odd last byte the reference of U+FFFD. A part of a text
+// that does not start it keeps a mark it starts with (`dropMark` false).
+std::string Utf16ToText(std::string_view utf16, Utf16Order order, bool dropMark = true);
 // The size of Utf16ToText(utf16, order), found without making the text.
 std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order);
 // Utf16ToText written at `out`, which has room for Utf16TextSize(utf16,
@@ -104,8 +117,8 @@ char* WriteUtf16AsText(std::string_view utf16, Utf16Order order, char* out);
 std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order);
 
 // The bytes of a file whose encoding the program recognises: UTF-16 by its
-// byte-order mark, UTF-8 as LooksLikeUtf8 finds it, else Windows-1250 as
-// they are.
+// byte-order mark or its NUL bytes (RecognisedUtf16), UTF-8 as LooksLikeUtf8
+// finds it, else Windows-1250 as they are.
 std::string DecodeRecognisedText(std::string_view bytes);
 
 // The program's text as file bytes in `encoding`, without a byte-order mark.

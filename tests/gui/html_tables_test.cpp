@@ -230,6 +230,48 @@ private slots:
         f->messages.clear();
     }
 
+    // A NUL byte no cell may hold: a text or CSV file that has one is
+    // refused with its line named and the input left as it was; in a page a
+    // browser drops it, and so does the reading of the page's table.
+    void nulBytesAreRefusedOrDropped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");  // none: opened
+        QTest::addColumn<QByteArray>("input");
+        const QString line2 = u8("Text obsahuje na řádku 2 znak NUL (bajt 0).");
+        QTest::newRow("text") << "a.txt" << QByteArray("a\tb\r\nc\0d\r\n", 10) << line2
+                              << QByteArray("before");
+        QTest::newRow("text, lines ended by CR")
+            << "a.txt" << QByteArray("a\rb\r\0", 5)
+            << u8("Text obsahuje na řádku 3 znak NUL (bajt 0).") << QByteArray("before");
+        QTest::newRow("CSV") << "a.csv" << QByteArray("a;b\r\n\0c;d\r\n", 11) << line2
+                             << QByteArray("before");
+        QTest::newRow("UTF-16 without a mark")
+            << "a.txt" << QByteArray("a\0\t\0\x0D\x01\r\0\n\0", 10) << QString()
+            << QByteArray("a\t\xE8\r\n");
+        QTest::newRow("page") << "a.html"
+                              << QByteArray("<table><tr><td>a\0b</td></tr></table>", 37)
+                              << QString() << QByteArray("ab\r\n");
+    }
+    void nulBytesAreRefusedOrDropped() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, input);
+        f->window->setInputBytes("before");
+        open(name, file);
+        QCOMPARE(f->messages, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(QByteArray::fromStdString(f->window->inputBytes()), input);
+    }
+    // Pasted text with a NUL is refused as an opened one is.
+    void pastedNulIsRefused() {
+        f->window->setInputBytes("before");
+        putOnClipboard(QString::fromUtf8("a\tb\nc", 5) + QChar(0) + QStringLiteral("d"), {});
+        f->window->paste();
+        QCOMPARE(f->messages, QStringList{u8("Text obsahuje na řádku 2 znak NUL (bajt 0).")});
+        QCOMPARE(f->window->inputBytes(), std::string("before"));
+    }
+
     void pageWithSeveralTablesOffersAChoice() {
         const QByteArray page =
             "<table><tr><td>first</td></tr></table><p>...</p>"

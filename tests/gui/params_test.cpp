@@ -332,6 +332,63 @@ private slots:
         }
     }
 
+    // A parameter file that is a FIFO or a device is never replaced: the
+    // close names it in its warning and the node stays as it was, with
+    // nothing made beside it. One too large to be read is left unread and
+    // unsaved. (A device node is made only by root.)
+    void closeNeverReplacesWhatIsNoFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << u8("není to obyčejný soubor");
+        QTest::newRow("device") << "device" << u8("není to obyčejný soubor");
+        QTest::newRow("too large") << "large" << u8("je větší než 16 MiB, zůstal, jak byl");
+    }
+    void closeNeverReplacesWhatIsNoFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString folder = f->path(QStringLiteral("nodes"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + QStringLiteral("/p.dat");
+        const QByteArray name = QFile::encodeName(file);
+        struct stat zero {};
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "device") {
+            if (::stat("/dev/zero", &zero) != 0 ||
+                ::mknod(name.constData(), S_IFCHR | 0666, zero.st_rdev) != 0) {
+                QSKIP("a device node needs root");
+            }
+        } else {
+            writeAll(file, "Verze 1.0\r\n");
+            QVERIFY(QFile::resize(file, qint64{3} << 30));
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+        MainWindow& w = f->start({QStringLiteral("-d"), file});
+        w.show();
+        f->edit("eJine")->setText(QStringLiteral("<P>"));
+        f->answers = {true};
+        w.closeWindow();
+        QCOMPARE(f->questions.size(), 1);
+        QCOMPARE(f->questions[0], u8("Nastavení se nepodařilo uložit:\n") + file + u8(": ") +
+                                      reason +
+                                      u8("\n\nZavřete-li okno teď, změny nastavení se ztratí."));
+        QVERIFY2(f->messages.isEmpty(), "no version message: the file was not read");
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        // Beside a file left unread the folder's lock is taken as for any save.
+        const QStringList entries =
+            kind == "large" ? QStringList{QStringLiteral(".kalupa.lock"), QStringLiteral("p.dat")}
+                            : QStringList{QStringLiteral("p.dat")};
+        QCOMPARE(
+            QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+            entries);
+    }
+
     // A close whose clipboard text the background copy cannot take over says
     // why, with the window back on the screen, and lets the user go back and
     // save the markup; a close that hands it over, and a quit request, ask

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,8 @@
 #include "html/generator_input.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
+#include "platform/nul_bytes.h"
+#include "platform/text_encoding.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -270,6 +273,266 @@ TEST(Convert, MarkupGoesWhereTheSharedOutputStands) {
         ::close(fd);
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(ReadBytes(path) == "before\n" + markup + "after\n");
+    }
+}
+
+// A signal that ends the converter while it writes --output's scratch file
+// removes that file: the old file stays whole and nothing is left beside it,
+// and the exit status tells the signal. The signal is sent the moment the
+// scratch file appears (inotify), when the markup is being written.
+TEST(Convert, ASignalDuringTheOutputLeavesNoScratchFile) {
+    TempDir dir;
+    std::string table;
+    for (int r = 0; table.size() < (std::size_t{64} << 20); ++r) {
+        table += "row " + std::to_string(r) + "\tsome cell text\t" + std::to_string(r) + "\r\n";
+    }
+    WriteBytes(dir.file("in.txt"), table);
+    table.clear();
+    table.shrink_to_fit();
+    const std::string out = dir.file("out.html");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteBytes(out, "old markup");
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ExecConverter(::open("/dev/null", O_RDONLY), dir.file("stdout"), dir.file("stderr"),
+                          dir.file("config"), {"--output", out, dir.file("in.txt")}, Locale{});
+        }
+        bool seen = false;
+        alignas(inotify_event) char events[4096];
+        while (!seen) {
+            const ssize_t n = ::read(watch, events, sizeof events);
+            ASSERT_GT(n, 0);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                seen = seen || (event->len > 0 &&
+                                std::string_view(event->name).starts_with("out.html.kalupa-"));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(watch);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status) << ": finished first";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadBytes(out), "old markup");
+        Strings entries;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            entries.push_back(entry.path().filename().string());
+        }
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (Strings{"in.txt", "out.html", "stderr", "stdout"}));
+    }
+}
+
+// UTF-16 without a byte-order mark, in either byte order: --from auto and
+// --from utf-16 read it as UTF-16, any other reading refuses it as it
+// refuses UTF-16 with its mark; never markup laced with NULs.
+TEST(Convert, Utf16WithoutAMarkIsNeverConvertedAsNuls) {
+    const std::string table = "Název\tCena\r\nčaj\t12\r\n";
+    const std::string markup = Convert({}, W(table)).out;
+    ASSERT_NE(markup.find(W("<td class=rs>čaj</td>")), std::string::npos);
+    const std::string le = test::Utf16Of(table, Utf16Order::LittleEndian, false);
+    const std::string be = test::Utf16Of(table, Utf16Order::BigEndian, false);
+    const std::string refused =
+        "kalupa-convert: standard input: the input is UTF-16 (every other byte is NUL): give "
+        "--from utf-16 or --from auto\n";
+    const struct {
+        const char* name;
+        Strings args;
+        const std::string& input;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"little-endian, the default", {}, le, 2, "", refused},
+        {"big-endian, the default", {}, be, 2, "", refused},
+        {"little-endian as Windows-1250", {"--from", "windows-1250"}, le, 2, "", refused},
+        {"big-endian as UTF-8", {"--from", "utf-8"}, be, 2, "", refused},
+        {"little-endian as CSV", {"--input", "csv"}, le, 2, "", refused},
+        {"little-endian, auto", {"--from", "auto"}, le, 0, markup, ""},
+        {"big-endian, auto", {"--from", "auto"}, be, 0, markup, ""},
+        {"big-endian, UTF-16", {"--from", "utf-16"}, be, 0, markup, ""},
+        {"little-endian, UTF-16", {"--from", "utf-16"}, le, 0, markup, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.find('\0'), std::string::npos);
+    }
+    // From a file, read in pieces on the streaming path, the same.
+    TempDir dir;
+    WriteBytes(dir.file("be.txt"), be);
+    EXPECT_EQ(Convert({dir.file("be.txt")}).err,
+              "kalupa-convert: " + dir.file("be.txt") +
+                  ": the input is UTF-16 (every other byte is NUL): give --from utf-16 or --from "
+                  "auto\n");
+    EXPECT_EQ(Convert({"--from", "auto", dir.file("be.txt")}).out, markup);
+}
+
+// A NUL byte never reaches the markup: a text or CSV table with one is
+// refused, naming its line (the window refuses it the same way), and a page
+// is read as a browser reads it, without its NULs.
+TEST(Convert, NulBytesAreRefusedOrDropped) {
+    using namespace std::string_literals;
+    const auto says = [](int line) {
+        return "kalupa-convert: The text holds a NUL character (byte 0) on line " +
+               std::to_string(line) + ".\n";
+    };
+    const std::string page = "<table><tr><td>a</td><td title=x>b</td></tr></table>";
+    const std::string pageMarkup = Convert({"--input", "html"}, page).out;
+    ASSERT_NE(pageMarkup.find("<th>b</th>"), std::string::npos);
+    TempDir dir;
+    WriteBytes(dir.file("nul.txt"), "a\tb\r\nc\td\r\ne\0f\r\n"s);
+    const struct {
+        const char* name;
+        Strings args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"first byte", {}, "\0a\tb\r\n"s, 2, "", says(1)},
+        {"in a cell of line 2", {}, "a\tb\r\nc\0\td\r\n"s, 2, "", says(2)},
+        {"last line without a break", {}, "a\r\nb\r\n\0"s, 2, "", says(3)},
+        {"after lines ended by CR", {}, "a\rb\rc\0"s, 2, "", says(3)},
+        {"after a blank line", {}, "a\r\n\r\n\0"s, 2, "", says(3)},
+        {"in a quoted spreadsheet cell", {"--spreadsheet"}, "\"a\nb\0\"\tc\r\n"s, 2, "", says(2)},
+        {"read as UTF-8", {"--from", "utf-8"}, "\xC4\x8D\t\0\r\n"s, 2, "", says(1)},
+        {"read as UTF-8, auto", {"--from", "auto"}, "\xC4\x8D\r\n\0"s, 2, "", says(2)},
+        {"a file, read in pieces", {dir.file("nul.txt")}, "", 2, "", says(3)},
+        {"a CSV file", {"--input", "csv"}, "a;b\r\nc;\0d\r\n"s, 2, "", says(2)},
+        {"a page: in a cell's text",
+         {"--input", "html"},
+         "<table><tr><td>\0a</td><td title=x>b\0</td></tr></table>"s,
+         0,
+         pageMarkup,
+         ""},
+        {"a page: in a tag and an attribute",
+         {"--input", "html"},
+         "<table><t\0r><td>a</td><td ti\0tle=x>b</td></tr></table>"s,
+         0,
+         pageMarkup,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Convert(c.args, c.input);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(Convert({}, "abc\0\r\n"s, "", Locale{nullptr, "cs_CZ.UTF-8", nullptr, nullptr}).err,
+              "kalupa-convert: Text obsahuje na řádku 1 znak NUL (bajt 0).\n");
+}
+
+// The readers' refusals speak the terminal's language: an English locale
+// reads no Czech from the HTML, CSV or text reader, a Czech one no English.
+TEST(Convert, ReadersRefuseInTheLocalesLanguage) {
+    std::string wide = "<table>";
+    for (int r = 0; r < 200; ++r) {
+        wide += "<tr><td colspan=1000 rowspan=65534>x";
+    }
+    const Locale czech{nullptr, "cs_CZ.UTF-8", nullptr, nullptr};
+    const struct {
+        const char* name;
+        Strings args;
+        std::string input;
+        std::string english;
+        std::string czech;
+    } cases[] = {
+        {"HTML table too large",
+         {"--input", "html"},
+         wide,
+         "kalupa-convert: The table is too large.\n",
+         "kalupa-convert: Tabulka je příliš velká.\n"},
+        {"CSV separator of two characters",
+         {"--input", "csv", "--separator", ";;"},
+         "a;b\r\n",
+         "kalupa-convert: The CSV separator must be one character, or \\t for a tab.\n",
+         "kalupa-convert: Oddělovač v CSV musí být jeden znak, nebo \\t pro tabulátor.\n"},
+        {"CSV with a NUL",
+         {"--input", "csv"},
+         std::string("a;b\r\nc\0;d\r\n", 11),
+         "kalupa-convert: The text holds a NUL character (byte 0) on line 2.\n",
+         "kalupa-convert: Text obsahuje na řádku 2 znak NUL (bajt 0).\n"},
+        {"text with a NUL",
+         {},
+         std::string("abc\0\r\n", 6),
+         "kalupa-convert: The text holds a NUL character (byte 0) on line 1.\n",
+         "kalupa-convert: Text obsahuje na řádku 1 znak NUL (bajt 0).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome english = Convert(c.args, c.input);
+        EXPECT_EQ(english.status, 2);
+        EXPECT_EQ(english.err, c.english);
+        const Outcome inCzech = Convert(c.args, c.input, "", czech);
+        EXPECT_EQ(inCzech.status, 2);
+        EXPECT_EQ(inCzech.err, c.czech);
+    }
+}
+
+// A UTF-16 table of several pieces is decoded in pieces on the streaming
+// path and converted as the same table in UTF-8 is, also when a line too
+// long for the streaming renderer turns the run over to the grid.
+TEST(Convert, Utf16TablesStreamAsUtf8Ones) {
+    std::string table;
+    for (int r = 0; table.size() < (std::size_t{6} << 20); ++r) {
+        table += "řádek " + std::to_string(r) + "\t→ 😀\tčaj ½€\r\n";
+    }
+    const std::string longLine = table + std::string(std::size_t{3} << 20, 'x') + "\r\n";
+    TempDir dir;
+    for (const auto& [name, text] :
+         {std::pair{"pieces", table}, std::pair{"a long line", longLine}}) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir.file("in8.txt"), text);
+        WriteBytes(dir.file("le.txt"), test::Utf16Of(text, Utf16Order::LittleEndian, true));
+        WriteBytes(dir.file("be.txt"), test::Utf16Of(text, Utf16Order::BigEndian, false));
+        const Outcome utf8 = Convert({"--from", "utf-8", "--to", "utf-8", dir.file("in8.txt")});
+        ASSERT_EQ(utf8.status, 0) << utf8.err;
+        for (const Strings& args : {Strings{"--from", "utf-16", dir.file("le.txt")},
+                                    Strings{"--from", "auto", dir.file("be.txt")}}) {
+            Strings all = args;
+            all.insert(all.begin(), {"--to", "utf-8"});
+            const Outcome run = Convert(all);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == utf8.out) << args[1];
+        }
+    }
+}
+
+// A parameter file is read only when it is a regular file of at most
+// 16 MiB: a FIFO (which would wait for a writer) or a sparse huge file is
+// refused at once, naming the file.
+TEST(Convert, OnlyASmallRegularParameterFileIsRead) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.file("huge.dat");
+    WriteBytes(huge, CrLfLines(DefaultParamLines()));
+    std::filesystem::resize_file(huge, std::uintmax_t{3} << 30);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {fifo, "it is not a regular file"},
+        {huge, "it is larger than 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome run = Convert({"--params", c.path}, "a\tb\r\n");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "kalupa-convert: cannot load the parameter file " + c.path + ": " + c.why + "\n");
     }
 }
 
@@ -699,7 +962,11 @@ TEST(Convert, TablesOfPagesAndCsvFiles) {
          "a;b\n\"c;d\";1,5\n",
          0,
          "<td class=rs>5</td>"},
-        {"CSV bad separator", {"--input", "csv", "--separator", ";;"}, "a", 2, "jeden znak"},
+        {"CSV bad separator",
+         {"--input", "csv", "--separator", ";;"},
+         "a",
+         2,
+         "The CSV separator must be one character"},
         {"CSV in UTF-16",
          {"--input", "csv", "--from", "auto"},
          test::Utf16Of("a\tb\r\nč\t→\r\n", Utf16Order::LittleEndian, true),
@@ -855,7 +1122,8 @@ TEST(Convert, EmptyInputGivesTheFrame) {
     EXPECT_EQ(run.out, CrLfLines({"<center>", "<table>", "</table>", "</center>"}));
 }
 
-// Whatever bytes arrive, the converter ends normally with markup.
+// Whatever bytes arrive, the converter ends normally: with markup, or, for
+// a text with a NUL byte, with the refusal naming that byte's line.
 TEST(Convert, ArbitraryBytesNeverCrash) {
     unsigned state = 12345;
     auto next = [&state] {
@@ -872,6 +1140,14 @@ TEST(Convert, ArbitraryBytesNeverCrash) {
             input.push_back(pick[static_cast<unsigned char>(next()) % 6]);
         }
         const Outcome run = Convert({"--align", "PSL"}, input);
+        const std::size_t nul = input.find('\0');
+        if (nul != std::string::npos && !Utf16OrderByNuls(input)) {
+            EXPECT_EQ(run.status, 2) << "round " << round;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "kalupa-convert: The text holds a NUL character (byte 0) on line " +
+                                   std::to_string(LineAt(input, nul)) + ".\n");
+            continue;
+        }
         EXPECT_EQ(run.status, 0) << "round " << round << ": " << run.err;
         ASSERT_GE(run.out.size(), 2u);
         EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");

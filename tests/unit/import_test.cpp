@@ -328,6 +328,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "document.write('<td>no</td>')</script></td><td title=\"x>y\">b</td></tr>"
                  "</table><![if !supportMisalignedColumns]>",
                  {{"a", "b"}}},
+        // "<![CDATA[" outside foreign content is a bogus comment up to the
+        // first ">": the table it swallows the start of is no table, and its
+        // rows are no fragment of one.
+        PageCase{"CdataHidesATable",
+                 "<![CDATA[<table><tr><td>no</td></tr></table>]]>"
+                 "<table><tr><td>a</td></tr></table>",
+                 {{"a"}}},
+        PageCase{"BogusCommentHidesATable",
+                 "<!x <TABLE border=1><tr><td>no</td></tr></table>"
+                 "<table><tr><td>a</td></tr></table>",
+                 {{"a"}}},
+        PageCase{"CdataInACellEndsAtItsFirstGreaterThan",
+                 "<table><tr><td>a<![CDATA[b<c>d]]></td></tr></table>",
+                 {{"ad]]>"}}},
+        PageCase{"CdataInSvgBeforeATable",
+                 "<svg><![CDATA[<table>]]></svg><table><tr><td>a</td></tr></table>",
+                 {{"a"}}},
+        PageCase{
+            "RowsWithoutATableAreStillAFragment", "<tr><td>a</td><td>b</td></tr>", {{"a", "b"}}},
         PageCase{"NestedTableIsText",
                  "<table><tr><td>a<table><tr><td>b</td><td>c</td></tr><tr><td>d</td></tr></table>"
                  "e</td><td>f</td></tr></table>",
@@ -349,6 +368,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "<table><tr><td>a&#9;b&#10;c</td></tr></table>",
                  {{"a b c"}}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The tables a page lists are those a browser shows: none hidden in a
+// CDATA section, so that --table N picks what the user sees.
+TEST(HtmlTable, TablesHiddenInCdataAreNotListed) {
+    const HtmlReading reading;
+    const std::string page =
+        "<![CDATA[<table><tr><td>no</td></tr></table>]]>"
+        "<table><tr><td>one</td></tr></table><![CDATA[<table>]]><table><tr><td>two</td></tr>"
+        "</table>";
+    const std::vector<HtmlTableSummary> tables = ListHtmlTables(page, reading);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].firstText, "one");
+    EXPECT_EQ(tables[1].firstText, "two");
+    EXPECT_FALSE(ReadFirstHtmlTable("<![CDATA[<table><tr><td>no</td></tr></table>]]>", reading));
+}
 
 TEST(HtmlTable, TablesOfAPageAreListedAndPicked) {
     const std::string page =

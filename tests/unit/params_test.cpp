@@ -395,6 +395,100 @@ TEST_F(ParamFileTest, CountsThatTheTablesRefuseStopTheLoad) {
     }
 }
 
+// A fuzzer's input: a row count laced with NULs ("24", 120 NULs, "23", CR,
+// "9979" read as 24239979) that the table refuses. The text stays in the
+// count, so the saved file stops its load at the same line, and every line
+// after it (the empty valign length of line 53 among them) comes back as
+// the first save wrote it.
+TEST_F(ParamFileTest, ARefusedCountStopsTheLoadOfTheSavedFileAgain) {
+    const std::string input = std::string(kVersionText).insert(0, "Verze ") +
+                              "\r\n85\r\n249\r\n13\r\n85\r\n24" + std::string(120, '\0') +
+                              "23\r9979\r\n1\r\t1\x0F\xF6\xCE;\r\x0E\r\n\r\n\r\xFF\xFF\r";
+    WriteBytes(path, input);
+    const auto loadStop = [&](Params& p) {
+        try {
+            Load(p);
+        } catch (const ParamFileError& e) {
+            return std::make_pair(e.line(), std::string(e.what()));
+        }
+        return std::make_pair(0, std::string());
+    };
+    Params first;
+    EXPECT_EQ(loadStop(first), std::make_pair(6, std::string(kMsgTableTooLarge)));
+    EXPECT_EQ(first.cells.countText(CountField::Rows), "24239979");
+    EXPECT_EQ(first.doc.bounds().height, 85);
+    const std::string saved = Save(first);
+    Strings savedLines;
+    for (std::size_t begin = 0, end = 0; (end = saved.find("\r\n", begin)) != std::string::npos;
+         begin = end + 2) {
+        savedLines.push_back(saved.substr(begin, end - begin));
+    }
+    ASSERT_GE(savedLines.size(), 53u);
+    EXPECT_EQ(savedLines[5], "24239979");
+    EXPECT_EQ(savedLines[52], "");  // never applied, so never made "0"
+
+    Params second;
+    EXPECT_EQ(loadStop(second), std::make_pair(6, std::string(kMsgTableTooLarge)));
+    EXPECT_EQ(second.settings.valignMaxLength, "");
+    EXPECT_EQ(Save(second), saved);
+}
+
+// Only a regular file of at most kMaxParamFileBytes is read; anything else
+// changes nothing, and a save never replaces what is no regular file.
+TEST_F(ParamFileTest, OnlyASmallRegularFileIsReadOrReplaced) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        LoadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         LoadOutcome::NotRegular},
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         LoadOutcome::NotRegular},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         LoadOutcome::NoFile},
+        {"a sparse 3 GB file",
+         [](const std::string& p) {
+             WriteBytes(p, CrLfLines(test::DefaultParamFileLines("1", "2", "3", "4")));
+             std::filesystem::resize_file(p, std::uintmax_t{3} << 30);
+         },
+         LoadOutcome::TooLarge},
+        {"one byte past the limit",
+         [](const std::string& p) {
+             std::string bytes = CrLfLines(test::DefaultParamFileLines("1", "2", "3", "4"));
+             bytes.resize(static_cast<std::size_t>(kMaxParamFileBytes) + 1, '\n');
+             WriteBytes(p, bytes);
+         },
+         LoadOutcome::TooLarge},
+        {"at the limit",
+         [](const std::string& p) {
+             std::string bytes = CrLfLines(test::DefaultParamFileLines("1", "2", "3", "4"));
+             bytes.resize(static_cast<std::size_t>(kMaxParamFileBytes), '\n');
+             WriteBytes(p, bytes);
+         },
+         LoadOutcome::Loaded},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("p" + std::to_string(n++) + ".dat");
+        c.make(file);
+        Params p;
+        EXPECT_EQ(LoadParams(file, p.doc, kVersionText), c.outcome);
+        EXPECT_EQ(p.doc.bounds().top, c.outcome == LoadOutcome::Loaded ? 1 : 0);
+    }
+    Params p;
+    const std::string fifo = dir.file("p0.dat");
+    SystemError error;
+    EXPECT_FALSE(SaveParams(fifo, p.doc, kVersionText, error));
+    EXPECT_EQ(error.code, kErrNotRegularFile);
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(ParamFileTest, ChecksAndRadioGroups) {
     Strings lines = DefaultFileLines();
     lines[35] = "a";   // chbTable
@@ -690,6 +784,50 @@ TEST(SettingsLock, OneHolderAtATime) {
     waiting.join();
     EXPECT_TRUE(second);
     EXPECT_FALSE(SettingsLock(dir.file("no/such/folder/p.dat")).held());
+}
+
+// The lock that is not held says why, in one line naming it, and the wait
+// for another holder ends after the patience.
+TEST(SettingsLock, AMissedLockSaysWhy) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& lockPath);
+        SettingsLock::Missed missed;
+        int code;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         SettingsLock::Missed::Unavailable, EISDIR, "nelze otevřít: je to adresář"},
+        {"a dangling link",
+         [](const std::string& p) { std::filesystem::create_symlink(p + "-gone", p); },
+         SettingsLock::Missed::Unavailable, ELOOP, "je to symbolický odkaz"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         SettingsLock::Missed::NotRegular, 0, "není to obyčejný soubor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string lockPath = dir.file(SettingsLock::kFileName);
+        c.make(lockPath);
+        const SettingsLock lock(dir.file("data_kalupa.dat"));
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(lock.missed(), c.missed);
+        EXPECT_EQ(lock.errorCode(), c.code);
+        EXPECT_EQ(LockMissedLine(lock),
+                  "zámek nastavení " + lockPath + " " + c.why + ", nastavení se ukládá bez něj");
+    }
+    TempDir dir;
+    const std::string path = dir.file("data_kalupa.dat");
+    const SettingsLock first(path);
+    ASSERT_TRUE(first.held());
+    EXPECT_EQ(LockMissedLine(first), "");
+    const SettingsLock second(path, std::chrono::milliseconds(50));
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.missed(), SettingsLock::Missed::Busy);
+    EXPECT_EQ(LockMissedLine(second), "zámek nastavení " + dir.file(SettingsLock::kFileName) +
+                                          " drží ho jiný proces déle než 5 s, nastavení se "
+                                          "ukládá bez něj");
 }
 
 // The settings of the own settings file: their defaults without a line for

@@ -236,6 +236,40 @@ TEST(TextEncoding, RecognisedFileEncodings) {
     EXPECT_EQ(Utf16ByteOrderMark("\xEF\xBB\xBF"), std::nullopt);
 }
 
+// UTF-16 without a byte-order mark is told by where its NULs stand; text
+// with a stray NUL, or NULs on both sides, is no UTF-16.
+TEST(TextEncoding, Utf16WithoutAMarkByItsNuls) {
+    using namespace std::string_view_literals;
+    using O = std::optional<Utf16Order>;
+    const std::string le =
+        test::Utf16Of("Název\tCena\r\nčaj\t12\r\n", Utf16Order::LittleEndian, false);
+    const std::string be =
+        test::Utf16Of("Název\tCena\r\nčaj\t12\r\n", Utf16Order::BigEndian, false);
+    const std::string czech = test::Utf16Of("čšžřďťň", Utf16Order::LittleEndian, false);
+    const struct {
+        const char* name;
+        std::string_view head;
+        O order;
+    } cases[] = {
+        {"a table, little-endian", le, Utf16Order::LittleEndian},
+        {"a table, big-endian", be, Utf16Order::BigEndian},
+        {"one unit", "a\0"sv, Utf16Order::LittleEndian},
+        {"Czech letters only: no NUL", czech, std::nullopt},
+        {"Windows-1250 text", "N\xE1zev\tCena\r\n", std::nullopt},
+        {"a stray NUL in text", "ab\0cdef\r\n"sv, std::nullopt},
+        {"NULs on both sides", "\0\0\0\0a\0"sv, std::nullopt},
+        {"one odd byte", "a", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf16OrderByNuls(c.head), c.order);
+    }
+    EXPECT_EQ(RecognisedUtf16("\xFE\xFF" + le), Utf16Order::BigEndian) << "the mark decides";
+    EXPECT_EQ(DecodeRecognisedText(le), W("Název\tCena\r\nčaj\t12\r\n"));
+    EXPECT_EQ(DecodeRecognisedText(be), W("Název\tCena\r\nčaj\t12\r\n"));
+}
+
 TEST(TextEncoding, MalformedUtf8BecomesTheReplacementCharacter) {
     const struct {
         const char* name;
@@ -496,6 +530,94 @@ TEST(ReplaceFile, LinksAreSavedWhereTheyPoint) {
         EXPECT_EQ(ReadBytes(dir.file(c.target)), "new");
         EXPECT_EQ(ReadBytes(dir.file("real.dat")), c.targetExists ? "new" : "old");
     }
+}
+
+// Files saved together are written and prepared first and renamed last: a
+// prepared file leaves the old one in place until its Commit.
+TEST(ReplaceFile, PreparedFilesReplaceTheOldOnesOnlyWhenCommitted) {
+    TempDir dir;
+    WriteBytes(dir.file("a"), "old a");
+    WriteBytes(dir.file("b"), "old b");
+    FileReplacement a;
+    FileReplacement b;
+    SystemError error;
+    ASSERT_TRUE(PrepareFileContent(a, dir.file("a"), "new a", error)) << error.reason();
+    ASSERT_TRUE(PrepareFileContent(b, dir.file("b"), "new b", error)) << error.reason();
+    EXPECT_EQ(ReadBytes(dir.file("a")), "old a");
+    EXPECT_EQ(ReadBytes(dir.file("b")), "old b");
+    EXPECT_EQ(ReadBytes(a.scratchPath()), "new a");
+    EXPECT_EQ(Entries(dir).size(), 4u);
+    ASSERT_TRUE(a.Commit(error) && b.Commit(error)) << error.reason();
+    EXPECT_EQ(ReadBytes(dir.file("a")), "new a");
+    EXPECT_EQ(ReadBytes(dir.file("b")), "new b");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a", "b"}));
+    {
+        FileReplacement dropped;
+        ASSERT_TRUE(PrepareFileContent(dropped, dir.file("a"), "never", error));
+    }
+    EXPECT_EQ(ReadBytes(dir.file("a")), "new a") << "one not committed is dropped";
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"a", "b"}));
+}
+
+// Only a regular file (or a name that is free) is replaced: a device, a FIFO,
+// a socket or a folder in its place, or at the end of a link, stays what it
+// is, and no scratch file is made beside it. A device node is made only by
+// root (a copy of /dev/zero's, in the scratch folder).
+TEST(ReplaceFile, WhatIsNoRegularFileIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        // Makes the node at `path`; false when this user cannot.
+        bool (*make)(const std::string& path);
+        int code;
+    };
+    const auto fifo = [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; };
+    const auto device = [](const std::string& p) {
+        struct stat zero {};
+        return ::stat("/dev/zero", &zero) == 0 &&
+               ::mknod(p.c_str(), S_IFCHR | 0666, zero.st_rdev) == 0;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, kErrNotRegularFile},
+        {"a character device", device, kErrNotRegularFile},
+        {"a socket",
+         [](const std::string& p) { return ::mknod(p.c_str(), S_IFSOCK | 0600, 0) == 0; },
+         kErrNotRegularFile},
+        {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, EISDIR},
+        {"a link to a FIFO",
+         [](const std::string& p) {
+             const std::string target = p + "-fifo";
+             return ::mkfifo(target.c_str(), 0600) == 0 &&
+                    ::symlink(target.c_str(), p.c_str()) == 0;
+         },
+         kErrNotRegularFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("f.dat");
+        if (!c.make(path)) {
+            EXPECT_NE(::geteuid(), 0u) << "root can make every node";
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const std::vector<std::string> entries = Entries(dir);
+        SystemError error;
+        EXPECT_FALSE(ReplaceFileContent(path, "new", error));
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_TRUE(HoldsNonRegularFile(path));
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Entries(dir), entries) << "nothing made beside it";
+    }
+    SystemError error{kErrNotRegularFile};
+    EXPECT_EQ(error.reason(), "not a regular file");
+    TempDir dir;
+    EXPECT_FALSE(HoldsNonRegularFile(dir.file("free")));
+    WriteBytes(dir.file("file"), "x");
+    EXPECT_FALSE(HoldsNonRegularFile(dir.file("file")));
 }
 
 // Scratch files that an earlier save of the same file left when it was

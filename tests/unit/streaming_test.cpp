@@ -16,6 +16,7 @@
 
 #include "cells/spreadsheet_cells.h"
 #include "cli/streaming_convert.h"
+#include "cli/utf16_source.h"
 #include "document/document.h"
 #include "document/settings_table.h"
 #include "html/generator.h"
@@ -214,6 +215,48 @@ void KeepWhatStreams(Random& random, Document& document) {
             default:
                 document.setText(*setting, std::string(setting->defaultValue));
                 break;
+        }
+    }
+}
+
+// UTF-16 decoded in pieces gives the text decoded whole, whatever the piece
+// size: a surrogate pair split between two pieces stays one character, only
+// the mark at the very start is dropped (one later is a character), and an
+// odd last byte or an unpaired surrogate is U+FFFD's reference.
+TEST(StreamingConversion, Utf16DecodedInPiecesIsTheWholeDecoded) {
+    const std::string sample = "Název\t→ 😀\r\nčaj\t½€\r\n";
+    const struct {
+        const char* name;
+        std::string utf16;
+        Utf16Order order;
+    } cases[] = {
+        {"little-endian with its mark", test::Utf16Of(sample, Utf16Order::LittleEndian, true),
+         Utf16Order::LittleEndian},
+        {"big-endian with its mark", test::Utf16Of(sample, Utf16Order::BigEndian, true),
+         Utf16Order::BigEndian},
+        {"no mark", test::Utf16Of(sample, Utf16Order::LittleEndian, false),
+         Utf16Order::LittleEndian},
+        {"a mark later in the text",
+         test::Utf16Of(sample, Utf16Order::LittleEndian, true) + std::string("\xFF\xFE"
+                                                                             "a\0",
+                                                                             4),
+         Utf16Order::LittleEndian},
+        {"an odd last byte", test::Utf16Of(sample, Utf16Order::BigEndian, false) + "x",
+         Utf16Order::BigEndian},
+        {"an unpaired high surrogate at the end",
+         test::Utf16Of(sample, Utf16Order::LittleEndian, false) + std::string("\x3D\xD8", 2),
+         Utf16Order::LittleEndian},
+        {"empty", "", Utf16Order::LittleEndian},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = Utf16ToText(c.utf16, c.order);
+        for (const std::size_t piece : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            const std::unique_ptr<TextSource> decoded =
+                DecodedUtf16Source(StringSource(c.utf16), c.order, piece);
+            std::string got(static_cast<std::size_t>(decoded->size()), '\0');
+            ASSERT_EQ(decoded->readAt(0, got.data(), got.size()), got.size());
+            EXPECT_EQ(got, whole);
         }
     }
 }
