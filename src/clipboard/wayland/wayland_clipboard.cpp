@@ -576,8 +576,9 @@ const std::string& WaylandClipboard::error() const {
 
 namespace {
 
-// How a transfer ended.
-enum class Outcome { Done, TooLarge, Failed };
+// How a transfer ended: whole, past the limit, with nothing for too long
+// from its owner, or failed otherwise.
+enum class Outcome { Done, TooLarge, NoAnswer, Failed };
 
 // Receives the offer's content of `type` into `out`, at most `maxBytes`;
 // Failed after the state's failure when it does not come in time.
@@ -663,19 +664,24 @@ bool WaylandClipboard::read(std::string& text, std::string* html, std::size_t ma
             break;
         }
     }
-    TransferClock clock;
     bool ok = true;
-    // The HTML and the text in one focus of the window, each by its own pipe.
-    // A page larger than any table it could give is left out: the text is
-    // pasted instead.
+    // The HTML and the text in one focus of the window, each by its own pipe
+    // and with its own clock. A page larger than any table it could give is
+    // left out, and so is one its owner does not send or stops sending: the
+    // text is pasted instead.
     if (html != nullptr && offers(kHtmlType)) {
-        const Outcome got = Receive(s, *offer, std::string(kHtmlType), clock, maxBytes, *html);
+        TransferClock pageClock;
+        const Outcome got = Receive(s, *offer, std::string(kHtmlType), pageClock, maxBytes, *html);
         ok = got != Outcome::Failed;
+        if (got == Outcome::NoAnswer) {
+            s.error.clear();
+        }
         if (got != Outcome::Done) {
             html->clear();
         }
     }
     if (ok && !type.empty()) {
+        TransferClock clock;
         const Outcome got = Receive(s, *offer, std::string(type), clock, maxBytes, text);
         if (got == Outcome::TooLarge) {
             s.fail(TooLargeReason(maxBytes));
@@ -721,6 +727,7 @@ Outcome Receive(WaylandClipboard::State& s, const Offer& offer, const std::strin
                 break;
             case PipeEnd::NoAnswer:
                 s.fail(clock.reason(answered));
+                outcome = Outcome::NoAnswer;
                 break;
             case PipeEnd::Broken:
                 s.fail("obsah schránky nelze přečíst");
