@@ -93,6 +93,10 @@ int RunKalupa(int argc, char** argv) {
     int count = static_cast<int>(args.size()) - 1;
 
     QApplication app(count, args.data());
+    // The batch mode is ended by a signal at once until it has set the
+    // clipboard: nothing it does meanwhile may outlast the request, and
+    // nothing is to be kept (the window saves its parameters only after).
+    EndAtOnceOnQuitSignals(batch);
     WatchQuitRequests();
     SetApplicationIcon();
     ReleasePlatformProbe();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,7 +25,6 @@
 
 #include "clipboard/clipboard_memory.h"
 #include "clipboard/wayland/wayland_clipboard.h"
-#include "platform/retry.h"
 
 extern char** environ;
 
@@ -101,19 +101,33 @@ void Report(int fd, std::string_view report) {
     }
 }
 
-// The server's report, read until the server closes its end or the wait is
-// over: "" once the server owns the clipboard, else why it does not.
-std::string AwaitReport(int fd) {
+// How often a wait looks whether it is to stop.
+constexpr int kStopLookMs = 50;
+
+constexpr const char* kStopped = "program dostal pokyn skončit dřív, než schránku převzal";
+
+// The server's report, read until the server closes its end, the wait is
+// over or `stop` is set: "" once the server owns the clipboard, else why it
+// does not.
+std::string AwaitReport(int fd, const std::atomic<bool>& stop) {
     std::string report;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakeOverWaitMs);
     for (;;) {
+        if (stop) {
+            return kStopped;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
         pollfd wait{fd, POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
+        const int ready =
+            left > 0 ? ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, kStopLookMs)))
+                     : 0;
         if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0 && left > 0) {
             continue;
         }
         if (ready <= 0) {
@@ -139,8 +153,8 @@ std::string AwaitReport(int fd) {
 // "wayland"), detached: in a session of its own, its parent already gone,
 // standard streams on /dev/null. Returns once the server owns the clipboard
 // ("") or has given up (why).
-std::string StartServer(const ClipboardMemory& memory, const std::string& platform) {
-    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+std::string StartServer(const ClipboardMemory& memory, const std::string& platform,
+                        const QByteArray& program, const std::atomic<bool>& stop) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         return "nelze vytvořit rouru";
@@ -203,7 +217,7 @@ std::string StartServer(const ClipboardMemory& memory, const std::string& platfo
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    std::string report = AwaitReport(ready[0]);
+    std::string report = AwaitReport(ready[0], stop);
     ::close(ready[0]);
     return report;
 }
@@ -224,9 +238,16 @@ std::string ServedPlatform() {
     return {};
 }
 
+// The executable the server is started from, by its name (the copy kept
+// open at start goes first).
+QByteArray ProgramPath() {
+    return QFile::encodeName(QCoreApplication::applicationFilePath());
+}
+
 // The server maps the memory file: the text is not copied on its way.
 std::string HandOff(const ClipboardMemory& memory, const std::string& platform) {
-    return StartServer(memory, platform);
+    const std::atomic<bool> never{false};
+    return StartServer(memory, platform, ProgramPath(), never);
 }
 
 // The text the application owns on the clipboard, in a memory file. The
@@ -258,8 +279,8 @@ bool ownedAtClose = false;
 std::shared_ptr<const ClipboardMemory> memoryAtClose;
 
 // The background copy has taken the clipboard, or the user closed without it:
-// the text is not handed over (again).
-bool handedOver = false;
+// the text is not handed over (again). Set by the thread that tried.
+std::atomic<bool> handedOver{false};
 
 // Follows the clipboard from the main window's close request until the window
 // is hidden: the text the application owns then is the one to hand over.
@@ -416,22 +437,54 @@ bool ClipboardHandOffPending() {
            (QGuiApplication::clipboard()->ownsClipboard() || ownedAtClose);
 }
 
-std::string HandOffClipboardIfOwned(std::chrono::milliseconds keepTrying) {
+ClipboardHandOff::ClipboardHandOff() {
     if (!ClipboardHandOffPending()) {
-        return {};
+        return;
     }
+    pending_ = true;
     QClipboard* clipboard = QGuiApplication::clipboard();
     // The clipboard that went with the window is still the application's.
-    const std::shared_ptr<const ClipboardMemory> memory =
-        clipboard->ownsClipboard() ? OwnedMemory(clipboard) : memoryAtClose;
-    if (!memory) {
+    memory_ = clipboard->ownsClipboard() ? OwnedMemory(clipboard) : memoryAtClose;
+    platform_ = ServedPlatform();
+    program_ = ProgramPath();
+}
+
+ClipboardHandOff::~ClipboardHandOff() = default;
+
+std::string ClipboardHandOff::run(std::chrono::milliseconds keepTrying,
+                                  const std::atomic<bool>& stop) {
+    if (!pending_) {
+        return {};
+    }
+    if (!memory_) {
         return kNoMemory;
     }
-    const std::string platform = ServedPlatform();
-    std::string why = RetryFor(keepTrying, std::chrono::milliseconds(500),
-                               [&] { return HandOff(*memory, platform); });
-    handedOver = why.empty();
-    return why;
+    constexpr auto kPause = std::chrono::milliseconds(500);
+    const auto deadline = std::chrono::steady_clock::now() + keepTrying;
+    for (;;) {
+        std::string why = StartServer(*memory_, platform_, program_, stop);
+        if (why.empty()) {
+            handedOver = true;
+            return why;
+        }
+        if (stop) {
+            return kStopped;
+        }
+        if (std::chrono::steady_clock::now() + kPause >= deadline) {
+            return why;
+        }
+        // The pause, looking for the request to stop now and then.
+        const auto resume = std::chrono::steady_clock::now() + kPause;
+        while (!stop && std::chrono::steady_clock::now() < resume) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStopLookMs));
+        }
+    }
+}
+
+std::string HandOffClipboardIfOwned(std::chrono::milliseconds keepTrying) {
+    ClipboardHandOff handOff;
+    const std::atomic<bool> never{false};
+    return handOff.run(keepTrying, never);
 }
 
 void ForgoClipboardHandOff() {
