@@ -3,6 +3,8 @@
 once a RemoteDesktop session has sent a key. Starts such a session on the
 session bus, sends one press and release of Shift, prints "ready" and keeps
 the session open until it is stopped (the session ends with its client).
+Each line on its standard input names an evdev key code to press and release
+("1", Escape, closes GNOME Shell's overview); "sent" tells that it went.
 
 Runs with Debian's python3, whose gi (python3-gi) speaks D-Bus.
 """
@@ -27,7 +29,22 @@ def main():
     for pressed in (True, False):
         call(bus, session, BUS + ".Session", "NotifyKeyboardKeycode", GLib.Variant("(ub)", (SHIFT, pressed)))
     print("ready", flush=True)
-    GLib.MainLoop().run()
+    loop = GLib.MainLoop()
+
+    def line(channel, condition):
+        text = sys.stdin.readline()
+        if not text:
+            loop.quit()  # the test has gone
+            return False
+        if text.strip().isdigit():
+            for pressed in (True, False):
+                call(bus, session, BUS + ".Session", "NotifyKeyboardKeycode",
+                     GLib.Variant("(ub)", (int(text), pressed)))
+            print("sent", flush=True)
+        return True
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                      GLib.IOCondition.IN | GLib.IOCondition.HUP, line)
+    loop.run()
 
 
 if __name__ == "__main__":
