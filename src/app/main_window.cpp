@@ -326,9 +326,10 @@ bool MainWindow::keepClipboardOnClose() {
     }
     if (closeUnasked_) {
         // Nobody may be there to answer: standard error says it.
-        PrintToTerminal("Schránku nelze předat: " + why + ".");
-        exitCode_ = 1;
         ClipboardKeeping::forgo();
+        const std::string cut = ClipboardLeftCut();
+        PrintToTerminal("Schránku nelze předat: " + why + (cut.empty() ? "" : "; " + cut) + ".");
+        exitCode_ = 1;
         return true;
     }
     show();

@@ -129,7 +129,9 @@ int RunKalupa(int argc, char** argv) {
     // could not; a quit request has not.
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {
-        PrintToTerminal("Schránku nelze předat: " + handOff + ".");
+        const std::string cut = ClipboardLeftCut();
+        PrintToTerminal("Schránku nelze předat: " + handOff + (cut.empty() ? "" : "; " + cut) +
+                        ".");
         code = code == 0 ? 1 : code;
     }
     // Qt's Wayland client (6.4) can deadlock while it takes its connection

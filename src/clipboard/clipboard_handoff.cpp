@@ -278,6 +278,44 @@ constexpr const char* kNoMemory = "nelze vytvořit paměť pro text schránky";
 bool ownedAtClose = false;
 std::shared_ptr<const ClipboardMemory> memoryAtClose;
 
+// GNOME's compositor keeps a copy of the clipboard's text when its owner
+// goes, but of its first 4 MiB only: a larger markup would be pasted cut.
+constexpr qsizetype kCompositorCopyLimit = qsizetype{4} << 20;
+
+// When the text the application owns on a Wayland clipboard is larger than
+// a compositor's own copy keeps, it is taken back with an offer of no text
+// in its place, which such a copy passes over: a paste after the program
+// has ended gives plainly nothing rather than a cut table. A smaller text
+// is left, which a compositor may keep whole. For a text that stays without
+// the background copy. GNOME takes the offer only from the window that has
+// the focus (a close from its overview has none): whether the text was
+// larger is remembered, for what a paste may then give.
+bool cutCopyFeared = false;
+
+void LeaveNoCutCopy() {
+    if (ServedPlatform() != "wayland") {
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    qsizetype size = 0;
+    if (clipboard->ownsClipboard()) {
+        const auto* ours = dynamic_cast<const MemoryTextData*>(clipboard->mimeData());
+        size = ours != nullptr ? static_cast<qsizetype>(ours->memory()->text().size())
+                               : clipboard->text().toUtf8().size();
+    } else if (ownedAtClose && memoryAtClose) {
+        size = static_cast<qsizetype>(memoryAtClose->text().size());
+    }
+    if (size <= kCompositorCopyLimit) {
+        return;
+    }
+    cutCopyFeared = true;
+    auto* nothing = new QMimeData;
+    nothing->setData(QStringLiteral("application/x-kalupa-nothing"), QByteArray());
+    clipboard->setMimeData(nothing);
+    // The request goes out before the program ends.
+    QCoreApplication::processEvents();
+}
+
 // The background copy has taken the clipboard, or the user closed without it:
 // the text is not handed over (again). Set by the thread that tried.
 std::atomic<bool> handedOver{false};
@@ -484,10 +522,25 @@ std::string ClipboardHandOff::run(std::chrono::milliseconds keepTrying,
 std::string HandOffClipboardIfOwned(std::chrono::milliseconds keepTrying) {
     ClipboardHandOff handOff;
     const std::atomic<bool> never{false};
-    return handOff.run(keepTrying, never);
+    std::string why = handOff.run(keepTrying, never);
+    if (!why.empty()) {
+        LeaveNoCutCopy();
+    }
+    return why;
+}
+
+std::string ClipboardLeftCut() {
+    if (!cutCopyFeared) {
+        return {};
+    }
+    return "vložení může dát jen začátek značek, který si ponechá kompozitor (GNOME prvních " +
+           std::to_string(kCompositorCopyLimit) + " bajtů)";
 }
 
 void ForgoClipboardHandOff() {
+    if (!handedOver) {
+        LeaveNoCutCopy();
+    }
     handedOver = true;
 }
 

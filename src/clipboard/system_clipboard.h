@@ -131,7 +131,18 @@ private:
 
 // The user closes knowing that the text will not stay: HandOffClipboardIfOwned
 // does nothing from now on.
+//
+// Both, when the text is not handed over on Wayland and is larger than a
+// compositor's own copy of a clipboard whose owner has gone keeps whole
+// (GNOME keeps its first 4 MiB), take it back from the clipboard with an
+// offer of no text, so that a paste gives plainly nothing rather than a cut
+// table.
 void ForgoClipboardHandOff();
+
+// After that: "" or, for such a text, what a paste may give all the same
+// (the compositor refuses the taking back from a window without the focus),
+// one clause for the user, UTF-8.
+std::string ClipboardLeftCut();
 
 // On Wayland, remembers the text the application owns on the clipboard while
 // `window` closes, before its surface is destroyed, for HandOffClipboardIfOwned.

@@ -301,12 +301,12 @@ class Mutter(Compositor):
         if not wait_until(session, limit=30, every=0.5):
             raise RuntimeError(f"{self.name}'s RemoteDesktop session did not start")
 
-    def key(self, code):
-        """Presses and releases the key of evdev code `code` (keyboard() first)."""
-        self.keys.stdin.write(f"{code}\n".encode())
+    def key(self, *codes):
+        """Presses the keys of evdev codes `codes` and releases them (keyboard() first)."""
+        self.keys.stdin.write((" ".join(str(code) for code in codes) + "\n").encode())
         self.keys.stdin.flush()
         if self.keys.stdout.readline().strip() != b"sent":
-            raise RuntimeError(f"{self.name} did not take the key {code}")
+            raise RuntimeError(f"{self.name} did not take the keys {codes}")
 
 
 class SystemBus:
