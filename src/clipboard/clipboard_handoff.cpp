@@ -361,39 +361,51 @@ private:
     bool hidden_ = false;
 };
 
-// In a Wayland session, the compositor's own clipboard may change without the
-// X clipboard's changing: KWin passes it to X11 programs only while one of
-// their windows is active. An X11 server that keeps serving then holds a text
-// the desktop no longer has, and a Wayland paste of the X clipboard it
-// mirrors waits for an X window. Where data-control lets it see the Wayland
-// clipboard, a text copied there ends the server as an X copy would.
-class WaylandCopyWatch {
+// In a Wayland session (XWayland), the X clipboard reaches Wayland programs
+// only as far as the compositor passes it on: KWin passes it while an X11
+// window is active, and a Wayland paste of what it passed on before waits for
+// an X window that has gone. Where data-control lets it, the X11 server takes
+// the Wayland clipboard too, with the same text, and serves it until a text
+// copied there (by a Wayland program, or an X program the compositor passes
+// on) takes its place, whatever becomes of the X clipboard meanwhile (the
+// compositor may take that over to pass Wayland's on).
+class WaylandCopy {
 public:
-    explicit WaylandCopyWatch(std::string_view ours) {
+    explicit WaylandCopy(std::string_view text) {
         const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr || display[0] == '\0') {
             return;
         }
-        thread_ = std::thread([this, ours] {
-            WaylandClipboard wayland;
-            if (wayland.awaitOtherText(ours, stop_)) {
+        wayland_ = std::make_unique<WaylandClipboard>();
+        if (!wayland_->connected() || !wayland_->dataControl() || !wayland_->own(text)) {
+            wayland_.reset();
+            return;
+        }
+        thread_ = std::thread([this] {
+            if (wayland_->serve(stop_)) {
+                lost_ = true;
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [] { QCoreApplication::quit(); },
                     Qt::QueuedConnection);
             }
         });
     }
-    ~WaylandCopyWatch() {
+    ~WaylandCopy() {
         stop_ = true;
         if (thread_.joinable()) {
             thread_.join();
         }
     }
-    WaylandCopyWatch(const WaylandCopyWatch&) = delete;
-    WaylandCopyWatch& operator=(const WaylandCopyWatch&) = delete;
+    WaylandCopy(const WaylandCopy&) = delete;
+    WaylandCopy& operator=(const WaylandCopy&) = delete;
+
+    // The Wayland clipboard is still this server's.
+    bool owns() const { return wayland_ != nullptr && !lost_; }
 
 private:
+    std::unique_ptr<WaylandClipboard> wayland_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> lost_{false};
     std::thread thread_;
 };
 
@@ -444,13 +456,14 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         Report(readyFd, "X server nepřijal nový obsah schránky");
         return 1;
     }
+    const WaylandCopy wayland(std::string_view(text, size));
     Report(readyFd, std::string_view(&kOwned, 1));
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
-            QCoreApplication::quit();
-        }
-    });
-    const WaylandCopyWatch watch(std::string_view(text, size));
+    QObject::connect(
+        clipboard, &QClipboard::changed, &app, [clipboard, &wayland](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard() && !wayland.owns()) {
+                QCoreApplication::quit();
+            }
+        });
     return app.exec();
 }
 

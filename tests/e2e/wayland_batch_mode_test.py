@@ -10,7 +10,7 @@ cannot be reached (no compositor, no seat, a seat without a keyboard, a
 compositor that gives no focus)
 the program says so in one line and exits with 1, and the parameter file stays
 as it was. Under QT_QPA_PLATFORM=xcb in KWin with XWayland, the X11 background
-copy ends once a Wayland program copies a text. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
+copy serves a Wayland paste too, and ends once a Wayland program copies a text. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
 Wayland unless QT_QPA_PLATFORM says otherwise.
 
 The clipboard's HTML (wl-copy --type text/html, which offers the same bytes as
@@ -208,8 +208,9 @@ def check_platform_choice(checks, weston, program, converter, defaults):
 
 def check_x11_copy_in_kwin(checks, kwin, program, converter, defaults):
     """Under QT_QPA_PLATFORM=xcb in a Plasma session, the X11 background copy
-    ends when a Wayland program copies a text, which KWin does not pass to the
-    X clipboard while no X11 window is active."""
+    serves Wayland programs too, and ends when a Wayland program copies a
+    text, which KWin does not pass to the X clipboard while no X11 window is
+    active."""
     what = lambda text: f"KWin with XWayland, xcb: {text}"
     x_clipboard = lambda: kwin.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
                                    timeout=15).stdout.decode("utf-8", "replace")
@@ -225,6 +226,11 @@ def check_x11_copy_in_kwin(checks, kwin, program, converter, defaults):
                  what("-a: the X clipboard holds the markup"))
     checks.check(wait_until(lambda: len(program.left()) == 1),
                  what("-a: one background process serves the markup"))
+    # KWin passes the X clipboard on to Wayland only while an X window is
+    # active: the background copy puts the markup on Wayland's clipboard
+    # itself, through data-control (a paste waited for ever before).
+    checks.equal(kwin.get_clipboard(), convert(converter, defaults, TABLE),
+                 what("a Wayland program pastes the markup"))
     time.sleep(2)
     checks.equal(len(program.left()), 1, what("the background process goes on serving"))
     kwin.put_clipboard("jiný text")
