@@ -100,8 +100,9 @@ class X11Session:
     def answer_box(self, box):
         # Return chooses its OK button.
         subprocess.run([self.xdotool, "windowfocus", "--sync", box], env=self.display.env, timeout=30)
-        subprocess.run([self.xdotool, "key", "--clearmodifiers", "--window", box, "Return"],
-                       env=self.display.env, timeout=30)
+        # Through XTEST to the focused box: a key sent to a window by name is
+        # a synthetic event, which a toolkit may ignore.
+        subprocess.run([self.xdotool, "key", "--clearmodifiers", "Return"], env=self.display.env, timeout=30)
 
     def left(self):
         return processes_of(self.kalupa, self.display.name)
