@@ -51,13 +51,17 @@ class Owner:
     def __init__(self, popen):
         self.proc = popen
         self.lines = []
+        self.pending = b""
 
     def read_lines(self, wait):
-        ready, _, _ = select.select([self.proc.stdout], [], [], wait)
+        # The descriptor itself, unbuffered: a buffered readline may take two
+        # lines at once and leave the second where select() does not see it.
+        fd = self.proc.stdout.fileno()
+        ready, _, _ = select.select([fd], [], [], wait)
         if ready:
-            line = self.proc.stdout.readline()
-            if line:
-                self.lines.append(line.strip())
+            chunk = os.read(fd, 4096)
+            *lines, self.pending = (self.pending + chunk).split(b"\n")
+            self.lines += [line.strip() for line in lines]
 
     def said(self, word, count=1, limit=30):
         end = time.monotonic() + limit
