@@ -5,7 +5,8 @@ output at its corner): the table on the clipboard is pasted (F5), converted
 has been closed from its menu ("Soubor", "Zavřít"), the clipboard still holds
 the markup that kalupa-convert makes of the table, and the program that served
 it ends once another program takes the clipboard. In mutter and GNOME Shell
-the same with keys sent through RemoteDesktop, closed with Alt+F4. In GNOME
+the same with keys sent through RemoteDesktop, closed with Alt+F4; in sway
+with keys of wtype's virtual keyboard, closed from the menu (F10). In GNOME
 Shell a markup larger than the 4 MiB that GNOME keeps of a clipboard whose
 owner has gone, with the overview open (the background copy gets no focus)
 and SIGTERM: standard error says what a paste may give.
@@ -23,7 +24,7 @@ import time
 import uuid
 
 from xsession import Checks, need, stop, wait_until
-from wsession import GnomeShell, Mutter, Weston
+from wsession import GnomeShell, Mutter, Sway, Weston
 from wayland_batch_mode_test import TABLE, Program, convert, file_state, run_parts
 
 # Where the kiosk shell puts the menu bar's first item, "Soubor", and an empty
@@ -126,9 +127,46 @@ def big_table():
     return "".join(f"Řádek {i}\tŽluťoučký kůň\t{i * 7}\r\n" for i in range(100000))
 
 
-def copy_in_window(checks, shell, program, params, table, want, what):
+class RemoteDesktopKeys:
+    """Keys through mutter's RemoteDesktop session (mutter, GNOME Shell)."""
+
+    def __init__(self, shell):
+        self.shell = shell
+
+    def copy(self):
+        for key in (F5, F6, F7, F8):
+            self.shell.key(key)
+            time.sleep(0.5)
+
+    def close(self):
+        self.shell.key(ALT, F4)
+
+
+class VirtualKeyboardKeys:
+    """Keys through wtype's virtual keyboard (sway). The keyboard is new at
+    each run: a pause first lets the window take it before the keys come."""
+
+    def __init__(self, compositor, wtype):
+        self.compositor, self.wtype = compositor, wtype
+
+    def send(self, *keys):
+        args = [self.wtype, "-s", "2000"]
+        for key in keys:
+            args += ["-k", key, "-s", "500"]
+        self.compositor.run(args, timeout=60)
+
+    def copy(self):
+        self.send("F5", "F6", "F7", "F8")
+
+    def close(self):
+        # "Zavřít", the last item of the first menu.
+        self.send("F10", "Up", "Return")
+
+
+def copy_in_window(checks, shell, program, params, table, want, what, keys=None):
     """Starts the window, sends F5 to F8 until the markup is on the
     clipboard; the window's process."""
+    keys = keys or RemoteDesktopKeys(shell)
     errors = open(os.path.join(shell.runtime, "kalupa.err"), "w+b")
     window = shell.popen([program.path, "-n", "-d", params], stderr=errors)
     window.errors = errors
@@ -142,9 +180,7 @@ def copy_in_window(checks, shell, program, params, table, want, what):
         # later; keys sent meanwhile are lost, and the round goes again.
         shell.put_clipboard(table)
         time.sleep(1)
-        for key in (F5, F6, F7, F8):
-            shell.key(key)
-            time.sleep(0.5)
+        keys.copy()
         if wait_until(lambda: shell.get_clipboard() == want, limit=6, every=1):
             copied = True
             break
@@ -159,24 +195,26 @@ def errors_of(window):
     return text
 
 
-def check_mutter_like(checks, shell, kalupa, tool, converter):
+def check_mutter_like(checks, shell, kalupa, tool, converter, keys=None):
     """The window in mutter or GNOME Shell, keys through RemoteDesktop:
-    F5 to F8, then Alt+F4; the markup stays after the window has gone."""
+    F5 to F8, then Alt+F4 (in sway through a virtual keyboard, closed from
+    its menu); the markup stays after the window has gone."""
     name = shell.name
     what = lambda text: f"{name}: {text}"
+    keys = keys or RemoteDesktopKeys(shell)
     program = Program(shell, kalupa, tool)
     params = program.params("window.dat")
     before = file_state(params)
     want = convert(converter, params, TABLE)
-    window = copy_in_window(checks, shell, program, params, TABLE, want, what)
+    window = copy_in_window(checks, shell, program, params, TABLE, want, what, keys)
     try:
         closed = False
         for _ in range(5):
-            shell.key(ALT, F4)
+            keys.close()
             if wait_until(lambda: window.poll() is not None, limit=20):
                 closed = True
                 break
-        checks.check(closed, what("Alt+F4 closes the window"))
+        checks.check(closed, what("the window closes"))
         checks.equal(window.returncode, 0, what("exit code 0"))
         checks.equal(errors_of(window), "", what("nothing on standard error"))
         checks.equal(shell.get_clipboard(), want, what("after the close the clipboard holds the markup"))
@@ -238,6 +276,11 @@ def main():
             shell.keyboard()
             check_mutter_like(checks, shell, kalupa, tool, converter)
 
+    def sway():
+        wtype = need("wtype")
+        with Sway() as shell:
+            check_mutter_like(checks, shell, kalupa, tool, converter, VirtualKeyboardKeys(shell, wtype))
+
     def gnome_shell():
         with GnomeShell() as shell:
             shell.keyboard()
@@ -246,7 +289,7 @@ def main():
             check_gnome_overview(checks, shell, kalupa, tool, converter)
 
     return run_parts(checks, [("Weston", lambda: check_weston(checks, kalupa, tool, converter)),
-                              ("mutter", mutter), ("GNOME Shell", gnome_shell)])
+                              ("sway", sway), ("mutter", mutter), ("GNOME Shell", gnome_shell)])
 
 
 if __name__ == "__main__":
