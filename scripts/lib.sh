@@ -45,8 +45,8 @@ KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt
                       python3 xvfb xauth x11-utils x11-apps xdotool chromium time
                       desktop-file-utils appstream lintian dpkg-dev file
                       weston sway wl-clipboard passwd libreoffice-calc python3-uno
-                      mutter kwin-wayland dbus-daemon python3-gi python3-html5lib
-                      pandoc hugo bash-completion zsh fish)
+                      mutter gnome-shell kwin-wayland dbus-daemon python3-gi wtype
+                      python3-html5lib pandoc hugo bash-completion zsh fish)
 
 # What the checks of the preview page by the W3C Nu HTML Checker and axe-core
 # need besides Chromium: Java for the checker; Node's npm for both, from

@@ -1,6 +1,11 @@
 #include "app/clipboard_keeping.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "clipboard/system_clipboard.h"
@@ -8,9 +13,31 @@
 namespace kalupa {
 namespace {
 
-std::function<std::string()>& standIn() {
-    static std::function<std::string()> value;
+ClipboardKeeping::StandIn& standIn() {
+    static ClipboardKeeping::StandIn value;
     return value;
+}
+
+// The request to stop the hand-over under way; set from the event loop that
+// runs beside it.
+std::atomic<bool> stopRequested{false};
+
+// Runs `tries` on a thread of their own and the event loop meanwhile;
+// returns their answer.
+std::string RunBesideEventLoop(const ClipboardKeeping::StandIn& tries) {
+    stopRequested = false;
+    QEventLoop loop;
+    std::string answer;
+    std::thread worker([&] {
+        answer = tries(stopRequested);
+        // Delivered in this loop: the loop lives until the thread is joined.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    // The application's quit ends every loop at once: the tries stop then.
+    stopRequested = true;
+    worker.join();
+    return answer;
 }
 
 }  // namespace
@@ -21,9 +48,17 @@ bool ClipboardKeeping::pending() {
 
 std::string ClipboardKeeping::handOver() {
     if (standIn()) {
-        return standIn()();
+        const StandIn tries = standIn();
+        return RunBesideEventLoop(tries);
     }
-    return HandOffClipboardIfOwned(std::chrono::milliseconds(kKeepTryingMs));
+    auto handOff = std::make_shared<ClipboardHandOff>();
+    return RunBesideEventLoop([handOff](const std::atomic<bool>& stop) {
+        return handOff->run(std::chrono::milliseconds(kKeepTryingMs), stop);
+    });
+}
+
+void ClipboardKeeping::stopTrying() {
+    stopRequested = true;
 }
 
 void ClipboardKeeping::forgo() {
@@ -32,7 +67,7 @@ void ClipboardKeeping::forgo() {
     }
 }
 
-void ClipboardKeeping::setStandIn(std::function<std::string()> newStandIn) {
+void ClipboardKeeping::setStandIn(StandIn newStandIn) {
     standIn() = std::move(newStandIn);
 }
 

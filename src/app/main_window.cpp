@@ -26,6 +26,7 @@
 #include "app/clipboard_keeping.h"
 #include "app/lines_view.h"
 #include "app/message_box.h"
+#include "app/quit_signals.h"
 #include "app/settings_binding.h"
 #include "app/terminal_message.h"
 #include "app/tool_tips.h"
@@ -286,6 +287,9 @@ void MainWindow::firstShown() {
     }
     unattended_ = false;
     if (done) {
+        // The clipboard is set (or the batch mode has failed on it, saving
+        // nothing): a quit request now only hastens the close that follows.
+        EndAtOnceOnQuitSignals(false);
         // Closed once the showing has finished; after an error the window
         // stays open for the user.
         QMetaObject::invokeMethod(this, &MainWindow::closeUnasked, Qt::QueuedConnection);
@@ -295,8 +299,11 @@ void MainWindow::firstShown() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
-        if (!saveOnClose() || !keepClipboardOnClose()) {
+        const bool close = saveOnClose() && keepClipboardOnClose();
+        if (!close) {
             closing_ = false;
+            // A quit request that came meanwhile was for this close.
+            closeUnasked_ = false;
             event->ignore();
             return;
         }
@@ -311,10 +318,21 @@ bool MainWindow::keepClipboardOnClose() {
         return true;
     }
     // The window goes first: a compositor gives the background copy's window
-    // the focus (and with it the clipboard) only once this one is gone.
+    // the focus (and with it the clipboard) only once this one is gone. The
+    // event loop goes on meanwhile (a quit request stops the tries).
     hide();
+    handingOver_ = true;
     const std::string why = ClipboardKeeping::handOver();
+    handingOver_ = false;
     if (why.empty()) {
+        return true;
+    }
+    if (closeUnasked_) {
+        // Nobody may be there to answer: standard error says it.
+        ClipboardKeeping::forgo();
+        const std::string cut = ClipboardLeftCut();
+        PrintToTerminal("Schránku nelze předat: " + why + (cut.empty() ? "" : "; " + cut) + ".");
+        exitCode_ = 1;
         return true;
     }
     show();
@@ -362,6 +380,12 @@ void MainWindow::closeWindow() {
 
 void MainWindow::closeUnasked() {
     closeUnasked_ = true;
+    if (handingOver_) {
+        // The close under way waits for the clipboard's hand-over: it ends
+        // in a moment, and asks nothing.
+        ClipboardKeeping::stopTrying();
+        return;
+    }
     close();
     closeUnasked_ = false;
 }

@@ -52,7 +52,8 @@ public:
     kalupa::AppState& appState() { return state_; }
     kalupa::Document& document() { return document_; }
     // The program's exit code: 1 when the batch mode could not read or set
-    // the clipboard, else 0.
+    // the clipboard, or a quit request ended the clipboard's hand-over at
+    // close, else 0.
     int exitCode() const { return exitCode_; }
     // The input text as Windows-1250 with CR LF line breaks.
     std::string inputBytes() const;
@@ -233,6 +234,8 @@ private:
     bool closing_ = false;
     // The close asks nothing when a settings file cannot be saved.
     bool closeUnasked_ = false;
+    // The close waits for the clipboard's hand-over, its event loop running.
+    bool handingOver_ = false;
     // While the batch mode runs its pipeline: the clipboard is reached without
     // the focus, and a clipboard that cannot be reached ends the program.
     bool unattended_ = false;

@@ -32,10 +32,22 @@ QPointer<QWidget> quitWindow;
 std::function<void()> closeQuitWindow;
 bool quitAsked = false;
 QSocketNotifier* watcher = nullptr;
+// The signals keep their default action (EndAtOnceOnQuitSignals).
+bool endAtOnce = false;
 
 void restoreDefaults() {
     for (const int signal : kQuitSignals) {
         std::signal(signal, SIG_DFL);
+    }
+}
+
+void installHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kQuitSignals) {
+        ::sigaction(signal, &action, nullptr);
     }
 }
 
@@ -84,17 +96,22 @@ void WatchQuitRequests() {
         watcher = nullptr;
         restoreDefaults();
     });
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : kQuitSignals) {
-        ::sigaction(signal, &action, nullptr);
+    if (!endAtOnce) {
+        installHandlers();
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(
             app, &QGuiApplication::commitDataRequest, watcher,
             [](QSessionManager&) { quitRequested(); }, Qt::DirectConnection);
+    }
+}
+
+void EndAtOnceOnQuitSignals(bool atOnce) {
+    endAtOnce = atOnce;
+    if (atOnce) {
+        restoreDefaults();
+    } else if (watcher != nullptr) {
+        installHandlers();
     }
 }
 

@@ -20,4 +20,12 @@ bool CloseOnQuitRequests(QWidget* window, std::function<void()> close = {});
 // and CloseOnQuitRequests then says so.
 void WatchQuitRequests();
 
+// While `atOnce` holds, SIGTERM and SIGHUP end the program as SIGINT does, by
+// their default action, whatever it is doing: the batch mode, until it has
+// set the clipboard, is ended by them in a read of the clipboard that takes
+// its time, with a message box open or after it, and saves nothing and sets
+// nothing after the request. Set before WatchQuitRequests, no handler is
+// installed in between; cleared, the requests close the window again.
+void EndAtOnceOnQuitSignals(bool atOnce);
+
 }  // namespace kalupa

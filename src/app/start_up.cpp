@@ -93,6 +93,10 @@ int RunKalupa(int argc, char** argv) {
     int count = static_cast<int>(args.size()) - 1;
 
     QApplication app(count, args.data());
+    // The batch mode is ended by a signal at once until it has set the
+    // clipboard: nothing it does meanwhile may outlast the request, and
+    // nothing is to be kept (the window saves its parameters only after).
+    EndAtOnceOnQuitSignals(batch);
     WatchQuitRequests();
     SetApplicationIcon();
     ReleasePlatformProbe();
@@ -125,7 +129,9 @@ int RunKalupa(int argc, char** argv) {
     // could not; a quit request has not.
     const std::string handOff = HandOffClipboardIfOwned();
     if (!handOff.empty()) {
-        PrintToTerminal("Schránku nelze předat: " + handOff + ".");
+        const std::string cut = ClipboardLeftCut();
+        PrintToTerminal("Schránku nelze předat: " + handOff + (cut.empty() ? "" : "; " + cut) +
+                        ".");
         code = code == 0 ? 1 : code;
     }
     // Qt's Wayland client (6.4) can deadlock while it takes its connection

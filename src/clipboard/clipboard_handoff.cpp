@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,7 +25,6 @@
 
 #include "clipboard/clipboard_memory.h"
 #include "clipboard/wayland/wayland_clipboard.h"
-#include "platform/retry.h"
 
 extern char** environ;
 
@@ -101,19 +101,33 @@ void Report(int fd, std::string_view report) {
     }
 }
 
-// The server's report, read until the server closes its end or the wait is
-// over: "" once the server owns the clipboard, else why it does not.
-std::string AwaitReport(int fd) {
+// How often a wait looks whether it is to stop.
+constexpr int kStopLookMs = 50;
+
+constexpr const char* kStopped = "program dostal pokyn skončit dřív, než schránku převzal";
+
+// The server's report, read until the server closes its end, the wait is
+// over or `stop` is set: "" once the server owns the clipboard, else why it
+// does not.
+std::string AwaitReport(int fd, const std::atomic<bool>& stop) {
     std::string report;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakeOverWaitMs);
     for (;;) {
+        if (stop) {
+            return kStopped;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
         pollfd wait{fd, POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
+        const int ready =
+            left > 0 ? ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, kStopLookMs)))
+                     : 0;
         if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0 && left > 0) {
             continue;
         }
         if (ready <= 0) {
@@ -139,8 +153,8 @@ std::string AwaitReport(int fd) {
 // "wayland"), detached: in a session of its own, its parent already gone,
 // standard streams on /dev/null. Returns once the server owns the clipboard
 // ("") or has given up (why).
-std::string StartServer(const ClipboardMemory& memory, const std::string& platform) {
-    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+std::string StartServer(const ClipboardMemory& memory, const std::string& platform,
+                        const QByteArray& program, const std::atomic<bool>& stop) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         return "nelze vytvořit rouru";
@@ -203,7 +217,7 @@ std::string StartServer(const ClipboardMemory& memory, const std::string& platfo
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    std::string report = AwaitReport(ready[0]);
+    std::string report = AwaitReport(ready[0], stop);
     ::close(ready[0]);
     return report;
 }
@@ -224,9 +238,16 @@ std::string ServedPlatform() {
     return {};
 }
 
+// The executable the server is started from, by its name (the copy kept
+// open at start goes first).
+QByteArray ProgramPath() {
+    return QFile::encodeName(QCoreApplication::applicationFilePath());
+}
+
 // The server maps the memory file: the text is not copied on its way.
 std::string HandOff(const ClipboardMemory& memory, const std::string& platform) {
-    return StartServer(memory, platform);
+    const std::atomic<bool> never{false};
+    return StartServer(memory, platform, ProgramPath(), never);
 }
 
 // The text the application owns on the clipboard, in a memory file. The
@@ -257,9 +278,47 @@ constexpr const char* kNoMemory = "nelze vytvořit paměť pro text schránky";
 bool ownedAtClose = false;
 std::shared_ptr<const ClipboardMemory> memoryAtClose;
 
+// GNOME's compositor keeps a copy of the clipboard's text when its owner
+// goes, but of its first 4 MiB only: a larger markup would be pasted cut.
+constexpr qsizetype kCompositorCopyLimit = qsizetype{4} << 20;
+
+// When the text the application owns on a Wayland clipboard is larger than
+// a compositor's own copy keeps, it is taken back with an offer of no text
+// in its place, which such a copy passes over: a paste after the program
+// has ended gives plainly nothing rather than a cut table. A smaller text
+// is left, which a compositor may keep whole. For a text that stays without
+// the background copy. GNOME takes the offer only from the window that has
+// the focus (a close from its overview has none): whether the text was
+// larger is remembered, for what a paste may then give.
+bool cutCopyFeared = false;
+
+void LeaveNoCutCopy() {
+    if (ServedPlatform() != "wayland") {
+        return;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    qsizetype size = 0;
+    if (clipboard->ownsClipboard()) {
+        const auto* ours = dynamic_cast<const MemoryTextData*>(clipboard->mimeData());
+        size = ours != nullptr ? static_cast<qsizetype>(ours->memory()->text().size())
+                               : clipboard->text().toUtf8().size();
+    } else if (ownedAtClose && memoryAtClose) {
+        size = static_cast<qsizetype>(memoryAtClose->text().size());
+    }
+    if (size <= kCompositorCopyLimit) {
+        return;
+    }
+    cutCopyFeared = true;
+    auto* nothing = new QMimeData;
+    nothing->setData(QStringLiteral("application/x-kalupa-nothing"), QByteArray());
+    clipboard->setMimeData(nothing);
+    // The request goes out before the program ends.
+    QCoreApplication::processEvents();
+}
+
 // The background copy has taken the clipboard, or the user closed without it:
-// the text is not handed over (again).
-bool handedOver = false;
+// the text is not handed over (again). Set by the thread that tried.
+std::atomic<bool> handedOver{false};
 
 // Follows the clipboard from the main window's close request until the window
 // is hidden: the text the application owns then is the one to hand over.
@@ -302,39 +361,51 @@ private:
     bool hidden_ = false;
 };
 
-// In a Wayland session, the compositor's own clipboard may change without the
-// X clipboard's changing: KWin passes it to X11 programs only while one of
-// their windows is active. An X11 server that keeps serving then holds a text
-// the desktop no longer has, and a Wayland paste of the X clipboard it
-// mirrors waits for an X window. Where data-control lets it see the Wayland
-// clipboard, a text copied there ends the server as an X copy would.
-class WaylandCopyWatch {
+// In a Wayland session (XWayland), the X clipboard reaches Wayland programs
+// only as far as the compositor passes it on: KWin passes it while an X11
+// window is active, and a Wayland paste of what it passed on before waits for
+// an X window that has gone. Where data-control lets it, the X11 server takes
+// the Wayland clipboard too, with the same text, and serves it until a text
+// copied there (by a Wayland program, or an X program the compositor passes
+// on) takes its place, whatever becomes of the X clipboard meanwhile (the
+// compositor may take that over to pass Wayland's on).
+class WaylandCopy {
 public:
-    explicit WaylandCopyWatch(std::string_view ours) {
+    explicit WaylandCopy(std::string_view text) {
         const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr || display[0] == '\0') {
             return;
         }
-        thread_ = std::thread([this, ours] {
-            WaylandClipboard wayland;
-            if (wayland.awaitOtherText(ours, stop_)) {
+        wayland_ = std::make_unique<WaylandClipboard>();
+        if (!wayland_->connected() || !wayland_->dataControl() || !wayland_->own(text)) {
+            wayland_.reset();
+            return;
+        }
+        thread_ = std::thread([this] {
+            if (wayland_->serve(stop_)) {
+                lost_ = true;
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [] { QCoreApplication::quit(); },
                     Qt::QueuedConnection);
             }
         });
     }
-    ~WaylandCopyWatch() {
+    ~WaylandCopy() {
         stop_ = true;
         if (thread_.joinable()) {
             thread_.join();
         }
     }
-    WaylandCopyWatch(const WaylandCopyWatch&) = delete;
-    WaylandCopyWatch& operator=(const WaylandCopyWatch&) = delete;
+    WaylandCopy(const WaylandCopy&) = delete;
+    WaylandCopy& operator=(const WaylandCopy&) = delete;
+
+    // The Wayland clipboard is still this server's.
+    bool owns() const { return wayland_ != nullptr && !lost_; }
 
 private:
+    std::unique_ptr<WaylandClipboard> wayland_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> lost_{false};
     std::thread thread_;
 };
 
@@ -385,13 +456,14 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         Report(readyFd, "X server nepřijal nový obsah schránky");
         return 1;
     }
+    const WaylandCopy wayland(std::string_view(text, size));
     Report(readyFd, std::string_view(&kOwned, 1));
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
-            QCoreApplication::quit();
-        }
-    });
-    const WaylandCopyWatch watch(std::string_view(text, size));
+    QObject::connect(
+        clipboard, &QClipboard::changed, &app, [clipboard, &wayland](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard() && !wayland.owns()) {
+                QCoreApplication::quit();
+            }
+        });
     return app.exec();
 }
 
@@ -416,25 +488,72 @@ bool ClipboardHandOffPending() {
            (QGuiApplication::clipboard()->ownsClipboard() || ownedAtClose);
 }
 
-std::string HandOffClipboardIfOwned(std::chrono::milliseconds keepTrying) {
+ClipboardHandOff::ClipboardHandOff() {
     if (!ClipboardHandOffPending()) {
-        return {};
+        return;
     }
+    pending_ = true;
     QClipboard* clipboard = QGuiApplication::clipboard();
     // The clipboard that went with the window is still the application's.
-    const std::shared_ptr<const ClipboardMemory> memory =
-        clipboard->ownsClipboard() ? OwnedMemory(clipboard) : memoryAtClose;
-    if (!memory) {
+    memory_ = clipboard->ownsClipboard() ? OwnedMemory(clipboard) : memoryAtClose;
+    platform_ = ServedPlatform();
+    program_ = ProgramPath();
+}
+
+ClipboardHandOff::~ClipboardHandOff() = default;
+
+std::string ClipboardHandOff::run(std::chrono::milliseconds keepTrying,
+                                  const std::atomic<bool>& stop) {
+    if (!pending_) {
+        return {};
+    }
+    if (!memory_) {
         return kNoMemory;
     }
-    const std::string platform = ServedPlatform();
-    std::string why = RetryFor(keepTrying, std::chrono::milliseconds(500),
-                               [&] { return HandOff(*memory, platform); });
-    handedOver = why.empty();
+    constexpr auto kPause = std::chrono::milliseconds(500);
+    const auto deadline = std::chrono::steady_clock::now() + keepTrying;
+    for (;;) {
+        std::string why = StartServer(*memory_, platform_, program_, stop);
+        if (why.empty()) {
+            handedOver = true;
+            return why;
+        }
+        if (stop) {
+            return kStopped;
+        }
+        if (std::chrono::steady_clock::now() + kPause >= deadline) {
+            return why;
+        }
+        // The pause, looking for the request to stop now and then.
+        const auto resume = std::chrono::steady_clock::now() + kPause;
+        while (!stop && std::chrono::steady_clock::now() < resume) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStopLookMs));
+        }
+    }
+}
+
+std::string HandOffClipboardIfOwned(std::chrono::milliseconds keepTrying) {
+    ClipboardHandOff handOff;
+    const std::atomic<bool> never{false};
+    std::string why = handOff.run(keepTrying, never);
+    if (!why.empty()) {
+        LeaveNoCutCopy();
+    }
     return why;
 }
 
+std::string ClipboardLeftCut() {
+    if (!cutCopyFeared) {
+        return {};
+    }
+    return "vložení může dát jen začátek značek, který si ponechá kompozitor (GNOME prvních " +
+           std::to_string(kCompositorCopyLimit) + " bajtů)";
+}
+
 void ForgoClipboardHandOff() {
+    if (!handedOver) {
+        LeaveNoCutCopy();
+    }
     handedOver = true;
 }
 

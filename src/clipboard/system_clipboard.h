@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -103,9 +105,48 @@ std::string HandOffClipboardIfOwned(
 // Whether HandOffClipboardIfOwned has a text to hand over now.
 bool ClipboardHandOffPending();
 
+class ClipboardMemory;
+
+// HandOffClipboardIfOwned in two halves, for a caller that keeps its event
+// loop running while the server is started and started again: a window that
+// is closing goes on answering its desktop, and its quit signals are heard.
+class ClipboardHandOff {
+public:
+    // Takes the text the application owns now, if any is to be handed over;
+    // on the thread of the QGuiApplication.
+    ClipboardHandOff();
+    ~ClipboardHandOff();
+    ClipboardHandOff(const ClipboardHandOff&) = delete;
+    ClipboardHandOff& operator=(const ClipboardHandOff&) = delete;
+
+    // There is a text to hand over.
+    bool pending() const { return pending_; }
+    // Hands it over as HandOffClipboardIfOwned does, trying until
+    // `keepTrying` has passed; a `stop` set meanwhile ends the wait within
+    // a moment, with why. On any thread, and once at most.
+    std::string run(std::chrono::milliseconds keepTrying, const std::atomic<bool>& stop);
+
+private:
+    bool pending_ = false;
+    std::shared_ptr<const ClipboardMemory> memory_;
+    std::string platform_;
+    QByteArray program_;
+};
+
 // The user closes knowing that the text will not stay: HandOffClipboardIfOwned
 // does nothing from now on.
+//
+// Both, when the text is not handed over on Wayland and is larger than a
+// compositor's own copy of a clipboard whose owner has gone keeps whole
+// (GNOME keeps its first 4 MiB), take it back from the clipboard with an
+// offer of no text, so that a paste gives plainly nothing rather than a cut
+// table.
 void ForgoClipboardHandOff();
+
+// After that: "" or, for such a text, what a paste may give all the same
+// (the compositor refuses the taking back from a window without the focus),
+// one clause for the user, UTF-8.
+std::string ClipboardLeftCut();
 
 // On Wayland, remembers the text the application owns on the clipboard while
 // `window` closes, before its surface is destroyed, for HandOffClipboardIfOwned.

@@ -14,6 +14,7 @@ usage: batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT CLIPBOARD_PROBE FIXTURE
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -211,14 +212,16 @@ def main():
             checks.check(wait_until(lambda: not processes_of(kalupa, display.name)),
                          "no Kalupa process is left once another program owns the clipboard")
 
-        # 6. SIGTERM while the start-up's error box is open: the box goes and
-        # the program ends as "Zavřít" does, the clipboard as it was.
+        # 6. SIGTERM while the start-up's error box is open: the batch mode
+        # ends at once, by the signal, the clipboard and the damaged file as
+        # they were.
         bad = os.path.join(work, "bad.dat")
         with open(defaults, "rb") as f:
             lines = f.read().split(b"\r\n")
         lines[7] = b"x"  # the header rows: no whole number
         with open(bad, "wb") as f:
             f.write(b"\r\n".join(lines))
+        bad_before = read_bytes(bad)
         with Display() as display:
             display.env["TMPDIR"] = work
             display.put_clipboard("a\tb\r\n")
@@ -234,9 +237,10 @@ def main():
                 box.kill()
                 box.wait()
                 ended = None
-            checks.equal(ended, 0, "SIGTERM during the box ends the program as a close does")
+            checks.equal(ended, -signal.SIGTERM, "SIGTERM during the box ends the batch mode by the signal")
             checks.equal(display.get_clipboard(), "a\tb\r\n", "the clipboard is as it was")
-            checks.check(os.path.exists(bad + ".bak"), "the damaged file was kept as .bak before the save")
+            checks.equal(read_bytes(bad), bad_before, "the damaged parameter file is as it was")
+            checks.check(not os.path.exists(bad + ".bak"), "no .bak is made: nothing was saved")
 
         # 5. A clipboard without text: the pipeline still runs on an empty input.
         with Display() as display:

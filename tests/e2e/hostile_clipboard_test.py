@@ -6,7 +6,9 @@ exits with 1 and one line on standard error, the clipboard stays the owner's
 (it is not replaced by the markup of an empty table) and the parameter file
 stays as it was. A slow owner that sends 40 MB in parts over several seconds
 is read whole: the clipboard then holds the markup that kalupa-convert makes
-of the same text, byte for byte. In the window, "Vložit" (F5) on an owner
+of the same text, byte for byte. An HTML flavour that its owner never sends,
+or stops sending after its first part, beside a good text is left out and
+the text converted (exit 0), on X11 and in sway. In the window, "Vložit" (F5) on an owner
 that never answers says so in a message box and keeps the input.
 
 usage: hostile_clipboard_test.py x11|x11-window|wayland KALUPA CLIPBOARD_OWNER E2E_TOOL KALUPA_CONVERT
@@ -95,6 +97,10 @@ def check_x11_batch(checks, display, kalupa, owner_tool, tool, converter, work):
         finally:
             stop(owner)
 
+    check_silent_pages(checks, "X11", lambda *args: subprocess.Popen(
+        [owner_tool, "x11", *args], env=display.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE),
+        lambda: batch("-a", "-n", "-d", params), display.get_clipboard, converter, params, work)
+
     case = "X11, a slow owner of 40 MB"
     text = os.path.join(work, "big.txt")
     big_table(text)
@@ -116,6 +122,29 @@ def check_x11_batch(checks, display, kalupa, owner_tool, tool, converter, work):
     finally:
         stop(owner)
     display.put_clipboard("konec")
+
+
+def check_silent_pages(checks, name, start_owner, batch, get_clipboard, converter, params, work):
+    """A text/html that its owner never sends, or stops sending, beside a
+    good text: the page is left out once the owner has sent nothing for a
+    while, and the text is converted."""
+    text = os.path.join(work, "page-text.txt")
+    with open(text, "wb") as f:
+        f.write(TABLE.encode("utf-8"))
+    want = subprocess.run([converter, "--params", params, "--from", "utf-8", text], capture_output=True,
+                          timeout=60, check=True).stdout.decode("cp1250")
+    for mode, what in (("silent-html", "a text/html that never comes"),
+                       ("stalled-html", "a text/html that stops after its first part")):
+        case = f"{name}, {what} beside the text"
+        owner = start_owner(mode, text)
+        try:
+            checks.check(started(owner), f"{case}: the owner holds the clipboard")
+            run = timed(f"{case}: kalupa -a", batch)
+            checks.equal(run.returncode, 0, f"{case}: exit code 0")
+            checks.equal(run.stderr.decode("utf-8", "replace"), "", f"{case}: nothing on standard error")
+            checks.equal(get_clipboard(), want, f"{case}: the clipboard holds the markup of the text")
+        finally:
+            stop(owner)
 
 
 class Window:
@@ -194,7 +223,7 @@ def run_x11(check, kalupa, owner_tool, tool, converter):
     return checks.finish()
 
 
-def run_wayland(kalupa, owner_tool, tool):
+def run_wayland(kalupa, owner_tool, tool, converter):
     from wsession import Sway
     from wayland_batch_mode_test import Program
 
@@ -216,6 +245,11 @@ def run_wayland(kalupa, owner_tool, tool):
                 checks.check(owner.poll() is None, f"{case}: the clipboard is still the owner's")
             finally:
                 stop(owner)
+        check_silent_pages(checks, "Wayland", lambda *args: sway.popen([owner_copy, "wayland", *args],
+                                                                        stdout=subprocess.PIPE),
+                           lambda: program.batch(["-a", "-n", "-d", "p.dat"]), sway.get_clipboard, converter,
+                           params, program.dir)
+        sway.put_clipboard("konec")
         checks.check(wait_until(lambda: not program.left()), "no Kalupa process is left")
     return checks.finish()
 
@@ -226,7 +260,7 @@ def main():
         return run_x11(check_x11_batch, kalupa, owner_tool, tool, converter)
     if platform == "x11-window":
         return run_x11(check_x11_window, kalupa, owner_tool, tool, converter)
-    return run_wayland(kalupa, owner_tool, tool)
+    return run_wayland(kalupa, owner_tool, tool, converter)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,9 @@
 once a RemoteDesktop session has sent a key. Starts such a session on the
 session bus, sends one press and release of Shift, prints "ready" and keeps
 the session open until it is stopped (the session ends with its client).
+Each line on its standard input names evdev key codes to press, in order, and
+release ("1", Escape, closes GNOME Shell's overview; "56 62" is Alt+F4);
+"sent" tells that they went.
 
 Runs with Debian's python3, whose gi (python3-gi) speaks D-Bus.
 """
@@ -27,7 +30,22 @@ def main():
     for pressed in (True, False):
         call(bus, session, BUS + ".Session", "NotifyKeyboardKeycode", GLib.Variant("(ub)", (SHIFT, pressed)))
     print("ready", flush=True)
-    GLib.MainLoop().run()
+    loop = GLib.MainLoop()
+
+    def line(channel, condition):
+        text = sys.stdin.readline()
+        if not text:
+            loop.quit()  # the test has gone
+            return False
+        codes = [int(code) for code in text.split() if code.isdigit()]
+        # Pressed in order, released the other way round: "56 62" is Alt+F4.
+        for code, pressed in [(c, True) for c in codes] + [(c, False) for c in reversed(codes)]:
+            call(bus, session, BUS + ".Session", "NotifyKeyboardKeycode", GLib.Variant("(ub)", (code, pressed)))
+        print("sent", flush=True)
+        return True
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                      GLib.IOCondition.IN | GLib.IOCondition.HUP, line)
+    loop.run()
 
 
 if __name__ == "__main__":

@@ -10,12 +10,15 @@ cannot be reached (no compositor, no seat, a seat without a keyboard, a
 compositor that gives no focus)
 the program says so in one line and exits with 1, and the parameter file stays
 as it was. Under QT_QPA_PLATFORM=xcb in KWin with XWayland, the X11 background
-copy ends once a Wayland program copies a text. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
+copy serves a Wayland paste too, and ends once a Wayland program copies a text. In a session with both WAYLAND_DISPLAY and DISPLAY the program uses
 Wayland unless QT_QPA_PLATFORM says otherwise.
 
 The clipboard's HTML (wl-copy --type text/html, which offers the same bytes as
 text too) gives the markup of its table, that of kalupa-convert --input html;
-with "Vkládat tabulku z HTML" off, the markup of the text.
+with "Vkládat tabulku z HTML" off, the markup of the text: in every compositor.
+
+Each compositor's part passes, fails or is skipped (a tool it needs is not
+installed) on its own; a failed check fails the test whatever was skipped.
 
 usage: wayland_batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT FIXTURES
 """
@@ -27,8 +30,8 @@ import sys
 import tempfile
 import time
 
-from xsession import Checks, VERSION_LINE, wait_until
-from wsession import KWin, Mutter, Sway, Weston
+from xsession import SKIP, Checks, VERSION_LINE, wait_until
+from wsession import GnomeShell, KWin, Mutter, Sway, Weston
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
 MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
@@ -79,18 +82,20 @@ class Program:
         return self.compositor.processes_of(self.path)
 
 
-def check_batch(checks, compositor, program, converter, defaults):
+def check_batch(checks, compositor, program, converter, defaults, fresh=True):
+    """`fresh`: nothing has been copied in the compositor yet."""
     name = compositor.name
     what = lambda text: f"{name}: {text}"
 
     # 0. A fresh compositor's empty clipboard: the pipeline runs on an empty
     # input. (Weston keeps a copy of every text selection, so this is the one
     # moment its clipboard is empty.)
-    checks.equal(compositor.get_clipboard(), None, what("the clipboard is empty at first"))
-    run = program.batch(["-a", "-n", "-d", "empty.dat"])
-    checks.equal(run.returncode, 0, what("-a with an empty clipboard: exit code 0"))
-    checks.equal(compositor.get_clipboard(), convert(converter, defaults, ""),
-                 what("-a with an empty clipboard: the markup of a table without data rows"))
+    if fresh:
+        checks.equal(compositor.get_clipboard(), None, what("the clipboard is empty at first"))
+        run = program.batch(["-a", "-n", "-d", "empty.dat"])
+        checks.equal(run.returncode, 0, what("-a with an empty clipboard: exit code 0"))
+        checks.equal(compositor.get_clipboard(), convert(converter, defaults, ""),
+                     what("-a with an empty clipboard: the markup of a table without data rows"))
 
     # 1. No parameter file yet: the defaults convert, the file is saved.
     compositor.put_clipboard(TABLE)
@@ -203,8 +208,9 @@ def check_platform_choice(checks, weston, program, converter, defaults):
 
 def check_x11_copy_in_kwin(checks, kwin, program, converter, defaults):
     """Under QT_QPA_PLATFORM=xcb in a Plasma session, the X11 background copy
-    ends when a Wayland program copies a text, which KWin does not pass to the
-    X clipboard while no X11 window is active."""
+    serves Wayland programs too, and ends when a Wayland program copies a
+    text, which KWin does not pass to the X clipboard while no X11 window is
+    active."""
     what = lambda text: f"KWin with XWayland, xcb: {text}"
     x_clipboard = lambda: kwin.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
                                    timeout=15).stdout.decode("utf-8", "replace")
@@ -220,6 +226,11 @@ def check_x11_copy_in_kwin(checks, kwin, program, converter, defaults):
                  what("-a: the X clipboard holds the markup"))
     checks.check(wait_until(lambda: len(program.left()) == 1),
                  what("-a: one background process serves the markup"))
+    # KWin passes the X clipboard on to Wayland only while an X window is
+    # active: the background copy puts the markup on Wayland's clipboard
+    # itself, through data-control (a paste waited for ever before).
+    checks.equal(kwin.get_clipboard(), convert(converter, defaults, TABLE),
+                 what("a Wayland program pastes the markup"))
     time.sleep(2)
     checks.equal(len(program.left()), 1, what("the background process goes on serving"))
     kwin.put_clipboard("jiný text")
@@ -256,13 +267,16 @@ def check_failures(checks, kalupa, tool, work):
         os.unlink(params)
 
 
-def check_refusals(checks, kalupa, tool):
-    """Compositors that are there but give no clipboard."""
-    # Weston's headless backend has no seat at all.
-    # mutter's seat has no keyboard until a key was sent.
-    for case, make in (("Weston without a seat", lambda: Weston(backend="headless")),
-                       ("Weston with a locked screen", lambda: Weston(idle_time=1)),
-                       ("mutter without a keyboard", Mutter)):
+# Compositors that are there but give no clipboard: Weston's headless backend
+# has no seat at all; mutter's seat has no keyboard until a key was sent.
+WESTON_REFUSALS = (("Weston without a seat", lambda: Weston(backend="headless")),
+                   ("Weston with a locked screen", lambda: Weston(idle_time=1)))
+MUTTER_REFUSALS = (("mutter without a keyboard", Mutter),)
+
+
+def check_refusals(checks, kalupa, tool, cases):
+    """The compositors of `cases` refuse the clipboard: one line, exit 1."""
+    for case, make in cases:
         with make() as weston:
             program = Program(weston, kalupa, tool)
             params = program.params("p.dat")
@@ -278,37 +292,90 @@ def check_refusals(checks, kalupa, tool):
             checks.equal(program.left(), [], f"{case}: no Kalupa process is left")
 
 
+def run_parts(checks, parts):
+    """Runs each compositor's part on its own: a tool that one part lacks
+    skips that part alone, and a failed check of any part fails the test.
+    The exit code: 1 after a failure, 77 when every part was skipped, else 0."""
+    ran, skipped = [], []
+    for name, part in parts:
+        print(f"---- {name}")
+        try:
+            part()
+            ran.append(name)
+        except SystemExit as exit:
+            if exit.code != SKIP:
+                raise
+            skipped.append(name)
+        except RuntimeError as error:  # a compositor that does not start
+            checks.check(False, f"{name}: {error}")
+            ran.append(name)
+    for name in skipped:
+        print(f"SKIP: {name}")
+    if checks.failures:
+        return checks.finish()
+    if not ran:
+        return SKIP
+    return checks.finish()
+
+
 def main():
     kalupa, tool, converter, fixtures = sys.argv[1:5]
     checks = Checks()
     work = tempfile.mkdtemp(prefix="kalupa-wlbatch-")
-    try:
-        defaults = os.path.join(work, "defaults.dat")
-        subprocess.run([tool, "params", defaults], check=True)
+    defaults = os.path.join(work, "defaults.dat")
+    subprocess.run([tool, "params", defaults], check=True)
+
+    def weston():
         with Weston() as weston:
             program = Program(weston, kalupa, tool)
             check_batch(checks, weston, program, converter, defaults)
             check_html(checks, weston, program, converter, fixtures)
             check_platform_choice(checks, weston, program, converter, defaults)
+
+    def sway():
         with Sway() as sway:
             program = Program(sway, kalupa, tool)
             check_batch(checks, sway, program, converter, defaults)
             check_html(checks, sway, program, converter, fixtures)
+
+    def mutter():
         with Mutter() as mutter:
             mutter.keyboard()
-            check_batch(checks, mutter, Program(mutter, kalupa, tool), converter, defaults)
+            program = Program(mutter, kalupa, tool)
+            check_batch(checks, mutter, program, converter, defaults)
+            check_html(checks, mutter, program, converter, fixtures)
+
+    def gnome_shell():
+        with GnomeShell() as shell:
+            shell.keyboard()
+            checks.check(shell.leave_overview(), "GNOME Shell: the overview closes, a client gets the focus")
+            program = Program(shell, kalupa, tool)
+            check_batch(checks, shell, program, converter, defaults, fresh=False)
+            check_html(checks, shell, program, converter, fixtures)
+
+    def kwin():
         with KWin() as kwin:
-            check_batch(checks, kwin, Program(kwin, kalupa, tool), converter, defaults)
+            program = Program(kwin, kalupa, tool)
+            check_batch(checks, kwin, program, converter, defaults)
+            check_html(checks, kwin, program, converter, fixtures)
+
+    def kwin_xwayland():
         with KWin(xwayland=True) as kwin:
             program = Program(kwin, kalupa, tool)
             shutil.copyfile(defaults, os.path.join(program.dir, "defaults.dat"))
             kwin.give(os.path.join(program.dir, "defaults.dat"))
             check_x11_copy_in_kwin(checks, kwin, program, converter, defaults)
-        check_failures(checks, kalupa, tool, work)
-        check_refusals(checks, kalupa, tool)
+
+    try:
+        return run_parts(checks, [
+            ("Weston", weston), ("sway", sway), ("mutter", mutter),
+            ("GNOME Shell", gnome_shell), ("KWin", kwin),
+            ("KWin with XWayland", kwin_xwayland),
+            ("no compositor", lambda: check_failures(checks, kalupa, tool, work)),
+            ("Weston refusing", lambda: check_refusals(checks, kalupa, tool, WESTON_REFUSALS)),
+            ("mutter refusing", lambda: check_refusals(checks, kalupa, tool, MUTTER_REFUSALS))])
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -8,9 +8,11 @@ runtime directory of its own, and the clipboard in them through wl-clipboard:
   kalupa-test, made here when it does not exist yet;
 - GNOME's mutter, headless with a virtual monitor, without data-control; its
   seat has a keyboard only once a RemoteDesktop session has sent a key;
-- KDE's KWin with its virtual backend, with data-control.
+- KDE's KWin with its virtual backend, with data-control;
+- GNOME Shell, headless like mutter, which it is built on; it needs a system
+  bus too, and starts in its overview, which holds the keyboard focus.
 
-mutter and KWin run on a session bus of the test's own.
+mutter, GNOME Shell and KWin run on a session bus of the test's own.
 """
 
 import os
@@ -284,11 +286,92 @@ class Mutter(Compositor):
         if not os.path.exists("/usr/bin/python3"):
             skip("no /usr/bin/python3 for the RemoteDesktop session")
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "remote_keyboard.py")
-        proc = subprocess.Popen(["/usr/bin/python3", helper], env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.procs.append(proc)
-        if proc.stdout.readline().strip() != b"ready":
-            raise RuntimeError("mutter's RemoteDesktop session did not start")
+
+        def session():
+            # GNOME Shell names RemoteDesktop on the bus a while after its
+            # socket listens: a session asked for too early is asked again.
+            proc = subprocess.Popen(["/usr/bin/python3", helper], env=self.env, stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            self.procs.append(proc)
+            if proc.stdout.readline().strip() == b"ready":
+                self.keys = proc
+                return True
+            stop(proc)
+            return False
+        if not wait_until(session, limit=30, every=0.5):
+            raise RuntimeError(f"{self.name}'s RemoteDesktop session did not start")
+
+    def key(self, *codes):
+        """Presses the keys of evdev codes `codes` and releases them (keyboard() first)."""
+        self.keys.stdin.write((" ".join(str(code) for code in codes) + "\n").encode())
+        self.keys.stdin.flush()
+        if self.keys.stdout.readline().strip() != b"sent":
+            raise RuntimeError(f"{self.name} did not take the keys {codes}")
+
+
+class SystemBus:
+    """A D-Bus system bus of the test's own (GNOME Shell asks it for the
+    accounts, the network and more), on a socket in the runtime folder."""
+
+    def __init__(self, compositor):
+        need("dbus-daemon")
+        socket = os.path.join(compositor.runtime, "system_bus_socket")
+        config = os.path.join(compositor.runtime, "system-bus.conf")
+        with open(config, "w") as f:
+            f.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+""")
+        compositor.start(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile"], compositor.env,
+                         subprocess.DEVNULL)
+        if not wait_until(lambda: os.path.exists(socket), limit=30):
+            raise RuntimeError("the system bus did not start")
+        self.address = f"unix:path={socket}"
+
+
+class GnomeShell(Mutter):
+    """GNOME Shell, headless with a virtual monitor, on session and system
+    buses of the test's own; keyboard() gives its seat a keyboard, and
+    Escape then closes the overview it starts in."""
+
+    name = "GNOME Shell"
+
+    def __init__(self):
+        need("gnome-shell")
+        need("wl-copy")
+        need("wl-paste")
+        Compositor.__init__(self, os.getuid(), os.getgid())
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self).address
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = SystemBus(self).address
+        socket = f"kalupa-gnome-shell-{os.getpid()}"
+        self.log_path = os.path.join(self.runtime, "gnome-shell.log")
+        with open(self.log_path, "wb") as log:
+            proc = self.start(["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                               "1280x800", f"--wayland-display={socket}"], self.env, log)
+        self.wait_for_socket(proc, socket)
+        self.env["WAYLAND_DISPLAY"] = socket
+
+    def leave_overview(self):
+        """Closes the overview (Escape) until a client can take the focus,
+        which wl-copy needs to set the clipboard."""
+        for _ in range(10):
+            self.key(1)
+            try:
+                if self.put_clipboard("přehled zavřen"):
+                    return True
+            except subprocess.CalledProcessError:
+                pass
+        return False
 
 
 class KWin(Compositor):

@@ -2,13 +2,20 @@
 // menu command that loads another file.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/clipboard_keeping.h"
+#include "app/quit_signals.h"
 #include "app/window_bounds.h"
 #include "gui_support.h"
 
@@ -416,7 +423,7 @@ private slots:
         int attempts = 0;
         bool hiddenDuringHandOver = false;
         MainWindow& w = f->start({"-n"});
-        kalupa::ClipboardKeeping::setStandIn([&] {
+        kalupa::ClipboardKeeping::setStandIn([&](const std::atomic<bool>&) {
             hiddenDuringHandOver = !w.isVisible();
             return handOvers.value(attempts++).toStdString();
         });
@@ -441,6 +448,52 @@ private slots:
             QVERIFY(!w.isVisible());
         }
         kalupa::ClipboardKeeping::setStandIn({});
+    }
+
+    // The hand-over runs beside the window's event loop: timers fire (a
+    // desktop's ping is answered) while it waits, and a quit signal stops
+    // it within a moment, closes the window without a question and says
+    // why on standard error.
+    void closeKeepsItsEventLoopDuringTheHandOver_data() {
+        QTest::addColumn<bool>("quitSignal");
+        QTest::newRow("handed over") << false;
+        QTest::newRow("SIGTERM meanwhile") << true;
+    }
+    void closeKeepsItsEventLoopDuringTheHandOver() {
+        QFETCH(bool, quitSignal);
+        MainWindow& w = f->start({"-n"});
+        kalupa::CloseOnQuitRequests(&w, [&w] { w.closeUnasked(); });
+        std::atomic<bool> timerFired{false};
+        std::atomic<bool> stopSeen{false};
+        kalupa::ClipboardKeeping::setStandIn([&](const std::atomic<bool>& stop) {
+            // Waits as a compositor that takes its time would, up to 20 s.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < end) {
+                if (stop) {
+                    stopSeen = true;
+                    return std::string("zastaveno");
+                }
+                if (timerFired && !quitSignal) {
+                    return std::string();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return std::string("událostní smyčka neběží");
+        });
+        w.show();
+        QTimer::singleShot(50, [&] {
+            timerFired = true;
+            if (quitSignal) {
+                std::raise(SIGTERM);
+            }
+        });
+        w.closeWindow();
+        kalupa::ClipboardKeeping::setStandIn({});
+        QVERIFY(timerFired);
+        QCOMPARE(stopSeen.load(), quitSignal);
+        QVERIFY(!w.isVisible());
+        QVERIFY(f->questions.isEmpty());
+        QCOMPARE(w.exitCode(), quitSignal ? 1 : 0);
     }
 
     void versionMismatchFromTheMenu() {

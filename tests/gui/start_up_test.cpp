@@ -2,8 +2,12 @@
 // close, and the batch mode.
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QTableView>
 
+#include <csignal>
+
+#include "app/quit_signals.h"
 #include "gui_support.h"
 
 class StartUpTest : public QObject {
@@ -162,6 +166,48 @@ private slots:
         QTest::qWait(50);
         QVERIFY(w.isVisible());
         QCOMPARE(f->messages.size(), 1);
+    }
+
+    // The batch mode keeps the default action of SIGTERM and SIGHUP, set as
+    // it starts, until it has set the clipboard: a step that fails leaves
+    // it so, and a signal then ends the program at once, its box open or
+    // not; once the markup is on the clipboard a signal closes the window
+    // as "Zavřít" does again.
+    void batchModeEndsAtOnceOnSignals_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("clipboard set") << false;
+        QTest::newRow("a step failed") << true;
+    }
+    void batchModeEndsAtOnceOnSignals() {
+        QFETCH(bool, fails);
+        const auto action = [](int signal) {
+            struct sigaction now {};
+            ::sigaction(signal, nullptr, &now);
+            return now.sa_handler;
+        };
+        QList<QByteArray> lines = defaultParamLines();
+        lines[33] = "A";  // chbOdskoky: the indent's count is used
+        writeParamLines(f->paramPath(), lines);
+        kalupa::EndAtOnceOnQuitSignals(true);
+        MainWindow& w = f->start({"-a", "-n"});
+        kalupa::CloseOnQuitRequests(&w);
+        QVERIFY(action(SIGTERM) == SIG_DFL);
+        QVERIFY(action(SIGHUP) == SIG_DFL);
+        if (fails) {
+            w.findChild<QLineEdit*>("eMezeraPocet")->setText(QStringLiteral("x"));
+        }
+        f->messages.clear();
+        QApplication::clipboard()->setText(QStringLiteral("a\tb"));
+        w.show();
+        if (fails) {
+            QTRY_COMPARE(f->messages.size(), 1);
+            QVERIFY(w.isVisible());
+        } else {
+            QTRY_VERIFY(!w.isVisible());
+        }
+        QCOMPARE(action(SIGTERM) == SIG_DFL, fails);
+        QCOMPARE(action(SIGHUP) == SIG_DFL, fails);
+        kalupa::EndAtOnceOnQuitSignals(false);
     }
 };
 

@@ -576,8 +576,9 @@ const std::string& WaylandClipboard::error() const {
 
 namespace {
 
-// How a transfer ended.
-enum class Outcome { Done, TooLarge, Failed };
+// How a transfer ended: whole, past the limit, with nothing for too long
+// from its owner, or failed otherwise.
+enum class Outcome { Done, TooLarge, NoAnswer, Failed };
 
 // Receives the offer's content of `type` into `out`, at most `maxBytes`;
 // Failed after the state's failure when it does not come in time.
@@ -663,19 +664,24 @@ bool WaylandClipboard::read(std::string& text, std::string* html, std::size_t ma
             break;
         }
     }
-    TransferClock clock;
     bool ok = true;
-    // The HTML and the text in one focus of the window, each by its own pipe.
-    // A page larger than any table it could give is left out: the text is
-    // pasted instead.
+    // The HTML and the text in one focus of the window, each by its own pipe
+    // and with its own clock. A page larger than any table it could give is
+    // left out, and so is one its owner does not send or stops sending: the
+    // text is pasted instead.
     if (html != nullptr && offers(kHtmlType)) {
-        const Outcome got = Receive(s, *offer, std::string(kHtmlType), clock, maxBytes, *html);
+        TransferClock pageClock;
+        const Outcome got = Receive(s, *offer, std::string(kHtmlType), pageClock, maxBytes, *html);
         ok = got != Outcome::Failed;
+        if (got == Outcome::NoAnswer) {
+            s.error.clear();
+        }
         if (got != Outcome::Done) {
             html->clear();
         }
     }
     if (ok && !type.empty()) {
+        TransferClock clock;
         const Outcome got = Receive(s, *offer, std::string(type), clock, maxBytes, text);
         if (got == Outcome::TooLarge) {
             s.fail(TooLargeReason(maxBytes));
@@ -721,6 +727,7 @@ Outcome Receive(WaylandClipboard::State& s, const Offer& offer, const std::strin
                 break;
             case PipeEnd::NoAnswer:
                 s.fail(clock.reason(answered));
+                outcome = Outcome::NoAnswer;
                 break;
             case PipeEnd::Broken:
                 s.fail("obsah schránky nelze přečíst");
@@ -788,6 +795,20 @@ void WaylandClipboard::serve() {
     }
 }
 
+bool WaylandClipboard::serve(const std::atomic<bool>& stop) {
+    State& s = *state_;
+    if (s.source == nullptr && s.controlSource == nullptr) {
+        return false;
+    }
+    while (!stop && !s.cancelled && error().empty()) {
+        // In slices, so that `stop` is seen within a moment.
+        if (!s.dispatchUntil([&] { return stop || s.cancelled; }, 200) && s.broken()) {
+            break;
+        }
+    }
+    return !stop;
+}
+
 bool WaylandClipboard::Reachable() {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
@@ -795,75 +816,6 @@ bool WaylandClipboard::Reachable() {
     }
     wl_display_disconnect(display);
     return true;
-}
-
-namespace {
-
-// What an offer's text is to a text of one's own.
-enum class Likeness { Same, Other, NoAnswer };
-
-// Reads the offer's content of `type` as far as it can tell whether it is
-// `text`.
-Likeness Compare(WaylandClipboard::State& s, const Offer& offer, const std::string& type,
-                 std::string_view text) {
-    const int fd = RequestContent(s, offer, type);
-    if (fd < 0) {
-        return Likeness::NoAnswer;
-    }
-    TransferClock clock;
-    std::size_t matched = 0;
-    const PipeEnd end = ReadPipe(fd, clock, [&](std::string_view piece) {
-        if (text.substr(matched, piece.size()) != piece) {
-            return false;
-        }
-        matched += piece.size();
-        return true;
-    });
-    ::close(fd);
-    if (end == PipeEnd::Stopped) {
-        return Likeness::Other;
-    }
-    if (end == PipeEnd::End) {
-        return matched == text.size() ? Likeness::Same : Likeness::Other;
-    }
-    return Likeness::NoAnswer;
-}
-
-}  // namespace
-
-bool WaylandClipboard::awaitOtherText(std::string_view ours, const std::atomic<bool>& stop) {
-    State& s = *state_;
-    if (!connected() || s.controlManager == nullptr || !s.prepare()) {
-        return false;
-    }
-    // The selection as it was when watching began is no copy of another's.
-    int seen = s.selectionEvents;
-    while (!stop) {
-        const bool changed = s.dispatchUntil([&] { return stop || s.selectionEvents > seen; }, 500);
-        if (s.broken() || !s.error.empty()) {
-            return false;
-        }
-        if (!changed || stop) {
-            continue;
-        }
-        seen = s.selectionEvents;
-        const Offer* offer = s.findOffer(s.selection);
-        if (offer == nullptr) {
-            continue;  // emptied: nobody copied anything
-        }
-        const auto type = std::find_if(kReadTypes.begin(), kReadTypes.end(), [offer](auto t) {
-            return std::find(offer->types.begin(), offer->types.end(), t) != offer->types.end();
-        });
-        if (type == kReadTypes.end()) {
-            return true;  // an image, say
-        }
-        // The compositor may offer this very text again, from the X clipboard
-        // it mirrors; an owner that does not answer is taken for that mirror.
-        if (Compare(s, *offer, std::string(*type), ours) == Likeness::Other) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace kalupa

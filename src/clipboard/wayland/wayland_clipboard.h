@@ -52,12 +52,9 @@ public:
     // Serves the owned text until another client takes the clipboard or the
     // compositor goes away.
     void serve();
-    // With data-control: waits until another client puts a text other than
-    // `ours` (or something that is no text) on the clipboard, and returns
-    // true; false once `stop` is set, the compositor goes away, or at once
-    // without data-control, where the clipboard cannot be watched.
-    bool awaitOtherText(std::string_view ours, const std::atomic<bool>& stop);
-
+    // The same, or until `stop` is set (seen within a moment, from another
+    // thread); true when it ended for another reason than `stop`.
+    bool serve(const std::atomic<bool>& stop);
     // Whether a compositor answers at WAYLAND_DISPLAY.
     static bool Reachable();
 

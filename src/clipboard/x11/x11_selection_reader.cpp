@@ -70,6 +70,8 @@ struct X11SelectionReader::State {
     // The window of the selection's owner, watched for its end.
     xcb_window_t owner = XCB_NONE;
     bool ownerGone = false;
+    // The last failure was the clock's: the owner sent nothing for too long.
+    bool timedOut = false;
     std::string error;
 
     bool fail(std::string reason) {
@@ -113,6 +115,7 @@ struct X11SelectionReader::State {
         bool lost = false;
         Reply<xcb_generic_event_t> event = nextEvent(clock, lost);
         if (event == nullptr) {
+            timedOut = !lost;
             fail(lost ? std::string(kLostConnection) : clock.reason(answered));
             return nullptr;
         }
@@ -348,8 +351,11 @@ bool X11SelectionReader::State::readAll(std::string& text, std::string* html,
     };
 
     if (html != nullptr && offers(atoms[kHtmlAtom])) {
+        // The page has a clock of its own: the text's wait starts afresh
+        // after it.
+        TransferClock pageClock;
         BytePieces bytes(maxBytes);
-        switch (transfer(atoms[kHtmlAtom], clock, bytes, type)) {
+        switch (transfer(atoms[kHtmlAtom], pageClock, bytes, type)) {
             case Outcome::Done:
                 *html = bytes.join();
                 MarkUtf16Html(*html);
@@ -360,7 +366,14 @@ bool X11SelectionReader::State::readAll(std::string& text, std::string* html,
                 // text is pasted instead.
                 break;
             case Outcome::Failed:
-                return false;
+                if (!timedOut) {
+                    return false;
+                }
+                // So is a page its owner does not send, or stops sending:
+                // the text may still come.
+                timedOut = false;
+                error.clear();
+                break;
         }
     }
 
