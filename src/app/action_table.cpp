@@ -11,8 +11,7 @@ std::span<const MenuItem> MainMenuItems() {
     using W = MainWindow;
     static const std::array kItems = {
         MenuItem{"meSoubor", P::MenuBar, "&Soubor", {}, nullptr, P::Soubor},
-        MenuItem{"mmSouOtevrit", P::Soubor, "&Otevřít (txt)...", Qt::CTRL | Qt::Key_O,
-                 &W::openTextFile},
+        MenuItem{"mmSouOtevrit", P::Soubor, "&Otevřít...", Qt::CTRL | Qt::Key_O, &W::openTextFile},
         MenuItem{
             "mmSouOtevritHtml", P::Soubor, "Otevřít tabulku z &HTML...", {}, &W::openHtmlTable},
         MenuItem{"mmSouUlozitJako", P::Soubor, "&Uložit jako (HTML)...", Qt::CTRL | Qt::Key_S,
@@ -23,6 +22,11 @@ std::span<const MenuItem> MainMenuItems() {
                  {},
                  &W::loadParameterFileFrom},
         MenuItem{"mmSouMoznosti", P::Soubor, "&Možnosti tabulky...", {}, &W::editTableOptions},
+        MenuItem{"mmSouVychoziParametry",
+                 P::Soubor,
+                 "Vý&chozí parametry",
+                 {},
+                 &W::loadDefaultParameters},
         MenuItem{"N4", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmSouKodovaniWin1250",
                  P::Soubor,
@@ -48,6 +52,9 @@ std::span<const MenuItem> MainMenuItems() {
                  {},
                  &W::closeWithoutSaving},
         MenuItem{"mmZavrit", P::Soubor, "&Zavřít", {}, &W::closeWindow},
+        MenuItem{"meUpravy", P::MenuBar, "Ú&pravy", {}, nullptr, P::Upravy},
+        MenuItem{"mmUprZpet", P::Upravy, "&Zpět", Qt::CTRL | Qt::Key_Z, &W::undo},
+        MenuItem{"mmUprZnovu", P::Upravy, "Z&novu", Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &W::redo},
         MenuItem{"meVlozit", P::MenuBar, "&Vložit", QKeyCombination(Qt::Key_F5), &W::paste},
         MenuItem{"meKonDoBunek", P::MenuBar, "&Konverze do buněk", QKeyCombination(Qt::Key_F6),
                  &W::convertToCells},

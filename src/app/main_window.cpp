@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <array>
 #include <cstdio>
@@ -77,6 +78,7 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
         *this, document_, SettingPlace::MainForm,
         [this](const std::function<void()>& edit) { guarded(edit); }, this);
     setUpCountFields();
+    setUpUndoHistory();
     document_.setListener(this);
     connect(form_.tabs, &QTabWidget::currentChanged, this, [this] {
         if (!commandChangesPage_) {
@@ -84,6 +86,11 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
         }
     });
     form_.tabs->installEventFilter(this);
+    // A file dropped anywhere on the window opens.
+    setAcceptDrops(true);
+    form_.input->viewport()->installEventFilter(this);
+    inputView_->setAcceptDrops(true);
+    inputView_->installEventFilter(this);
     start();
 }
 
@@ -141,6 +148,12 @@ void MainWindow::buildMenus() {
             menus.at(item.place)->addAction(action);
         }
     }
+    // The recent files stand under the open commands.
+    recentMenu_ = new QMenu(QString::fromUtf8("N&edávné soubory"), this);
+    recentMenu_->setObjectName(QStringLiteral("mmSouNedavne"));
+    menus.at(MenuPlace::Soubor)
+        ->insertMenu(findChild<QAction*>(QStringLiteral("mmSouUlozitJako")), recentMenu_);
+    recentMenu_->menuAction()->setEnabled(false);
     cellsMenu_ = menus.at(MenuPlace::Bunky);
     cellsMenu_->menuAction()->setEnabled(false);
     addKeyboardNavigation();
@@ -407,6 +420,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         paintHeaderCorner(columnsCorner_, toQString(document_.columns().grid.cell(0, 0)));
         return true;
     }
+    // The input's text edit takes drops on its viewport, the large input's
+    // view on itself.
+    if ((watched == form_.input->viewport() || watched == inputView_) && dragFiltered(event)) {
+        return true;
+    }
+    if (watched == form_.input && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QTextDocument* text = form_.input->document();
+        if ((key->matches(QKeySequence::Undo) && !text->isUndoAvailable()) ||
+            (key->matches(QKeySequence::Redo) && !text->isRedoAvailable())) {
+            return true;  // left unaccepted: the window's item takes the key
+        }
+    }
     if (watched == cellsViewport_ && event->type() == QEvent::MouseButtonPress) {
         pressReported_ = false;
     }
@@ -440,6 +466,17 @@ void MainWindow::showMessage(const std::string& text) {
 }
 
 void MainWindow::settingChanged(const SettingDescriptor& setting) {
+    // The next step takes what changed afresh; the counts are held by the
+    // tables.
+    if (!restoring_) {
+        current_.document.settings.reset();
+        if (&setting == &Setting("columnTableRows")) {
+            current_.document.columns.reset();
+        } else if (&setting == &Setting("rows") || &setting == &Setting("columns") ||
+                   &setting == &Setting("headerRows") || &setting == &Setting("groupSize")) {
+            current_.document.cells.reset();
+        }
+    }
     binding_->show(setting);
     if (&setting == &Setting("columnTableRows")) {
         syncColumnsView();

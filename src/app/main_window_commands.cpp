@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -27,6 +29,7 @@
 #include "app/terminal_message.h"
 #include "app/window_bounds.h"
 #include "clipboard/system_clipboard.h"
+#include "document/presets.h"
 #include "files/help.h"
 #include "files/preview_page.h"
 #include "files/shell_open.h"
@@ -178,7 +181,10 @@ void MainWindow::pasteInput() {
 
 void MainWindow::paste() {
     const BusyCursor busy;
-    guarded([this] { pasteInput(); });
+    guarded([this] {
+        runStep(
+            "Vložit", [this] { pasteInput(); }, false);
+    });
 }
 
 void MainWindow::putMarkupOnClipboard() {
@@ -239,7 +245,8 @@ bool MainWindow::runPipeline() {
 
 void MainWindow::runAllSteps() {
     const BusyCursor busy;
-    runPipeline();
+    // The paste and the conversion are one step.
+    runStep("Provést vše", [this] { runPipeline(); });
 }
 
 // --- files -----------------------------------------------------------------
@@ -248,14 +255,18 @@ void MainWindow::openTextFile() {
     guarded([this] {
         FileDialogRequest request;
         request.title = utf8("Otevřít textový soubor");
-        request.filters = {utf8("Textové soubory (*.txt)"), utf8("HTML stránky (*.htm *.html)"),
+        // Every file a table opens from first: yesterday's page and the
+        // spreadsheet's CSV show beside the texts.
+        request.filters = {utf8("Tabulky (*.txt *.csv *.htm *.html)"),
+                           utf8("Textové soubory (*.txt)"), utf8("HTML stránky (*.htm *.html)"),
                            utf8("CSV (*.csv)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.lastTextDir);
         request.proposedFile = shownPath(state_.lastTextFile);
         request.fileMustExist = true;
         const QString chosen = FileDialog::run(this, request);
         if (!chosen.isEmpty()) {
-            openInput(programPath(chosen), false);
+            runStep(
+                "Otevřít", [&] { openInput(programPath(chosen), false); }, false);
         }
     });
 }
@@ -270,7 +281,8 @@ void MainWindow::openHtmlTable() {
         request.fileMustExist = true;
         const QString chosen = FileDialog::run(this, request);
         if (!chosen.isEmpty()) {
-            openInput(programPath(chosen), true);
+            runStep(
+                "Otevřít tabulku z HTML", [&] { openInput(programPath(chosen), true); }, false);
         }
     });
 }
@@ -344,6 +356,7 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     }
     showPage(form_.inputPage);
     setCaption(toEditableQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
+    noteRecentFile(path);
 }
 
 void MainWindow::saveMarkupAs() {
@@ -355,6 +368,7 @@ void MainWindow::saveMarkupAs() {
         request.initialDir = shownPath(state_.lastHtmlDir);
         request.proposedFile = shownPath(state_.lastHtmlFile);
         request.save = true;
+        request.suffixFromFilter = true;
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
@@ -368,6 +382,7 @@ void MainWindow::saveMarkupAs() {
         } else {
             WriteTextFile(state_.lastHtmlFile, EncodeText(outputBytes(), encoding));
         }
+        noteRecentFile(state_.lastHtmlFile);
     });
 }
 
@@ -464,6 +479,41 @@ void MainWindow::loadOwnSettings(const std::string& path) {
                         "), zůstane, jak je");
     }
     ApplyOwnSettings(ownFile_, document_);
+    recent_.load(ownFile_);
+    showRecentFiles();
+}
+
+void MainWindow::noteRecentFile(const std::string& path) {
+    recent_.add(path);
+    recent_.store(ownFile_);
+    showRecentFiles();
+}
+
+void MainWindow::showRecentFiles() {
+    recentMenu_->clear();
+    int number = 0;
+    for (const std::string& path : recent_.paths()) {
+        ++number;
+        // "&1" to "&8": a digit picks a file; "&" in a name is no letter.
+        QString shown = shownPath(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = recentMenu_->addAction(QStringLiteral("&%1 ").arg(number) + shown);
+        connect(item, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    recentMenu_->menuAction()->setEnabled(!recent_.paths().empty());
+}
+
+void MainWindow::openRecentFile(const std::string& path) {
+    if (!FileExists(path)) {
+        MessageBox::show(this, utf8("Soubor „%1“ už neexistuje, ze seznamu nedávných souborů "
+                                    "se odebere.")
+                                   .arg(QDir::toNativeSeparators(shownPath(path))));
+        recent_.remove(path);
+        recent_.store(ownFile_);
+        showRecentFiles();
+        return;
+    }
+    openGivenFile(shownPath(path));
 }
 
 void MainWindow::storeBounds() {
@@ -576,10 +626,18 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveParameterFile() {
     return failures;
 }
 
+void MainWindow::loadDefaultParameters() {
+    guarded(
+        [this] { runStep("Výchozí parametry", [this] { ApplyDefaultParameters(document_); }); });
+}
+
 void MainWindow::editTableOptions() {
     TableOptionsDialog dialog(document_, this);
     if (dialog.exec() == QDialog::Accepted) {
-        dialog.apply(document_);
+        guarded([&] {
+            runStep(
+                "Možnosti tabulky", [&] { dialog.apply(document_); }, false);
+        });
     }
 }
 
@@ -589,14 +647,26 @@ void MainWindow::loadParameterFileFrom() {
         FileDialogRequest request;
         request.title = utf8("Načíst parametry");
         request.filters = {utf8("Soubory parametrů (*.dat)"), utf8("Všechny soubory (*)")};
-        request.initialDir = shownPath(state_.paramDir);
-        request.proposedFile = shownPath(state_.paramFileName);
+        // Where the parameter file is, also when -d named it by its path.
+        const std::string current = state_.ParamFilePath();
+        request.initialDir = shownPath(ExtractFileDir(current));
+        request.proposedFile = shownPath(current);
         request.defaultSuffix = QStringLiteral("dat");
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
         }
         const std::string path = programPath(chosen);
+        // A name that is no file starts a new parameter file with the
+        // settings in use, written at close; the user says so first.
+        if (!FileExists(path) &&
+            !MessageBox::ask(this,
+                             utf8("Soubor parametrů „%1“ neexistuje.\nNynější parametry se do "
+                                  "něj uloží při zavření okna.")
+                                 .arg(QFileInfo(chosen).fileName()),
+                             utf8("&Použít nový soubor"), utf8("&Zpět"))) {
+            return;
+        }
         state_.paramDir = ExtractFilePath(path);
         state_.paramFileName = ExtractFileName(path);
         loadParameterFile();

@@ -1,6 +1,8 @@
 #include "document/document.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kalupa {
 namespace {
@@ -21,6 +23,21 @@ const SettingDescriptor& countSetting(CountField field) {
             break;
     }
     return Setting("groupSize");
+}
+
+// A setting's value as one comparable text, whatever its kind.
+std::string valueText(const Document& document, const SettingDescriptor& setting) {
+    switch (setting.kind) {
+        case SettingKind::Flag:
+            return document.flag(setting) ? "1" : "0";
+        case SettingKind::Choice:
+            return std::to_string(document.choice(setting));
+        case SettingKind::Text:
+        case SettingKind::Number:
+        case SettingKind::Memo:
+            break;
+    }
+    return document.text(setting);
 }
 
 }  // namespace
@@ -91,6 +108,32 @@ int Document::choice(const SettingDescriptor& setting) const {
 void Document::setChoice(const SettingDescriptor& setting, int option) {
     setting.access.setChoice(*this, option);
     changed(setting);
+}
+
+void Document::restore(const DocumentState& state) {
+    std::vector<std::string> before;
+    before.reserve(SettingsTable().size());
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        before.push_back(valueText(*this, setting));
+    }
+    if (state.settings) {
+        settings_ = *state.settings;
+    }
+    if (state.cells) {
+        cells_ = *state.cells;
+        cells_.setListener(this);
+    }
+    if (state.columns) {
+        columns_ = *state.columns;
+    }
+    rememberedAlignment_ = state.rememberedAlignment;
+    std::size_t i = 0;
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (valueText(*this, setting) != before[i++]) {
+            changed(setting);
+        }
+    }
+    alignmentShown(cells_.shownAlignment());
 }
 
 bool Document::ownFileChanged(const SettingDescriptor& setting) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,16 @@ struct WindowBounds {
     int left = 0;
     int width = 0;
     int height = 0;
+};
+
+// Everything a document holds but its window bounds, in parts that states
+// taken one after another share while they are unchanged: what an undo step
+// keeps of the document before and after a command.
+struct DocumentState {
+    std::shared_ptr<const Settings> settings;
+    std::shared_ptr<const CellTable> cells;
+    std::shared_ptr<const ColumnTable> columns;
+    std::string rememberedAlignment;
 };
 
 // What a document tells the window that shows it. Every call happens inside
@@ -96,6 +107,11 @@ public:
     void setFlag(const SettingDescriptor& setting, bool on);
     int choice(const SettingDescriptor& setting) const;
     void setChoice(const SettingDescriptor& setting, int option);
+
+    // Back to a state taken before; a part left empty stays as it is. The
+    // listener hears of every setting whose value the restore changed and of
+    // the alignment shown.
+    void restore(const DocumentState& state);
 
     // A setting of the own settings file was set since the file was read:
     // the file's next save writes it.

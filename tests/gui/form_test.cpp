@@ -428,17 +428,14 @@ private slots:
             const char* shortcut;
         };
         const Expected barItems[] = {
-            {"meSoubor", "&Soubor", ""},
-            {"meVlozit", "&Vložit", "F5"},
-            {"meKonDoBunek", "&Konverze do buněk", "F6"},
-            {"meBunky", "&Buňky", ""},
-            {"meKonDoTable", "Konverze do T&ABLE", "F7"},
-            {"meTest", "&Test", "F9"},
-            {"meKopirovat", "K&opírovat", "F8"},
+            {"meSoubor", "&Soubor", ""},     {"meUpravy", "Ú&pravy", ""},
+            {"meVlozit", "&Vložit", "F5"},   {"meKonDoBunek", "&Konverze do buněk", "F6"},
+            {"meBunky", "&Buňky", ""},       {"meKonDoTable", "Konverze do T&ABLE", "F7"},
+            {"meTest", "&Test", "F9"},       {"meKopirovat", "K&opírovat", "F8"},
             {"meNapoveda", "&Nápověda", ""},
         };
         const QList<QAction*> bar = f->window->menuBar()->actions();
-        QCOMPARE(bar.size(), 8);
+        QCOMPARE(bar.size(), 9);
         for (int i = 0; i < bar.size(); ++i) {
             QCOMPARE(bar[i]->text(), u8(barItems[i].caption));
             QCOMPARE(bar[i]->shortcut().toString(), QString::fromLatin1(barItems[i].shortcut));
@@ -458,11 +455,13 @@ private slots:
         };
         QCOMPARE(
             items("meSoubor"),
-            QStringList({u8("&Otevřít (txt)...|Ctrl+O"), u8("Otevřít tabulku z &HTML...|"),
-                         u8("&Uložit jako (HTML)...|Ctrl+S"), u8("Načíst &parametry...|"),
-                         u8("&Možnosti tabulky...|"), "-", u8("Soubory v kódování &Windows-1250|"),
+            QStringList({u8("&Otevřít...|Ctrl+O"), u8("Otevřít tabulku z &HTML...|"),
+                         u8("N&edávné soubory|"), u8("&Uložit jako (HTML)...|Ctrl+S"),
+                         u8("Načíst &parametry...|"), u8("&Možnosti tabulky...|"),
+                         u8("Vý&chozí parametry|"), "-", u8("Soubory v kódování &Windows-1250|"),
                          u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
                          u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
+        QCOMPARE(items("meUpravy"), QStringList({u8("&Zpět|Ctrl+Z"), u8("Z&novu|Ctrl+Shift+Z")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
                                                 u8("Převrátit ší&kmo|")}));
         QCOMPARE(items("meNapoveda"),
@@ -478,7 +477,7 @@ private slots:
                 menus << top->menu()->actions();
             }
         }
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 5);
         for (const QList<QAction*>& menu : menus) {
             QSet<QKeySequence> seen;
             for (const QAction* item : menu) {
@@ -625,7 +624,7 @@ private slots:
             QVERIFY2(!seen.contains(item.key.toCombined()), item.name);
             seen.insert(item.key.toCombined());
         }
-        QCOMPARE(seen.size(), 8);
+        QCOMPARE(seen.size(), 10);
     }
 
     void shortcutsFromEveryTab_data() {
