@@ -165,6 +165,7 @@ void MainWindow::pasteInput() {
     if (table) {
         showTable(*table);
     } else {
+        document_.setImportedAlignment({});
         // The text converted once, as a whole (characters without a
         // Windows-1250 form become references); its line breaks as the memo
         // keeps them.
@@ -352,6 +353,7 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
     if (table) {
         showTable(*table);
     } else {
+        document_.setImportedAlignment({});
         setInputBytes(text);
     }
     showPage(form_.inputPage);

@@ -53,7 +53,8 @@ void MainWindow::runStep(const char* name, const std::function<void()>& command,
         if (after.input == before.input && after.document.settings == before.document.settings &&
             after.document.cells == before.document.cells &&
             after.document.columns == before.document.columns &&
-            after.document.rememberedAlignment == before.document.rememberedAlignment) {
+            after.document.rememberedAlignment == before.document.rememberedAlignment &&
+            after.document.importedAlignment == before.document.importedAlignment) {
             return;
         }
         history_->push(
@@ -81,6 +82,7 @@ WindowSnapshot MainWindow::snapshot() {
         document.columns = std::make_shared<const ColumnTable>(document_.columns());
     }
     document.rememberedAlignment = document_.rememberedAlignment();
+    document.importedAlignment = document_.importedAlignment();
     if (!current_.input) {
         current_.input = std::make_shared<const std::string>(inputForConversion());
     }

@@ -62,10 +62,18 @@ void Document::convertText(std::string text) {
     reading.spreadsheetCells = settings_.spreadsheetCells;
     reading.cellBreak = settings_.readingCellBreak();
     cells_.convertText(std::move(text), reading);
-    const std::string& codes = rememberedAlignment_;
-    if (settings_.rememberAlignment && !codes.empty() &&
-        codes.size() == static_cast<std::size_t>(columnCount())) {
-        for (std::size_t c = 0; c < codes.size(); ++c) {
+    if (settings_.rememberAlignment) {
+        applyAlignment(rememberedAlignment_);
+    }
+    applyAlignment(importedAlignment_);
+}
+
+void Document::applyAlignment(const std::string& codes) {
+    if (codes.empty() || codes.size() != static_cast<std::size_t>(columnCount())) {
+        return;
+    }
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+        if (codes[c] != ' ') {
             cells_.setAlignment(static_cast<int>(c) + 1, AlignOf(codes[c]));
         }
     }
@@ -127,6 +135,7 @@ void Document::restore(const DocumentState& state) {
         columns_ = *state.columns;
     }
     rememberedAlignment_ = state.rememberedAlignment;
+    importedAlignment_ = state.importedAlignment;
     std::size_t i = 0;
     for (const SettingDescriptor& setting : SettingsTable()) {
         if (valueText(*this, setting) != before[i++]) {

@@ -30,6 +30,7 @@ struct DocumentState {
     std::shared_ptr<const CellTable> cells;
     std::shared_ptr<const ColumnTable> columns;
     std::string rememberedAlignment;
+    std::string importedAlignment;
 };
 
 // What a document tells the window that shows it. Every call happens inside
@@ -99,6 +100,14 @@ public:
     // conversion to as many columns as it has codes takes them. Empty: none.
     const std::string& rememberedAlignment() const { return rememberedAlignment_; }
     void setRememberedAlignment(std::string codes) { rememberedAlignment_ = std::move(codes); }
+    // The alignment codes a table from HTML brought with the input (" " for
+    // a column it says nothing of): the next conversion to as many columns
+    // gives them, over the remembered ones. Empty: none.
+    const std::string& importedAlignment() const { return importedAlignment_; }
+    void setImportedAlignment(std::string codes) { importedAlignment_ = std::move(codes); }
+    // Gives each data column the code `codes` has for it, when there are as
+    // many codes as columns.
+    void applyAlignment(const std::string& codes);
 
     // A setting's value, by its descriptor (the functions of its kind).
     std::string text(const SettingDescriptor& setting) const;
@@ -131,6 +140,7 @@ private:
     WindowBounds bounds_;
     std::vector<bool> ownFileChanged_;
     std::string rememberedAlignment_;
+    std::string importedAlignment_;
     DocumentListener* listener_ = nullptr;
 };
 

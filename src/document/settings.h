@@ -102,6 +102,9 @@ struct Settings {
     // offers one, and tags inside its cells are kept or dropped.
     bool htmlPaste{};
     bool keepCellMarkup{};
+    // A table from HTML gives each column the alignment most of its body
+    // cells ask for (align, text-align).
+    bool htmlAlignment{};
     // The separator of CSV files: "" found from the file, one character, or
     // "\t" for a tab.
     std::string csvSeparator;

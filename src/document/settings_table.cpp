@@ -328,6 +328,13 @@ constexpr std::array kSettings = {
                    "vždy nahradí textem „Zalomení v buňce“.",
         .caption = "Ponechat značky v buňkách z HTML", .option = "keep-markup",
         .access = flagMember<&Settings::keepCellMarkup>()},
+    SettingDescriptor{.key = "htmlAlignment", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbZarovnaniZHtml", .defaultValue = "1",
+        .toolTip = "Tabulka z HTML (Calc, Excel, Tabulky Google, prohlížeče) dá sloupci "
+                   "zarovnání, které většina jeho buněk těla uvádí (align=\"right\", "
+                   "text-align: center), například ceny vpravo.",
+        .caption = "Převzít zarovnání z HTML", .option = "html-alignment",
+        .access = flagMember<&Settings::htmlAlignment>()},
     SettingDescriptor{.key = "csvSeparator", .kind = K::Text, .ownFile = true,
         .place = P::OptionsDialog, .control = "eOddelovacCsv", .maxLength = 3,
         .toolTip = "Znak mezi buňkami souboru CSV. Prázdné: zjistí se z prvních řádků souboru "

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cells/spreadsheet_cells.h"
+#include "import/column_alignment.h"
 #include "import/html_entities.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
@@ -706,6 +707,9 @@ private:
     std::uint32_t cellCol_ = 0;
     std::uint32_t cellColspan_ = 1;
     bool cellOverflowOnly_ = false;
+    // The alignment the cell's attributes ask for, and the columns' votes.
+    std::optional<Align> cellAlign_;
+    ColumnAlignmentVotes alignment_;
 };
 
 void TableReader::startRow() {
@@ -725,11 +729,15 @@ void TableReader::startCell(bool header, const StartTag& tag) {
     std::uint32_t rowspan = 1;
     std::optional<WhiteSpace> rule;
     bool overflowOnly = false;
+    std::optional<std::string_view> align;
+    std::optional<std::string_view> textAlign;
     forEachAttribute(tag.attributes, [&](const Attribute& a) {
         if (a.name.size() != 7 && a.name.size() != 5) {
-            return;  // class=..., align=..., and the like
+            return;  // class=..., width=..., and the like
         }
-        if (equalsLower(a.name, "colspan")) {
+        if (equalsLower(a.name, "align")) {
+            align = a.value;
+        } else if (equalsLower(a.name, "colspan")) {
             colspan = std::max<std::uint32_t>(numberOf(a.value, 1, kMaxColspan), 1);
         } else if (equalsLower(a.name, "rowspan")) {
             rowspan = numberOf(a.value, 1, kMaxRowspan);
@@ -737,8 +745,10 @@ void TableReader::startCell(bool header, const StartTag& tag) {
             rule = whiteSpaceOf(a.value);
             const std::optional<std::string_view> ignore = styleValue(a.value, "mso-ignore");
             overflowOnly = ignore && equalsLower(*ignore, "colspan");
+            textAlign = styleValue(a.value, "text-align");
         }
     });
+    cellAlign_ = CellAlignment(align, textAlign);
     placeCell(header, colspan, rowspan, rule, overflowOnly);
 }
 
@@ -769,6 +779,8 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
     cellCol_ = col;
     cellColspan_ = colspan;
     cellOverflowOnly_ = overflowOnly;
+    alignment_.cell(col, colspan, header, cellAlign_);
+    cellAlign_.reset();
     nextCol_ = col + colspan;
     width_ = std::max(width_, col + 1);
     if (rowspan != 1) {
@@ -805,6 +817,7 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     width_ = std::max(width_, col + 1);
     rowAllHeader_ = rowAllHeader_ && header;
     cellSeen_ = true;
+    alignment_.cell(col, 1, header, std::nullopt);
     std::string& block = result_.cells.text();
     const std::size_t begin = block.size();
     CellGrid::TextSpan span{static_cast<std::uint32_t>(begin), 0};
@@ -886,6 +899,7 @@ void TableReader::endRow() {
 
 void TableReader::flushRow() {
     const bool header = rowInHead_ || (!rowCells_.empty() && rowAllHeader_);
+    alignment_.endRow(header, rowTexts_);
     if (countingHeader_ && header) {
         ++result_.headerRows;
     } else {
@@ -970,6 +984,7 @@ void TableReader::finish() {
     }
     // Spans end at the last column a cell starts in.
     result_.cells.limitColumns(width_);
+    result_.columnAlignment = alignment_.codes(width_);
     if (!cellSeen_) {
         result_.headerRows = 0;
     }
@@ -1381,7 +1396,7 @@ std::size_t PageReader::readName(std::size_t p) {
 }
 
 // Where the ">" of a cell's start tag stands when its attributes are plain:
-// none is a span or a style, and no value is quoted with a ">" in it unread;
+// none is a span, a style or an alignment, and no value is quoted with a ">" in it unread;
 // `n` when they are not. `p` is just after the tag's name.
 std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
     // What a byte of a tag is to its attributes.
@@ -1422,11 +1437,12 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
         }
         const std::size_t size = p - name;
         if ((size == 7 || size == 5) && lower(data[name]) != 'c' && lower(data[name]) != 'r' &&
-            lower(data[name]) != 's') {
-            // Neither: class, align, width and the like.
+            lower(data[name]) != 's' && lower(data[name]) != 'a') {
+            // Neither: class, width and the like.
         } else if ((size == 7 && (equalsLower(std::string_view(data + name, 7), "colspan") ||
                                   equalsLower(std::string_view(data + name, 7), "rowspan"))) ||
-                   (size == 5 && equalsLower(std::string_view(data + name, 5), "style"))) {
+                   (size == 5 && (equalsLower(std::string_view(data + name, 5), "style") ||
+                                  equalsLower(std::string_view(data + name, 5), "align")))) {
             return n;
         }
         if (p >= n || kind(p) != Equals) {

@@ -49,6 +49,8 @@ int HeaderRowsKeepingSpans(const CellRows& cells, int headerRows) {
 }  // namespace
 
 void ApplyTableSettings(Document& document, const ImportedTable& table) {
+    document.setImportedAlignment(document.settings().htmlAlignment ? table.columnAlignment
+                                                                    : std::string());
     if (table.columnSpans && !document.settings().mergeCells) {
         document.setFlag(Setting("mergeCells"), true);
     }
@@ -78,6 +80,7 @@ void ApplyTableSettings(Document& document, const ImportedTable& table) {
 void TakeTable(Document& document, ImportedTable table) {
     ApplyTableSettings(document, table);
     document.setCells(std::move(table.cells));
+    document.applyAlignment(document.importedAlignment());
 }
 
 std::string TableInputText(const CellRows& cells, const Settings& settings) {
