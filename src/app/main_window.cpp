@@ -383,7 +383,9 @@ void MainWindow::closeWithoutSaving() {
 
 void MainWindow::setCaption(const QString& caption) {
     setWindowTitle(caption);
-    MessageBox::setApplicationTitle(caption);
+    // Message boxes keep the program's name: a file's path in their title
+    // is cut short by the window system into something that says nothing.
+    MessageBox::setApplicationTitle(toEditableQString(state_.baseCaption));
 }
 
 void MainWindow::showPage(QWidget* page) {

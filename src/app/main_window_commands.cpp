@@ -393,7 +393,7 @@ void MainWindow::saveMarkupAs() {
 void MainWindow::openPreview() {
     guarded([this] {
         if (outputBytes().empty()) {
-            MessageBox::show(this, utf8("Neprovedli jste \"Konverzi do TABLE\"."));
+            MessageBox::show(this, utf8("Neprovedli jste „Konverzi do TABLE“."));
             return;
         }
         const Settings& settings = document_.settings();

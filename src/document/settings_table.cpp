@@ -289,7 +289,7 @@ constexpr std::array kSettings = {
     SettingDescriptor{.key = "headerIds", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbIdHeaders", .defaultValue = "0",
         .toolTip = "Každá buňka záhlaví dostane id a každá datová buňka headers se seznamem "
-                   "svých záhlaví ze řádků i sloupců záhlaví, pro tabulky s více úrovněmi "
+                   "svých záhlaví z řádků i sloupců záhlaví, pro tabulky s více úrovněmi "
                    "záhlaví.",
         .caption = "Záhlaví s id a headers", .option = "header-ids",
         .access = flagMember<&Settings::headerIds>()},

@@ -43,6 +43,7 @@ private slots:
         // The text just read shows, whatever tab was in front.
         QCOMPARE(page(), QStringLiteral("tsVstupText"));
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com) - ") + path);
+        QCOMPARE(kalupa::MessageBox::applicationTitle(), u8("Kalupa (kalupa@example.com)"));
     }
 
     void dialogsStartAtHomeThenWhereTheLastFileWas() {
