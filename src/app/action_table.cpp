@@ -45,6 +45,8 @@ std::span<const MenuItem> MainMenuItems() {
         MenuItem{"N3", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmSouProvedVse", P::Soubor, "Provést &vše", QKeyCombination(Qt::Key_F12),
                  &W::runAllSteps},
+        MenuItem{"mmSouNahled", P::Soubor, "Živý &náhled", QKeyCombination(Qt::Key_F11),
+                 &W::toggleLivePreview},
         MenuItem{"N1", P::Soubor, nullptr, {}, nullptr},
         MenuItem{"mmZavritBezUlozenPar",
                  P::Soubor,

@@ -79,6 +79,7 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
         [this](const std::function<void()>& edit) { guarded(edit); }, this);
     setUpCountFields();
     setUpUndoHistory();
+    setUpLivePreview();
     document_.setListener(this);
     connect(form_.tabs, &QTabWidget::currentChanged, this, [this] {
         if (!commandChangesPage_) {
@@ -456,6 +457,7 @@ bool MainWindow::guarded(const std::function<void()>& fn) {
     }
     syncCellsView();
     syncColumnsView();
+    schedulePreview();
     return ok;
 }
 
@@ -480,6 +482,10 @@ void MainWindow::settingChanged(const SettingDescriptor& setting) {
         }
     }
     binding_->show(setting);
+    schedulePreview();
+    if (&setting == &Setting("previewStyleSheet")) {
+        watchPreviewStyleSheet();
+    }
     if (&setting == &Setting("columnTableRows")) {
         syncColumnsView();
     } else if (&setting == &Setting("fileEncoding")) {

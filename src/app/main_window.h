@@ -18,6 +18,8 @@
 #include "state/app_state.h"
 
 class QDragEnterEvent;
+class QFileSystemWatcher;
+class QTimer;
 class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
@@ -33,6 +35,7 @@ enum class ClipboardUse;
 struct ImportedTable;
 class CellGridModel;
 class LinesView;
+class LivePreview;
 class SettingsBinding;
 }  // namespace kalupa
 
@@ -69,6 +72,10 @@ public:
 
     QMenu* cellsMenu() const { return cellsMenu_; }
     const kalupa::RecentFiles& recentFiles() const { return recent_; }
+    // The live preview beside the output, and whether it is shown.
+    kalupa::LivePreview* livePreview() const { return livePreview_; }
+    void showLivePreview(bool shown);
+    void toggleLivePreview();
     // The commands that changed the input or the document, to undo and redo.
     QUndoStack* undoHistory() const { return history_; }
 
@@ -145,6 +152,12 @@ private:
     void start();
     void firstShown();
     void setUpUndoHistory();
+    void setUpLivePreview();
+    // The preview is brought up to date a moment after the last change, once
+    // for a burst of them.
+    void schedulePreview();
+    void refreshPreview();
+    void watchPreviewStyleSheet();
     // Runs a command as one step of the undo history, also when it throws
     // after changing something. The settings are taken afresh when a setting
     // changed meanwhile, the cells and the column table when `changesTables`,
@@ -269,6 +282,10 @@ private:
     kalupa::LinesView* inputView_ = nullptr;
     QUndoStack* history_ = nullptr;
     kalupa::RecentFiles recent_;
+    kalupa::LivePreview* livePreview_ = nullptr;
+    QAction* previewToggle_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
+    QFileSystemWatcher* styleWatcher_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     // The parts of the last snapshot that still hold; a part is dropped when
     // what it keeps changes.

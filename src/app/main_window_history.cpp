@@ -114,6 +114,7 @@ void MainWindow::restoreSnapshot(const WindowSnapshot& state) {
     restoring_ = false;
     syncCellsView();
     syncColumnsView();
+    schedulePreview();
     // The page of what changed comes to the front.
     if (tablesChange && !inputChanges) {
         fitCellColumns();

@@ -335,6 +335,13 @@ constexpr std::array kSettings = {
                    "text-align: center), například ceny vpravo.",
         .caption = "Převzít zarovnání z HTML", .option = "html-alignment",
         .access = flagMember<&Settings::htmlAlignment>()},
+    SettingDescriptor{.key = "previewStyleSheet", .kind = K::Text, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eStylNahledu", .maxLength = 1000,
+        .toolTip = "Cesta k souboru CSS (například stylu vašeho webu), který náhled v okně "
+                   "použije po stylu stránky; změna souboru se v náhledu hned projeví. "
+                   "Prázdné: žádný.",
+        .caption = "Styl stránky pro náhled:",
+        .access = textMember<&Settings::previewStyleSheet>()},
     SettingDescriptor{.key = "csvSeparator", .kind = K::Text, .ownFile = true,
         .place = P::OptionsDialog, .control = "eOddelovacCsv", .maxLength = 3,
         .toolTip = "Znak mezi buňkami souboru CSV. Prázdné: zjistí se z prvních řádků souboru "

@@ -459,8 +459,9 @@ private slots:
                          u8("N&edávné soubory|"), u8("&Uložit jako (HTML)...|Ctrl+S"),
                          u8("Načíst &parametry...|"), u8("&Možnosti tabulky...|"),
                          u8("Vý&chozí parametry|"), "-", u8("Soubory v kódování &Windows-1250|"),
-                         u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
-                         u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
+                         u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"),
+                         u8("Živý &náhled|F11"), "-", u8("Zavřít &bez uložení parametrů|"),
+                         u8("&Zavřít|")}));
         QCOMPARE(items("meUpravy"), QStringList({u8("&Zpět|Ctrl+Z"), u8("Z&novu|Ctrl+Shift+Z")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
                                                 u8("Převrátit ší&kmo|")}));
@@ -624,7 +625,7 @@ private slots:
             QVERIFY2(!seen.contains(item.key.toCombined()), item.name);
             seen.insert(item.key.toCombined());
         }
-        QCOMPARE(seen.size(), 10);
+        QCOMPARE(seen.size(), 11);
     }
 
     void shortcutsFromEveryTab_data() {
