@@ -247,7 +247,7 @@ void MainWindow::start() {
     // A mistyped option in a desktop shortcut leaves the window as it is,
     // but a terminal learns of it.
     for (const std::string& skipped : ReadCommandLine(args, state_)) {
-        PrintToTerminal(SkippedArgumentLine(skipped));
+        PrintToTerminal(SkippedArgumentLine(skipped, MessageLanguage()));
     }
     // The parameter file, then the row numbers. An error stops the rest of
     // the start-up; the window goes on as far as it was set up.
