@@ -18,7 +18,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "platform/ascii.h"
-#include "preview/live_preview.h"
+#include "app/live_preview.h"
 #include "qt_text/qt_text.h"
 
 using namespace kalupa;

@@ -13,7 +13,6 @@ bool LocalOnlyInterceptor::allowed(const QUrl& url) {
 void LocalOnlyInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
     if (!allowed(info.requestUrl())) {
         info.block(true);
-        ++refused_;
     }
 }
 

@@ -20,12 +20,6 @@ public:
 
     // Whether a request for `url` is let through.
     static bool allowed(const QUrl& url);
-
-    // How many requests were refused, for the tests and the window's note.
-    int refused() const { return refused_; }
-
-private:
-    int refused_ = 0;
 };
 
 }  // namespace kalupa

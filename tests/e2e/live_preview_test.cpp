@@ -17,10 +17,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/live_preview.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "document/settings_table.h"
-#include "preview/live_preview.h"
 #include "preview/local_only_interceptor.h"
 #include "qt_text/qt_text.h"
 
@@ -37,11 +37,13 @@ class LivePreviewTest : public QObject {
     QVariant evaluate(const QString& script) {
         QVariant value;
         bool done = false;
-        preview()->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                                 [&](const QVariant& result) {
-                                                     value = result;
-                                                     done = true;
-                                                 });
+        static_cast<QWebEngineView*>(preview()->view())
+            ->page()
+            ->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                            [&](const QVariant& result) {
+                                value = result;
+                                done = true;
+                            });
         if (!QTest::qWaitFor([&] { return done; }, 10000)) {
             return QStringLiteral("<no answer>");
         }
