@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -13,12 +14,12 @@
 #include <algorithm>
 
 #include "app/lines_view.h"
+#include "app/live_preview.h"
 #include "app/main_window.h"
 #include "files/preview_page.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "platform/ascii.h"
-#include "app/live_preview.h"
 #include "qt_text/qt_text.h"
 
 using namespace kalupa;
@@ -28,6 +29,10 @@ namespace {
 // A moment after the last change: a burst of typing renders once, and the
 // page is seen within 0.2 s of the change.
 constexpr int kPreviewDelayMs = 60;
+
+// The smallest the tabs' area may be before it scrolls: at twice the scale,
+// a window this size with its menu fits a 1280 x 720 screen.
+constexpr QSize kScrolledMinimum(240, 160);
 
 // The narrowest preview that shows a table's columns.
 constexpr int kPreviewMinWidth = 320;
@@ -78,7 +83,16 @@ void MainWindow::setUpLivePreview() {
     splitter->setObjectName(QStringLiteral("splNahled"));
     splitter->setChildrenCollapsible(false);
     delete layout->replaceWidget(form_.tabs, splitter);
-    splitter->addWidget(form_.tabs);
+    // The tabs scroll when the window is smaller than they need, so that a
+    // window at twice the scale still fits a small screen; larger, they
+    // fill it.
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setObjectName(QStringLiteral("saKarty"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(form_.tabs);
+    scroll->setMinimumSize(kScrolledMinimum);
+    splitter->addWidget(scroll);
     livePreview_ = new LivePreview(splitter);
     livePreview_->setObjectName(QStringLiteral("pnNahled"));
     livePreview_->hide();
@@ -118,7 +132,7 @@ void MainWindow::showLivePreview(bool shown) {
     if (shown) {
         // The window grows by the preview's width where the screen has room
         // (the tabs keep theirs), else the preview takes what the tabs spare.
-        const int tabs = form_.tabs->width();
+        const int tabs = splitter->widget(0)->width();
         const int wanted = std::max(kPreviewMinWidth, tabs * 2 / 3);
         livePreview_->show();
         if (!isMaximized() && !isFullScreen() && screen() != nullptr) {
@@ -130,7 +144,7 @@ void MainWindow::showLivePreview(bool shown) {
         splitter->setSizes({tabs, wanted});
         refreshPreview();
     } else {
-        const int tabs = form_.tabs->width();
+        const int tabs = splitter->widget(0)->width();
         livePreview_->hide();
         // The window gives back the preview's width, the tabs as they were.
         if (!isMaximized() && !isFullScreen()) {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionFrame>
@@ -145,6 +146,30 @@ private slots:
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com)"));
         QCOMPARE(kalupa::MessageBox::applicationTitle(), f->window->windowTitle());
         QCOMPARE(f->window->appState().baseCaption, cp("Kalupa (kalupa@example.com)"));
+    }
+
+    // At twice the scale a 1280 x 720 screen has 640 x 360 pixels of its own
+    // for the window and its frame: the window shrinks to that, its tabs
+    // scrolling, and at its starting size nothing scrolls.
+    void windowFitsASmallScreen() {
+        f->window->show();
+        auto* area = f->child<QScrollArea>("saKarty");
+        QTRY_VERIFY(area->isVisible());
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        const QSize least = f->window->minimumSizeHint().expandedTo(f->window->minimumSize());
+        QVERIFY2(least.width() <= 620 && least.height() <= 320,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        f->window->resize(600, 320);
+        QTRY_COMPARE(f->window->size(), QSize(600, 320));
+        QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        // Every tab's last control can be scrolled into sight.
+        QWidget* last = f->child<QWidget>("ePosP");
+        f->child<QTabWidget>("pcKarty")->setCurrentIndex(4);
+        area->ensureWidgetVisible(last);
+        QVERIFY(area->viewport()->rect().contains(
+            last->mapTo(area->viewport(), last->rect().center())));
     }
 
     void tabs() {
