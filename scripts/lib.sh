@@ -39,7 +39,7 @@ KALUPA_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config)
 # What the window program needs to build and run.
 KALUPA_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl1-mesa-dev
                      fonts-dejavu-core xclip qt6-wayland libwayland-dev wayland-protocols
-                     libxcb1-dev)
+                     libxcb1-dev qt6-webengine-dev libqt6webenginecore6-bin)
 # What the tests, the sanitizer build, the fuzzers and the benchmarks add.
 KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                       python3 xvfb xauth x11-utils x11-apps xdotool chromium time

@@ -11,6 +11,7 @@ namespace kalupa {
 enum class MenuPlace {
     MenuBar,   // directly on the menu bar
     Soubor,    // in the drop-down menu "Soubor"
+    Upravy,    // in the drop-down menu "Úpravy"
     Bunky,     // in the drop-down menu "Buňky"
     Napoveda,  // in the drop-down menu "Nápověda"
 };

@@ -53,7 +53,16 @@ bool CellGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!index.isValid() || role != Qt::EditRole) {
         return false;
     }
-    grid_.setCell(gridColumn(index), gridRow(index), fromQString(value.toString()));
+    const std::string text = fromQString(value.toString());
+    if (grid_.cell(gridColumn(index), gridRow(index)) == text) {
+        return true;
+    }
+    const auto edit = [&] { grid_.setCell(gridColumn(index), gridRow(index), text); };
+    if (editWrapper_) {
+        editWrapper_(edit);
+    } else {
+        edit();
+    }
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

@@ -35,6 +35,11 @@ public:
         columnToolTip_ = std::move(toolTip);
     }
 
+    // An edit of a cell runs inside `wrapper`, which may record it; without
+    // one it runs straight.
+    using EditWrapper = std::function<void(const std::function<void()>& edit)>;
+    void setEditWrapper(EditWrapper wrapper) { editWrapper_ = std::move(wrapper); }
+
     // Grid column and row of a model index, and back.
     static int gridColumn(const QModelIndex& index) { return index.column() + 1; }
     static int gridRow(const QModelIndex& index) { return index.row() + 1; }
@@ -44,6 +49,7 @@ private:
     int rows_;
     int cols_;
     std::function<QString(int, const QString&)> columnToolTip_;
+    EditWrapper editWrapper_;
 };
 
 }  // namespace kalupa

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <deque>
 
 #include "app/message_box.h"
@@ -19,12 +20,18 @@ std::optional<FileDialogRequest>& last() {
     return value;
 }
 
+// What the user chose: a path and the filter shown with it.
+struct Choice {
+    QString path;
+    QString filter;
+};
+
 // One showing of the dialog, or the next answer a test gave.
-QString choose(QWidget* parent, const FileDialogRequest& request) {
+Choice choose(QWidget* parent, const FileDialogRequest& request) {
     if (!nextNames().empty()) {
         QString answer = nextNames().front();
         nextNames().pop_front();
-        return answer;
+        return {answer, request.filters.isEmpty() ? QString() : request.filters.first()};
     }
     QFileDialog dialog(parent, request.title, request.initialDir);
     dialog.setNameFilters(request.filters);
@@ -50,7 +57,7 @@ QString choose(QWidget* parent, const FileDialogRequest& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().first();
+    return {dialog.selectedFiles().first(), dialog.selectedNameFilter()};
 }
 
 bool replaceAllowed(QWidget* parent, const QString& path) {
@@ -66,11 +73,28 @@ bool replaceAllowed(QWidget* parent, const QString& path) {
 
 }  // namespace
 
+QString WithFilterSuffix(const QString& path, const QString& filter) {
+    if (!QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s*?()\\[\\]]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    if (!match.hasMatch()) {
+        return path;
+    }
+    // "vcera." already ends in the dot.
+    return path + (path.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) +
+           match.captured(1);
+}
+
 QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
     FileDialogRequest again = request;
     for (;;) {
         last() = again;
-        const QString chosen = choose(parent, again);
+        const Choice choice = choose(parent, again);
+        const QString chosen = request.suffixFromFilter && !choice.path.isEmpty()
+                                   ? WithFilterSuffix(choice.path, choice.filter)
+                                   : choice.path;
         if (chosen.isEmpty() || !request.save || replaceAllowed(parent, chosen)) {
             return chosen;
         }

@@ -17,7 +17,14 @@ struct FileDialogRequest {
     bool save = false;
     bool fileMustExist = false;
     QString defaultSuffix;  // appended to a name typed without one
+    // A save appends the extension of the chosen filter ("HTM (*.htm)") to
+    // a name typed without one; a filter of every file adds none.
+    bool suffixFromFilter = false;
 };
+
+// `path` with the first extension of `filter` appended when its name has
+// none: "vcera" and "HTM (*.htm)" give "vcera.htm".
+QString WithFilterSuffix(const QString& path, const QString& filter);
 
 // The open and save dialogs. Tests answer the next dialogs in advance with
 // setNextFileName, so that none blocks them.
@@ -29,7 +36,8 @@ public:
     static QString run(QWidget* parent, const FileDialogRequest& request);
 
     // The next run returns `fileName` (empty: cancel) without showing a
-    // dialog; replaces the answers given before.
+    // dialog, as if typed with the first filter chosen; replaces the answers
+    // given before.
     static void setNextFileName(const QString& fileName);
     // The same for the next showings, one answer each, in this order.
     static void setNextFileNames(const QStringList& fileNames);

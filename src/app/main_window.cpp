@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <array>
 #include <cstdio>
@@ -78,6 +79,8 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
         *this, document_, SettingPlace::MainForm,
         [this](const std::function<void()>& edit) { guarded(edit); }, this);
     setUpCountFields();
+    setUpUndoHistory();
+    setUpLivePreview();
     document_.setListener(this);
     connect(form_.tabs, &QTabWidget::currentChanged, this, [this] {
         if (!commandChangesPage_) {
@@ -85,6 +88,11 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
         }
     });
     form_.tabs->installEventFilter(this);
+    // A file dropped anywhere on the window opens.
+    setAcceptDrops(true);
+    form_.input->viewport()->installEventFilter(this);
+    inputView_->setAcceptDrops(true);
+    inputView_->installEventFilter(this);
     start();
 }
 
@@ -142,6 +150,12 @@ void MainWindow::buildMenus() {
             menus.at(item.place)->addAction(action);
         }
     }
+    // The recent files stand under the open commands.
+    recentMenu_ = new QMenu(QString::fromUtf8("N&edávné soubory"), this);
+    recentMenu_->setObjectName(QStringLiteral("mmSouNedavne"));
+    menus.at(MenuPlace::Soubor)
+        ->insertMenu(findChild<QAction*>(QStringLiteral("mmSouUlozitJako")), recentMenu_);
+    recentMenu_->menuAction()->setEnabled(false);
     cellsMenu_ = menus.at(MenuPlace::Bunky);
     cellsMenu_->menuAction()->setEnabled(false);
     addKeyboardNavigation();
@@ -237,7 +251,7 @@ void MainWindow::start() {
     // A mistyped option in a desktop shortcut leaves the window as it is,
     // but a terminal learns of it.
     for (const std::string& skipped : ReadCommandLine(args, state_)) {
-        PrintToTerminal(SkippedArgumentLine(skipped));
+        PrintToTerminal(SkippedArgumentLine(skipped, MessageLanguage()));
     }
     // The parameter file, then the row numbers. An error stops the rest of
     // the start-up; the window goes on as far as it was set up.
@@ -397,7 +411,9 @@ void MainWindow::closeWithoutSaving() {
 
 void MainWindow::setCaption(const QString& caption) {
     setWindowTitle(caption);
-    MessageBox::setApplicationTitle(caption);
+    // Message boxes keep the program's name: a file's path in their title
+    // is cut short by the window system into something that says nothing.
+    MessageBox::setApplicationTitle(toEditableQString(state_.baseCaption));
 }
 
 void MainWindow::showPage(QWidget* page) {
@@ -434,6 +450,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         paintHeaderCorner(columnsCorner_, toQString(document_.columns().grid.cell(0, 0)));
         return true;
     }
+    // The input's text edit takes drops on its viewport, the large input's
+    // view on itself.
+    if ((watched == form_.input->viewport() || watched == inputView_) && dragFiltered(event)) {
+        return true;
+    }
+    if (watched == form_.input && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QTextDocument* text = form_.input->document();
+        if ((key->matches(QKeySequence::Undo) && !text->isUndoAvailable()) ||
+            (key->matches(QKeySequence::Redo) && !text->isRedoAvailable())) {
+            return true;  // left unaccepted: the window's item takes the key
+        }
+    }
     if (watched == cellsViewport_ && event->type() == QEvent::MouseButtonPress) {
         pressReported_ = false;
     }
@@ -455,6 +484,7 @@ bool MainWindow::guarded(const std::function<void()>& fn) {
     }
     syncCellsView();
     syncColumnsView();
+    schedulePreview();
     return ok;
 }
 
@@ -467,7 +497,22 @@ void MainWindow::showMessage(const std::string& text) {
 }
 
 void MainWindow::settingChanged(const SettingDescriptor& setting) {
+    // The next step takes what changed afresh; the counts are held by the
+    // tables.
+    if (!restoring_) {
+        current_.document.settings.reset();
+        if (&setting == &Setting(SettingKey::columnTableRows)) {
+            current_.document.columns.reset();
+        } else if (&setting == &Setting(SettingKey::rows) || &setting == &Setting(SettingKey::columns) ||
+                   &setting == &Setting(SettingKey::headerRows) || &setting == &Setting(SettingKey::groupSize)) {
+            current_.document.cells.reset();
+        }
+    }
     binding_->show(setting);
+    schedulePreview();
+    if (&setting == &Setting(SettingKey::previewStyleSheet)) {
+        watchPreviewStyleSheet();
+    }
     if (&setting == &Setting(SettingKey::columnTableRows)) {
         syncColumnsView();
     } else if (&setting == &Setting(SettingKey::fileEncoding)) {

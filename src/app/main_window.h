@@ -11,13 +11,21 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/undo_step.h"
 #include "document/document.h"
 #include "params/own_settings.h"
+#include "params/recent_files.h"
 #include "platform/replace_file.h"
 #include "state/app_state.h"
 
+class QDragEnterEvent;
+class QFileSystemWatcher;
+class QTimer;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMenu;
+class QUndoStack;
 
 namespace Ui {
 class MainWindow;
@@ -28,6 +36,7 @@ enum class ClipboardUse;
 struct ImportedTable;
 class CellGridModel;
 class LinesView;
+class LivePreview;
 class SettingsBinding;
 }  // namespace kalupa
 
@@ -64,6 +73,13 @@ public:
     static QString startCaption();
 
     QMenu* cellsMenu() const { return cellsMenu_; }
+    const kalupa::RecentFiles& recentFiles() const { return recent_; }
+    // The live preview beside the output, and whether it is shown.
+    kalupa::LivePreview* livePreview() const { return livePreview_; }
+    void showLivePreview(bool shown);
+    void toggleLivePreview();
+    // The commands that changed the input or the document, to undo and redo.
+    QUndoStack* undoHistory() const { return history_; }
 
     // The menu's commands.
     void paste();
@@ -87,6 +103,9 @@ public:
     void reverseRows();
     void reverseColumns();
     void transpose();
+    void undo();
+    void redo();
+    void loadDefaultParameters();
     void showVersionHistory();
     void showHelp();
     void showAbout();
@@ -126,6 +145,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -136,6 +158,33 @@ private:
 
     void start();
     void firstShown();
+    void setUpUndoHistory();
+    void setUpLivePreview();
+    // The preview is brought up to date a moment after the last change, once
+    // for a burst of them.
+    void schedulePreview();
+    void refreshPreview();
+    void watchPreviewStyleSheet();
+    // Runs a command as one step of the undo history, also when it throws
+    // after changing something. The settings are taken afresh when a setting
+    // changed meanwhile, the cells and the column table when `changesTables`,
+    // the input when it was replaced or edited.
+    void runStep(const char* name, const std::function<void()>& command, bool changesTables = true);
+    // The window's state, its unchanged parts shared with the last one taken.
+    kalupa::WindowSnapshot snapshot();
+    // A drag over the window or its input: a table file is taken as a drop
+    // the window opens, another file refused, text left to the input. True
+    // when the event was handled here.
+    bool dragFiltered(QEvent* event);
+    // A table file from a drop or the recent files, opened as "Otevřít..."
+    // opens it.
+    void openGivenFile(const QString& path);
+    // The recent files: `path` opened or saved becomes the newest, kept in
+    // the own settings file; the menu shows them.
+    void noteRecentFile(const std::string& path);
+    void showRecentFiles();
+    void openRecentFile(const std::string& path);
+    void restoreSnapshot(const kalupa::WindowSnapshot& state);
     // Saves the settings as the window closes; false when a file could not be
     // saved and the user chose to go back to the window.
     bool saveOnClose();
@@ -243,4 +292,15 @@ private:
     QWidget* columnsCorner_ = nullptr;
     // Stands in for the input while the input is large.
     kalupa::LinesView* inputView_ = nullptr;
+    QUndoStack* history_ = nullptr;
+    kalupa::RecentFiles recent_;
+    kalupa::LivePreview* livePreview_ = nullptr;
+    QAction* previewToggle_ = nullptr;
+    QTimer* previewTimer_ = nullptr;
+    QFileSystemWatcher* styleWatcher_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    // The parts of the last snapshot that still hold; a part is dropped when
+    // what it keeps changes.
+    kalupa::WindowSnapshot current_;
+    bool restoring_ = false;
 };

@@ -100,6 +100,10 @@ void MainWindow::fitCellColumns() {
 void MainWindow::setUpCellsTab() {
     cellsModel_ = new CellGridModel(document_.cells().grid, this);
     cellsModel_->setColumnToolTip(arrowToolTip);
+    // An edit of a cell is a step of the undo history.
+    cellsModel_->setEditWrapper([this](const std::function<void()>& edit) {
+        guarded([this, &edit] { runStep("Úprava buňky", edit); });
+    });
     form_.cellGrid->setModel(cellsModel_);
     setUpGridView(form_.cellGrid, 60);
     // A range of cells can be selected.
@@ -145,6 +149,9 @@ void MainWindow::setUpColumnsTab() {
     columnsModel_ = new CellGridModel(document_.columns().grid, this);
     columnsModel_->setColumnToolTip(
         [](int section, const QString&) { return ColumnTableToolTip(section + 1); });
+    columnsModel_->setEditWrapper([this](const std::function<void()>& edit) {
+        guarded([this, &edit] { runStep("Úprava tabulky sloupců", edit); });
+    });
     form_.columnTable->setModel(columnsModel_);
     setUpGridView(form_.columnTable, kColumnTableWidths[0]);
     // The titles are longer than their columns are wide: they wrap onto two lines.
@@ -214,22 +221,32 @@ void MainWindow::selectCell(int col, int row) {
 }
 
 void MainWindow::chooseAlignment(Align align) {
-    guarded([this, align] { document_.chooseAlignment(align); });
+    guarded([this, align] {
+        const CellTable& cells = document_.cells();
+        const bool changes =
+            cells.shownAlignment() != align && cells.selectedColumn >= 1 &&
+            static_cast<std::size_t>(cells.selectedColumn) <= cells.columnAlignment.size();
+        if (!changes) {
+            document_.chooseAlignment(align);
+            return;
+        }
+        runStep("Zarovnání", [this, align] { document_.chooseAlignment(align); });
+    });
 }
 
 void MainWindow::reverseRows() {
     const BusyCursor busy;
-    guarded([this] { document_.reverseRows(); });
+    guarded([this] { runStep("Převrátit řádky", [this] { document_.reverseRows(); }); });
 }
 
 void MainWindow::reverseColumns() {
     const BusyCursor busy;
-    guarded([this] { document_.reverseColumns(); });
+    guarded([this] { runStep("Převrátit sloupce", [this] { document_.reverseColumns(); }); });
 }
 
 void MainWindow::transpose() {
     const BusyCursor busy;
-    guarded([this] { document_.transpose(); });
+    guarded([this] { runStep("Převrátit šikmo", [this] { document_.transpose(); }); });
     fitCellColumns();
 }
 
@@ -242,5 +259,5 @@ void MainWindow::convertInputToCells() {
 
 void MainWindow::convertToCells() {
     const BusyCursor busy;
-    guarded([this] { convertInputToCells(); });
+    guarded([this] { runStep("Konverze do buněk", [this] { convertInputToCells(); }); });
 }

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
@@ -27,6 +29,7 @@
 #include "app/terminal_message.h"
 #include "app/window_bounds.h"
 #include "clipboard/system_clipboard.h"
+#include "document/presets.h"
 #include "files/help.h"
 #include "files/preview_page.h"
 #include "files/shell_open.h"
@@ -167,6 +170,7 @@ void MainWindow::pasteInput() {
     } else {
         // A table of text brings nothing: what an earlier one brought goes.
         document_.forgetTableSettings();
+        document_.setImportedAlignment({});
         // The text converted once, as a whole (characters without a
         // Windows-1250 form become references); its line breaks as the memo
         // keeps them.
@@ -184,7 +188,10 @@ void MainWindow::pasteInput() {
 
 void MainWindow::paste() {
     const BusyCursor busy;
-    guarded([this] { pasteInput(); });
+    guarded([this] {
+        runStep(
+            "Vložit", [this] { pasteInput(); }, false);
+    });
 }
 
 void MainWindow::putMarkupOnClipboard() {
@@ -254,7 +261,8 @@ bool MainWindow::runPipeline() {
 
 void MainWindow::runAllSteps() {
     const BusyCursor busy;
-    runPipeline();
+    // The paste and the conversion are one step.
+    runStep("Provést vše", [this] { runPipeline(); });
 }
 
 // --- files -----------------------------------------------------------------
@@ -263,14 +271,18 @@ void MainWindow::openTextFile() {
     guarded([this] {
         FileDialogRequest request;
         request.title = utf8("Otevřít textový soubor");
-        request.filters = {utf8("Textové soubory (*.txt)"), utf8("HTML stránky (*.htm *.html)"),
+        // Every file a table opens from first: yesterday's page and the
+        // spreadsheet's CSV show beside the texts.
+        request.filters = {utf8("Tabulky (*.txt *.csv *.htm *.html)"),
+                           utf8("Textové soubory (*.txt)"), utf8("HTML stránky (*.htm *.html)"),
                            utf8("CSV (*.csv)"), utf8("Všechny soubory (*)")};
         request.initialDir = shownPath(state_.lastTextDir);
         request.proposedFile = shownPath(state_.lastTextFile);
         request.fileMustExist = true;
         const QString chosen = FileDialog::run(this, request);
         if (!chosen.isEmpty()) {
-            openInput(programPath(chosen), false);
+            runStep(
+                "Otevřít", [&] { openInput(programPath(chosen), false); }, false);
         }
     });
 }
@@ -285,7 +297,8 @@ void MainWindow::openHtmlTable() {
         request.fileMustExist = true;
         const QString chosen = FileDialog::run(this, request);
         if (!chosen.isEmpty()) {
-            openInput(programPath(chosen), true);
+            runStep(
+                "Otevřít tabulku z HTML", [&] { openInput(programPath(chosen), true); }, false);
         }
     });
 }
@@ -368,10 +381,12 @@ void MainWindow::openInput(const std::string& path, bool pickTable) {
         RefuseNulBytes(text);  // no cell may hold one: the input stays as it was
         // A table of text brings nothing: what an earlier one brought goes.
         document_.forgetTableSettings();
+        document_.setImportedAlignment({});
         setInputBytes(text);
     }
     showPage(form_.inputPage);
     setCaption(toEditableQString(state_.baseCaption + " - ") + shownPath(state_.lastTextFile));
+    noteRecentFile(path);
 }
 
 void MainWindow::saveMarkupAs() {
@@ -383,6 +398,7 @@ void MainWindow::saveMarkupAs() {
         request.initialDir = shownPath(state_.lastHtmlDir);
         request.proposedFile = shownPath(state_.lastHtmlFile);
         request.save = true;
+        request.suffixFromFilter = true;
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
@@ -396,6 +412,7 @@ void MainWindow::saveMarkupAs() {
         } else {
             WriteTextFile(state_.lastHtmlFile, EncodeText(outputBytes(), encoding));
         }
+        noteRecentFile(state_.lastHtmlFile);
     });
 }
 
@@ -404,7 +421,7 @@ void MainWindow::saveMarkupAs() {
 void MainWindow::openPreview() {
     guarded([this] {
         if (outputBytes().empty()) {
-            MessageBox::show(this, utf8("Neprovedli jste \"Konverzi do TABLE\"."));
+            MessageBox::show(this, utf8("Neprovedli jste „Konverzi do TABLE“."));
             return;
         }
         const Settings& settings = document_.settings();
@@ -501,6 +518,41 @@ void MainWindow::loadOwnSettings(const std::string& path) {
                         "), zůstane, jak je");
     }
     ApplyOwnSettings(ownFile_, document_);
+    recent_.load(ownFile_);
+    showRecentFiles();
+}
+
+void MainWindow::noteRecentFile(const std::string& path) {
+    recent_.add(path);
+    recent_.store(ownFile_);
+    showRecentFiles();
+}
+
+void MainWindow::showRecentFiles() {
+    recentMenu_->clear();
+    int number = 0;
+    for (const std::string& path : recent_.paths()) {
+        ++number;
+        // "&1" to "&8": a digit picks a file; "&" in a name is no letter.
+        QString shown = shownPath(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = recentMenu_->addAction(QStringLiteral("&%1 ").arg(number) + shown);
+        connect(item, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    recentMenu_->menuAction()->setEnabled(!recent_.paths().empty());
+}
+
+void MainWindow::openRecentFile(const std::string& path) {
+    if (!FileExists(path)) {
+        MessageBox::show(this, utf8("Soubor „%1“ už neexistuje, ze seznamu nedávných souborů "
+                                    "se odebere.")
+                                   .arg(QDir::toNativeSeparators(shownPath(path))));
+        recent_.remove(path);
+        recent_.store(ownFile_);
+        showRecentFiles();
+        return;
+    }
+    openGivenFile(shownPath(path));
 }
 
 void MainWindow::storeBounds() {
@@ -644,10 +696,18 @@ std::vector<MainWindow::SaveFailure> MainWindow::saveParameterFile() {
     return failures;
 }
 
+void MainWindow::loadDefaultParameters() {
+    guarded(
+        [this] { runStep("Výchozí parametry", [this] { ApplyDefaultParameters(document_); }); });
+}
+
 void MainWindow::editTableOptions() {
     TableOptionsDialog dialog(document_, this);
     if (dialog.exec() == QDialog::Accepted) {
-        dialog.apply(document_);
+        guarded([&] {
+            runStep(
+                "Možnosti tabulky", [&] { dialog.apply(document_); }, false);
+        });
     }
 }
 
@@ -657,14 +717,26 @@ void MainWindow::loadParameterFileFrom() {
         FileDialogRequest request;
         request.title = utf8("Načíst parametry");
         request.filters = {utf8("Soubory parametrů (*.dat)"), utf8("Všechny soubory (*)")};
-        request.initialDir = shownPath(state_.paramDir);
-        request.proposedFile = shownPath(state_.paramFileName);
+        // Where the parameter file is, also when -d named it by its path.
+        const std::string current = state_.ParamFilePath();
+        request.initialDir = shownPath(ExtractFileDir(current));
+        request.proposedFile = shownPath(current);
         request.defaultSuffix = QStringLiteral("dat");
         const QString chosen = FileDialog::run(this, request);
         if (chosen.isEmpty()) {
             return;
         }
         const std::string path = programPath(chosen);
+        // A name that is no file starts a new parameter file with the
+        // settings in use, written at close; the user says so first.
+        if (!FileExists(path) &&
+            !MessageBox::ask(this,
+                             utf8("Soubor parametrů „%1“ neexistuje.\nNynější parametry se do "
+                                  "něj uloží při zavření okna.")
+                                 .arg(QFileInfo(chosen).fileName()),
+                             utf8("&Použít nový soubor"), utf8("&Zpět"))) {
+            return;
+        }
         state_.paramDir = ExtractFilePath(path);
         state_.paramFileName = ExtractFileName(path);
         loadParameterFile();

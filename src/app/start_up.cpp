@@ -64,8 +64,8 @@ bool BatchModeAsked(int argc, char** argv) {
 
 int RunKalupa(int argc, char** argv) {
     // --help and --version answer on the terminal, before anything else starts.
-    if (const char* info =
-            CommandLineInfo(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    if (const char* info = CommandLineInfo(
+            std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), MessageLanguage())) {
         std::fputs(info, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

@@ -3,12 +3,18 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <map>
 
 #include "app/length_validator.h"
 #include "document/document.h"
@@ -28,11 +34,69 @@ QString plainTip(std::string_view text) {
     return QStringLiteral("<p>") + utf8(text).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-// A caption whose "&" stays an "&" instead of marking the next letter as the
-// shortcut.
-QString buttonCaption(std::string_view text) {
-    return utf8(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+// The groups of the dialog, in their order: what the settings are about.
+enum class OptionGroup { Reading, Markup, Accessibility };
+
+const char* groupTitle(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::Reading:
+            return "Čtení tabulek";
+        case OptionGroup::Accessibility:
+            return "Přístupnost";
+        case OptionGroup::Markup:
+            break;
+    }
+    return "Značky tabulky";
 }
+
+// A setting's group; a setting not named here is about the markup.
+OptionGroup groupOf(const SettingDescriptor& setting) {
+    auto isOneOf = [&](std::initializer_list<SettingKey> keys) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](SettingKey key) { return &setting == &Setting(key); });
+    };
+    if (isOneOf({SettingKey::spreadsheetCells, SettingKey::cellBreak, SettingKey::htmlPaste,
+                 SettingKey::keepCellMarkup, SettingKey::htmlAlignment, SettingKey::csvSeparator,
+                 SettingKey::rememberAlignment})) {
+        return OptionGroup::Reading;
+    }
+    if (isOneOf({SettingKey::accessibleHeaders, SettingKey::headerColumns, SettingKey::headerIds,
+                 SettingKey::headerIdPrefix})) {
+        return OptionGroup::Accessibility;
+    }
+    return OptionGroup::Markup;
+}
+
+// Gives the dialog's captions their Alt letters: each caption takes its first
+// letter of A to Z that no caption before it took, its own "&" kept as an
+// "&". A caption whose letters are all taken gets none.
+class AccessKeys {
+public:
+    explicit AccessKeys(const QString& taken) {
+        for (const QChar c : taken) {
+            used_.insert(c.toLower());
+        }
+    }
+    QString caption(std::string_view text) {
+        const QString plain = utf8(text);
+        QString out;
+        bool marked = false;
+        for (const QChar c : plain) {
+            const QChar lower = c.toLower();
+            if (!marked && lower >= QLatin1Char('a') && lower <= QLatin1Char('z') &&
+                !used_.contains(lower)) {
+                used_.insert(lower);
+                out += QLatin1Char('&');
+                marked = true;
+            }
+            out += c == QLatin1Char('&') ? QStringLiteral("&&") : QString(c);
+        }
+        return out;
+    }
+
+private:
+    QSet<QChar> used_;
+};
 
 }  // namespace
 
@@ -40,14 +104,27 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
     : QDialog(parent) {
     setObjectName(QStringLiteral("formMoznosti"));
     setWindowTitle(utf8("Možnosti tabulky"));
-    auto* form = new QFormLayout;
+    // Three groups side by side, each a form of the table's rows it holds,
+    // in the table's order; "H" stays for the HTML5 button.
+    const std::array groups = {OptionGroup::Reading, OptionGroup::Markup,
+                               OptionGroup::Accessibility};
+    AccessKeys keys(QStringLiteral("h"));
+    auto* columns = new QHBoxLayout;
+    std::map<OptionGroup, QFormLayout*> forms;
+    for (const OptionGroup group : groups) {
+        auto* box = new QGroupBox(utf8(groupTitle(group)), this);
+        box->setObjectName(QStringLiteral("gbMoznosti%1").arg(static_cast<int>(group)));
+        forms[group] = new QFormLayout(box);
+        columns->addWidget(box, 0, Qt::AlignTop);
+    }
     for (const SettingDescriptor& setting : SettingsTable()) {
         if (setting.place != SettingPlace::OptionsDialog) {
             continue;
         }
+        QFormLayout* form = forms.at(groupOf(setting));
         QWidget* widget = nullptr;
         if (setting.kind == SettingKind::Flag) {
-            auto* box = new QCheckBox(buttonCaption(setting.caption), this);
+            auto* box = new QCheckBox(keys.caption(setting.caption), this);
             box->setChecked(document.flag(setting));
             form->addRow(box);
             widget = box;
@@ -72,7 +149,8 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
             if (setting.maxLength > 50) {
                 edit->setMinimumWidth(260);
             }
-            form->addRow(utf8(setting.caption), edit);
+            // The label's letter reaches the field (its buddy).
+            form->addRow(keys.caption(setting.caption), edit);
             widget = edit;
         }
         widget->setObjectName(QString::fromLatin1(setting.control.data(),
@@ -116,7 +194,7 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
 
     // The preset is chosen here and applied with OK, before the dialog's own
     // values, so that Storno leaves everything as it was.
-    html5_ = buttons->addButton(QStringLiteral("HTML5"), QDialogButtonBox::ActionRole);
+    html5_ = buttons->addButton(QStringLiteral("&HTML5"), QDialogButtonBox::ActionRole);
     html5_->setObjectName(QStringLiteral("btnHtml5"));
     html5_->setCheckable(true);
     html5_->setToolTip(
@@ -133,7 +211,7 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
     connect(html5_, &QPushButton::toggled, note, &QWidget::setVisible);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(columns);
     layout->addWidget(note);
     layout->addWidget(buttons);
 }

@@ -324,8 +324,15 @@ void CellTable::chooseAlignment(Align align) {
     if (shown_ == align) {
         return;
     }
+    // Without a column the choice is refused: the view shows the alignment
+    // it showed before, not the button the user pressed.
+    if (selectedColumn < 1 || static_cast<std::size_t>(selectedColumn) > columnAlignment.size()) {
+        message(std::string(kMsgSelectColumnFirst));
+        showAlignment(shown_);
+        return;
+    }
     showAlignment(align);
-    alignSelectedColumn(align);
+    setAlignment(selectedColumn, align);
 }
 
 void CellTable::alignSelectedColumn(Align align) {

@@ -1,7 +1,9 @@
 #include "document/document.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kalupa {
 namespace {
@@ -22,6 +24,21 @@ const SettingDescriptor& countSetting(CountField field) {
             break;
     }
     return Setting(SettingKey::groupSize);
+}
+
+// A setting's value as one comparable text, whatever its kind.
+std::string valueText(const Document& document, const SettingDescriptor& setting) {
+    switch (setting.kind) {
+        case SettingKind::Flag:
+            return document.flag(setting) ? "1" : "0";
+        case SettingKind::Choice:
+            return std::to_string(document.choice(setting));
+        case SettingKind::Text:
+        case SettingKind::Number:
+        case SettingKind::Memo:
+            break;
+    }
+    return document.text(setting);
 }
 
 }  // namespace
@@ -46,10 +63,18 @@ void Document::convertText(std::string text) {
     reading.spreadsheetCells = settings_.spreadsheetCells;
     reading.cellBreak = settings_.readingCellBreak();
     cells_.convertText(std::move(text), reading);
-    const std::string& codes = rememberedAlignment_;
-    if (settings_.rememberAlignment && !codes.empty() &&
-        codes.size() == static_cast<std::size_t>(columnCount())) {
-        for (std::size_t c = 0; c < codes.size(); ++c) {
+    if (settings_.rememberAlignment) {
+        applyAlignment(rememberedAlignment_);
+    }
+    applyAlignment(importedAlignment_);
+}
+
+void Document::applyAlignment(const std::string& codes) {
+    if (codes.empty() || codes.size() != static_cast<std::size_t>(columnCount())) {
+        return;
+    }
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+        if (codes[c] != ' ') {
             cells_.setAlignment(static_cast<int>(c) + 1, AlignOf(codes[c]));
         }
     }
@@ -128,6 +153,33 @@ int Document::choice(const SettingDescriptor& setting) const {
 void Document::setChoice(const SettingDescriptor& setting, int option) {
     setting.access.setChoice(*this, option);
     changed(setting);
+}
+
+void Document::restore(const DocumentState& state) {
+    std::vector<std::string> before;
+    before.reserve(SettingsTable().size());
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        before.push_back(valueText(*this, setting));
+    }
+    if (state.settings) {
+        settings_ = *state.settings;
+    }
+    if (state.cells) {
+        cells_ = *state.cells;
+        cells_.setListener(this);
+    }
+    if (state.columns) {
+        columns_ = *state.columns;
+    }
+    rememberedAlignment_ = state.rememberedAlignment;
+    importedAlignment_ = state.importedAlignment;
+    std::size_t i = 0;
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (valueText(*this, setting) != before[i++]) {
+            changed(setting);
+        }
+    }
+    alignmentShown(cells_.shownAlignment());
 }
 
 bool Document::ownFileChanged(const SettingDescriptor& setting) const {

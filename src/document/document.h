@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ struct WindowBounds {
     int left = 0;
     int width = 0;
     int height = 0;
+};
+
+// Everything a document holds but its window bounds, in parts that states
+// taken one after another share while they are unchanged: what an undo step
+// keeps of the document before and after a command.
+struct DocumentState {
+    std::shared_ptr<const Settings> settings;
+    std::shared_ptr<const CellTable> cells;
+    std::shared_ptr<const ColumnTable> columns;
+    std::string rememberedAlignment;
+    std::string importedAlignment;
 };
 
 // What a document tells the window that shows it. Every call happens inside
@@ -88,6 +100,14 @@ public:
     // conversion to as many columns as it has codes takes them. Empty: none.
     const std::string& rememberedAlignment() const { return rememberedAlignment_; }
     void setRememberedAlignment(std::string codes) { rememberedAlignment_ = std::move(codes); }
+    // The alignment codes a table from HTML brought with the input (" " for
+    // a column it says nothing of): the next conversion to as many columns
+    // gives them, over the remembered ones. Empty: none.
+    const std::string& importedAlignment() const { return importedAlignment_; }
+    void setImportedAlignment(std::string codes) { importedAlignment_ = std::move(codes); }
+    // Gives each data column the code `codes` has for it, when there are as
+    // many codes as columns.
+    void applyAlignment(const std::string& codes);
 
     // A setting's value, by its descriptor (the functions of its kind).
     std::string text(const SettingDescriptor& setting) const;
@@ -109,6 +129,10 @@ public:
     // A text setting as the settings files keep it: its value before a table
     // set it, else its value.
     std::string storedText(const SettingDescriptor& setting) const;
+    // Back to a state taken before; a part left empty stays as it is. The
+    // listener hears of every setting whose value the restore changed and of
+    // the alignment shown.
+    void restore(const DocumentState& state);
 
     // A setting of the own settings file was set since the file was read:
     // the file's next save writes it.
@@ -128,6 +152,7 @@ private:
     WindowBounds bounds_;
     std::vector<bool> ownFileChanged_;
     std::string rememberedAlignment_;
+    std::string importedAlignment_;
     DocumentListener* listener_ = nullptr;
     struct TableValue {
         const SettingDescriptor* setting;

@@ -110,4 +110,26 @@ void ApplyPreset(Preset preset, Document& document) {
     }
 }
 
+void ApplyDefaultParameters(Document& document) {
+    for (const SettingDescriptor& setting : SettingsTable()) {
+        if (setting.place == SettingPlace::None || setting.key == "rows" ||
+            setting.key == "columns" || setting.key == "columnTableRows") {
+            continue;
+        }
+        switch (setting.kind) {
+            case SettingKind::Flag:
+                document.setFlag(setting, setting.defaultValue == "1");
+                break;
+            case SettingKind::Choice:
+                document.setChoice(setting, setting.defaultValue == "1" ? 1 : 0);
+                break;
+            case SettingKind::Text:
+            case SettingKind::Number:
+            case SettingKind::Memo:
+                document.setText(setting, std::string(setting.defaultValue));
+                break;
+        }
+    }
+}
+
 }  // namespace kalupa

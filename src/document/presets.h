@@ -30,6 +30,11 @@ std::span<const PresetValue> PresetValues(Preset preset);
 // The preset of a name ("html5", in any letter case).
 std::optional<Preset> PresetNamed(std::string_view name);
 
+// Gives every parameter its default, through the document's operations, as
+// a new parameter file would hold it; the window's bounds and the size of the
+// tables (rows, columns, rows of the column table) stay, so the cells do.
+void ApplyDefaultParameters(Document& document);
+
 // Gives every setting of the preset its value, through the document's
 // operations (so the window shows them and the own settings file keeps them).
 void ApplyPreset(Preset preset, Document& document);

@@ -85,6 +85,8 @@
     X(groupBodies) \
     X(htmlPaste) \
     X(keepCellMarkup) \
+    X(htmlAlignment) \
+    X(previewStyleSheet) \
     X(csvSeparator) \
     X(dataLabels) \
     X(englishNumbers) \

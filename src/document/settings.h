@@ -103,6 +103,12 @@ struct Settings {
     bool htmlPaste{};
     bool keepCellMarkup{};
     bool markdownOutput{};  // the window's "Konverze do TABLE" writes a Markdown table
+    // A table from HTML gives each column the alignment most of its body
+    // cells ask for (align, text-align).
+    bool htmlAlignment{};
+    // The path of a CSS file the window's live preview applies after the
+    // page's own style, as the user's site would; "" for none.
+    std::string previewStyleSheet;
     // The separator of CSV files: "" found from the file, one character, or
     // "\t" for a tab.
     std::string csvSeparator;

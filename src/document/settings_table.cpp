@@ -625,7 +625,7 @@ constexpr std::array kSettings = {
     SettingDescriptor{.key = "headerIds", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbIdHeaders", .defaultValue = "0",
         .toolTip = "Každá buňka záhlaví dostane id a každá datová buňka headers se seznamem "
-                   "svých záhlaví ze řádků i sloupců záhlaví, pro tabulky s více úrovněmi "
+                   "svých záhlaví z řádků i sloupců záhlaví, pro tabulky s více úrovněmi "
                    "záhlaví.",
         .caption = "Záhlaví s id a headers", .option = "header-ids",
         .help = "an id on each header cell (its row and column after the prefix) and on each "
@@ -685,6 +685,26 @@ constexpr std::array kSettings = {
                      "(vypnuto: vypustit je, ponechat text)",
         .textPath = T::NotRead,
         .access = flagMember<&Settings::keepCellMarkup>()},
+    SettingDescriptor{.key = "htmlAlignment", .kind = K::Flag, .ownFile = true,
+        .place = P::OptionsDialog, .control = "chbZarovnaniZHtml", .defaultValue = "1",
+        .toolTip = "Tabulka z HTML (Calc, Excel, Tabulky Google, prohlížeče) dá sloupci "
+                   "zarovnání, které většina jeho buněk těla uvádí (align=\"right\", "
+                   "text-align: center), například ceny vpravo.",
+        .caption = "Převzít zarovnání z HTML", .option = "html-alignment",
+        .help = "with --input html: give a column the alignment most of its body cells ask "
+                "for (align, text-align)",
+        .helpCzech = "s --input html: dát sloupci zarovnání, které uvádí většina jeho buněk "
+                     "těla (align, text-align)",
+        .textPath = T::NotRead,
+        .access = flagMember<&Settings::htmlAlignment>()},
+    SettingDescriptor{.key = "previewStyleSheet", .kind = K::Text, .ownFile = true,
+        .place = P::OptionsDialog, .control = "eStylNahledu", .maxLength = 1000,
+        .toolTip = "Cesta k souboru CSS (například stylu vašeho webu), který náhled v okně "
+                   "použije po stylu stránky; změna souboru se v náhledu hned projeví. "
+                   "Prázdné: žádný.",
+        .caption = "Styl stránky pro náhled:",
+        .textPath = T::NotRead,
+        .access = textMember<&Settings::previewStyleSheet>()},
     SettingDescriptor{.key = "csvSeparator", .kind = K::Text, .ownFile = true,
         .place = P::OptionsDialog, .control = "eOddelovacCsv", .maxLength = 3,
         .toolTip = "Znak mezi buňkami souboru CSV. Prázdné: zjistí se z prvních řádků souboru "

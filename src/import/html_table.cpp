@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cells/spreadsheet_cells.h"
+#include "import/column_alignment.h"
 #include "import/html_entities.h"
 #include "platform/cp1250.h"
 #include "platform/error.h"
@@ -729,6 +730,9 @@ private:
     bool cellHeader_ = false;
     bool cellRowScope_ = false;
     std::uint32_t footRows_ = 0;  // the rows of <tfoot> at the end so far
+    // The alignment the cell's attributes ask for, and the columns' votes.
+    std::optional<Align> cellAlign_;
+    ColumnAlignmentVotes alignment_;
 };
 
 void TableReader::startRow() {
@@ -748,12 +752,16 @@ void TableReader::startCell(bool header, const StartTag& tag) {
     std::optional<WhiteSpace> rule;
     bool overflowOnly = false;
     bool rowScope = false;
+    std::optional<std::string_view> align;
+    std::optional<std::string_view> textAlign;
     forEachAttribute(tag.attributes, [&](const Attribute& a) {
         if (a.name.size() != 7 && a.name.size() != 5) {
-            return;  // class=..., align=..., and the like
+            return;  // class=..., width=..., and the like
         }
         if (equalsLower(a.name, "scope")) {
             rowScope = equalsLower(a.value, "row") || equalsLower(a.value, "rowgroup");
+        } else if (equalsLower(a.name, "align")) {
+            align = a.value;
         } else if (equalsLower(a.name, "colspan")) {
             colspan = std::max<std::uint32_t>(numberOf(a.value, 1, kMaxColspan), 1);
         } else if (equalsLower(a.name, "rowspan")) {
@@ -762,8 +770,10 @@ void TableReader::startCell(bool header, const StartTag& tag) {
             rule = whiteSpaceOf(a.value);
             const std::optional<std::string_view> ignore = styleValue(a.value, "mso-ignore");
             overflowOnly = ignore && equalsLower(*ignore, "colspan");
+            textAlign = styleValue(a.value, "text-align");
         }
     });
+    cellAlign_ = CellAlignment(align, textAlign);
     placeCell(header, colspan, rowspan, rule, overflowOnly, rowScope);
 }
 
@@ -797,6 +807,8 @@ void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t ro
     cellColspan_ = colspan;
     cellOverflowOnly_ = overflowOnly;
     cellHeader_ = header;
+    alignment_.cell(col, colspan, header, cellAlign_);
+    cellAlign_.reset();
     nextCol_ = col + colspan;
     width_ = std::max(width_, col + 1);
     if (rowspan != 1) {
@@ -831,6 +843,7 @@ void TableReader::addPlainCell(bool header, std::string_view text) {
     nextCol_ = col + 1;
     width_ = std::max(width_, col + 1);
     cellSeen_ = true;
+    alignment_.cell(col, 1, header, std::nullopt);
     std::string& block = result_.cells.text();
     const std::size_t begin = block.size();
     CellGrid::TextSpan span{static_cast<std::uint32_t>(begin), 0};
@@ -951,6 +964,7 @@ void TableReader::flushRow() {
     // header rows (those of <thead>); one that does not, by its first rows
     // of th cells.
     const bool header = rowSection_ == Section::Head || (!sectionsMarked_ && cellsOfAHeaderRow());
+    alignment_.endRow(header, rowTexts_);
     if (countingHeader_ && header) {
         ++result_.headerRows;
     } else {
@@ -1098,6 +1112,7 @@ void TableReader::finish() {
     }
     // Spans end at the last column a cell starts in.
     result_.cells.limitColumns(width_);
+    result_.columnAlignment = alignment_.codes(width_);
     if (!cellSeen_) {
         result_.headerRows = 0;
     }
@@ -1536,7 +1551,7 @@ std::size_t PageReader::readName(std::size_t p) {
 }
 
 // Where the ">" of a cell's start tag stands when its attributes are plain:
-// none is a span or a style, and no value is quoted with a ">" in it unread;
+// none is a span, a style or an alignment, and no value is quoted with a ">" in it unread;
 // `n` when they are not. `p` is just after the tag's name.
 std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
     // What a byte of a tag is to its attributes.
@@ -1564,7 +1579,7 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
         if (kind(p) == End) {
             return p;
         }
-        // An attribute's name: colspan, rowspan, style and scope are not plain. A
+        // An attribute's name: colspan, rowspan, style, scope and align are not plain. A
         // name that starts with "=", as one after "name =" does, and a value
         // after blanks are read by the careful reading, which takes blanks
         // around a value's "=" as browsers do.
@@ -1577,12 +1592,13 @@ std::size_t plainCellTagEnd(const char* data, std::size_t p, std::size_t n) {
         }
         const std::size_t size = p - name;
         if ((size == 7 || size == 5) && lower(data[name]) != 'c' && lower(data[name]) != 'r' &&
-            lower(data[name]) != 's') {
-            // Neither: class, align, width and the like.
+            lower(data[name]) != 's' && lower(data[name]) != 'a') {
+            // Neither: class, width and the like.
         } else if ((size == 7 && (equalsLower(std::string_view(data + name, 7), "colspan") ||
                                   equalsLower(std::string_view(data + name, 7), "rowspan"))) ||
                    (size == 5 && (equalsLower(std::string_view(data + name, 5), "style") ||
-                                  equalsLower(std::string_view(data + name, 5), "scope")))) {
+                                  equalsLower(std::string_view(data + name, 5), "scope") ||
+                                  equalsLower(std::string_view(data + name, 5), "align")))) {
             return n;
         }
         if (p >= n || kind(p) != Equals) {

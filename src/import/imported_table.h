@@ -28,6 +28,10 @@ struct ImportedTable {
     std::vector<std::size_t> rowsJoiningAbove;
     // Its caption, when it has one.
     std::optional<std::string> caption;
+    // One code a column ("L", "S", "P"), the alignment most of the column's
+    // body cells ask for, " " where they do not agree; empty when the table
+    // says nothing of alignment (a CSV file).
+    std::string columnAlignment;
 };
 
 }  // namespace kalupa

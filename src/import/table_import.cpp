@@ -66,6 +66,8 @@ CellRows cutAtRow(const CellRows& cells, std::size_t first) {
 void ApplyTableSettings(Document& document, ImportedTable& table) {
     // Nothing an earlier table brought reaches this one.
     document.forgetTableSettings();
+    document.setImportedAlignment(document.settings().htmlAlignment ? table.columnAlignment
+                                                                    : std::string());
     if (table.columnSpans && !document.settings().mergeCells) {
         document.setFlag(Setting(SettingKey::mergeCells), true);
     }
@@ -105,6 +107,7 @@ void ApplyTableSettings(Document& document, ImportedTable& table) {
 void TakeTable(Document& document, ImportedTable table) {
     ApplyTableSettings(document, table);
     document.setCells(std::move(table.cells));
+    document.applyAlignment(document.importedAlignment());
 }
 
 std::string TableInputText(const CellRows& cells, const Settings& settings) {

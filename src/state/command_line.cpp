@@ -25,17 +25,44 @@ const char* const kKalupaUsage =
     "read at start and written when the window closes. Any other argument\n"
     "is skipped, and named in a line on standard error.\n";
 
+const char* const kKalupaUsageCzech =
+    "Použití: kalupa [-a] [-d NÁZEV] [-n] [-w HODNOTA]\n"
+    "         kalupa --help | --version\n"
+    "\n"
+    "Převede tabulku oddělenou tabulátory na HTML kód tabulky, v okně.\n"
+    "\n"
+    "  -a         dávkový režim: převede tabulku ze schránky, značky vloží do\n"
+    "             schránky a okno zavře.\n"
+    "  -d NÁZEV   soubor parametrů (data_kalupa.dat, když je NÁZEV prázdný);\n"
+    "             relativní NÁZEV leží ve složce nastavení, absolutní se\n"
+    "             použije, jak je.\n"
+    "  -n         soubor parametrů nikdy nezapisovat.\n"
+    "  -w HODNOTA bez účinku; přijímá se kvůli zástupcům starších verzí.\n"
+    "  --help     tento text.\n"
+    "  --version  verze, " KALUPA_VERSION
+    ".\n"
+    "\n"
+    "Složkou nastavení je složka programu, když vedle něj leží data_kalupa.dat\n"
+    "(přenosná kopie), jinak $XDG_CONFIG_HOME/kalupa/ (~/.config/kalupa/, když\n"
+    "proměnná není nastavená). Soubor parametrů se čte při spuštění a zapisuje\n"
+    "při zavření okna. Každý jiný argument se přeskočí a ohlásí řádkem na\n"
+    "standardní chybový výstup.\n";
+
 namespace {
 const char* const kVersionLine = KALUPA_VERSION "\n";
 }  // namespace
 
-const char* CommandLineInfo(const std::vector<std::string>& args) {
+const char* KalupaUsage(Language language) {
+    return language == Language::Czech ? kKalupaUsageCzech : kKalupaUsage;
+}
+
+const char* CommandLineInfo(const std::vector<std::string>& args, Language language) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "-w" || a == "-d") {
             ++i;
         } else if (a == "--help") {
-            return kKalupaUsage;
+            return KalupaUsage(language);
         } else if (a == "--version") {
             return kVersionLine;
         }
@@ -43,8 +70,11 @@ const char* CommandLineInfo(const std::vector<std::string>& args) {
     return nullptr;
 }
 
-std::string SkippedArgumentLine(const std::string& arg) {
+std::string SkippedArgumentLine(const std::string& arg, Language language) {
     const bool option = arg.size() > 1 && arg[0] == '-';
+    if (language == Language::English) {
+        return (option ? "unknown option " : "surplus argument ") + arg + " is skipped";
+    }
     return (option ? "neznámá volba " : "nadbytečný argument ") + arg + " se přeskakuje";
 }
 

@@ -20,6 +20,7 @@ VERSION = os.environ["KALUPA_VERSION"]
 EXPECTED = [
     "./usr/bin/kalupa",
     "./usr/bin/kalupa-convert",
+    "./usr/libexec/kalupa/kalupa_preview_engine.so",
     "./usr/share/applications/com.example.kalupa.desktop",
     "./usr/share/metainfo/com.example.kalupa.metainfo.xml",
     "./usr/share/icons/hicolor/scalable/apps/kalupa.svg",

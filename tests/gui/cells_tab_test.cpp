@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QTableView>
+#include <QUndoStack>
 
 #include "gui_support.h"
 #include "platform/error.h"
@@ -130,9 +131,13 @@ private slots:
 
     void alignmentBeforeAnySelection() {
         convert("a\tb\r\n");
+        const int steps = f->window->undoHistory()->count();
         f->button("rbP")->click();
         QCOMPARE(f->messages, QStringList{u8("Nejdřív vyberte sloupec.")});
-        QVERIFY(f->button("rbP")->isChecked());
+        // Refused: no button stays down, nothing to undo.
+        QVERIFY(!f->button("rbP")->isChecked());
+        QVERIFY(!f->button("rbL")->isChecked());
+        QCOMPARE(f->window->undoHistory()->count(), steps);
         QCOMPARE(f->window->document().cells().columnAlignment, std::string("LL"));
     }
 

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionFrame>
@@ -146,6 +147,30 @@ private slots:
         QCOMPARE(f->window->windowTitle(), u8("Kalupa (kalupa@example.com)"));
         QCOMPARE(kalupa::MessageBox::applicationTitle(), f->window->windowTitle());
         QCOMPARE(f->window->appState().baseCaption, cp("Kalupa (kalupa@example.com)"));
+    }
+
+    // At twice the scale a 1280 x 720 screen has 640 x 360 pixels of its own
+    // for the window and its frame: the window shrinks to that, its tabs
+    // scrolling, and at its starting size nothing scrolls.
+    void windowFitsASmallScreen() {
+        f->window->show();
+        auto* area = f->child<QScrollArea>("saKarty");
+        QTRY_VERIFY(area->isVisible());
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        const QSize least = f->window->minimumSizeHint().expandedTo(f->window->minimumSize());
+        QVERIFY2(least.width() <= 620 && least.height() <= 320,
+                 qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+        f->window->resize(600, 320);
+        QTRY_COMPARE(f->window->size(), QSize(600, 320));
+        QTRY_VERIFY(area->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        // Every tab's last control can be scrolled into sight.
+        QWidget* last = f->child<QWidget>("ePosP");
+        f->child<QTabWidget>("pcKarty")->setCurrentIndex(4);
+        area->ensureWidgetVisible(last);
+        QVERIFY(area->viewport()->rect().contains(
+            last->mapTo(area->viewport(), last->rect().center())));
     }
 
     void tabs() {
@@ -430,17 +455,14 @@ private slots:
             const char* shortcut;
         };
         const Expected barItems[] = {
-            {"meSoubor", "&Soubor", ""},
-            {"meVlozit", "&Vložit", "F5"},
-            {"meKonDoBunek", "&Konverze do buněk", "F6"},
-            {"meBunky", "&Buňky", ""},
-            {"meKonDoTable", "Konverze do T&ABLE", "F7"},
-            {"meTest", "&Test", "F9"},
-            {"meKopirovat", "K&opírovat", "F8"},
+            {"meSoubor", "&Soubor", ""},     {"meUpravy", "Ú&pravy", ""},
+            {"meVlozit", "&Vložit", "F5"},   {"meKonDoBunek", "&Konverze do buněk", "F6"},
+            {"meBunky", "&Buňky", ""},       {"meKonDoTable", "Konverze do T&ABLE", "F7"},
+            {"meTest", "&Test", "F9"},       {"meKopirovat", "K&opírovat", "F8"},
             {"meNapoveda", "&Nápověda", ""},
         };
         const QList<QAction*> bar = f->window->menuBar()->actions();
-        QCOMPARE(bar.size(), 8);
+        QCOMPARE(bar.size(), 9);
         for (int i = 0; i < bar.size(); ++i) {
             QCOMPARE(bar[i]->text(), u8(barItems[i].caption));
             QCOMPARE(bar[i]->shortcut().toString(), QString::fromLatin1(barItems[i].shortcut));
@@ -460,11 +482,14 @@ private slots:
         };
         QCOMPARE(
             items("meSoubor"),
-            QStringList({u8("&Otevřít (txt)...|Ctrl+O"), u8("Otevřít tabulku z &HTML...|"),
-                         u8("&Uložit jako (HTML)...|Ctrl+S"), u8("Načíst &parametry...|"),
-                         u8("&Možnosti tabulky...|"), "-", u8("Soubory v kódování &Windows-1250|"),
-                         u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"), "-",
-                         u8("Zavřít &bez uložení parametrů|"), u8("&Zavřít|")}));
+            QStringList({u8("&Otevřít...|Ctrl+O"), u8("Otevřít tabulku z &HTML...|"),
+                         u8("N&edávné soubory|"), u8("&Uložit jako (HTML)...|Ctrl+S"),
+                         u8("Načíst &parametry...|"), u8("&Možnosti tabulky...|"),
+                         u8("Vý&chozí parametry|"), "-", u8("Soubory v kódování &Windows-1250|"),
+                         u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"),
+                         u8("Živý &náhled|F11"), "-", u8("Zavřít &bez uložení parametrů|"),
+                         u8("&Zavřít|")}));
+        QCOMPARE(items("meUpravy"), QStringList({u8("&Zpět|Ctrl+Z"), u8("Z&novu|Ctrl+Shift+Z")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
                                                 u8("Převrátit ší&kmo|")}));
         QCOMPARE(items("meNapoveda"),
@@ -480,7 +505,7 @@ private slots:
                 menus << top->menu()->actions();
             }
         }
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 5);
         for (const QList<QAction*>& menu : menus) {
             QSet<QKeySequence> seen;
             for (const QAction* item : menu) {
@@ -627,7 +652,7 @@ private slots:
             QVERIFY2(!seen.contains(item.key.toCombined()), item.name);
             seen.insert(item.key.toCombined());
         }
-        QCOMPARE(seen.size(), 8);
+        QCOMPARE(seen.size(), 11);
     }
 
     void shortcutsFromEveryTab_data() {

@@ -108,6 +108,13 @@ inline void typeText(QWidget* target, const QString& text) {
     }
 }
 
+// A caption as the user reads it: its Alt letter's "&" gone, "&&" one "&".
+inline QString shownCaption(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+}
+
 inline QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

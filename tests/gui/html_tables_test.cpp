@@ -174,7 +174,7 @@ private slots:
             QVERIFY(dialog != nullptr);
             QCheckBox* paste = dialog->findChild<QCheckBox*>("chbVkladatHtml");
             QVERIFY(paste != nullptr && paste->isChecked());
-            QCOMPARE(paste->text(), u8("Vkládat tabulku z HTML"));
+            QCOMPARE(shownCaption(paste->text()), u8("Vkládat tabulku z HTML"));
             dialog->findChild<QCheckBox*>("chbZnackyZHtml")->setChecked(true);
             dialog->findChild<QLineEdit*>("eZalomeniVBunce")->setText(QStringLiteral(" / "));
             dialog->accept();

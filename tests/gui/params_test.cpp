@@ -212,10 +212,10 @@ private slots:
         // The current settings were saved first.
         QCOMPARE(paramLines(f->paramPath()).size(), 81);
         QCOMPARE(kalupa::FileDialog::lastRequest()->title, u8("Načíst parametry"));
-        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir,
-                 f->dir.path() + QStringLiteral("/"));
-        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile,
-                 QStringLiteral("data_kalupa.dat"));
+        // The dialog opens where the parameter file is, the file proposed by
+        // its path: a bare name would be looked for in the current folder.
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, f->dir.path());
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, f->paramPath());
         QCOMPARE(QFile::decodeName(QByteArray::fromStdString(f->window->appState().paramDir)),
                  f->path(QStringLiteral("other/")));
         QCOMPARE(f->window->appState().paramFileName, std::string("p.dat"));
@@ -234,11 +234,20 @@ private slots:
         QCOMPARE(f->window->appState().paramFileName, std::string("data_kalupa.dat"));
     }
 
-    void loadOfAMissingFileThenCloseCreatesIt() {
+    void loadOfAMissingFileAsksThenCloseCreatesIt() {
         f->start();
         const QString missing = f->path(QStringLiteral("new.dat"));
+        // Going back leaves the parameter file in use.
         kalupa::FileDialog::setNextFileName(missing);
         f->window->loadParameterFileFrom();
+        QCOMPARE(f->questions.size(), 1);
+        QVERIFY2(f->questions[0].contains(u8("„new.dat“ neexistuje")), qPrintable(f->questions[0]));
+        QCOMPARE(f->window->appState().paramFileName, std::string("data_kalupa.dat"));
+        // Yes: the settings go into the new file at close.
+        f->answers = {true};
+        kalupa::FileDialog::setNextFileName(missing);
+        f->window->loadParameterFileFrom();
+        QCOMPARE(f->window->appState().paramFileName, std::string("new.dat"));
         QVERIFY(f->messages.isEmpty());
         QVERIFY(!QFile::exists(missing));
         f->close();

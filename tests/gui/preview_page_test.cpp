@@ -29,7 +29,7 @@ private slots:
 
     void emptyOutput() {
         f->window->findChild<QAction*>("meTest")->trigger();
-        QCOMPARE(f->messages, QStringList{u8("Neprovedli jste \"Konverzi do TABLE\".")});
+        QCOMPARE(f->messages, QStringList{u8("Neprovedli jste „Konverzi do TABLE“.")});
         QVERIFY(f->opened.isEmpty());
     }
 

@@ -2,9 +2,11 @@
 // conversions that follow them, and the own settings file that keeps them.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include "app/table_options_dialog.h"
@@ -80,6 +82,60 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // The options stand in three groups, each control reached by an Alt
+    // letter of its own: Alt and the letter checks a box or enters a field.
+    void groupsWithAccessKeys() {
+        kalupa::TableOptionsDialog dialog(f->window->document(), f->window.get());
+        const auto groupOf = [&](const char* control) {
+            QWidget* widget = dialog.findChild<QWidget*>(QString::fromLatin1(control));
+            while (widget != nullptr && qobject_cast<QGroupBox*>(widget) == nullptr) {
+                widget = widget->parentWidget();
+            }
+            return widget == nullptr ? QString() : static_cast<QGroupBox*>(widget)->title();
+        };
+        QCOMPARE(groupOf("chbBunkyTabulkovehoProcesoru"), u8("Čtení tabulek"));
+        QCOMPARE(groupOf("chbVkladatHtml"), u8("Čtení tabulek"));
+        QCOMPARE(groupOf("eTitulek"), u8("Značky tabulky"));
+        QCOMPARE(groupOf("chbEntity"), u8("Značky tabulky"));
+        QCOMPARE(groupOf("chbPristupnaZahlavi"), u8("Přístupnost"));
+        QCOMPARE(groupOf("eIdPredpona"), u8("Přístupnost"));
+        QSet<QKeySequence> seen;
+        int controls = 0;
+        for (const kalupa::SettingDescriptor& setting : kalupa::SettingsTable()) {
+            if (setting.place != kalupa::SettingPlace::OptionsDialog) {
+                continue;
+            }
+            ++controls;
+            const QString name = QString::fromLatin1(
+                setting.control.data(), static_cast<qsizetype>(setting.control.size()));
+            QWidget* widget = dialog.findChild<QWidget*>(name);
+            QVERIFY2(widget != nullptr, qPrintable(name));
+            QVERIFY2(!groupOf(setting.control.data()).isEmpty(), qPrintable(name));
+            QString text;
+            if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+                text = box->text();
+            } else {
+                for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                    if (label->buddy() == widget) {
+                        text = label->text();
+                    }
+                }
+            }
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (key.isEmpty()) {
+                continue;  // every letter of its caption taken before it
+            }
+            QVERIFY2(!seen.contains(key), qPrintable(text));
+            seen.insert(key);
+        }
+        // All but at most a few have one; the HTML5 button keeps its H.
+        QVERIFY2(seen.size() >= controls - 2, qPrintable(QString::number(seen.size())));
+        QVERIFY(!seen.contains(QKeySequence(Qt::ALT | Qt::Key_H)));
+        // "&" in a caption stays a character.
+        QCOMPARE(shownCaption(dialog.findChild<QCheckBox*>("chbEntity")->text()),
+                 u8("Převést < > & na entity"));
+    }
+
     void dialogOffersEveryOptionWithATooltip() {
         const QStringList tips = answerDialog({});
         QCOMPARE(tips.size(), 5);
@@ -95,8 +151,9 @@ private slots:
         QCOMPARE(answerDialog(neither).value(4), QStringLiteral("break disabled"));
         QCOMPARE(f->child<QAction>("mmSouMoznosti")->text(), u8("&Možnosti tabulky..."));
         kalupa::TableOptionsDialog dialog({});
-        QCOMPARE(dialog.findChild<QCheckBox*>("chbEntity")->text(), u8("Převést < > && na entity"));
-        QCOMPARE(dialog.findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru")->text(),
+        QCOMPARE(shownCaption(dialog.findChild<QCheckBox*>("chbEntity")->text()),
+                 u8("Převést < > & na entity"));
+        QCOMPARE(shownCaption(dialog.findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru")->text()),
                  u8("Buňky z tabulkového procesoru"));
         QCOMPARE(dialog.windowTitle(), u8("Možnosti tabulky"));
     }

@@ -388,8 +388,8 @@ private slots:
         // "Načíst parametry" from such a folder.
         kalupa::FileDialog::setNextFileName(paramPath);
         f->window->loadParameterFileFrom();
-        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program + QStringLiteral("/"));
-        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, paramName);
+        QCOMPARE(kalupa::FileDialog::lastRequest()->initialDir, program);
+        QCOMPARE(kalupa::FileDialog::lastRequest()->proposedFile, paramPath);
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
     }
 };

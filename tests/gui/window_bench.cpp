@@ -149,12 +149,14 @@ int main(int argc, char** argv) {
     QApplication::clipboard()->setText(table);
 
     QTemporaryDir dir;
-    auto owned = std::make_unique<MainWindow>(dir.path() + QStringLiteral("/"),
-                                              QStringList{QStringLiteral("-n")});
+    std::unique_ptr<MainWindow> owned;
+    timed("window made and shown", [&] {
+        owned = std::make_unique<MainWindow>(dir.path() + QStringLiteral("/"),
+                                             QStringList{QStringLiteral("-n")});
+        owned->resize(1000, 700);
+        owned->show();
+    });
     MainWindow& window = *owned;
-    window.resize(1000, 700);
-    window.show();
-    QApplication::processEvents();
 
     timed("paste (Vlozit)", [&] { window.paste(); });
     timed("Konverze do bunek", [&] { window.convertToCells(); });
@@ -168,6 +170,15 @@ int main(int argc, char** argv) {
     timed("Kopirovat", [&] { window.copyMarkup(); });
     timed("Kopirovat again (its memory reused)", [&] { window.copyMarkup(); });
     timed("Konverze do bunek again", [&] { window.convertToCells(); });
+    // The history: the conversions and the paste undone and done again.
+    timed("Zpet (Konverze do bunek)", [&] { window.undo(); });
+    timed("Zpet (Konverze do bunek)", [&] { window.undo(); });
+    timed("Zpet (Vlozit)", [&] { window.undo(); });
+    timed("Znovu (Vlozit)", [&] { window.redo(); });
+    timed("Znovu (Konverze do bunek) twice", [&] {
+        window.redo();
+        window.redo();
+    });
 
     // The same table as the clipboard offers it from a browser: its markup
     // (Kalupa's own) beside the text. Pasted and cut into the same cells.

@@ -639,13 +639,20 @@ TEST_F(CellTableTest, ConversionStopsAtTheLabellingOfAnInvalidHeaderCount) {
 
 // ------------------------------------------------- selection and alignment
 
-TEST_F(CellTableTest, AlignmentBeforeAnySelectionIsOnlyShown) {
+TEST_F(CellTableTest, AlignmentBeforeAnySelectionIsRefused) {
     table.convertText("a\tb");
+    recorder.shown.clear();
     table.chooseAlignment(Align::Right);
     EXPECT_EQ(recorder.messages, Strings{W("Nejdřív vyberte sloupec.")});
-    EXPECT_EQ(table.shownAlignment(), Align::Right);
+    // The view is told to show what it showed before: no button stays down.
+    EXPECT_EQ(table.shownAlignment(), std::nullopt);
+    EXPECT_EQ(recorder.shown, (std::vector<std::optional<Align>>{std::nullopt}));
     EXPECT_EQ(table.columnAlignment, "LL");
     EXPECT_EQ(arrows(), (Strings{"<--", "<--"}));
+    // Once a column is selected the same choice is taken.
+    table.selectCell(2, 1);
+    table.chooseAlignment(Align::Right);
+    EXPECT_EQ(table.columnAlignment, "LP");
 }
 
 TEST_F(CellTableTest, ChoosingAnAlignmentSetsCodeAndArrow) {

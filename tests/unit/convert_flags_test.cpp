@@ -341,7 +341,9 @@ TEST(ConvertFlags, HelpManPageManualAndCompletionsListEveryOption) {
         "windowTop",       "windowLeft",    "windowWidth",  "windowHeight", "rows",     "columns",
         "columnTableRows", "previewBefore", "previewAfter", "fileEncoding", "htmlPaste",
         // The window's own output format: the converter's is its --format.
-        "markdownOutput"};
+        "markdownOutput",
+        // The style sheet of the window's live preview.
+        "previewStyleSheet"};
     const std::string help = Convert({"--help"}).out;
     const std::string helpCzech = Convert({"--help"}, "", "", {.lang = "cs_CZ.UTF-8"}).out;
     const std::string manPage = ReadText(KALUPA_BUILD_DIR "/dist/kalupa-convert.1");

@@ -115,6 +115,110 @@ TEST_P(ProgramHtml, GivesTheCellsAsShown) {
     }
 }
 
+// The alignment each program's clipboard HTML gives the columns: the codes
+// most of a column's body cells ask for, " " where they do not agree.
+TEST(HtmlAlignment, FromTheProgramsClipboards) {
+    const struct {
+        const char* file;
+        const char* codes;
+    } cases[] = {
+        // Calc writes align="left" on its texts.
+        {"libreoffice_calc.html", "LLL"},
+        // Excel: the prices align=right, the rest by class (no vote).
+        {"excel.html", " P "},
+        // Google Sheets: the prices text-align:right in their style.
+        {"google_sheets.html", " P "},
+        // Firefox: nothing said.
+        {"firefox.html", "   "},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ImportedTable> table =
+            ReadFirstHtmlTable(Utf8ToText(fixture(c.file)), defaultReading());
+        ASSERT_TRUE(table) << c.file;
+        EXPECT_EQ(table->columnAlignment, c.codes) << c.file;
+    }
+}
+
+TEST(HtmlAlignment, MostBodyCellsOfAColumnDecide) {
+    const struct {
+        const char* name;
+        const char* html;
+        const char* codes;
+    } cases[] = {
+        {"Calc's numbers", R"(<table><tr><td>Zboží</td><td>Cena</td></tr>
+            <tr><td>Káva</td><td align="right" sdval="12500" sdnum="1029;0;0">12 500</td></tr>
+            <tr><td>Čaj</td><td align="right" sdval="35">35</td></tr></table>)",
+         " P"},
+        {"style wins over align", R"(<table><tr><td align=right style="text-align: center">a
+            </td><td style='TEXT-ALIGN:Right !important'>b</td><td align=CENTER>c</td></tr></table>)",
+         "SPS"},
+        {"half is no majority", R"(<table><tr><td align=right>1</td></tr>
+            <tr><td>2</td></tr></table>)",
+         " "},
+        {"empty cells have no vote", R"(<table><tr><td align=right>1</td></tr>
+            <tr><td></td></tr><tr><td><br></td></tr><tr><td align=right>2</td></tr></table>)",
+         "P"},
+        {"header rows and cells have no vote", R"(<table><thead><tr><td>Název</td>
+            <td>Cena</td></tr></thead><tr><th align=center>Káva</th><td align=right>5</td></tr>
+            <tr><th>Čaj</th><td align=right>6</td></tr><tr><th>Cukr</th><td>7</td></tr></table>)",
+         " P"},
+        {"a spanning cell has no vote", R"(<table><tr><td colspan=2 align=center>Titul</td></tr>
+            <tr><td>a</td><td align=right>1</td></tr></table>)",
+         " P"},
+        {"unknown values say nothing", R"(<table><tr><td align=justify>a</td>
+            <td style="text-align:inherit" align=left>b</td><td align="end">c</td></tr></table>)",
+         " LP"},
+        {"cells below a row span", R"(<table><tr><td rowspan=2>x</td><td align=right>1</td></tr>
+            <tr><td align=right>2</td></tr><tr><td align=center>y</td><td>3</td></tr></table>)",
+         " P"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ImportedTable> table =
+            ReadFirstHtmlTable(Utf8ToText(c.html), defaultReading());
+        ASSERT_TRUE(table) << c.name;
+        EXPECT_EQ(table->columnAlignment, c.codes) << c.name;
+    }
+}
+
+// The codes reach the cells at the conversion to cells, when the table has
+// as many columns; "Převzít zarovnání z HTML" off, or a text, brings none.
+TEST(HtmlAlignment, GivenToTheConversionOfTheTable) {
+    const std::string page =
+        "<table><tr><td>a</td><td align=right>1</td><td align=center>x</td></tr></table>";
+    const std::optional<ImportedTable> table = ReadFirstHtmlTable(page, defaultReading());
+    ASSERT_TRUE(table);
+    for (const bool on : {true, false}) {
+        Document document;
+        EXPECT_TRUE(document.settings().htmlAlignment) << "on by default";
+        document.settings().htmlAlignment = on;
+        ImportedTable applied = *table;
+        ApplyTableSettings(document, applied);
+        document.convertText(TableInputText(table->cells, document.settings()));
+        EXPECT_EQ(document.cells().columnAlignment, on ? "LPS" : "LLL");
+        // A text of another shape takes none of them.
+        Document other;
+        ImportedTable again = *table;
+        ApplyTableSettings(other, again);
+        other.convertText("a\tb");
+        EXPECT_EQ(other.cells().columnAlignment, "LL");
+    }
+    // Over the remembered codes, where the table says something.
+    Document document;
+    document.settings().rememberAlignment = true;
+    document.setRememberedAlignment("PSP");
+    std::optional<ImportedTable> left =
+        ReadFirstHtmlTable("<table><tr><td>a</td><td>b</td><td align=left>c</td></tr></table>",
+                           defaultReading());
+    ASSERT_TRUE(left);
+    ApplyTableSettings(document, *left);
+    document.convertText("a\tb\tc");
+    EXPECT_EQ(document.cells().columnAlignment, "PSL");
+    // The converter takes the table straight.
+    Document converted;
+    TakeTable(converted, *table);
+    EXPECT_EQ(converted.cells().columnAlignment, "LPS");
+}
+
 const Rows kPriceList = {
     {"Ceník 2024", "~", "~"},
     {"Zboží", "Cena", "Poznámka"},

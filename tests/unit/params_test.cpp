@@ -19,6 +19,7 @@
 #include "params/line_file.h"
 #include "params/own_settings.h"
 #include "params/param_file.h"
+#include "params/recent_files.h"
 #include "params/settings_lock.h"
 #include "test_support.h"
 
@@ -834,6 +835,53 @@ TEST(SettingsLock, AMissedLockSaysWhy) {
 // them, the cell break "<br>" unless a line gives another (an empty one too);
 // only what changed since the file was read is written back, so a value the
 // file held as it was stays as it was.
+TEST(RecentFilesList, NewestFirstEachOnceAtMostEight) {
+    RecentFiles recent;
+    for (int i = 1; i <= 10; ++i) {
+        recent.add("/d/" + std::to_string(i) + ".txt");
+    }
+    recent.add("/d/7.txt");  // met before: moves up
+    EXPECT_EQ(recent.paths(),
+              (std::vector<std::string>{"/d/7.txt", "/d/10.txt", "/d/9.txt", "/d/8.txt", "/d/6.txt",
+                                        "/d/5.txt", "/d/4.txt", "/d/3.txt"}));
+    recent.remove("/d/10.txt");
+    recent.remove("/d/none.txt");
+    EXPECT_EQ(recent.paths().size(), 7u);
+    EXPECT_EQ(recent.paths()[1], "/d/9.txt");
+}
+
+TEST(RecentFilesList, KeptInTheOwnSettingsFile) {
+    // A path with the bytes the file escapes, and one that is no UTF-8.
+    const std::vector<std::string> paths = {"/a\\b\tc/x.csv",
+                                            "/home/\xE8"
+                                            "e\n/t.htm",
+                                            "/c.txt"};
+    RecentFiles recent;
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+        recent.add(*it);
+    }
+    OwnSettings file;
+    file.setText("recentFile5", "/stale.txt");  // beyond the three kept: erased
+    file.setText("other", "stays");
+    recent.store(file);
+    OwnSettings read;
+    read.Parse(file.Serialize());
+    EXPECT_EQ(read.text("recentFile5"), "");
+    EXPECT_EQ(read.text("other"), "stays");
+    RecentFiles again;
+    again.add("/forgotten.txt");
+    again.load(read);
+    EXPECT_EQ(again.paths(), paths);
+
+    // Gaps and repeats in a file edited by hand are skipped.
+    OwnSettings edited;
+    edited.setText("recentFile1", "/a");
+    edited.setText("recentFile3", "/b");
+    edited.setText("recentFile4", "/a");
+    again.load(edited);
+    EXPECT_EQ(again.paths(), (std::vector<std::string>{"/a", "/b"}));
+}
+
 TEST(OwnSettingsOfTheDocument, DefaultsRoundTripAndOneLineTexts) {
     OwnSettings own;
     Document none;

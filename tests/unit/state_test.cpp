@@ -64,9 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLine, SkippedArgumentLineNamesIt) {
-    EXPECT_EQ(SkippedArgumentLine("-A"), "neznámá volba -A se přeskakuje");
-    EXPECT_EQ(SkippedArgumentLine("file.txt"), "nadbytečný argument file.txt se přeskakuje");
-    EXPECT_EQ(SkippedArgumentLine("-"), "nadbytečný argument - se přeskakuje");
+    const Language cs = Language::Czech;
+    const Language en = Language::English;
+    EXPECT_EQ(SkippedArgumentLine("-A", cs), "neznámá volba -A se přeskakuje");
+    EXPECT_EQ(SkippedArgumentLine("file.txt", cs), "nadbytečný argument file.txt se přeskakuje");
+    EXPECT_EQ(SkippedArgumentLine("-", cs), "nadbytečný argument - se přeskakuje");
+    EXPECT_EQ(SkippedArgumentLine("-A", en), "unknown option -A is skipped");
+    EXPECT_EQ(SkippedArgumentLine("file.txt", en), "surplus argument file.txt is skipped");
 }
 
 TEST(AppState, ResetAndParamFilePath) {
@@ -117,7 +121,7 @@ class CommandLineInfoCases : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(CommandLineInfoCases, AnswersHelpAndVersionOnly) {
     const InfoCase& c = GetParam();
-    const char* info = CommandLineInfo(c.args);
+    const char* info = CommandLineInfo(c.args, Language::English);
     if (!c.printed) {
         EXPECT_EQ(info, nullptr);
         return;
@@ -146,6 +150,12 @@ TEST(CommandLineInfo, UsageNamesEveryOptionAndTheVersion) {
                              "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
         EXPECT_NE(kUsage.find(word), std::string::npos) << word;
     }
+    const std::string czech = kKalupaUsageCzech;
+    for (const char* word : {"Použití: kalupa", "-a", "-d NÁZEV", "-n", "-w HODNOTA", "--help",
+                             "--version", kVersionText, "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
+        EXPECT_NE(czech.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(std::string(CommandLineInfo({"--help"}, Language::Czech)), czech);
 }
 
 // ------------------------------------------------------- settings location
