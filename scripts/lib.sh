@@ -83,3 +83,34 @@ ensure_npm_packages() {
 
 # Cores to build with.
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# The libFuzzer targets, built with clang into build-ci-fuzz/.
+KALUPA_FUZZ_TARGETS=(param_load convert own_settings utf8 html_table spreadsheet_cells)
+
+# fuzz_build CORES: configures and builds the fuzz targets.
+fuzz_build() {
+    CC=clang-14 CXX=clang++-14 cmake -S "$KALUPA_ROOT" -B "$KALUPA_ROOT/build-ci-fuzz" -G Ninja \
+        -DKALUPA_FUZZ=ON -DKALUPA_BUILD_GUI=OFF -DKALUPA_BUILD_TESTS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+        cmake --build "$KALUPA_ROOT/build-ci-fuzz" -j "$1"
+}
+
+# fuzz_run TARGET SECONDS: runs one fuzz target for SECONDS on a copy of its
+# seed inputs; a finding is kept in build-ci-fuzz/run/TARGET/artifacts/.
+fuzz_run() {
+    local target="$1" seconds="$2" work="$KALUPA_ROOT/build-ci-fuzz/run/$1"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    # The version is the last word of --version's first line.
+    "$KALUPA_ROOT/fuzz/seed_corpus.sh" "$target" "$work/corpus" \
+        "$("$KALUPA_ROOT/build-ci-fuzz/src/cli/kalupa-convert" --version | awk 'NR == 1 { print $NF }')" ||
+        return 1
+    "$KALUPA_ROOT/build-ci-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 \
+        -timeout=20 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" </dev/null 2>"$work/log" || {
+        tail -n 60 "$work/log"
+        echo "crash input kept in $work/artifacts/"
+        return 1
+    }
+    grep -E '^(stat::number_of_executed_units|Done )' "$work/log" || true
+}

@@ -134,30 +134,11 @@ if [[ " ${failed[*]-} " != *" build (sanitizers) "* ]]; then
 fi
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-# 3. Fuzzers, with clang.
-fuzz_build() {
-    CC=clang-14 CXX=clang++-14 configure_and_build build-ci-fuzz \
-        -DKALUPA_FUZZ=ON -DKALUPA_BUILD_GUI=OFF -DKALUPA_BUILD_TESTS=OFF \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo
-}
-fuzz_run() {  # fuzz_run TARGET
-    local target="$1" work="build-ci-fuzz/run/$1"
-    rm -rf "$work"
-    mkdir -p "$work/corpus" "$work/artifacts"
-    fuzz/seed_corpus.sh "$target" "$work/corpus" "$(build-ci-fuzz/src/cli/kalupa-convert --version)"
-    "build-ci-fuzz/fuzz/${target}_fuzz" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
-        -timeout=20 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-        "$work/corpus" </dev/null 2>"$work/log" || {
-        tail -n 60 "$work/log"
-        echo "crash input kept in $work/artifacts/"
-        return 1
-    }
-    grep -E '^(stat::number_of_executed_units|Done )' "$work/log" || true
-}
-step "build (fuzzers)" fuzz_build
+# 3. Fuzzers, with clang (fuzz_build and fuzz_run are in lib.sh).
+step "build (fuzzers)" fuzz_build "$n"
 if [[ " ${failed[*]-} " != *" build (fuzzers) "* ]]; then
-    for target in param_load convert own_settings utf8 html_table spreadsheet_cells; do
-        step "fuzz $target (${fuzz_seconds} s)" fuzz_run "$target"
+    for target in "${KALUPA_FUZZ_TARGETS[@]}"; do
+        step "fuzz $target (${fuzz_seconds} s)" fuzz_run "$target" "$fuzz_seconds"
     done
 fi
 
