@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 namespace kalupa {
 
 LivePreview::LivePreview(QWidget* parent) : QWidget(parent) {
@@ -56,6 +58,11 @@ void LivePreview::showEvent(QShowEvent* event) {
 }
 
 void LivePreview::start() {
+    // The engine's sandbox refuses to start as root, and ends the whole
+    // program with it: as root, the one case, it runs without one.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
     using MakeView = QWidget* (*)(QWidget*);
     MakeView make = nullptr;
     QString why;
