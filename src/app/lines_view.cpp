@@ -10,20 +10,26 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <array>
+#include <limits>
 
+#include "platform/text_encoding.h"
 #include "platform/text_lines.h"
 #include "qt_text/qt_text.h"
 
 namespace kalupa {
 namespace {
 
-// Tabs of the markup's indentation are shown as this many blanks.
-constexpr int kTabWidth = 4;
-// Lines longer than this are drawn from the part in sight only, tabs unexpanded.
-constexpr std::size_t kExpandLimit = 8192;
-
 // The width of a line break's highlight, in characters, when it is selected.
 constexpr int kBreakMark = 1;
+
+// Text as the view shows it: a file's UTF-8, or the bytes as they are.
+QString ShownText(std::string_view bytes, bool utf8File) {
+    if (!utf8File) {
+        return toQString(bytes);
+    }
+    const std::string utf8 = EncodeText(bytes, TextEncoding::Utf8);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // The keys that would change a text in an editor.
 bool isEditKey(const QKeyEvent* event) {
@@ -75,6 +81,7 @@ void LinesView::setBytes(std::string bytes) {
     lineStarts_.shrink_to_fit();
     anchor_ = 0;
     cursor_ = 0;
+    checkpoints_.clear();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateScrollBars();
@@ -87,8 +94,78 @@ std::string LinesView::takeBytes() {
     return out;
 }
 
+void LinesView::showAsUtf8File(bool utf8) {
+    if (utf8 == utf8File_) {
+        return;
+    }
+    utf8File_ = utf8;
+    checkpoints_.clear();
+    anchor_ = unitStart(anchor_);
+    cursor_ = unitStart(cursor_);
+    viewport()->update();
+}
+
 QString LinesView::text() const {
-    return toQString(bytes_);
+    return ShownText(bytes_, utf8File_);
+}
+
+std::span<const ShownPlace> LinesView::checkpoints(qsizetype index) const {
+    const std::string_view text = line(index);
+    if (!utf8File_ || text.size() <= kExpandLimit) {
+        return {};
+    }
+    auto found = checkpoints_.find(index);
+    if (found == checkpoints_.end()) {
+        found = checkpoints_.emplace(index, ShownCheckpoints(text, true)).first;
+    }
+    return found->second;
+}
+
+std::size_t LinesView::unitStart(std::size_t offset) const {
+    if (!utf8File_ || lineStarts_.empty()) {
+        return offset;
+    }
+    const qsizetype index = lineOf(offset);
+    const std::size_t begin = lineStart(index);
+    return begin + ShownUnitStart(line(index), true, offset - begin);
+}
+
+template <typename Piece>
+void LinesView::forEachShownPiece(qsizetype index, int from, int to, Piece piece) const {
+    const std::string_view text = line(index);
+    ShownWalk walk(text, utf8File_, ShownPlaceAtColumn(text, utf8File_, checkpoints(index), from));
+    std::string plain;
+    int plainColumn = walk.place().column;
+    const auto flush = [&] {
+        if (!plain.empty()) {
+            piece(plainColumn, toQString(plain));
+            plain.clear();
+        }
+    };
+    for (; !walk.atEnd() && walk.place().column < to; walk.next()) {
+        const ShownPlace place = walk.place();
+        if (walk.character() != 0) {
+            flush();
+            const char32_t character = walk.character();
+            piece(place.column, QString::fromUcs4(&character, 1));
+            plainColumn = place.column + walk.width();
+        } else if (text[place.byte] == '\t' && text.size() <= kExpandLimit) {
+            plain.append(static_cast<std::size_t>(walk.width()), ' ');
+        } else {
+            if (plain.empty()) {
+                plainColumn = place.column;
+            }
+            plain.push_back(text[place.byte]);
+        }
+    }
+    flush();
+}
+
+QString LinesView::shownLine(qsizetype index) const {
+    QString shown;
+    forEachShownPiece(index, 0, std::numeric_limits<int>::max(),
+                      [&shown](int /*column*/, const QString& piece) { shown += piece; });
+    return shown;
 }
 
 std::size_t LinesView::lineEnd(qsizetype index) const {
@@ -120,8 +197,8 @@ qsizetype LinesView::lineOf(std::size_t offset) const {
 }
 
 void LinesView::select(std::size_t anchor, std::size_t cursor) {
-    anchor_ = std::min(anchor, bytes_.size());
-    cursor_ = std::min(cursor, bytes_.size());
+    anchor_ = unitStart(std::min(anchor, bytes_.size()));
+    cursor_ = unitStart(std::min(cursor, bytes_.size()));
     ensureCursorVisible();
     viewport()->update();
 }
@@ -147,10 +224,13 @@ std::string_view LinesView::selectedBytes() const {
     return std::string_view(bytes_).substr(from, std::max(anchor_, cursor_) - from);
 }
 
+QString LinesView::selectedText() const {
+    return ShownText(selectedBytes(), utf8File_);
+}
+
 void LinesView::copy() {
-    const std::string_view selected = selectedBytes();
-    if (!selected.empty()) {
-        QApplication::clipboard()->setText(toQString(selected));
+    if (!selectedBytes().empty()) {
+        QApplication::clipboard()->setText(selectedText());
     }
 }
 
@@ -162,16 +242,8 @@ int LinesView::charWidth() const {
     return std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')));
 }
 
-int LinesView::displayColumn(std::string_view line, std::size_t column) {
-    column = std::min(column, line.size());
-    if (line.size() > kExpandLimit) {
-        return static_cast<int>(column);
-    }
-    int shown = 0;
-    for (std::size_t i = 0; i < column; ++i) {
-        shown += line[i] == '\t' ? kTabWidth - shown % kTabWidth : 1;
-    }
-    return shown;
+int LinesView::displayColumn(qsizetype index, std::size_t column) const {
+    return ShownColumn(line(index), utf8File_, checkpoints(index), column);
 }
 
 std::size_t LinesView::offsetAt(const QPoint& point) const {
@@ -182,21 +254,9 @@ std::size_t LinesView::offsetAt(const QPoint& point) const {
     const int row = point.y() >= 0 ? point.y() / height : -1 - (-point.y() - 1) / height;
     const qsizetype index =
         std::clamp<qsizetype>(verticalScrollBar()->value() + row, 0, lineCount() - 1);
-    const std::string_view text = line(index);
     const int width = charWidth();
     const int target = std::max(0, point.x() + horizontalScrollBar()->value() + width / 2) / width;
-    if (text.size() > kExpandLimit) {
-        return lineStart(index) + std::min(text.size(), static_cast<std::size_t>(target));
-    }
-    int shown = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int w = text[i] == '\t' ? kTabWidth - shown % kTabWidth : 1;
-        if (target < shown + (w + 1) / 2) {
-            return lineStart(index) + i;
-        }
-        shown += w;
-    }
-    return lineStart(index) + text.size();
+    return lineStart(index) + ShownByteNearest(line(index), utf8File_, checkpoints(index), target);
 }
 
 void LinesView::ensureCursorVisible() {
@@ -212,7 +272,7 @@ void LinesView::ensureCursorVisible() {
         vertical->setValue(static_cast<int>(index) - visible + 1);
     }
     const std::size_t column = std::min(cursor_, lineEnd(index)) - lineStart(index);
-    const int x = displayColumn(line(index), column) * charWidth();
+    const int x = displayColumn(index, column) * charWidth();
     QScrollBar* horizontal = horizontalScrollBar();
     if (x < horizontal->value()) {
         horizontal->setValue(std::max(0, x - 4 * charWidth()));
@@ -222,7 +282,7 @@ void LinesView::ensureCursorVisible() {
 }
 
 void LinesView::moveCursor(std::size_t offset, bool extend) {
-    cursor_ = std::min(offset, bytes_.size());
+    cursor_ = unitStart(std::min(offset, bytes_.size()));
     if (!extend) {
         anchor_ = cursor_;
     }
@@ -266,37 +326,28 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
     const QColor textColor = palette().color(QPalette::Text);
     const QColor selectedColor = palette().color(QPalette::HighlightedText);
     const QColor highlight = palette().color(QPalette::Highlight);
-    std::string shown;
     for (qsizetype i = first; i < last; ++i) {
         const int y = static_cast<int>(i - first) * height;
-        const std::string_view bytes = line(i);
-        std::string_view drawn = bytes;
-        if (bytes.size() <= kExpandLimit) {
-            shown.clear();
-            for (const char c : bytes) {
-                if (c == '\t') {
-                    shown.append(static_cast<std::size_t>(
-                                     kTabWidth - static_cast<int>(shown.size() % kTabWidth)),
-                                 ' ');
-                } else {
-                    shown.push_back(c);
-                }
-            }
-            drawn = shown;
-        }
-        const std::size_t from = std::min(drawn.size(), static_cast<std::size_t>(firstColumn));
-        const QString part = toQString(drawn.substr(from, static_cast<std::size_t>(columns)));
-        const QRect rect(-xShift, y, columns * width, height);
+        const QRect rect(0, y, viewport()->width(), height);
+        const auto draw = [&] {
+            forEachShownPiece(
+                i, firstColumn, firstColumn + columns, [&](int column, const QString& piece) {
+                    const QRect at((column - firstColumn) * width - xShift, y,
+                                   (columns + 1) * width, height);
+                    painter.drawText(at, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                     piece);
+                });
+        };
         painter.setPen(textColor);
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+        draw();
 
         // The selected part of this line, its line break counted as a mark.
         const std::size_t begin = lineStart(i);
-        const std::size_t end = begin + bytes.size();
+        const std::size_t end = lineEnd(i);
         const std::size_t next = i + 1 < lineCount() ? lineStart(i + 1) : bytes_.size();
         if (selFrom < next && selTo > begin && selFrom != selTo) {
-            const int left = displayColumn(bytes, std::max(selFrom, begin) - begin);
-            int right = displayColumn(bytes, std::min(selTo, end) - begin);
+            const int left = displayColumn(i, std::max(selFrom, begin) - begin);
+            int right = displayColumn(i, std::min(selTo, end) - begin);
             if (selTo > end && next > end) {
                 right += kBreakMark;
             }
@@ -304,9 +355,9 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
                                  height);
             painter.fillRect(selected, highlight);
             painter.save();
-            painter.setClipRect(selected);
+            painter.setClipRect(selected.intersected(rect));
             painter.setPen(selectedColor);
-            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part);
+            draw();
             painter.restore();
         }
     }
@@ -314,7 +365,7 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
         const qsizetype index = lineOf(cursor_);
         if (index >= first && index < last) {
             const std::size_t column = std::min(cursor_, lineEnd(index)) - lineStart(index);
-            const int x = (displayColumn(line(index), column) - firstColumn) * width - xShift;
+            const int x = (displayColumn(index, column) - firstColumn) * width - xShift;
             const int y = static_cast<int>(index - first) * height;
             painter.fillRect(QRect(x, y, 1, height), textColor);
         }
@@ -324,13 +375,9 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
 std::size_t LinesView::sameColumn(qsizetype from, qsizetype other) const {
     other = std::clamp<qsizetype>(other, 0, lineCount() - 1);
     const std::size_t begin = lineStart(from);
-    const int column = displayColumn(line(from), std::min(cursor_, lineEnd(from)) - begin);
-    const std::string_view text = line(other);
-    std::size_t i = 0;
-    while (i < text.size() && displayColumn(text, i + 1) <= column) {
-        ++i;
-    }
-    return lineStart(other) + i;
+    const int column = displayColumn(from, std::min(cursor_, lineEnd(from)) - begin);
+    return lineStart(other) +
+           ShownPlaceAtColumn(line(other), utf8File_, checkpoints(other), column).byte;
 }
 
 std::size_t LinesView::cursorAfter(QKeySequence::StandardKey move) {
@@ -340,12 +387,17 @@ std::size_t LinesView::cursorAfter(QKeySequence::StandardKey move) {
     const int page = std::max(1, viewport()->height() / lineHeight() - 1);
     switch (move) {
         case QKeySequence::MoveToNextChar:
-            // A line break is one step.
-            return cursor_ >= end && index + 1 < lineCount() ? lineStart(index + 1)
-                                                             : std::min(cursor_ + 1, end);
+            // A line break is one step, and so is a reference shown as its
+            // character.
+            if (cursor_ >= end) {
+                return index + 1 < lineCount() ? lineStart(index + 1) : end;
+            }
+            return begin + ShownWalk(line(index), utf8File_, {cursor_ - begin, 0}).end();
         case QKeySequence::MoveToPreviousChar:
-            return cursor_ <= begin && index > 0 ? lineEnd(index - 1)
-                                                 : (cursor_ > begin ? cursor_ - 1 : begin);
+            if (cursor_ <= begin) {
+                return index > 0 ? lineEnd(index - 1) : begin;
+            }
+            return unitStart(std::min(cursor_, end) - 1);
         case QKeySequence::MoveToNextLine:
             return index + 1 < lineCount() ? sameColumn(index, index + 1) : bytes_.size();
         case QKeySequence::MoveToPreviousLine:

@@ -6,7 +6,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "app/shown_columns.h"
 
 namespace kalupa {
 
@@ -17,7 +20,10 @@ namespace kalupa {
 // of them out first. A selection is any range of bytes, made with the mouse
 // (drag, Shift+click, double-click for a line) or the keyboard (Shift with the
 // arrows, Home, End, Page Up, Page Down, Ctrl+Home, Ctrl+End); Ctrl+C copies
-// its bytes, Ctrl+A selects everything.
+// its text, Ctrl+A selects everything. Shown as a UTF-8 file holds it
+// (showAsUtf8File), each reference to a character Windows-1250 lacks is shown
+// and copied as the character, one column wide, and the cursor and the
+// selection never stand inside one.
 class LinesView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -27,8 +33,15 @@ public:
     const std::string& bytes() const { return bytes_; }
     // Takes the bytes out, leaving the view empty.
     std::string takeBytes();
-    // The whole text as Unicode.
+    // Whether the text is shown as a file in UTF-8 holds it (see above) or
+    // as the bytes are.
+    void showAsUtf8File(bool utf8);
+    bool showsAsUtf8File() const { return utf8File_; }
+
+    // The whole text as Unicode, as the view shows it and copies it.
     QString text() const;
+    // Line `index` as it is drawn, tabs as blanks.
+    QString shownLine(qsizetype index) const;
 
     qsizetype lineCount() const { return static_cast<qsizetype>(lineStarts_.size()); }
     // Line `index` without its line break.
@@ -49,6 +62,8 @@ public:
     std::size_t cursorPosition() const { return cursor_; }
     std::size_t anchorPosition() const { return anchor_; }
     std::string_view selectedBytes() const;
+    // The selected text as the view shows it.
+    QString selectedText() const;
     // Puts the selected text on the clipboard; nothing when nothing is selected.
     void copy();
 
@@ -87,14 +102,26 @@ private:
     // stands in line `from`.
     std::size_t sameColumn(qsizetype from, qsizetype other) const;
     void ensureCursorVisible();
-    // The display column of byte `column` of a line (tabs expanded).
-    static int displayColumn(std::string_view line, std::size_t column);
+    // The display column of byte `column` of line `index`.
+    int displayColumn(qsizetype index, std::size_t column) const;
+    // Where walks over a long line may start (ShownCheckpoints), found once.
+    std::span<const ShownPlace> checkpoints(qsizetype index) const;
+    // `offset` moved back to the start of the unit that holds it.
+    std::size_t unitStart(std::size_t offset) const;
+    // The text shown of line `index` from display column `from` to `to`, in
+    // pieces with the column each starts at: the line's own characters, and
+    // each character a reference shows apart, so that a glyph from another
+    // font keeps its column.
+    template <typename Piece>
+    void forEachShownPiece(qsizetype index, int from, int to, Piece piece) const;
 
     std::string bytes_;
     std::vector<std::size_t> lineStarts_;
     std::size_t longestLine_ = 0;
     std::size_t anchor_ = 0;
     std::size_t cursor_ = 0;
+    bool utf8File_ = false;
+    mutable std::unordered_map<qsizetype, std::vector<ShownPlace>> checkpoints_;
     std::function<void(QKeyEvent*)> editKeyHandler_;
 };
 

@@ -749,6 +749,8 @@ void MainWindow::showFileEncoding() {
     const bool utf8 = document_.settings().fileEncoding == TextEncoding::Utf8;
     findChild<QAction*>(QStringLiteral("mmSouKodovaniUtf8"))->setChecked(utf8);
     findChild<QAction*>(QStringLiteral("mmSouKodovaniWin1250"))->setChecked(!utf8);
+    // The output shows what Save writes and copies what F8 copies.
+    form_.output->showAsUtf8File(utf8);
 }
 
 void MainWindow::useWindows1250Files() {

@@ -405,13 +405,8 @@ std::string DecodeRecognisedText(std::string_view bytes) {
     return LooksLikeUtf8(bytes) ? Utf8ToText(bytes) : std::string(bytes);
 }
 
-namespace {
+namespace {}  // namespace
 
-// The code point of the decimal reference "&#N;" at `at` (N without leading
-// zeros) when it stands for a character Windows-1250 lacks, which the text
-// can only hold as a reference; its length goes to `length`. 0 otherwise:
-// references to characters Windows-1250 has (such as "&#60;" for "<") are
-// markup of their own, and the C1 range reads as Windows-1252 in a browser.
 char32_t LackedCharacterAt(std::string_view text, std::size_t at, std::size_t& length) {
     std::size_t i = at + 2;
     if (i >= text.size() || text[i] < '1' || text[i] > '9') {
@@ -428,8 +423,6 @@ char32_t LackedCharacterAt(std::string_view text, std::size_t at, std::size_t& l
     length = i + 1 - at;
     return value;
 }
-
-}  // namespace
 
 std::size_t WriteLackedCharacters(char* data, std::size_t size) {
     const std::string_view utf8(data, size);

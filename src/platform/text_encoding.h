@@ -127,6 +127,16 @@ std::string DecodeRecognisedText(std::string_view bytes);
 // written as the character itself; every other reference stays as it is.
 std::string EncodeText(std::string_view text, TextEncoding encoding);
 
+// The code point of the decimal reference "&#N;" at `at` (N without leading
+// zeros) when it stands for a character Windows-1250 lacks, which the text
+// can only hold as a reference; its length goes to `length`. 0 otherwise:
+// references to characters Windows-1250 has (such as "&#60;" for "<") are
+// markup of their own, and the C1 range reads as Windows-1252 in a browser.
+// These are the references EncodeText writes as characters.
+char32_t LackedCharacterAt(std::string_view text, std::size_t at, std::size_t& length);
+// The longest such reference, "&#1114111;".
+inline constexpr std::size_t kLongestLackedReference = 10;
+
 // What EncodeText does to such references, for UTF-8 made otherwise: writes
 // each in `data`'s `size` bytes as its character, in place (its UTF-8 form is
 // never longer), and returns the new size.

@@ -2,9 +2,11 @@
 soffice listening on PORT, makes a sheet of a small price list (a merged
 title, a cell with a line break, no-break spaces, "€", "→", a merged note,
 an empty cell) and copies it with Calc's own .uno:Copy, as a user's Ctrl+C
-does; "again" copies the same range once more; "quit" ends LibreOffice.
+does; "again" copies the same range once more; "block" makes a stock sheet
+with a 2x2 merged block and copies a part of it (B2:D4) whose first row and
+column the block starts; "quit" ends LibreOffice.
 
-usage: calc_copy.py PORT new|again|quit
+usage: calc_copy.py PORT new|again|block|quit
 """
 
 import sys
@@ -19,6 +21,14 @@ ROWS = [
     ["Káva\nzrnková", "12\u00a0500,00 €", "→ skladem"],
     ["Čaj v\u00a0Praze", "35 €", ""],
     ["Cukr", "", "1 < 2 & 3"],
+]
+
+# The stock sheet for "block": B2:C3 merged, copied as B2:D4.
+BLOCK_ROWS = [
+    ["Sklad", "Leden", "Únor", "Březen"],
+    ["Káva", "Vyprodáno", "", "12"],
+    ["Čaj", "", "", "7"],
+    ["Cukr", "3", "4", "5"],
 ]
 
 
@@ -61,11 +71,19 @@ def main():
                     sheet.getCellByPosition(c, r).setString(text)
         sheet.getCellRangeByName("A1:C1").merge(True)
         sheet.getCellRangeByName("C3:C4").merge(True)
+    elif what == "block":
+        doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+        sheet = doc.Sheets.getByIndex(0)
+        for r, row in enumerate(BLOCK_ROWS):
+            for c, text in enumerate(row):
+                if text:
+                    sheet.getCellByPosition(c, r).setString(text)
+        sheet.getCellRangeByName("B2:C3").merge(True)
     else:
         doc = desktop.getCurrentComponent()
         sheet = doc.Sheets.getByIndex(0)
     controller = doc.getCurrentController()
-    controller.select(sheet.getCellRangeByName("A1:C5"))
+    controller.select(sheet.getCellRangeByName("B2:D4" if what == "block" else "A1:C5"))
     dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", ctx)
     dispatcher.executeDispatch(controller.getFrame(), ".uno:Copy", "", 0, ())
     print("copied")

@@ -32,10 +32,13 @@ void putOnClipboard(const QString& text, const QString& html) {
 }
 
 // The markup of the page's first table taken straight into a document with
-// these settings: what the window's paste, cut and conversion must give.
-std::string markupOfTable(const QString& html, const kalupa::Settings& settings) {
+// these settings and the user's header count: what the window's paste, cut
+// and conversion must give.
+std::string markupOfTable(const QString& html, const kalupa::Settings& settings,
+                          const std::string& headerRows = "1") {
     kalupa::Document document;
     document.settings() = settings;
+    document.setText(kalupa::Setting(kalupa::SettingKey::headerRows), headerRows);
     std::optional<kalupa::ImportedTable> table =
         ReadFirstHtmlTable(kalupa::fromQString(html), kalupa::HtmlReadingOf(settings));
     if (!table) {
@@ -147,6 +150,78 @@ private slots:
         QVERIFY(f->window->inputBytes().starts_with(cp("Ceník 2024\t~\t~\r\n")));
     }
 
+    void partialSelectionKeepsTheUsersHead_data() {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("headerRows");
+        // The first row of the input as the cells were cut, and the spans
+        // of the markup, in order.
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QStringList>("spans");
+        const QByteArray calc = fixture("libreoffice_calc_merged_block.html");
+        const QByteArray calcText = fixture("libreoffice_calc_merged_block.txt");
+        const QByteArray chromium = fixture("chromium_body_rows.html");
+        const QByteArray chromiumText = fixture("chromium_body_rows.txt");
+        const QString block = u8("Vyprodáno\t~\t12");
+        const QString coffee = u8("Káva\t12 €\t&#8594; skladem");
+        // The head of one row ends the block there: the rest of it is an
+        // empty cell over the same columns.
+        QTest::newRow("Calc, 2x2 block, one header row")
+            << calc << calcText << "1" << block
+            << QStringList{QStringLiteral("<th colspan=\"2\">"), QStringLiteral("colspan=\"2\">")};
+        QTest::newRow("Calc, 2x2 block, no header row")
+            << calc << calcText << "0" << block
+            << QStringList{QStringLiteral("colspan=\"2\" rowspan=\"2\">")};
+        QTest::newRow("Chromium, two body rows, one header row")
+            << chromium << chromiumText << "1" << coffee << QStringList{};
+        QTest::newRow("Chromium, two body rows, no header row")
+            << chromium << chromiumText << "0" << coffee
+            << QStringList{QStringLiteral("rowspan=\"2\">")};
+    }
+    // A part of a table copied from Calc or Chromium, pasted with F12: the
+    // cells as copied, the header count the user's (neither program marks a
+    // head there), and a span cut only where that head ends.
+    void partialSelectionKeepsTheUsersHead() {
+        QFETCH(QByteArray, html);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, headerRows);
+        QFETCH(QString, firstRow);
+        QFETCH(QStringList, spans);
+        QVERIFY(!html.isEmpty() && !text.isEmpty());
+        f->edit("eZahlavi")->setText(headerRows);
+        putOnClipboard(QString::fromUtf8(text), QString::fromUtf8(html));
+        f->action("mmSouProvedVse")->trigger();
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join('\n')));
+        QCOMPARE(f->edit("eZahlavi")->text(), headerRows);
+        QVERIFY(f->window->inputBytes().starts_with(kalupa::fromQString(firstRow) + "\r\n"));
+        const std::string& markup = f->window->outputBytes();
+        QCOMPARE(markup, markupOfTable(QString::fromUtf8(html), settings(),
+                                       kalupa::fromQString(headerRows)));
+        // As many rows in the head as the user said.
+        const std::size_t headEnd = markup.find("</thead>");
+        const std::string head = headEnd == std::string::npos ? "" : markup.substr(0, headEnd);
+        std::size_t headRows = 0;
+        for (std::size_t at = head.find("<tr"); at != std::string::npos;
+             at = head.find("<tr", at + 1)) {
+            ++headRows;
+        }
+        QCOMPARE(QString::number(headRows), headerRows);
+        // Each cell's span attributes, after "<th " for a header cell.
+        QStringList found;
+        for (std::size_t at = markup.find('<'); at != std::string::npos;
+             at = markup.find('<', at + 1)) {
+            const std::string tag = markup.substr(at, markup.find('>', at) + 1 - at);
+            const std::size_t span = std::min(tag.find("colspan"), tag.find("rowspan"));
+            if (span != std::string::npos) {
+                found << QString::fromStdString((tag.starts_with("<th") ? "<th " : "") +
+                                                tag.substr(span));
+            }
+        }
+        QCOMPARE(found, spans);
+        QCOMPARE(f->window->document().storedText(kalupa::Setting(kalupa::SettingKey::headerRows)),
+                 kalupa::fromQString(headerRows));
+    }
+
     // Off, or with HTML that holds no table, the plain text as before.
     void plainTextWithoutTheOptionOrATable() {
         const QString text = QString::fromUtf8(fixture("chromium.txt"));
@@ -249,8 +324,7 @@ private slots:
         QTest::newRow("UTF-16 without a mark")
             << "a.txt" << QByteArray("a\0\t\0\x0D\x01\r\0\n\0", 10) << QString()
             << QByteArray("a\t\xE8\r\n");
-        QTest::newRow("page") << "a.html"
-                              << QByteArray("<table><tr><td>a\0b</td></tr></table>", 37)
+        QTest::newRow("page") << "a.html" << QByteArray("<table><tr><td>a\0b</td></tr></table>", 37)
                               << QString() << QByteArray("ab\r\n");
     }
     void nulBytesAreRefusedOrDropped() {

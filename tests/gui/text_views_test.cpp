@@ -4,9 +4,11 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 
 #include "app/lines_view.h"
 #include "gui_support.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -128,6 +130,94 @@ private slots:
         }
         QCOMPARE(view->selectedBytes(),
                  std::string_view(bytes).substr(top + third, view->lineStart(1001) - top - third));
+    }
+
+    void linesShownAsAUtf8File_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("shown");
+        // The byte a click at each boundary between display columns lands
+        // on: the unit it falls in, or the next past the unit's middle.
+        QTest::addColumn<QList<int>>("bytes");
+        const QByteArray mixed("a&#8594;b&#60;&#8594");
+        QTest::newRow("bytes") << mixed << false << QStringLiteral("a&#8594;b&#60;&#8594")
+                               << QList<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                             11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+        // Only references to characters Windows-1250 lacks, whole, are one
+        // column: "&#60;" is "<" in Windows-1250 and stays, and so does a
+        // reference without its semicolon.
+        QTest::newRow("utf-8") << mixed << true << QString::fromUtf8("a→b&#60;&#8594")
+                               << QList<int>{0,  1,  8,  9,  10, 11, 12, 13,
+                                             14, 15, 16, 17, 18, 19, 20};
+        QTest::newRow("tabs and an emoji")
+            << QByteArray("\t&#128512;\tx") << true << QString::fromUtf8("    \xF0\x9F\x98\x80   x")
+            << QList<int>{0, 0, 1, 1, 1, 10, 10, 11, 11, 12};
+        QTest::newRow("tab after a reference")
+            << QByteArray("&#8594;&#8594;\t|") << true << QString::fromUtf8("→→  |")
+            << QList<int>{0, 7, 14, 15, 15, 16};
+        // A line too long to expand tabs: every unit one column, and walks
+        // start from the places found once for the line.
+        QByteArray longLine;
+        QString longShown;
+        QList<int> longBytes;
+        for (int i = 0; i < 3000; ++i) {
+            longBytes << static_cast<int>(longLine.size());
+            longLine += "&#8594;";
+            longShown += QString::fromUtf8("→");
+            longBytes << static_cast<int>(longLine.size());
+            longLine += i % 3 == 0 ? "\t" : "&";
+            longShown += i % 3 == 0 ? QStringLiteral("\t") : QStringLiteral("&");
+        }
+        QTest::newRow("long line") << longLine << true << longShown << longBytes;
+        QList<int> everyByte;
+        for (int i = 0; i < longLine.size(); ++i) {
+            everyByte << i;
+        }
+        QTest::newRow("long line of bytes")
+            << longLine << false << kalupa::toQString(longLine.toStdString()) << everyByte;
+    }
+    // What a line shows, and where the cursor lands for a click at each
+    // column boundary, scrolled so that it stands near the left.
+    void linesShownAsAUtf8File() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, utf8);
+        QFETCH(QString, shown);
+        QFETCH(QList<int>, bytes);
+        kalupa::LinesView view;
+        view.resize(400, 120);
+        view.show();
+        view.setBytes(line.toStdString() + "\r\nnext\r\n");
+        view.showAsUtf8File(utf8);
+        QCOMPARE(view.shownLine(0), shown);
+        QCOMPARE(view.shownLine(1), QStringLiteral("next"));
+        const int width = QFontMetrics(view.font()).horizontalAdvance(QLatin1Char('x'));
+        QScrollBar* scroll = view.horizontalScrollBar();
+        for (int column = 0; column < bytes.size(); column += column < 12 ? 1 : 997) {
+            scroll->setValue(std::max(0, column - 3) * width);
+            const int x = column * width - scroll->value() + 1;
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, 2));
+            QCOMPARE(view.cursorPosition(), static_cast<std::size_t>(bytes.at(column)));
+        }
+        // Through the line by the arrows: each step to the next unit's start,
+        // then to the line's end; the selection copies what a file in that
+        // encoding holds.
+        view.select(0, 0);
+        const QSet<int> starts(bytes.begin(), bytes.end());
+        for (int step = 0; step < 50 && view.cursorPosition() < std::size_t(line.size()); ++step) {
+            const std::size_t before = view.cursorPosition();
+            QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+            QVERIFY(view.cursorPosition() > before);
+            QVERIFY(view.cursorPosition() == std::size_t(line.size()) ||
+                    starts.contains(static_cast<int>(view.cursorPosition())));
+        }
+        QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view.cursorPosition(), std::size_t(line.size()));
+        view.copy();
+        const std::string file =
+            kalupa::EncodeText(line.toStdString(), utf8 ? kalupa::TextEncoding::Utf8
+                                                        : kalupa::TextEncoding::Windows1250);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 utf8 ? QString::fromStdString(file) : kalupa::toQString(file));
     }
 
     void largeInputIsEditedInTheMemo() {

@@ -2,9 +2,11 @@
 // and pasted fields, text files in both encodings with the menu choice that
 // is remembered, and file and folder names beyond Windows-1250.
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTableView>
 
 #include "app/lines_view.h"
@@ -302,6 +304,90 @@ private slots:
         QVERIFY2(copied.contains(u8("<th>→</th>")) && copied.contains(u8("😀")) &&
                      copied.contains(u8("&amp;#8594;")),
                  qPrintable(copied));
+    }
+
+    void outputViewShowsWhatSaveWrites_data() {
+        QTest::addColumn<QByteArray>("menu");
+        // The arrow's header cell as the view shows it, and the text that a
+        // selection of the arrow alone copies.
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("arrow");
+        QTest::newRow("windows-1250") << QByteArray("mmSouKodovaniWin1250")
+                                      << QStringLiteral("<th>&#8594;</th>") << QStringLiteral("&");
+        QTest::newRow("utf-8") << QByteArray("mmSouKodovaniUtf8") << u8("<th>→</th>") << u8("→");
+    }
+    // The output view shows what Save writes, line by line as it draws them,
+    // and a selection in it copies what it shows, as F8 copies the whole.
+    void outputViewShowsWhatSaveWrites() {
+        QFETCH(QByteArray, menu);
+        QFETCH(QString, cell);
+        QFETCH(QString, arrow);
+        // Indented by tabs, which the view shows as blanks.
+        f->child<QCheckBox>("chbOdskoky")->setChecked(true);
+        f->child<QRadioButton>("rbTab")->setChecked(true);
+        generate(std::string("N\xE1zev\t&#8594;\t&#60;\r\n&amp;#8594;\t&#128512;\t&#8594\r\n"));
+        f->action(menu.constData())->trigger();
+        const QString path = f->path(QStringLiteral("out.html"));
+        kalupa::FileDialog::setNextFileName(path);
+        f->window->saveMarkupAs();
+        const QByteArray saved = readAll(path);
+        const bool utf8 = menu.endsWith("Utf8");
+        const QString written =
+            utf8 ? QString::fromUtf8(saved) : kalupa::toQString(saved.toStdString());
+
+        auto* view = f->child<kalupa::LinesView>("memoVystup");
+        QCOMPARE(view->text(), written);
+        const QStringList lines = written.split(QStringLiteral("\r\n"));
+        QVERIFY(view->lineCount() >= 5);
+        qsizetype arrowLine = -1;
+        for (qsizetype i = 0; i < view->lineCount(); ++i) {
+            QString drawn;  // the saved line with its tabs as blanks
+            for (const QChar c : lines.at(i)) {
+                drawn += c == u'\t' ? QString(4 - drawn.size() % 4, u' ') : QString(c);
+            }
+            QCOMPARE(view->shownLine(i), drawn);
+            if (drawn.contains(cell)) {
+                arrowLine = i;
+            }
+        }
+        QVERIFY2(arrowLine >= 0, qPrintable(written));
+        // The references W-1250 has ("&#60;"), the escaped one, the one
+        // without its semicolon and the emoji's.
+        QVERIFY(written.contains(QStringLiteral("<th>&#60;</th>")));
+        QVERIFY2(written.contains(QStringLiteral(">&amp;#8594;</td>")), qPrintable(written));
+        QVERIFY(written.contains(QStringLiteral(">&#8594</td>")));
+        QCOMPARE(written.contains(u8(">😀</td>")), utf8);
+        QVERIFY(written.contains(u'\t'));
+
+        // The arrow's line by the keyboard, copied.
+        view->setFocus();
+        view->select(view->lineStart(arrowLine), view->lineStart(arrowLine));
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), lines.at(arrowLine));
+        // One step right from the arrow's start selects it whole, or its "&".
+        const std::size_t reference = view->bytes().find("&#8594;", view->lineStart(arrowLine));
+        view->select(reference, reference);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), arrow);
+        // A selection asked to end inside the reference ends before it.
+        view->select(reference - 4, reference + 3);
+        QCOMPARE(view->cursorPosition(), utf8 ? reference : reference + 3);
+        // Back over the arrow: one step.
+        view->select(reference + 7, reference + 7);
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(view->cursorPosition(), utf8 ? reference : reference + 6);
+
+        f->window->copyMarkup();
+        QCOMPARE(QApplication::clipboard()->text(), written);
+        QVERIFY(view->allSelected());
+
+        // After a restart the remembered encoding shows the same.
+        f->close();
+        f->start();
+        generate(std::string("N\xE1zev\t&#8594;\t&#60;\r\n&amp;#8594;\t&#128512;\t&#8594\r\n"));
+        QCOMPARE(f->child<kalupa::LinesView>("memoVystup")->text(), written);
     }
 
     void encodingMenuIsRememberedBesideTheParameterFile() {

@@ -61,8 +61,8 @@ double timed(const char* what, const std::function<void()>& step) {
 }
 
 // Scrolls a view a page at a time, repainting each step.
-void scroll(QAbstractScrollArea* area, int steps) {
-    QScrollBar* bar = area->verticalScrollBar();
+void scroll(QAbstractScrollArea* area, int steps, Qt::Orientation way = Qt::Vertical) {
+    QScrollBar* bar = way == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
     for (int i = 0; i < steps; ++i) {
         bar->setValue(bar->value() + bar->pageStep());
         area->viewport()->repaint();
@@ -230,7 +230,33 @@ int main(int argc, char** argv) {
     window.document().setChoice(kalupa::Setting(kalupa::SettingKey::fileEncoding), 1);
     kalupa::FileDialog::setNextFileName(dir.path() + QStringLiteral("/wide-utf8.html"));
     timed("save (UTF-8)", [&] { window.saveMarkupAs(); });
+    // The view shows the references as the characters a UTF-8 file holds.
+    output->verticalScrollBar()->setValue(0);
+    timed("scroll output, 200 pages, UTF-8", [&] { scroll(output, 200); });
     window.document().setChoice(kalupa::Setting(kalupa::SettingKey::fileEncoding), 0);
+    output->verticalScrollBar()->setValue(0);
+    timed("scroll output, 200 pages, cp1250", [&] { scroll(output, 200); });
+
+    // Markup on one line of 100 MB, a reference in every cell: scrolled
+    // across at its end, as bytes and as a UTF-8 file shows it (the first
+    // pages there find the line's places once).
+    {
+        std::string oneLine;
+        oneLine.reserve(std::size_t{100} << 20);
+        while (oneLine.size() < (std::size_t{100} << 20)) {
+            oneLine += "<td>Bu\xF2ka &#8594;</td>\t";
+        }
+        kalupa::LinesView* view = output;
+        for (const bool utf8 : {false, true}) {
+            view->setBytes(oneLine);
+            view->showAsUtf8File(utf8);
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 4);
+            timed(utf8 ? "one 100 MB line across, UTF-8" : "one 100 MB line across, cp1250",
+                  [&] { scroll(view, 200, Qt::Horizontal); });
+            timed(utf8 ? "again, UTF-8" : "again, cp1250",
+                  [&] { scroll(view, 200, Qt::Horizontal); });
+        }
+    }
 
     // One line of a million characters: 100,000 cells in one row.
     QString line;

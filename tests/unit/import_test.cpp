@@ -742,12 +742,14 @@ TEST(TableImport, TakeTableBringsWhatTheTableSays) {
 // it is cut there, the header count stays the user's, and the rest of the
 // cell is an empty cell over the rows it spanned; spans within the body are
 // left alone. Calc's 2x2 merged block and Chromium's two body rows under one
-// cell, copied alone, are such tables.
+// cell, copied alone, are such tables: the cases from a fixture are their
+// clipboard HTML, captured from the programs (capture_partial_selections.py).
 TEST(TableImport, SpansFromTheHeadAreCutWhereItEnds) {
     const struct {
-        const char* page;
+        const char* page;  // the page, or the fixture's file name
         const char* headerRowsBefore;
-        Rows cells;
+        Rows cells;  // UTF-8
+        bool fromFixture = false;
     } cases[] = {
         {"<table><tr><td rowspan=3 colspan=2>A</td><td>b</td></tr><tr><td>c</td></tr>"
          "<tr><td>d</td></tr><tr><td>e</td><td>f</td><td>g</td></tr></table>",
@@ -763,15 +765,40 @@ TEST(TableImport, SpansFromTheHeadAreCutWhereItEnds) {
         {"<table><tr><td rowspan=2>A</td><td>b</td></tr><tr><td>c</td></tr></table>",
          "0",
          {{"A", "b"}, {"^", "c"}}},
+        // LibreOffice Calc 7.4.7: B2:D4 of a sheet with B2:C3 merged, no th.
+        {"libreoffice_calc_merged_block.html",
+         "1",
+         {{"Vyprodáno", "~", "12"}, {"~", "", "7"}, {"3", "4", "5"}},
+         true},
+        {"libreoffice_calc_merged_block.html",
+         "0",
+         {{"Vyprodáno", "~", "12"}, {"^", "~", "7"}, {"3", "4", "5"}},
+         true},
+        // Chromium 156: two body rows of a table with a head, "→ skladem"
+        // over both; the copy has a tbody and no th.
+        {"chromium_body_rows.html",
+         "1",
+         {{"Káva", "12 €", "→ skladem"}, {"Čaj", "35 €", ""}},
+         true},
+        {"chromium_body_rows.html",
+         "0",
+         {{"Káva", "12 €", "→ skladem"}, {"Čaj", "35 €", "^"}},
+         true},
+        {"chromium_body_rows.html",
+         "2",
+         {{"Káva", "12 €", "→ skladem"}, {"Čaj", "35 €", "^"}},
+         true},
     };
     for (const auto& c : cases) {
         Document opened;
         opened.setText(Setting(SettingKey::headerRows), c.headerRowsBefore);
+        const std::string page = c.fromFixture ? Utf8ToText(fixture(c.page)) : c.page;
+        ASSERT_FALSE(page.empty()) << c.page;
         std::optional<ImportedTable> table =
-            ReadFirstHtmlTable(c.page, HtmlReadingOf(opened.settings()));
+            ReadFirstHtmlTable(page, HtmlReadingOf(opened.settings()));
         ASSERT_TRUE(table) << c.page;
         ApplyTableSettings(opened, *table);
-        EXPECT_EQ(rowsOf(table->cells), c.cells) << c.page;
+        EXPECT_EQ(rowsOf(table->cells), T(c.cells)) << c.page << " " << c.headerRowsBefore;
         EXPECT_EQ(opened.headerRowsText(), c.headerRowsBefore) << c.page;
         TakeTable(opened, std::move(*table));
         std::string markup;
