@@ -5,7 +5,8 @@ markup on the clipboard as text/plain, exactly as kalupa-convert makes it, and
 as text/html, the same table (rows, cells, spans, texts) with each cell's
 alignment inline; both are served by the background copy once the program
 has ended. LibreOffice Writer pastes the HTML as a table of the same cells
-whose paragraphs take the alignment.
+whose paragraphs take the alignment, and so does Chromium into a
+contenteditable (paste_target.html), as a CMS's visual editor would.
 
 The table comes from a clipboard that offers HTML, as a spreadsheet's does:
 its second column right-aligned, a title over all columns, a note over two
@@ -22,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import json
 
 import html5lib
 
@@ -111,6 +114,58 @@ def check_flavours(checks, display, case, want_text):
     return html
 
 
+def check_chromium(checks, display, xdotool, work, want_rows):
+    """Chromium pastes the clipboard into a contenteditable, as a visual
+    editor's page takes it; the page's script puts the table it got, as
+    JSON, into its title, which xdotool reads."""
+    chromium = shutil.which("chromium")
+    if chromium is None:
+        checks.check(False, "Chromium is needed for the paste into a contenteditable")
+        return
+    profile = os.path.join(work, "chromium")
+    command = [chromium, "--no-first-run", "--disable-gpu", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--ozone-platform=x11",
+               f"--user-data-dir={profile}", "--new-window",
+               "file://" + os.path.join(HERE, "paste_target.html")]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    browser = subprocess.Popen(command, env=display.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def window(title):
+        found = subprocess.run([xdotool, "search", "--onlyvisible", "--name", title], env=display.env,
+                               capture_output=True, text=True, timeout=30)
+        return found.stdout.split()
+
+    def title(window_id):
+        return subprocess.run([xdotool, "getwindowname", window_id], env=display.env,
+                              capture_output=True, text=True, timeout=30).stdout.strip()
+    try:
+        ready = wait_until(lambda: window("^ready"), limit=60)
+        checks.check(ready, "Chromium: the page with the contenteditable is shown")
+        if not ready:
+            return
+        target = window("^ready")[0]
+        subprocess.run([xdotool, "windowfocus", "--sync", target], env=display.env, timeout=30)
+        time.sleep(0.5)
+        subprocess.run([xdotool, "key", "--clearmodifiers", "ctrl+v"], env=display.env, timeout=30)
+        pasted = wait_until(lambda: title(target).startswith(("pasted ", "no table")), limit=30)
+        got = title(target)
+        checks.check(pasted and got.startswith("pasted "), f"Chromium: the paste gives a table ({got[:60]!r})")
+        if got.startswith("pasted "):
+            # The browser's title ends with its own name.
+            rows = json.loads(got[len("pasted "):got.rindex("]") + 1])
+            checks.equal([[tuple(cell[:3]) for cell in row] for row in rows], want_rows,
+                         "Chromium: the same rows, cells and spans")
+            # Chromium's editor drops a style that says what a cell does
+            # anyway: left is then no style.
+            checks.equal([[cell[3] or "left" for cell in row] for row in rows[2:]],
+                         [["left", "right", "left"], ["left", "right"], ["left", "right", "left"]],
+                         "Chromium: each body cell keeps its alignment")
+    finally:
+        stop(browser)
+
+
 def main():
     kalupa, tool, converter, probe = sys.argv[1:5]
     xdotool = need("xdotool")
@@ -190,6 +245,8 @@ def main():
                                    env=display.env, capture_output=True, timeout=60)
                     wait_until(lambda: office.poll() is not None, limit=20)
                     stop(office)
+
+            check_chromium(checks, display, xdotool, work, want_rows)
 
             # The window: Shift+F8, then a close; the background copy keeps both.
             display.put_clipboard(TEXT)
