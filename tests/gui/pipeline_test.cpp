@@ -269,6 +269,19 @@ private slots:
         QVERIFY(f->messages.isEmpty());
     }
 
+    // Started with --rich, "Provést vše" copies as a table, as -a --rich does.
+    void doAllWithRichCopiesAsATable() {
+        f = std::make_unique<WindowFixture>();
+        f->start({QStringLiteral("-n"), QStringLiteral("--rich")});
+        f->showActive();
+        clipboard()->setText(u8(kExampleInput));
+        QTest::keyClick(f->window.get(), Qt::Key_F12);
+        QCOMPARE(clipboard()->text(), u8(kExampleOutput));
+        const QByteArray html = clipboard()->mimeData()->data(QStringLiteral("text/html"));
+        QVERIFY(html.contains("<td class=rs style=\"text-align:left\">Jablko</td>"));
+        QVERIFY(f->messages.isEmpty());
+    }
+
     void doAllStopsAtAnError() {
         QLineEdit* edit = f->edit("eMezeraPocet");
         edit->setText(QStringLiteral("x"));
