@@ -87,6 +87,8 @@ public:
     void convertToTable();
     void openPreview();
     void copyMarkup();
+    // "Kopírovat" with the markup also as a table (text/html) beside it.
+    void copyAsTable();
     void openTextFile();
     void openHtmlTable();
     void saveMarkupAs();
@@ -211,7 +213,9 @@ private:
     // into the settings.
     void showTable(kalupa::ImportedTable& table);
     void convertInputToCells();
-    void putMarkupOnClipboard();
+    // The output as F8 copies it; with `asTable`, also the document's
+    // table as text/html for pasting into word processors and editors.
+    void putMarkupOnClipboard(bool asTable);
     // A help file through the desktop's opener; a failure is shown.
     void openHelpFile(const char* bareName);
     // The desktop's opener failed on `path`: the user learns where the file

@@ -37,6 +37,7 @@
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "html/markdown_table.h"
+#include "html/table_for_pasting.h"
 #include "import/table_import.h"
 #include "params/param_file.h"
 #include "params/settings_lock.h"
@@ -194,21 +195,33 @@ void MainWindow::paste() {
     });
 }
 
-void MainWindow::putMarkupOnClipboard() {
+void MainWindow::putMarkupOnClipboard(bool asTable) {
     form_.output->selectAll();
     if (!outputBytes().empty()) {
+        // The table that a word processor or a visual editor pastes: the
+        // document's markup with each cell's alignment inline, since the
+        // site's style sheet does not come along.
+        std::string table;
+        if (asTable) {
+            table = TableMarkupForPasting(document_);
+        }
         // As UTF-8 bytes, which the clipboard keeps as they are, written into
         // the memory of the copy before: no Unicode copy of the markup, twice
         // its size, and no fresh memory each time.
         // What Save writes: in UTF-8 the characters of the references.
-        SetClipboardText(outputBytes(), clipboardUse(), document_.settings().fileEncoding);
+        SetClipboardText(outputBytes(), clipboardUse(), document_.settings().fileEncoding, table);
     }
     showPage(form_.outputPage);
 }
 
 void MainWindow::copyMarkup() {
     const BusyCursor busy;
-    guarded([this] { putMarkupOnClipboard(); });
+    guarded([this] { putMarkupOnClipboard(false); });
+}
+
+void MainWindow::copyAsTable() {
+    const BusyCursor busy;
+    guarded([this] { putMarkupOnClipboard(true); });
 }
 
 // --- generator -------------------------------------------------------------
@@ -256,7 +269,7 @@ void MainWindow::convertToTable() {
 
 bool MainWindow::runPipeline() {
     return guarded([this] { pasteInput(); }) && guarded([this] { convertInputToCells(); }) &&
-           runGenerator() && guarded([this] { putMarkupOnClipboard(); });
+           runGenerator() && guarded([this] { putMarkupOnClipboard(state_.richCopy); });
 }
 
 void MainWindow::runAllSteps() {

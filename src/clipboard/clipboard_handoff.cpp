@@ -44,50 +44,78 @@ constexpr const char* kReadyVariable = "KALUPA_CLIPBOARD_READY_FD";
 // started from it even after an upgrade replaced or moved the file.
 int executableAtStart = -1;
 
-// The variable names the memory file's descriptor and the text's size:
-// "fd:N:SIZE".
+// The variable names the memory file's descriptor, the text's size and the
+// size of the HTML after it: "fd:N:SIZE:HTMLSIZE" (":HTMLSIZE" left out for
+// none).
 constexpr std::string_view kMemoryPrefix = "fd:";
 
-// Maps the text of the memory file the variable names, read-only; only a
-// file of the kind the program makes: a regular file of this user's, sealed
-// against shrinking (so that no read of the mapping can fail), that holds
-// the size given. Null on any doubt.
-const char* MapHandedText(std::string_view value, std::size_t& size) {
+// A whole number of the variable's, or false.
+bool ReadSize(const std::string& digits, unsigned long long& value) {
+    char* end = nullptr;
+    value = std::strtoull(digits.c_str(), &end, 10);
+    return !digits.empty() && *end == '\0' && digits.front() != '-';
+}
+
+// What the server serves: the text and the HTML beside it (empty for none),
+// in one mapping of the memory file.
+struct HandedText {
+    std::string_view text;
+    std::string_view html;
+};
+
+// Maps the text and HTML of the memory file the variable names, read-only;
+// only a file of the kind the program makes: a regular file of this user's,
+// sealed against shrinking (so that no read of the mapping can fail), that
+// holds the sizes given. False on any doubt.
+bool MapHandedText(std::string_view value, HandedText& handed) {
     if (!value.starts_with(kMemoryPrefix)) {
-        return nullptr;
+        return false;
     }
     value.remove_prefix(kMemoryPrefix.size());
     const std::size_t colon = value.find(':');
+    const std::size_t second = value.find(':', colon == std::string_view::npos ? colon : colon + 1);
     if (colon == std::string_view::npos) {
-        return nullptr;
+        return false;
     }
     const std::string fdText(value.substr(0, colon));
-    const std::string sizeText(value.substr(colon + 1));
+    const std::string sizeText(value.substr(
+        colon + 1, second == std::string_view::npos ? std::string_view::npos : second - colon - 1));
+    const std::string htmlText(second == std::string_view::npos ? std::string("0")
+                                                                : value.substr(second + 1));
     char* end = nullptr;
     const long fd = std::strtol(fdText.c_str(), &end, 10);
     if (fdText.empty() || *end != '\0' || fd <= 2 || fd > (1L << 20)) {
-        return nullptr;
+        return false;
     }
-    const unsigned long long bytes = std::strtoull(sizeText.c_str(), &end, 10);
-    if (sizeText.empty() || *end != '\0' || sizeText.front() == '-') {
-        return nullptr;
+    unsigned long long bytes = 0;
+    unsigned long long htmlBytes = 0;
+    if (!ReadSize(sizeText, bytes) || !ReadSize(htmlText, htmlBytes) || bytes > (1ULL << 40) ||
+        htmlBytes > (1ULL << 40)) {
+        return false;
     }
     const int handle = static_cast<int>(fd);
     struct stat st {};
     const int seals = ::fcntl(handle, F_GET_SEALS);
     if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         seals < 0 || (seals & F_SEAL_SHRINK) == 0 ||
-        static_cast<unsigned long long>(st.st_size) < bytes) {
-        return nullptr;
+        static_cast<unsigned long long>(st.st_size) < bytes + htmlBytes) {
+        return false;
     }
     ::fcntl(handle, F_SETFD, FD_CLOEXEC);  // programs started from here do not get it
-    size = static_cast<std::size_t>(bytes);
-    if (size == 0) {
-        static const char kNothing = '\0';
-        return &kNothing;
+    const auto size = static_cast<std::size_t>(bytes);
+    const auto htmlSize = static_cast<std::size_t>(htmlBytes);
+    if (size + htmlSize == 0) {
+        handed = {};
+        return true;
     }
-    void* text = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, handle, 0);
-    return text == MAP_FAILED ? nullptr : static_cast<const char*>(text);
+    void* mapped = ::mmap(nullptr, size + htmlSize, PROT_READ, MAP_SHARED, handle, 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    const auto* text = static_cast<const char*>(mapped);
+    handed.text = std::string_view(text, size);
+    handed.html = std::string_view(text + size, htmlSize);
+    return true;
 }
 
 // What a server reports on its pipe: kOwned once it owns the clipboard, else
@@ -173,7 +201,8 @@ std::string StartServer(const ClipboardMemory& memory, const std::string& platfo
     }
     const int handed = memory.fd();
     env.push_back(std::string(kServerVariable) + "=" + std::string(kMemoryPrefix) +
-                  std::to_string(handed) + ":" + std::to_string(memory.text().size()));
+                  std::to_string(handed) + ":" + std::to_string(memory.text().size()) + ":" +
+                  std::to_string(memory.html().size()));
     env.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
     env.push_back("QT_QPA_PLATFORM=" + platform);
     std::vector<char*> envp;
@@ -371,13 +400,13 @@ private:
 // compositor may take that over to pass Wayland's on).
 class WaylandCopy {
 public:
-    explicit WaylandCopy(std::string_view text) {
+    WaylandCopy(std::string_view text, std::string_view html) {
         const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr || display[0] == '\0') {
             return;
         }
         wayland_ = std::make_unique<WaylandClipboard>();
-        if (!wayland_->connected() || !wayland_->dataControl() || !wayland_->own(text)) {
+        if (!wayland_->connected() || !wayland_->dataControl() || !wayland_->own(text, html)) {
             wayland_.reset();
             return;
         }
@@ -429,16 +458,15 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         ::fcntl(readyFd, F_SETFD, FD_CLOEXEC);
     }
 
-    std::size_t size = 0;
-    const char* text = MapHandedText(path, size);
-    if (text == nullptr) {
+    HandedText handed;
+    if (!MapHandedText(path, handed)) {
         Report(readyFd, "text pro schránku se nepodařilo předat");
         return 1;
     }
     if (const char* platform = std::getenv("QT_QPA_PLATFORM");
         platform != nullptr && std::string_view(platform) == "wayland") {
         WaylandClipboard wayland;
-        if (!wayland.own(std::string_view(text, size))) {
+        if (!wayland.own(handed.text, handed.html)) {
             Report(readyFd, wayland.error());
             return 1;
         }
@@ -448,15 +476,17 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    // The text is held once, in the memory file the program wrote it into:
-    // every request is answered from its mapping.
-    QMimeData* data = Utf8TextMimeData(QByteArray::fromRawData(text, static_cast<qsizetype>(size)));
+    // The text and the HTML are held once, in the memory file the program
+    // wrote them into: every request is answered from its mapping.
+    QMimeData* data = Utf8TextMimeData(
+        QByteArray::fromRawData(handed.text.data(), static_cast<qsizetype>(handed.text.size())),
+        QByteArray::fromRawData(handed.html.data(), static_cast<qsizetype>(handed.html.size())));
     clipboard->setMimeData(data);
     if (!clipboard->ownsClipboard()) {
         Report(readyFd, "X server nepřijal nový obsah schránky");
         return 1;
     }
-    const WaylandCopy wayland(std::string_view(text, size));
+    const WaylandCopy wayland(handed.text, handed.html);
     Report(readyFd, std::string_view(&kOwned, 1));
     QObject::connect(
         clipboard, &QClipboard::changed, &app, [clipboard, &wayland](QClipboard::Mode mode) {
@@ -467,10 +497,13 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
     return app.exec();
 }
 
-QMimeData* Utf8TextMimeData(const QByteArray& utf8) {
+QMimeData* Utf8TextMimeData(const QByteArray& utf8, const QByteArray& html) {
     auto* data = new QMimeData;
     data->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
     data->setData(QStringLiteral("text/plain"), utf8);
+    if (!html.isEmpty()) {
+        data->setData(QStringLiteral("text/html"), html);
+    }
     return data;
 }
 

@@ -21,8 +21,9 @@ class ClipboardMemory;
 // instead. Needs a QGuiApplication.
 std::string HandOffClipboardText(const std::shared_ptr<const ClipboardMemory>& memory);
 
-// The clipboard's content for `utf8`, plain text in UTF-8, held once: Qt
-// answers every request from these bytes.
-QMimeData* Utf8TextMimeData(const QByteArray& utf8);
+// The clipboard's content for `utf8`, plain text in UTF-8, and `html` as
+// text/html when not empty, each held once: Qt answers every request from
+// these bytes.
+QMimeData* Utf8TextMimeData(const QByteArray& utf8, const QByteArray& html = {});
 
 }  // namespace kalupa

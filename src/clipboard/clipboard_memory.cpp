@@ -20,6 +20,7 @@ constexpr std::size_t kGrowth = std::size_t{1} << 20;
 
 const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
 const QString kPlainText = QStringLiteral("text/plain");
+const QString kHtml = QStringLiteral("text/html");
 
 }  // namespace
 
@@ -64,12 +65,17 @@ char* ClipboardMemory::room(std::size_t size) {
     return base_;
 }
 
-void ClipboardMemory::setSize(std::size_t size) {
+void ClipboardMemory::setSize(std::size_t size, std::size_t htmlSize) {
     size_ = size;
+    htmlSize_ = htmlSize;
 }
 
 std::string_view ClipboardMemory::text() const {
     return {base_, size_};
+}
+
+std::string_view ClipboardMemory::html() const {
+    return {base_ + size_, htmlSize_};
 }
 
 std::shared_ptr<ClipboardMemory> ClipboardMemory::ForNextCopy() {
@@ -89,11 +95,15 @@ MemoryTextData::MemoryTextData(std::shared_ptr<const ClipboardMemory> memory)
     : memory_(std::move(memory)) {}
 
 bool MemoryTextData::hasFormat(const QString& mimeType) const {
-    return mimeType == kUtf8Text || mimeType == kPlainText;
+    return mimeType == kUtf8Text || mimeType == kPlainText ||
+           (mimeType == kHtml && !memory_->html().empty());
 }
 
 QStringList MemoryTextData::formats() const {
-    return {kUtf8Text, kPlainText};
+    if (memory_->html().empty()) {
+        return {kUtf8Text, kPlainText};
+    }
+    return {kUtf8Text, kPlainText, kHtml};
 }
 
 QVariant MemoryTextData::retrieveData(const QString& mimeType, QMetaType type) const {
@@ -101,7 +111,7 @@ QVariant MemoryTextData::retrieveData(const QString& mimeType, QMetaType type) c
         return QMimeData::retrieveData(mimeType, type);
     }
     memory_->markServed();
-    const std::string_view text = memory_->text();
+    const std::string_view text = mimeType == kHtml ? memory_->html() : memory_->text();
     return QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
 }
 

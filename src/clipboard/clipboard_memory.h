@@ -25,9 +25,11 @@ public:
     // moves: a request still being answered from an earlier text reads
     // valid memory whatever is written later. The file never shrinks.
     char* room(std::size_t size);
-    // The text is the first `size` bytes written.
-    void setSize(std::size_t size);
+    // The text is the first `size` bytes written, and the HTML beside it
+    // (none when `htmlSize` is 0) the `htmlSize` bytes right after them.
+    void setSize(std::size_t size, std::size_t htmlSize = 0);
     std::string_view text() const;
+    std::string_view html() const;
 
     int fd() const { return fd_; }
     // Whether a request for the text was answered since it was written.
@@ -48,11 +50,13 @@ private:
     char* base_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
+    std::size_t htmlSize_ = 0;
     mutable bool served_ = false;
 };
 
 // The clipboard's content for the text of a memory file: plain text in
-// UTF-8, answered from the file's bytes as they are.
+// UTF-8, and text/html when the file holds HTML beside the text, answered
+// from the file's bytes as they are.
 class MemoryTextData : public QMimeData {
 public:
     explicit MemoryTextData(std::shared_ptr<const ClipboardMemory> memory);

@@ -133,17 +133,28 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml) {
     }
 }
 
-void SetClipboardText(std::string_view cp1250, ClipboardUse use, TextEncoding encoding) {
+void SetClipboardText(std::string_view cp1250, ClipboardUse use, TextEncoding encoding,
+                      std::string_view htmlCp1250) {
     const std::shared_ptr<ClipboardMemory> memory = ClipboardMemory::ForNextCopy();
     const std::size_t size = cp1250::utf8Size(cp1250);
-    char* at = memory ? memory->room(size + cp1250::kUtf8Padding) : nullptr;
+    const std::size_t htmlSize =
+        htmlCp1250.empty() ? 0 : kClipboardHtmlPrefix.size() + cp1250::utf8Size(htmlCp1250);
+    char* at = memory ? memory->room(size + htmlSize + cp1250::kUtf8Padding) : nullptr;
     if (at == nullptr) {
         throw ClipboardError(
             fromQString(QStringLiteral("Schránku nelze nastavit: není paměť pro její text.")));
     }
     writeUtf8InParts(cp1250, at);
     // The references in place, as EncodeText writes them: never longer.
-    memory->setSize(encoding == TextEncoding::Utf8 ? WriteLackedCharacters(at, size) : size);
+    const std::size_t textSize =
+        encoding == TextEncoding::Utf8 ? WriteLackedCharacters(at, size) : size;
+    // The HTML right after the text: its padding falls past both.
+    if (htmlSize != 0) {
+        char* html = at + textSize;
+        std::memcpy(html, kClipboardHtmlPrefix.data(), kClipboardHtmlPrefix.size());
+        writeUtf8InParts(htmlCp1250, html + kClipboardHtmlPrefix.size());
+    }
+    memory->setSize(textSize, htmlSize);
     if (use == ClipboardUse::Unattended) {
         const std::string error = HandOffClipboardText(memory);
         if (!error.empty()) {

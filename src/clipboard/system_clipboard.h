@@ -67,8 +67,19 @@ ClipboardContent ClipboardContents(ClipboardUse use, bool withHtml);
 // cannot be set. With `encoding` UTF-8 the references of characters that
 // Windows-1250 lacks go on the clipboard as those characters, as a file
 // saved in UTF-8 holds them.
+//
+// With `htmlCp1250`, the clipboard offers that markup as text/html beside the
+// text (UTF-8, after a <meta charset="utf-8">, its references as they are),
+// so that a word processor, a mail program or a visual editor pastes it as a
+// table; it is written into the same memory file, once, and the background
+// copy serves it too.
 void SetClipboardText(std::string_view cp1250, ClipboardUse use,
-                      TextEncoding encoding = TextEncoding::Windows1250);
+                      TextEncoding encoding = TextEncoding::Windows1250,
+                      std::string_view htmlCp1250 = {});
+
+// What goes before the markup of the clipboard's text/html, which carries no
+// charset of its own.
+inline constexpr std::string_view kClipboardHtmlPrefix = "<meta charset=\"utf-8\">";
 
 // Keeping the markup on the clipboard after the program ends.
 //

@@ -127,7 +127,7 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame,
     CellRenderer renderer(in.settings, in.columnAlignment, in.columnTable,
                           ownLines ? std::string_view(frame.cellIndent) : std::string_view(),
                           ownLines ? std::string_view(frame.lineBreak) : std::string_view(),
-                          &columnCells);
+                          &columnCells, in.inlineAlignment);
     // Cells read while escaping hold a line feed where their lines broke
     // (Settings::readingCellBreak); the break text is the program's own
     // markup, put in after the escaping, and in place of the line feeds of

@@ -23,6 +23,10 @@ struct GeneratorInput {
     std::string_view headerRows;  // empty counts as 1
     std::string_view groupSize;   // empty counts as 1
     const CellGrid& columnTable;
+    // Each cell tag also says its alignment as an inline style, for markup
+    // that word processors and visual editors take in without the site's
+    // style sheet (the clipboard's HTML beside its text).
+    bool inlineAlignment = false;
 };
 
 // What a run did besides writing the output.

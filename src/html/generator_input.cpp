@@ -1,5 +1,7 @@
 #include "html/generator_input.h"
 
+#include "html/render_cell.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
@@ -145,7 +147,10 @@ Bytes OutputSizeBound(const GeneratorInput& in) {
     const Bytes bound =
         add(OutputSizeBound(in.settings, in.headerRows, in.columnTable, static_cast<Bytes>(rows),
                             static_cast<Bytes>(cols), in.grid.textBytes(1, cols + 1, 1, rows + 1)),
-            lineFeeds);
+            add(lineFeeds, in.inlineAlignment
+                               ? mul(mul(static_cast<Bytes>(rows), static_cast<Bytes>(cols)),
+                                     kInlineAlignmentBytes)
+                               : 0));
     // Worked out from the cells only when the rest leaves room for it.
     return bound > kMaxOutputBytes ? bound : add(bound, columnCellsBound(in, rows, cols));
 }

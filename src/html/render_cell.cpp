@@ -35,16 +35,39 @@ bool containsBreak(std::string_view content) {
 
 }  // namespace
 
+void AddInlineAlignment(Align align, std::string& openTag) {
+    static constexpr std::array<std::string_view, 3> kDeclarations = {
+        "text-align:left", "text-align:center", "text-align:right"};
+    const std::string_view declaration = kDeclarations[static_cast<std::size_t>(IndexOf(align))];
+    // A style of the user's own keeps its place and gains the declaration
+    // first: a second style attribute would be dropped by every reader.
+    std::string lower = openTag;
+    AnsiLowerCaseInPlace(lower.data(), lower.size());
+    for (const char quote : {'"', '\''}) {
+        const std::string opening = std::string(" style=") + quote;
+        const std::size_t at = lower.find(opening);
+        if (at != std::string::npos) {
+            openTag.insert(at + opening.size(), std::string(declaration) + ';');
+            return;
+        }
+    }
+    openTag += " style=\"";
+    openTag += declaration;
+    openTag += '"';
+}
+
 CellRenderer::CellRenderer(const Settings& settings, std::string_view columnAlignment,
                            const CellGrid& columnTable, std::string_view linePrefix,
-                           std::string_view lineSuffix, const ColumnCells* columnCells)
+                           std::string_view lineSuffix, const ColumnCells* columnCells,
+                           bool inlineAlignment)
     : s_(settings),
       columnAlignment_(columnAlignment),
       columnTable_(columnTable),
       linePrefix_(linePrefix),
       lineSuffix_(lineSuffix),
       columnCells_(columnCells),
-      numberFormat_{.english = settings.englishNumbers, .narrowGroups = settings.narrowGroupSpace} {
+      numberFormat_{.english = settings.englishNumbers, .narrowGroups = settings.narrowGroupSpace},
+      inlineAlignment_(inlineAlignment) {
     filler_ = (s_.filler == Filler::Nbsp) ? std::string("&nbsp;") : s_.fillerText;
     restricted_ = s_.valignWithoutBreak || s_.valignShort;
     for (const Align align : {Align::Left, Align::Centre, Align::Right}) {
@@ -123,6 +146,9 @@ CellRenderer::Style CellRenderer::makeStyle(RowKind kind, Align align, int dataC
     if (!attributes.empty()) {
         style.openTag += ' ';
         style.openTag += attributes;
+    }
+    if (inlineAlignment_) {
+        AddInlineAlignment(align, style.openTag);
     }
     if (kind != RowKind::Header && columnCells_ != nullptr && dataColumn > 0 &&
         static_cast<std::size_t>(dataColumn) < columnCells_->dataLabels.size()) {

@@ -37,6 +37,14 @@ struct ColumnCells {
 // Renders single cells for one run of the generator. The settings are resolved
 // once per run: by row kind and alignment from the settings, and per data
 // column where the column table overrides them.
+// Adds the alignment to a cell's opening tag "<td attributes" as an inline
+// text-align: into the tag's own style attribute when it has one, else as a
+// style attribute of its own (left, center or right; a number is right).
+void AddInlineAlignment(Align align, std::string& openTag);
+
+// The longest text AddInlineAlignment adds.
+inline constexpr std::size_t kInlineAlignmentBytes = 27;  // ' style="text-align:center"'
+
 class CellRenderer {
 public:
     // `columnAlignment`, `settings`, `columnTable` and the texts of the frame
@@ -47,7 +55,8 @@ public:
     // `columnCells`, when given, must outlive the renderer too.
     CellRenderer(const Settings& settings, std::string_view columnAlignment,
                  const CellGrid& columnTable, std::string_view linePrefix = {},
-                 std::string_view lineSuffix = {}, const ColumnCells* columnCells = nullptr);
+                 std::string_view lineSuffix = {}, const ColumnCells* columnCells = nullptr,
+                 bool inlineAlignment = false);
 
     // Appends the markup of the cell in data row `row`, data column `col` of
     // `grid`, between the frame: opening tag with attributes, content, closing
@@ -158,6 +167,7 @@ private:
     std::string content_;  // scratch for one cell's content
     bool restricted_ = false;
     bool escape_ = false;
+    bool inlineAlignment_ = false;
     bool breakLines_ = false;
     std::string lineBreak_;
     std::optional<int> vAlignMax_;

@@ -7,6 +7,7 @@ void AppState::Reset(const std::string& programDir, const std::string& homeDir,
     versionText = kVersionText;
     saveParamsOnClose = true;
     doAllAndClose = false;
+    richCopy = false;
     saveParamsEnabled = true;
     lastTextFile.clear();
     lastHtmlFile.clear();

@@ -21,6 +21,8 @@ struct AppState {
     std::string lastHtmlDir;
     std::string baseCaption;
     bool doAllAndClose = false;
+    // The batch mode's copy offers the markup as a table too (text/html).
+    bool richCopy = false;
     bool saveParamsEnabled = true;
     bool saveParamsOnClose = true;
 

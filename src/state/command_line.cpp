@@ -3,13 +3,16 @@
 namespace kalupa {
 
 const char* const kKalupaUsage =
-    "Usage: kalupa [-a] [-d NAME] [-n] [-w VALUE]\n"
+    "Usage: kalupa [-a [--rich]] [-d NAME] [-n] [-w VALUE]\n"
     "       kalupa --help | --version\n"
     "\n"
     "Turns a tab-separated table into HTML table markup, in a window.\n"
     "\n"
     "  -a         batch mode: converts the table on the clipboard, puts the\n"
     "             markup on the clipboard and closes.\n"
+    "  --rich     with -a, the markup also as a table (text/html) that word\n"
+    "             processors and visual editors paste, as \"Kopírovat jako\n"
+    "             tabulku\" puts it.\n"
     "  -d NAME    the parameter file (data_kalupa.dat when NAME is empty); a\n"
     "             relative NAME lies in the settings folder, an absolute one\n"
     "             is used as it stands.\n"
@@ -26,13 +29,15 @@ const char* const kKalupaUsage =
     "is skipped, and named in a line on standard error.\n";
 
 const char* const kKalupaUsageCzech =
-    "Použití: kalupa [-a] [-d NÁZEV] [-n] [-w HODNOTA]\n"
+    "Použití: kalupa [-a [--rich]] [-d NÁZEV] [-n] [-w HODNOTA]\n"
     "         kalupa --help | --version\n"
     "\n"
     "Převede tabulku oddělenou tabulátory na HTML kód tabulky, v okně.\n"
     "\n"
     "  -a         dávkový režim: převede tabulku ze schránky, značky vloží do\n"
     "             schránky a okno zavře.\n"
+    "  --rich     s -a značky i jako tabulku (text/html), kterou vloží textové\n"
+    "             procesory a vizuální editory, jako „Kopírovat jako tabulku“.\n"
     "  -d NÁZEV   soubor parametrů (data_kalupa.dat, když je NÁZEV prázdný);\n"
     "             relativní NÁZEV leží ve složce nastavení, absolutní se\n"
     "             použije, jak je.\n"
@@ -88,6 +93,8 @@ std::vector<std::string> ReadCommandLine(const std::vector<std::string>& args, A
         const std::string& a = args[i];
         if (a == "-a") {
             state.doAllAndClose = true;
+        } else if (a == "--rich") {
+            state.richCopy = true;
         } else if (a == "-w") {
             value(i);
         } else if (a == "-d") {

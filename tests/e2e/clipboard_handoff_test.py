@@ -6,13 +6,14 @@ another program takes the clipboard over, and then ends too.
 usage: clipboard_handoff_test.py PROBE
 """
 
+import fcntl
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from xsession import Checks, Display, processes_of, wait_until
+from xsession import Checks, Display, processes_of, wait_until, stop
 
 TEXTS = [
     "<table>\r\n<tr>\r\n<td>Příliš žluťoučký kůň</td>\r\n</tr>\r\n</table>\r\n",
@@ -91,6 +92,32 @@ def main():
             with open(victim) as f:
                 checks.equal(f.read(), "keep me", f"{name} is left as it was")
             checks.equal(display.get_clipboard(), "jiný program", "the clipboard is left alone")
+
+        # The variable gives the text's size and the HTML's after it: both
+        # are served from the one file, and sizes past its end are refused.
+        memory = os.memfd_create("kalupa-test", os.MFD_ALLOW_SEALING)
+        os.write(memory, b"tabulka<table><tr><td>1</td></tr></table>")
+        fcntl.fcntl(memory, fcntl.F_ADD_SEALS, fcntl.F_SEAL_SHRINK)
+        size = os.fstat(memory).st_size
+        run = subprocess.run([probe], env=dict(display.env, KALUPA_CLIPBOARD_SERVER=f"fd:{memory}:7:{size - 6}"),
+                             pass_fds=(memory,), stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+        checks.check(run.returncode != 0, "a server handed sizes past the file's end refuses")
+        checks.equal(display.get_clipboard(), "jiný program", "the clipboard is left alone")
+        server = subprocess.Popen([probe], env=dict(display.env, KALUPA_CLIPBOARD_SERVER=f"fd:{memory}:7:{size - 7}"),
+                                  pass_fds=(memory,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(memory)
+        try:
+            checks.check(wait_until(lambda: display.get_clipboard() == "tabulka", limit=20),
+                         "the server serves the text of the file's first bytes")
+            html = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "text/html"], env=display.env,
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=10).stdout
+            checks.equal(html, b"<table><tr><td>1</td></tr></table>", "and the HTML of the bytes after it")
+            display.put_clipboard("jiný program")
+            checks.check(wait_until(lambda: server.poll() is not None, limit=20),
+                         "the server of text and HTML ends once it lost the clipboard")
+        finally:
+            stop(server)
 
         # Nothing owned at the end: no server is started.
         run = subprocess.run([probe], env=dict(display.env, QT_QPA_PLATFORM="offscreen"),

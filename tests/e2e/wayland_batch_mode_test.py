@@ -141,6 +141,15 @@ def check_batch(checks, compositor, program, converter, defaults, fresh=True):
     checks.check(wait_until(lambda: not program.left()), what("no Kalupa process is left at the end"))
 
 
+def get_bytes(compositor, args):
+    """What wl-paste gives with `args`; b"" when it fails or waits too long."""
+    try:
+        result = compositor.run(["wl-paste", "--no-newline"] + args, capture_output=True, timeout=15)
+    except subprocess.TimeoutExpired:
+        return b""
+    return result.stdout if result.returncode == 0 else b""
+
+
 def check_html(checks, compositor, program, converter, fixtures):
     """The HTML flavour of a copied table: its table's markup, read in the same
     focus (or data-control request) as the text; with the option off, none."""
@@ -165,6 +174,18 @@ def check_html(checks, compositor, program, converter, fixtures):
         run = program.batch(["-a", "-n", "-d", "html.dat"])
         checks.equal(run.returncode, 0, f"{name}, {page}: exit code 0")
         checks.equal(compositor.get_clipboard(), want, f"{name}, {page}: the clipboard holds the table's markup")
+        # The copy as a table: the same text, and the table as text/html
+        # beside it, served after the program has ended.
+        compositor.put_clipboard(html, "text/html")
+        run = program.batch(["-a", "--rich", "-n", "-d", "html.dat"])
+        checks.equal(run.returncode, 0, f"{name}, {page}, --rich: exit code 0")
+        checks.equal(compositor.get_clipboard(), want, f"{name}, {page}, --rich: the text is the same markup")
+        types = get_bytes(compositor, ["--list-types"]).decode("utf-8", "replace").split()
+        checks.check("text/html" in types, f"{name}, {page}, --rich: text/html is offered ({' '.join(types)})")
+        rich = get_bytes(compositor, ["--type", "text/html"])
+        checks.check(rich.startswith(b'<meta charset="utf-8">') and b'colspan="3"' in rich
+                     and b'style="text-align:' in rich,
+                     f"{name}, {page}, --rich: the HTML is the table with its alignment inline")
         compositor.put_clipboard(html, "text/html")
         run = program.batch(["-a", "-n", "-d", off])
         checks.equal(run.returncode, 0, f"{name}, {page}, HTML off: exit code 0")

@@ -489,7 +489,8 @@ private slots:
                          u8("Soubory v kódování UTF-&8|"), "-", u8("Provést &vše|F12"),
                          u8("Živý &náhled|F11"), "-", u8("Zavřít &bez uložení parametrů|"),
                          u8("&Zavřít|")}));
-        QCOMPARE(items("meUpravy"), QStringList({u8("&Zpět|Ctrl+Z"), u8("Z&novu|Ctrl+Shift+Z")}));
+        QCOMPARE(items("meUpravy"), QStringList({u8("&Zpět|Ctrl+Z"), u8("Z&novu|Ctrl+Shift+Z"), "-",
+                                                 u8("Kopírovat jako &tabulku|Shift+F8")}));
         QCOMPARE(items("meBunky"), QStringList({u8("Převrátit řá&dky|"), u8("Převrátit &sloupce|"),
                                                 u8("Převrátit ší&kmo|")}));
         QCOMPARE(items("meNapoveda"),
@@ -652,7 +653,7 @@ private slots:
             QVERIFY2(!seen.contains(item.key.toCombined()), item.name);
             seen.insert(item.key.toCombined());
         }
-        QCOMPARE(seen.size(), 11);
+        QCOMPARE(seen.size(), 12);
     }
 
     void shortcutsFromEveryTab_data() {

@@ -177,6 +177,71 @@ private slots:
         QVERIFY(f->messages.isEmpty());
     }
 
+    // "Kopírovat jako tabulku": the clipboard offers the markup as F8 copies
+    // it and, as text/html, the table with each cell's alignment inline, in
+    // either file encoding (a character beyond Windows-1250 stays a
+    // reference in the HTML, which reads it). No step of the undo history.
+    void copyAsTableOffersTextAndHtml_data() {
+        QTest::addColumn<bool>("utf8Files");
+        QTest::newRow("Windows-1250 files") << false;
+        QTest::newRow("UTF-8 files") << true;
+    }
+    void copyAsTableOffersTextAndHtml() {
+        QFETCH(bool, utf8Files);
+        f->action(utf8Files ? "mmSouKodovaniUtf8" : "mmSouKodovaniWin1250")->trigger();
+        f->window->setInputBytes(cp("Název\tCena\r\nŠipka\t&#8594; 12\r\n"));
+        f->window->convertToCells();
+        f->window->convertToTable();
+        f->action("meKopirovat")->trigger();
+        const QByteArray plainCopy = clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+        QVERIFY(!clipboard()->mimeData()->hasHtml());
+
+        const int steps = f->window->undoHistory()->count();
+        f->child<QTabWidget>("pcKarty")->setCurrentIndex(0);
+        QTest::keyClick(f->window.get(), Qt::Key_F8, Qt::ShiftModifier);
+        const QMimeData* offered = clipboard()->mimeData();
+        QVERIFY(offered->formats().contains(QStringLiteral("text/plain")));
+        QVERIFY(offered->formats().contains(QStringLiteral("text/plain;charset=utf-8")));
+        QVERIFY(offered->formats().contains(QStringLiteral("text/html")));
+        QCOMPARE(offered->data(QStringLiteral("text/plain")), plainCopy);
+        QCOMPARE(offered->data(QStringLiteral("text/plain;charset=utf-8")), plainCopy);
+        QCOMPARE(plainCopy.contains(u8("→ 12").toUtf8()), utf8Files);
+        const QByteArray html = offered->data(QStringLiteral("text/html"));
+        QCOMPARE(
+            html,
+            QByteArray("<meta charset=\"utf-8\">"
+                       "<center>\r\n<table>\r\n<thead>\r\n<tr>\r\n"
+                       "<th style=\"text-align:left\">Název</th>\r\n"
+                       "<th style=\"text-align:left\">Cena</th>\r\n</tr>\r\n</thead>\r\n"
+                       "<tbody>\r\n<tr>\r\n<td class=rs style=\"text-align:left\">Šipka</td>\r\n"
+                       "<td class=rs style=\"text-align:left\">&#8594; 12</td>\r\n</tr>\r\n"
+                       "</tbody>\r\n</table>\r\n</center>\r\n"));
+        QCOMPARE(page(), QStringLiteral("tsVystupText"));
+        QCOMPARE(f->window->undoHistory()->count(), steps);
+
+        // A plain copy after it offers the text alone again.
+        f->window->copyMarkup();
+        QVERIFY(!clipboard()->mimeData()->hasHtml());
+        QCOMPARE(clipboard()->mimeData()->data(QStringLiteral("text/plain")), plainCopy);
+        QVERIFY(f->messages.isEmpty());
+    }
+
+    // The HTML takes each column's alignment, the text keeps the classes.
+    void copyAsTableTakesTheColumnsAlignment() {
+        f->window->setInputBytes(cp("a\tb\tc\r\n1\t2\t3\r\n"));
+        f->window->convertToCells();
+        f->window->document().cells().columnAlignment = "LSP";
+        f->window->convertToTable();
+        f->window->copyAsTable();
+        const QByteArray html = clipboard()->mimeData()->data(QStringLiteral("text/html"));
+        QVERIFY(html.contains("<td class=rs style=\"text-align:left\">1</td>"));
+        QVERIFY(html.contains("<td class=rsc style=\"text-align:center\">2</td>"));
+        QVERIFY(html.contains("<td class=rsr style=\"text-align:right\">3</td>"));
+        const QByteArray text = clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+        QVERIFY(!text.contains("style="));
+        QVERIFY(text.contains("<td class=rsr>3</td>"));
+    }
+
     void copyOfAnEmptyOutput() {
         clipboard()->setText(QStringLiteral("kept"));
         f->window->copyMarkup();
@@ -201,6 +266,19 @@ private slots:
         QTest::keyClick(f->window.get(), Qt::Key_F12);
         QCOMPARE(clipboard()->text(), markup);
         QCOMPARE(page(), QStringLiteral("tsVystupText"));
+        QVERIFY(f->messages.isEmpty());
+    }
+
+    // Started with --rich, "Provést vše" copies as a table, as -a --rich does.
+    void doAllWithRichCopiesAsATable() {
+        f = std::make_unique<WindowFixture>();
+        f->start({QStringLiteral("-n"), QStringLiteral("--rich")});
+        f->showActive();
+        clipboard()->setText(u8(kExampleInput));
+        QTest::keyClick(f->window.get(), Qt::Key_F12);
+        QCOMPARE(clipboard()->text(), u8(kExampleOutput));
+        const QByteArray html = clipboard()->mimeData()->data(QStringLiteral("text/html"));
+        QVERIFY(html.contains("<td class=rs style=\"text-align:left\">Jablko</td>"));
         QVERIFY(f->messages.isEmpty());
     }
 

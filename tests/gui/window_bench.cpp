@@ -169,6 +169,12 @@ int main(int argc, char** argv) {
     timed("scroll output, 200 pages", [&] { scroll(output, 200); });
     timed("Kopirovat", [&] { window.copyMarkup(); });
     timed("Kopirovat again (its memory reused)", [&] { window.copyMarkup(); });
+    timed("Kopirovat jako tabulku (text and text/html)", [&] { window.copyAsTable(); });
+    std::printf(
+        "text/html: %lld bytes\n",
+        static_cast<long long>(
+            QApplication::clipboard()->mimeData()->data(QStringLiteral("text/html")).size()));
+    timed("Kopirovat jako tabulku again", [&] { window.copyAsTable(); });
     timed("Konverze do bunek again", [&] { window.convertToCells(); });
     // The history: the conversions and the paste undone and done again.
     timed("Zpet (Konverze do bunek)", [&] { window.undo(); });

@@ -127,6 +127,55 @@ TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {
     EXPECT_EQ(output.size(), output.rfind("\r\n") + 2);
 }
 
+TEST_F(GeneratorTest, InlineAlignmentGivesEveryCellItsTextAlign) {
+    BareFrame();
+    s.rowOnOneLine = true;
+    s.mergeCells = true;
+    SetGrid({{"A", "B", "C", "D"}, {"1", "2~", "", "4,5"}});
+    alignment = "LSP\xC8";
+    // The column table's own attributes for column 2 get the style as well.
+    columns.grid.setCell(kColTD1, 2, "class=mid");
+    const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.grid, true};
+    ASSERT_FALSE(GenerateTable(in, output).error);
+    EXPECT_EQ(Lines(), (Strings{"<tr>",
+                                "<th style=\"text-align:left\">A</th>"
+                                "<th style=\"text-align:center\">B</th>"
+                                "<th style=\"text-align:right\">C</th>"
+                                "<th style=\"text-align:right\">D</th>",
+                                "</tr>", "<tr>",
+                                "<td class=rs style=\"text-align:left\">1</td>"
+                                "<td class=mid style=\"text-align:center\" colspan=\"2\">2</td>"
+                                "<td class=rsr style=\"text-align:right\">4,5</td>",
+                                "</tr>"}));
+
+    // Without it, the same table has no style at all.
+    output.clear();
+    Run();
+    EXPECT_EQ(output.find("style="), std::string::npos) << output;
+}
+
+TEST(InlineAlignment, JoinsTheTagsOwnStyleOrAddsOne) {
+    struct Case {
+        const char* tag;
+        Align align;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<td", Align::Left, "<td style=\"text-align:left\""},
+        {"<td class=rs", Align::Centre, "<td class=rs style=\"text-align:center\""},
+        {"<td class=rs", Align::Number, "<td class=rs style=\"text-align:right\""},
+        {"<td style=\"color:red\"", Align::Right, "<td style=\"text-align:right;color:red\""},
+        {"<TD STYLE='color:red'", Align::Centre, "<TD STYLE='text-align:center;color:red'"},
+        {"<td data-style=\"x\"", Align::Left, "<td data-style=\"x\" style=\"text-align:left\""},
+    };
+    for (const Case& c : cases) {
+        std::string tag = c.tag;
+        AddInlineAlignment(c.align, tag);
+        EXPECT_EQ(tag, c.expected) << c.tag;
+        EXPECT_LE(tag.size() - std::string(c.tag).size(), kInlineAlignmentBytes);
+    }
+}
+
 TEST_F(GeneratorTest, NoDataRowsWritesTheFrameOnlyAndReadsNoHeaderCount) {
     grid.setRowCount(1);
     eZahlavi = "not a number";
@@ -1080,6 +1129,14 @@ TEST(GeneratorInputBuilder, BoundIsNeverBelowTheOutput) {
         ASSERT_FALSE(GenerateTable(withOptions, escaped).error);
         EXPECT_GT(escaped.size(), output.size());
         EXPECT_GE(OutputSizeBound(withOptions), escaped.size());
+
+        // Each cell's alignment inline makes every cell longer; the bound too.
+        GeneratorInput styledInput = MakeGeneratorInput(cells, s, columns);
+        styledInput.inlineAlignment = true;
+        std::string styled;
+        ASSERT_FALSE(GenerateTable(styledInput, styled).error);
+        EXPECT_GT(styled.size(), output.size());
+        EXPECT_GE(OutputSizeBound(styledInput), styled.size());
     }
 }
 

@@ -21,6 +21,7 @@ struct CommandLineCase {
     bool saveEnabled;
     const char* paramFileName;
     std::vector<std::string> skipped = {};
+    bool richCopy = false;
 };
 
 class CommandLineCases : public ::testing::TestWithParam<CommandLineCase> {};
@@ -33,6 +34,7 @@ TEST_P(CommandLineCases, ReadsOptions) {
     EXPECT_EQ(state.doAllAndClose, c.doAll);
     EXPECT_EQ(state.saveParamsEnabled, c.saveEnabled);
     EXPECT_EQ(state.paramFileName, c.paramFileName);
+    EXPECT_EQ(state.richCopy, c.richCopy);
     EXPECT_TRUE(state.saveParamsOnClose);
 }
 
@@ -60,7 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "data_kalupa.dat",
                         {"file.txt", "--a", "-an", "a", "-"}},
         CommandLineCase{"SubFolder", {"-d", "sub/p.dat", "-a"}, true, true, "sub/p.dat"},
-        CommandLineCase{"EmptyValue", {"-d", "", "-n"}, false, false, ""}),
+        CommandLineCase{"EmptyValue", {"-d", "", "-n"}, false, false, ""},
+        CommandLineCase{"BatchAsATable", {"-a", "--rich"}, true, true, "data_kalupa.dat", {}, true},
+        CommandLineCase{
+            "RichFirst", {"--rich", "-n", "-a"}, true, false, "data_kalupa.dat", {}, true},
+        CommandLineCase{"RichCaseMatters",
+                        {"-a", "--Rich", "-rich"},
+                        true,
+                        true,
+                        "data_kalupa.dat",
+                        {"--Rich", "-rich"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLine, SkippedArgumentLineNamesIt) {
@@ -76,6 +87,7 @@ TEST(CommandLine, SkippedArgumentLineNamesIt) {
 TEST(AppState, ResetAndParamFilePath) {
     AppState state;
     state.doAllAndClose = true;
+    state.richCopy = true;
     state.saveParamsEnabled = false;
     state.saveParamsOnClose = false;
     state.lastTextFile = "x";
@@ -90,6 +102,7 @@ TEST(AppState, ResetAndParamFilePath) {
     EXPECT_EQ(state.lastHtmlDir, "/home/user/");
     EXPECT_EQ(state.baseCaption, "Kalupa");
     EXPECT_FALSE(state.doAllAndClose);
+    EXPECT_FALSE(state.richCopy);
     EXPECT_TRUE(state.saveParamsEnabled);
     EXPECT_TRUE(state.saveParamsOnClose);
     EXPECT_EQ(state.ParamFilePath(), "/opt/kalupa/data_kalupa.dat");
@@ -146,13 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CommandLineInfo, UsageNamesEveryOptionAndTheVersion) {
-    for (const char* word : {"-a", "-d NAME", "-n", "-w VALUE", "--help", "--version", kVersionText,
-                             "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
+    for (const char* word : {"-a", "--rich", "-d NAME", "-n", "-w VALUE", "--help", "--version",
+                             kVersionText, "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
         EXPECT_NE(kUsage.find(word), std::string::npos) << word;
     }
     const std::string czech = kKalupaUsageCzech;
-    for (const char* word : {"Použití: kalupa", "-a", "-d NÁZEV", "-n", "-w HODNOTA", "--help",
-                             "--version", kVersionText, "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
+    for (const char* word :
+         {"Použití: kalupa", "-a", "--rich", "-d NÁZEV", "-n", "-w HODNOTA", "--help", "--version",
+          kVersionText, "XDG_CONFIG_HOME", "data_kalupa.dat"}) {
         EXPECT_NE(czech.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(std::string(CommandLineInfo({"--help"}, Language::Czech)), czech);

@@ -118,11 +118,17 @@ struct WaylandClipboard::State {
     // The text this connection serves: its own copy, or bytes its owner keeps.
     std::string ownText;
     std::string_view text;
+    std::string_view html;  // offered as text/html beside the text when not empty
     wl_data_source* source = nullptr;
     zwlr_data_control_source_v1* controlSource = nullptr;
     bool cancelled = false;
 
     std::string error;
+
+    // What a request for `type` is sent: the HTML for text/html, else the text.
+    std::string_view served(const char* type) const {
+        return type != nullptr && type == kHtmlType && !html.empty() ? html : text;
+    }
 
     bool fail(std::string reason) {
         if (error.empty()) {
@@ -288,8 +294,8 @@ const zwlr_data_control_device_v1_listener kControlDeviceListener = {
 
 const wl_data_source_listener kSourceListener = {
     [](void*, wl_data_source*, const char*) {},
-    [](void* data, wl_data_source*, const char*, std::int32_t fd) {
-        WriteAndClose(fd, Of(data).text);
+    [](void* data, wl_data_source*, const char* type, std::int32_t fd) {
+        WriteAndClose(fd, Of(data).served(type));
     },
     [](void* data, wl_data_source*) { Of(data).cancelled = true; },
     [](void*, wl_data_source*) {},
@@ -298,8 +304,8 @@ const wl_data_source_listener kSourceListener = {
 };
 
 const zwlr_data_control_source_v1_listener kControlSourceListener = {
-    [](void* data, zwlr_data_control_source_v1*, const char*, std::int32_t fd) {
-        WriteAndClose(fd, Of(data).text);
+    [](void* data, zwlr_data_control_source_v1*, const char* type, std::int32_t fd) {
+        WriteAndClose(fd, Of(data).served(type));
     },
     [](void* data, zwlr_data_control_source_v1*) { Of(data).cancelled = true; },
 };
@@ -747,7 +753,7 @@ bool WaylandClipboard::own(std::string text) {
     return own(std::string_view(state_->ownText));
 }
 
-bool WaylandClipboard::own(std::string_view text) {
+bool WaylandClipboard::own(std::string_view text, std::string_view html) {
     State& s = *state_;
     if (!connected() || !s.prepare()) {
         return false;
@@ -755,6 +761,7 @@ bool WaylandClipboard::own(std::string_view text) {
     // A reader that goes away mid-transfer must not end this process.
     std::signal(SIGPIPE, SIG_IGN);
     s.text = text;
+    s.html = html;
     s.cancelled = false;
     const int before = s.selectionEvents;
     if (s.controlManager != nullptr) {
@@ -763,12 +770,18 @@ bool WaylandClipboard::own(std::string_view text) {
         for (const char* type : kOfferedTypes) {
             zwlr_data_control_source_v1_offer(s.controlSource, type);
         }
+        if (!html.empty()) {
+            zwlr_data_control_source_v1_offer(s.controlSource, kHtmlType.data());
+        }
         zwlr_data_control_device_v1_set_selection(s.controlDevice, s.controlSource);
     } else {
         s.source = wl_data_device_manager_create_data_source(s.dataManager);
         wl_data_source_add_listener(s.source, &kSourceListener, &s);
         for (const char* type : kOfferedTypes) {
             wl_data_source_offer(s.source, type);
+        }
+        if (!html.empty()) {
+            wl_data_source_offer(s.source, kHtmlType.data());
         }
         wl_data_device_set_selection(s.dataDevice, s.source, s.focusSerial);
     }

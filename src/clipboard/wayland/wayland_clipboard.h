@@ -47,8 +47,9 @@ public:
     // Makes `text` the clipboard's content, served by this connection. False
     // when the compositor has not made it the clipboard.
     bool own(std::string text);
-    // The same for bytes the caller keeps, unchanged, until serve() returns.
-    bool own(std::string_view text);
+    // The same for bytes the caller keeps, unchanged, until serve() returns;
+    // with `html`, offered as text/html beside the text.
+    bool own(std::string_view text, std::string_view html = {});
     // Serves the owned text until another client takes the clipboard or the
     // compositor goes away.
     void serve();
