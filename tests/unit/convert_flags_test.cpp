@@ -443,8 +443,8 @@ std::pair<std::string, int> RunShell(const std::string& command) {
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// The completions the build installs pass their shells' checks, and bash and
-// fish complete a flag, a flag's words and a file from them.
+// The completions the build installs pass their shells' checks, and bash,
+// zsh and fish complete a flag, a flag's words and a file from them.
 TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
     const std::string built = KALUPA_BUILD_DIR "/dist/completion.";
     EXPECT_EQ(ReadText(built + "bash"), CompletionScript(Shell::Bash));
@@ -470,6 +470,25 @@ TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
     EXPECT_NE(fish("--merge-c").find("--merge-cells\t"), std::string::npos);
     EXPECT_EQ(fish("--filler "),
               "nbsp\tthe filler of empty cells\ntext\tthe filler of empty cells\n");
+    // zsh completes only in its line editor: an interactive zsh in a
+    // pseudo-terminal, the completion on its fpath under its installed name,
+    // is given the line and a Tab, and says the words it offers.
+    TempDir functions;
+    std::filesystem::copy_file(built + "zsh", functions.file("_kalupa-convert"));
+    const auto zsh = [&](const std::string& line) {
+        const auto [words, status] =
+            RunShell("cd " KALUPA_SOURCE_DIR " && zsh -f " KALUPA_SOURCE_DIR
+                     "/tests/unit/zsh_complete.zsh '" +
+                     functions.path() + "' 'kalupa-convert " + line + "'");
+        EXPECT_EQ(status, 0) << line;
+        return words;
+    };
+    EXPECT_EQ(zsh("--merge-c"), "--merge-cells\n");
+    EXPECT_EQ(zsh("--no-centre"), "--no-centre-table\n");
+    EXPECT_EQ(zsh("--number-format "), "czech\nenglish\n");
+    EXPECT_EQ(zsh("--number-format=e"), "english\n");
+    EXPECT_EQ(zsh("--tag-case "), "lower\nupper\n");
+    EXPECT_EQ(zsh("-o CHANGE"), "CHANGELOG.md\n");
 }
 
 }  // namespace
