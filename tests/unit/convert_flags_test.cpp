@@ -478,7 +478,7 @@ TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
     const auto zsh = [&](const std::string& line) {
         const auto [words, status] =
             RunShell("cd " KALUPA_SOURCE_DIR " && zsh -f " KALUPA_SOURCE_DIR
-                     "/tests/unit/zsh_complete.zsh '" +
+                     "/tests/zsh_complete.zsh '" +
                      functions.path() + "' 'kalupa-convert " + line + "'");
         EXPECT_EQ(status, 0) << line;
         return words;
