@@ -209,9 +209,12 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
                  QString::fromLatin1(control.setting->enabledBy.data(),
                                      static_cast<qsizetype>(control.setting->enabledBy.size()))
                      .split(QLatin1Char('|'))) {
-                if (QString::fromLatin1(flag.setting->key.data(),
+                // Only a flag's box enables: a choice's button is no box.
+                auto* box = qobject_cast<QCheckBox*>(flag.widget);
+                if (box != nullptr &&
+                    QString::fromLatin1(flag.setting->key.data(),
                                         static_cast<qsizetype>(flag.setting->key.size())) == key) {
-                    boxes << static_cast<QCheckBox*>(flag.widget);
+                    boxes << box;
                 }
             }
         }
