@@ -1,5 +1,6 @@
 #include "app/table_options_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSet>
 #include <QVBoxLayout>
@@ -94,6 +96,11 @@ public:
         return out;
     }
 
+    // A caption without a letter, its "&" kept as an "&".
+    static QString plain(std::string_view text) {
+        return utf8(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
+
 private:
     QSet<QChar> used_;
 };
@@ -123,11 +130,44 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
         }
         QFormLayout* form = forms.at(groupOf(setting));
         QWidget* widget = nullptr;
+        QRadioButton* second = nullptr;
         if (setting.kind == SettingKind::Flag) {
             auto* box = new QCheckBox(keys.caption(setting.caption), this);
             box->setChecked(document.flag(setting));
             form->addRow(box);
             widget = box;
+        } else if (setting.kind == SettingKind::Choice) {
+            // Two exclusive buttons side by side after the row's label. The
+            // label holds the Alt letter, as a field's does: it reaches the
+            // button that is down, and the arrow keys choose the other. The
+            // dialog's letters are nearly all taken, and one letter keeps
+            // the other controls' letters as they were.
+            auto* pair = new QWidget(this);
+            auto* row = new QHBoxLayout(pair);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto* first = new QRadioButton(AccessKeys::plain(setting.firstCaption), pair);
+            second = new QRadioButton(AccessKeys::plain(setting.secondCaption), pair);
+            auto* group = new QButtonGroup(pair);
+            group->addButton(first);
+            group->addButton(second);
+            first->setChecked(document.choice(setting) == 0);
+            second->setChecked(document.choice(setting) == 1);
+            row->addWidget(first);
+            row->addWidget(second);
+            row->addStretch();
+            second->setObjectName(
+                QString::fromLatin1(setting.secondControl.data(),
+                                    static_cast<qsizetype>(setting.secondControl.size())));
+            second->setToolTip(plainTip(setting.toolTip));
+            pair->setToolTip(plainTip(setting.toolTip));
+            auto* label = new QLabel(keys.caption(setting.caption), this);
+            auto followChoice = [label, first, second] {
+                label->setBuddy(second->isChecked() ? second : first);
+            };
+            form->addRow(label, pair);
+            followChoice();
+            connect(group, &QButtonGroup::buttonToggled, label, followChoice);
+            widget = first;
         } else {
             // A number text shows its bytes as they are.
             const std::string bytes = document.text(setting);
@@ -156,7 +196,7 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
         widget->setObjectName(QString::fromLatin1(setting.control.data(),
                                                   static_cast<qsizetype>(setting.control.size())));
         widget->setToolTip(plainTip(setting.toolTip));
-        controls_.push_back({&setting, widget});
+        controls_.push_back({&setting, widget, second});
     }
     // A control enabled by flags follows them: enabled while any is on.
     for (const Control& control : controls_) {
@@ -169,9 +209,12 @@ TableOptionsDialog::TableOptionsDialog(const Document& document, QWidget* parent
                  QString::fromLatin1(control.setting->enabledBy.data(),
                                      static_cast<qsizetype>(control.setting->enabledBy.size()))
                      .split(QLatin1Char('|'))) {
-                if (QString::fromLatin1(flag.setting->key.data(),
+                // Only a flag's box enables: a choice's button is no box.
+                auto* box = qobject_cast<QCheckBox*>(flag.widget);
+                if (box != nullptr &&
+                    QString::fromLatin1(flag.setting->key.data(),
                                         static_cast<qsizetype>(flag.setting->key.size())) == key) {
-                    boxes << static_cast<QCheckBox*>(flag.widget);
+                    boxes << box;
                 }
             }
         }
@@ -224,6 +267,13 @@ void TableOptionsDialog::apply(Document& document) const {
         if (control.setting->kind == SettingKind::Flag) {
             document.setFlag(*control.setting,
                              static_cast<QCheckBox*>(control.widget)->isChecked());
+        } else if (control.setting->kind == SettingKind::Choice) {
+            // Neither button down (a choice that held neither) keeps it so.
+            if (static_cast<QRadioButton*>(control.widget)->isChecked()) {
+                document.setChoice(*control.setting, 0);
+            } else if (control.second->isChecked()) {
+                document.setChoice(*control.setting, 1);
+            }
         } else {
             document.setText(*control.setting,
                              fromQString(static_cast<QLineEdit*>(control.widget)->text()));

@@ -4,6 +4,7 @@
 #include <vector>
 
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace kalupa {
@@ -13,8 +14,9 @@ struct SettingDescriptor;
 
 // "Možnosti tabulky": the settings that the parameter file has no line for
 // and that the settings table puts in this dialog, one control each, made
-// from the table. Shows the document's values; apply() writes the dialog's
-// values into a document: first the "HTML5" preset when its button is down.
+// from the table (a check box, a text field, or two exclusive buttons for a
+// choice). Shows the document's values; apply() writes the dialog's values
+// into a document: first the "HTML5" preset when its button is down.
 class TableOptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,7 +27,8 @@ public:
 private:
     struct Control {
         const SettingDescriptor* setting;
-        QWidget* widget;
+        QWidget* widget;  // a choice: its first button
+        QRadioButton* second = nullptr;
     };
     std::vector<Control> controls_;
     QPushButton* html5_ = nullptr;

@@ -275,6 +275,35 @@ const SettingDescriptor* settingOption(std::string_view arg, bool& negated) {
     return SettingWithOption(arg);
 }
 
+// Flags of earlier releases that became a choice: "--NAME" picks the
+// choice's second option and "--no-NAME" its first, so that scripts written
+// for them keep working.
+struct FormerFlag {
+    std::string_view name;
+    SettingKey key;
+};
+constexpr std::array kFormerFlags = {FormerFlag{"english-numbers", SettingKey::englishNumbers}};
+
+// The choice of "--NAME" or "--no-NAME" when NAME is a former flag, and
+// whether it is the "--no-" form.
+const SettingDescriptor* formerFlag(std::string_view arg, bool& negated) {
+    if (arg.substr(0, 2) != "--") {
+        return nullptr;
+    }
+    arg.remove_prefix(2);
+    negated = arg.substr(0, 3) == "no-";
+    if (negated) {
+        arg.remove_prefix(3);
+    }
+    for (const FormerFlag& former : kFormerFlags) {
+        if (former.name == arg) {
+            return &Setting(former.key);
+        }
+    }
+    negated = false;
+    return nullptr;
+}
+
 // The two words of a row's optionValues, "first|second".
 std::pair<std::string_view, std::string_view> optionWords(const SettingDescriptor& setting) {
     const std::string_view values = setting.optionValues;
@@ -412,6 +441,14 @@ std::optional<ConvertOptions> ParseConvertOptions(const std::vector<std::string>
             continue;
         }
         bool negated = false;
+        if (const SettingDescriptor* choice = formerFlag(a, negated)) {
+            if (!noValue()) {
+                return std::nullopt;
+            }
+            options.settings.push_back(
+                SettingOption{.setting = choice, .on = !negated, .choice = negated ? 0 : 1});
+            continue;
+        }
         const SettingDescriptor* setting = settingOption(a, negated);
         if (setting == nullptr) {
             error = say("unknown option ", "neznámá volba ") + args[i];

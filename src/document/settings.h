@@ -116,7 +116,8 @@ struct Settings {
     // Tables for phones and for numbers. With dataLabels every body and
     // footer cell carries data-label with its column's header texts. Number
     // columns (code "Č") write the cells that read as numbers in the Czech
-    // format (1 234,50) or, with englishNumbers, the English one (1,234.50);
+    // format (1 234,50) or, with englishNumbers (the second option of the
+    // "Formát čísel" choice), the English one (1,234.50);
     // narrowGroupSpace groups Czech thousands by U+202F instead of U+00A0;
     // alignDecimalComma pads fractions with figure spaces to the column's
     // longest. columnGroups writes a <colgroup> with a <col> per column, and

@@ -726,15 +726,22 @@ constexpr std::array kSettings = {
         .helpCzech = "data-label u každé buňky těla a zápatí: texty záhlaví jejího sloupce spojené \" – \", aby styl ukázal řádek na mobilu jako řádky „popisek: hodnota“",
         .textPath = T::Streamed,
         .access = flagMember<&Settings::dataLabels>()},
-    SettingDescriptor{.key = "englishNumbers", .kind = K::Flag, .ownFile = true,
-        .place = P::OptionsDialog, .control = "chbAnglickaCisla", .defaultValue = "0",
-        .toolTip = "Formát čísel ve sloupcích zarovnaných Č: vypnuto český 1 234,50 (desetinná "
-                   "čárka, mezery mezi tisíci), zapnuto anglický 1,234.50.",
-        .caption = "Formát čísel anglický (1,234.50)", .option = "english-numbers",
-        .help = "numbers of number columns as 1,234.50, not 1 234,50",
-        .helpCzech = "čísla číselných sloupců jako 1,234.50, ne 1 234,50",
+    SettingDescriptor{.key = "englishNumbers", .kind = K::Choice, .ownFile = true,
+        .place = P::OptionsDialog, .control = "rbCeskaCisla", .secondControl = "rbAnglickaCisla",
+        .defaultValue = "0",
+        .toolTip = "Jak sloupce zarovnané Č čtou a píší čísla: český formát 1 234,50 (desetinná "
+                   "čárka, mezery mezi tisíci), nebo anglický 1,234.50 (desetinná tečka, čárky "
+                   "mezi tisíci).",
+        .caption = "Formát čísel:", .firstCaption = "český 1 234,50",
+        .secondCaption = "anglický 1,234.50", .option = "number-format",
+        // Written as the flag it once was, so that a file of an earlier
+        // release reads the same and an earlier release reads this one's.
+        .firstValue = "0", .secondValue = "1",
+        .optionValues = "czech|english",
+        .help = "how number columns read and write numbers: czech (1 234,50) or english (1,234.50); the earlier --english-numbers is english, --no-english-numbers czech",
+        .helpCzech = "jak číselné sloupce čtou a píší čísla: czech (1 234,50) nebo english (1,234.50); dřívější --english-numbers je english, --no-english-numbers czech",
         .textPath = T::Streamed,
-        .access = flagMember<&Settings::englishNumbers>()},
+        .access = choiceMember<&Settings::englishNumbers>()},
     SettingDescriptor{.key = "narrowGroupSpace", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbUzkaMezera", .defaultValue = "0",
         .toolTip = "V českém formátu čísel oddělí tisíce úzká pevná mezera (U+202F) místo "

@@ -84,6 +84,10 @@ struct SettingDescriptor {
     // caption; UTF-8.
     std::string_view toolTip = {};
     std::string_view caption = {};
+    // A choice made from the table: the captions of its two buttons, UTF-8;
+    // `caption` is then the label before them.
+    std::string_view firstCaption = {};
+    std::string_view secondCaption = {};
     // kalupa-convert's option, "--" and this name; a flag also has "--no-"
     // and this name. Empty for none.
     std::string_view option = {};

@@ -132,6 +132,13 @@ def main():
                                "COMP_CWORD=1; _kalupa_convert; printf '%s\\n' \"${COMPREPLY[@]}\""],
                               capture_output=True, timeout=60, cwd=elsewhere)
         checks.equal(done.stdout, b"--merge-cells\n", "the installed bash completion completes --merge-c")
+        # And zsh's, from the folder it is installed in, on Tab in an interactive zsh.
+        driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "zsh_complete.zsh")
+        done = subprocess.run(["zsh", "-f", driver, os.path.join(prefix, "share/zsh/vendor-completions"),
+                               "kalupa-convert --merge-c"],
+                              capture_output=True, timeout=60, cwd=elsewhere)
+        checks.equal((done.returncode, done.stdout), (0, b"--merge-cells\n"),
+                     "the installed zsh completion completes --merge-c")
         checks.equal((tree(home), tree(elsewhere), os.path.exists(config)), ({}, {}, False),
                      "--help and --version touch no file")
 

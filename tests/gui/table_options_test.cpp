@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
 
@@ -111,12 +112,20 @@ private slots:
             QWidget* widget = dialog.findChild<QWidget*>(name);
             QVERIFY2(widget != nullptr, qPrintable(name));
             QVERIFY2(!groupOf(setting.control.data()).isEmpty(), qPrintable(name));
+            // A box carries its letter; a field's label, or a choice's label
+            // (its buddy the choice's button that is down), carries theirs.
             QString text;
+            QWidget* second = setting.kind != kalupa::SettingKind::Choice
+                                  ? nullptr
+                                  : dialog.findChild<QRadioButton*>(QString::fromLatin1(
+                                        setting.secondControl.data(),
+                                        static_cast<qsizetype>(setting.secondControl.size())));
             if (auto* box = qobject_cast<QCheckBox*>(widget)) {
                 text = box->text();
             } else {
                 for (QLabel* label : dialog.findChildren<QLabel*>()) {
-                    if (label->buddy() == widget) {
+                    if (label->buddy() == widget ||
+                        (second != nullptr && label->buddy() == second)) {
                         text = label->text();
                     }
                 }
@@ -156,6 +165,69 @@ private slots:
         QCOMPARE(shownCaption(dialog.findChild<QCheckBox*>("chbBunkyTabulkovehoProcesoru")->text()),
                  u8("Buňky z tabulkového procesoru"));
         QCOMPARE(dialog.windowTitle(), u8("Možnosti tabulky"));
+    }
+
+    // "Formát čísel" is two exclusive buttons after the row's label, Czech
+    // down at first; Alt and a button's letter chooses it, OK writes it into
+    // the document and the conversion, and the next dialog shows it.
+    void numberFormatIsAChoiceOfTwoButtons() {
+        kalupa::Document& document = f->window->document();
+        const kalupa::SettingDescriptor& format =
+            kalupa::Setting(kalupa::SettingKey::englishNumbers);
+        QCOMPARE(document.choice(format), 0);
+        {
+            kalupa::TableOptionsDialog dialog(document, f->window.get());
+            auto* czech = dialog.findChild<QRadioButton*>("rbCeskaCisla");
+            auto* english = dialog.findChild<QRadioButton*>("rbAnglickaCisla");
+            QVERIFY(czech != nullptr && english != nullptr);
+            QCOMPARE(shownCaption(czech->text()), u8("český 1 234,50"));
+            QCOMPARE(shownCaption(english->text()), u8("anglický 1,234.50"));
+            QVERIFY(czech->isChecked() && !english->isChecked());
+            QVERIFY(czech->group() != nullptr && czech->group() == english->group());
+            QVERIFY(english->toolTip().contains(u8("anglický 1,234.50")));
+            // Beside each other, after the row's label.
+            QCOMPARE(czech->parentWidget(), english->parentWidget());
+            QLabel* label = nullptr;
+            for (QLabel* each : dialog.findChildren<QLabel*>()) {
+                if (each->text().remove(QLatin1Char('&')) == u8("Formát čísel:")) {
+                    label = each;
+                }
+            }
+            QVERIFY(label != nullptr);
+            QCOMPARE(label->buddy(), czech);
+            // The buttons' captions take no letter; the label's reaches the
+            // button that is down, and an arrow key chooses the other.
+            QVERIFY(QKeySequence::mnemonic(czech->text()).isEmpty());
+            const QKeySequence key = QKeySequence::mnemonic(label->text());
+            QVERIFY(!key.isEmpty());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QTest::keyClick(&dialog, static_cast<Qt::Key>(key[0].key()), Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), czech);
+            QVERIFY(czech->isChecked());
+            QTest::keyClick(czech, Qt::Key_Right);
+            QVERIFY(english->isChecked() && !czech->isChecked());
+            QCOMPARE(label->buddy(), english);
+            dialog.apply(document);
+        }
+        QCOMPARE(document.choice(format), 1);
+        QVERIFY(document.settings().englishNumbers);
+        f->window->setInputBytes("Item\tPrice\r\nBread\t1234.5\r\n");
+        f->window->convertToCells();
+        f->window->selectCell(2, 1);
+        f->button("rbC")->click();
+        f->window->convertToTable();
+        QVERIFY2(f->window->outputBytes().find("1,234.5</td>") != std::string::npos,
+                 f->window->outputBytes().c_str());
+        {
+            kalupa::TableOptionsDialog dialog(document, f->window.get());
+            QVERIFY(dialog.findChild<QRadioButton*>("rbAnglickaCisla")->isChecked());
+            // Czech chosen again is written back.
+            dialog.findChild<QRadioButton*>("rbCeskaCisla")->setChecked(true);
+            QVERIFY(!dialog.findChild<QRadioButton*>("rbAnglickaCisla")->isChecked());
+            dialog.apply(document);
+        }
+        QCOMPARE(document.choice(format), 0);
     }
 
     // Texts longer than their limits, loaded (a caption taken from a page),

@@ -197,6 +197,9 @@ TEST(ConvertFlags, FamiliesOfFlags) {
         {{"--filler", "none"}, "--filler takes nbsp or text, not 'none'"},
         {{"--indent-unit=tabs"}, "--indent-unit takes tab or spaces, not 'tabs'"},
         {{"--merge-cells=1"}, "--merge-cells takes no value"},
+        {{"--number-format", "English"}, "--number-format takes czech or english, not 'English'"},
+        {{"--no-number-format"}, "unknown option --no-number-format"},
+        {{"--english-numbers=1"}, "--english-numbers takes no value"},
         {{"--help=x"}, "--help takes no value"},
         {{"--table-attributes", longText}, "--table-attributes takes at most 100 characters"},
         {{"--filler-text", std::string(51, 'x')}, "--filler-text takes at most 50 characters"},
@@ -222,6 +225,47 @@ TEST(ConvertFlags, FamiliesOfFlags) {
     const Outcome longCaption = Convert({"--caption", std::string(5000, 'c')}, "a");
     EXPECT_EQ(longCaption.status, 2);
     EXPECT_LT(longCaption.err.size(), 200u) << longCaption.err;
+}
+
+// "Formát čísel" is a choice of two words; the flag it was before still
+// picks its English option, and its "--no-" form the Czech one, the last
+// option given winning as for any setting.
+TEST(ConvertFlags, NumberFormatChoiceTakesItsFormerFlag) {
+    const std::string table = "Item\tPrice\r\nBread\t1234.5\r\nTea\t-7,25\r\n";
+    const Strings numbers = {"--align", "LC", "--to", "utf-8"};
+    const auto run = [&](const Strings& more) {
+        Strings args = numbers;
+        args.insert(args.end(), more.begin(), more.end());
+        const Outcome outcome = Convert(args, table);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return outcome.out;
+    };
+    const std::string czech = run({});
+    const std::string english = run({"--number-format", "english"});
+    // Czech reads "-7,25" and leaves "1234.5"; English the other way round.
+    EXPECT_NE(czech.find("<td class=rsr>1234.5</td>"), std::string::npos) << czech;
+    EXPECT_NE(czech.find("<td class=rtr>\u22127,25</td>"), std::string::npos) << czech;
+    EXPECT_NE(english.find("<td class=rsr>1,234.5</td>"), std::string::npos) << english;
+    EXPECT_NE(english.find("<td class=rtr>-7,25</td>"), std::string::npos) << english;
+    const std::pair<Strings, const std::string*> cases[] = {
+        {{"--number-format", "czech"}, &czech},
+        {{"--number-format=english"}, &english},
+        {{"--english-numbers"}, &english},
+        {{"--no-english-numbers"}, &czech},
+        {{"--english-numbers", "--no-english-numbers"}, &czech},
+        {{"--number-format", "english", "--no-english-numbers"}, &czech},
+        {{"--english-numbers", "--number-format", "czech"}, &czech},
+        {{"--no-english-numbers", "--number-format", "english"}, &english},
+    };
+    for (const auto& [args, expected] : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        EXPECT_TRUE(run(args) == *expected) << "the same bytes";
+    }
+    // The choice is the row the flag was, kept under the same key.
+    const SettingDescriptor* setting = SettingWithOption("number-format");
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->key, "englishNumbers");
+    EXPECT_EQ(setting->kind, SettingKind::Choice);
 }
 
 TEST(ConvertFlags, GnuConventions) {
@@ -338,7 +382,7 @@ std::string ReadText(const std::string& path) {
 TEST(ConvertFlags, HelpManPageManualAndCompletionsListEveryOption) {
     // The window's own settings, which no conversion changes.
     const std::vector<std::string_view> windowOnly = {
-        "windowTop",       "windowLeft",    "windowWidth",  "windowHeight", "rows",     "columns",
+        "windowTop", "windowLeft", "windowWidth", "windowHeight", "rows", "columns",
         "columnTableRows", "previewBefore", "previewAfter", "fileEncoding", "htmlPaste",
         // The window's own output format: the converter's is its --format.
         "markdownOutput",
@@ -399,8 +443,8 @@ std::pair<std::string, int> RunShell(const std::string& command) {
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// The completions the build installs pass their shells' checks, and bash and
-// fish complete a flag, a flag's words and a file from them.
+// The completions the build installs pass their shells' checks, and bash,
+// zsh and fish complete a flag, a flag's words and a file from them.
 TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
     const std::string built = KALUPA_BUILD_DIR "/dist/completion.";
     EXPECT_EQ(ReadText(built + "bash"), CompletionScript(Shell::Bash));
@@ -426,6 +470,25 @@ TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
     EXPECT_NE(fish("--merge-c").find("--merge-cells\t"), std::string::npos);
     EXPECT_EQ(fish("--filler "),
               "nbsp\tthe filler of empty cells\ntext\tthe filler of empty cells\n");
+    // zsh completes only in its line editor: an interactive zsh in a
+    // pseudo-terminal, the completion on its fpath under its installed name,
+    // is given the line and a Tab, and says the words it offers.
+    TempDir functions;
+    std::filesystem::copy_file(built + "zsh", functions.file("_kalupa-convert"));
+    const auto zsh = [&](const std::string& line) {
+        const auto [words, status] =
+            RunShell("cd " KALUPA_SOURCE_DIR " && zsh -f " KALUPA_SOURCE_DIR
+                     "/tests/zsh_complete.zsh '" +
+                     functions.path() + "' 'kalupa-convert " + line + "'");
+        EXPECT_EQ(status, 0) << line;
+        return words;
+    };
+    EXPECT_EQ(zsh("--merge-c"), "--merge-cells\n");
+    EXPECT_EQ(zsh("--no-centre"), "--no-centre-table\n");
+    EXPECT_EQ(zsh("--number-format "), "czech\nenglish\n");
+    EXPECT_EQ(zsh("--number-format=e"), "english\n");
+    EXPECT_EQ(zsh("--tag-case "), "lower\nupper\n");
+    EXPECT_EQ(zsh("-o CHANGE"), "CHANGELOG.md\n");
 }
 
 }  // namespace

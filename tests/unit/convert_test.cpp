@@ -782,7 +782,7 @@ TEST(Convert, NumberColumnsAndWebOptions) {
         EXPECT_EQ(grid.out, run.out);
     }
     const Outcome english =
-        Convert({"--align", "LC", "--english-numbers", "--align-decimal", "--to", "utf-8"},
+        Convert({"--align", "LC", "--number-format", "english", "--align-decimal", "--to", "utf-8"},
                 "Item\tPrice\r\nBread\t1234.5\r\nButter\t-7\r\n");
     EXPECT_NE(english.out.find("<td class=rsr>1,234.5</td>"), std::string::npos) << english.out;
     EXPECT_NE(english.out.find("<td class=rtr>\u22127\u2008\u2007</td>"), std::string::npos);

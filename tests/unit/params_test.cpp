@@ -931,6 +931,37 @@ TEST(OwnSettingsOfTheDocument, DefaultsRoundTripAndOneLineTexts) {
     EXPECT_EQ(parsed.text("cellBreak"), "a\nb");
 }
 
+// "Formát čísel" was a flag and is a choice: the value an earlier release
+// kept under its key reads as the option it meant, a damaged one as the
+// default, and the choice is written back in the flag's own words.
+TEST(OwnSettingsOfTheDocument, NumberFormatReadsTheFlagItWas) {
+    const std::pair<const char*, int> stored[] = {
+        {"englishNumbers=1\n", 1},   {"englishNumbers=0\n", 0}, {"", 0},
+        {"englishNumbers=yes\n", 0}, {"englishNumbers=2\n", 0},
+    };
+    for (const auto& [file, choice] : stored) {
+        SCOPED_TRACE(file);
+        OwnSettings own;
+        own.Parse(file);
+        Document document;
+        const std::string before = own.Serialize();
+        ApplyOwnSettings(own, document);
+        EXPECT_EQ(document.choice(Setting(SettingKey::englishNumbers)), choice);
+        EXPECT_EQ(document.settings().englishNumbers, choice == 1);
+        StoreOwnSettings(document, own);
+        EXPECT_EQ(own.Serialize(), before) << "read, not changed: kept as it was";
+    }
+    for (const int choice : {1, 0}) {
+        OwnSettings own;
+        own.Parse("englishNumbers=1\n");
+        Document document;
+        ApplyOwnSettings(own, document);
+        document.setChoice(Setting(SettingKey::englishNumbers), choice);
+        StoreOwnSettings(document, own);
+        EXPECT_EQ(own.text("englishNumbers"), choice == 1 ? "1" : "0");
+    }
+}
+
 // The columns' alignment kept in the own settings file: given to the next
 // conversion with as many columns while the option is on, and forgotten,
 // its key gone, once it is off.
