@@ -112,6 +112,15 @@ inline const char* FindCellEnd(const char* from, const char* end) {
     return from;
 }
 
+// Where the next line starts, given `at`, the end FindCellEnd found of a
+// line's last cell: past its CR LF, CR or LF, or `end`.
+inline const char* PastLineBreak(const char* at, const char* end) {
+    if (at == end) {
+        return end;
+    }
+    return *at == '\r' && at + 1 < end && at[1] == '\n' ? at + 2 : at + 1;
+}
+
 // Where the next line break (CR or LF) of [from, end) is, `end` when there is
 // none.
 inline const char* FindLineBreak(const char* from, const char* end) {

@@ -229,9 +229,7 @@ std::vector<std::string> streamedDataLabels(const TextSource& source, const Text
                 p = cellEnd + 1;
                 continue;
             }
-            p = cellEnd == end                                                ? end
-                : *cellEnd == '\r' && cellEnd + 1 < end && cellEnd[1] == '\n' ? cellEnd + 2
-                                                                              : cellEnd + 1;
+            p = PastLineBreak(cellEnd, end);
             break;
         }
     }

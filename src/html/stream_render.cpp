@@ -404,9 +404,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                 p = cellEnd + 1;
                 continue;
             }
-            p = cellEnd == end                                                ? end
-                : *cellEnd == '\r' && cellEnd + 1 < end && cellEnd[1] == '\n' ? cellEnd + 2
-                                                                              : cellEnd + 1;
+            p = PastLineBreak(cellEnd, end);
             break;
         }
         for (; col <= columnCount; ++col) {
