@@ -123,11 +123,6 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$KALUPA_ROOT/tests/lsan.supp:print_suppressions=0"
-# The window asks for shared OpenGL contexts for its live preview; on X the
-# GL driver it loads leaks a little and is unloaded before the leak check,
-# past any suppression by name. The sanitizer build tests no preview, so
-# its windows go without OpenGL.
-export QT_XCB_GL_INTEGRATION=none
 sanitize_gui=ON
 if [ "${KALUPA_SANITIZE_GUI:-1}" = 0 ]; then
     sanitize_gui=OFF
@@ -137,7 +132,7 @@ step "build (sanitizers)" configure_and_build build-ci-asan \
 if [[ " ${failed[*]-} " != *" build (sanitizers) "* ]]; then
     step "ctest (sanitizers)" run_ctest build-ci-asan
 fi
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS QT_XCB_GL_INTEGRATION
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 # 3. Fuzzers, with clang (fuzz_build and fuzz_run are in lib.sh).
 step "build (fuzzers)" fuzz_build "$n"

@@ -5,12 +5,40 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <unistd.h>
 
+// Qt's own, exported by QtGui for Qt WebEngine: the context every later
+// OpenGL context shares its resources with.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace kalupa {
+namespace {
+
+// The engine draws through OpenGL contexts shared with one global context,
+// which Qt makes at the start only when asked to (Qt::AA_ShareOpenGLContexts):
+// that would cost every start of the window its OpenGL start. Made here, when
+// the preview is first shown, before the engine's first context. False
+// without OpenGL, where the engine cannot start and would end the program.
+bool ShareOpenGLContexts() {
+    if (qt_gl_global_share_context() != nullptr) {
+        return true;
+    }
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        delete context;
+        return false;
+    }
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}
+
+}  // namespace
 
 LivePreview::LivePreview(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -62,6 +90,11 @@ void LivePreview::start() {
     // program with it: as root, the one case, it runs without one.
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    if (!ShareOpenGLContexts()) {
+        failed_ = true;
+        say(QString::fromUtf8("Náhled nelze spustit: OpenGL není k dispozici."));
+        return;
     }
     using MakeView = QWidget* (*)(QWidget*);
     MakeView make = nullptr;

@@ -92,13 +92,6 @@ int RunKalupa(int argc, char** argv) {
     args.push_back(nullptr);
     int count = static_cast<int>(args.size()) - 1;
 
-    // The live preview's web engine, loaded as a module when it is first
-    // shown, draws through OpenGL contexts shared with the window's: they
-    // are only shared when asked for before the application is made. The
-    // batch mode shows no preview and is spared the OpenGL start.
-    if (!batch) {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
     QApplication app(count, args.data());
     // The batch mode is ended by a signal at once until it has set the
     // clipboard: nothing it does meanwhile may outlast the request, and
