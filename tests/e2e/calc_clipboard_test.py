@@ -11,30 +11,15 @@ usage: calc_clipboard_test.py KALUPA E2E_TOOL KALUPA_CONVERT
 
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
+from office import free_port, uno_python
 from xsession import SKIP, Checks, Display, need, processes_of, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def uno_python():
-    """A Python that can import LibreOffice's uno module, or None."""
-    for python in (sys.executable, "/usr/bin/python3"):
-        if python and os.path.exists(python) and subprocess.run(
-                [python, "-c", "import uno"], capture_output=True, timeout=60).returncode == 0:
-            return python
-    return None
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def children(pid):

@@ -13,12 +13,12 @@ usage: capture_partial_selections.py calc|chromium OUTPUT
 
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
+from office import free_port
 from xsession import Display, need, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,12 +59,6 @@ def clipboard(display, target):
 
 def offers_html(display):
     return b"text/html" in (clipboard(display, "TARGETS") or b"")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def capture_calc(display, work):

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from web_checks_test import DevTools
+from web_checks_test import DevTools, web_tools
 from xsession import SKIP, Checks
 
 PRICE_LIST = [
@@ -187,16 +187,10 @@ def check_commas(checks, chromium, work, page):
 
 def main():
     tool, converter, npm_dir = sys.argv[1:4]
-    chromium = sys.argv[4] if len(sys.argv) > 4 else (shutil.which("chromium") or
-                                                      "/usr/bin/chromium")
-    java = shutil.which("java")
-    vnu = os.path.join(npm_dir, "node_modules", "vnu-jar", "build", "dist", "vnu.jar")
-    axe = os.path.join(npm_dir, "node_modules", "axe-core", "axe.min.js")
-    for what, path in (("java", java), ("vnu.jar", vnu), ("axe-core", axe),
-                       ("Chromium", chromium)):
-        if not path or not os.path.exists(path):
-            print(f"SKIP: {what} is not installed (scripts/test.sh installs it)")
-            return SKIP
+    tools = web_tools(npm_dir, sys.argv[4] if len(sys.argv) > 4 else None)
+    if tools is None:
+        return SKIP
+    java, vnu, axe, chromium = tools
     axe_source = open(axe, encoding="utf-8").read()
     axe_run = (axe_source + ";\naxe.run(document).then(r => JSON.stringify(r.violations.map("
                "v => [v.id, v.nodes.map(n => n.target.join(' '))])))")

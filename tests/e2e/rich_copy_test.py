@@ -18,7 +18,6 @@ usage: rich_copy_test.py KALUPA E2E_TOOL KALUPA_CONVERT CLIPBOARD_PROBE
 import os
 import select
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -28,6 +27,7 @@ import json
 
 import html5lib
 
+from office import free_port, uno_python
 from xsession import SKIP, Checks, Display, need, processes_of, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -85,20 +85,6 @@ def serve_both(probe, display, text_path, html_path):
         stop(proc)
         return None
     return proc
-
-
-def uno_python():
-    for python in (sys.executable, "/usr/bin/python3"):
-        if python and os.path.exists(python) and subprocess.run(
-                [python, "-c", "import uno"], capture_output=True, timeout=60).returncode == 0:
-            return python
-    return None
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def check_flavours(checks, display, case, want_text):

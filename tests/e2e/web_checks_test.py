@@ -191,10 +191,10 @@ def axe_violations(chromium, axe_source, page, work):
         browser.close()
 
 
-def main():
-    tool, converter, npm_dir = sys.argv[1:4]
-    chromium = sys.argv[4] if len(sys.argv) > 4 else (shutil.which("chromium") or
-                                                      "/usr/bin/chromium")
+def web_tools(npm_dir, chromium=None):
+    """Java, the checker's vnu.jar, axe-core's script and Chromium, as the
+    test script installs them; None, said, when one is missing."""
+    chromium = chromium or shutil.which("chromium") or "/usr/bin/chromium"
     java = shutil.which("java")
     vnu = os.path.join(npm_dir, "node_modules", "vnu-jar", "build", "dist", "vnu.jar")
     axe = os.path.join(npm_dir, "node_modules", "axe-core", "axe.min.js")
@@ -202,7 +202,16 @@ def main():
                        ("Chromium", chromium)):
         if not path or not os.path.exists(path):
             print(f"SKIP: {what} is not installed (scripts/test.sh installs it)")
-            return SKIP
+            return None
+    return java, vnu, axe, chromium
+
+
+def main():
+    tool, converter, npm_dir = sys.argv[1:4]
+    tools = web_tools(npm_dir, sys.argv[4] if len(sys.argv) > 4 else None)
+    if tools is None:
+        return SKIP
+    java, vnu, axe, chromium = tools
     checks = Checks()
     work = tempfile.mkdtemp(prefix="kalupa-web-")
     try:
