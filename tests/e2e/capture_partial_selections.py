@@ -119,6 +119,9 @@ def capture_chromium(display, work):
 
 
 def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("calc", "chromium"):
+        print(__doc__)
+        return 2
     what, output = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="kalupa-capture-")
     try:
