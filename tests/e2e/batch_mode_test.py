@@ -12,7 +12,6 @@ usage: batch_mode_test.py KALUPA E2E_TOOL KALUPA_CONVERT CLIPBOARD_PROBE FIXTURE
 """
 
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -20,7 +19,7 @@ import sys
 import tempfile
 import uuid
 
-from xsession import Checks, Display, processes_of, stop, VERSION_LINE, wait_until
+from xsession import Checks, Display, processes_of, serve_both, stop, VERSION_LINE, wait_until
 
 TABLE = "Zboží\tCena\tPoznámka\r\nŽluťoučký kůň\t1 200\tpěl ďábelské ódy\r\nČaj\t35\t\r\n"
 MERGED = "Souhrn~\t\t\r\na\tb\t~\r\nc\t\td\r\n"
@@ -48,18 +47,6 @@ def convert_html(tool, params, html_path):
     run = subprocess.run([tool, "--params", params, "--input", "html", "--from", "utf-8", html_path],
                          capture_output=True, timeout=60, check=True)
     return run.stdout.decode("cp1250")
-
-
-def serve_both(probe, display, text_path, html_path):
-    """The probe offering the text and the HTML until another program takes
-    the clipboard; None when it did not start serving."""
-    proc = subprocess.Popen([probe, "--serve", text_path, html_path], env=display.env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    ready, _, _ = select.select([proc.stdout], [], [], 20)
-    if not ready or proc.stdout.readline().strip() != b"serving":
-        stop(proc)
-        return None
-    return proc
 
 
 def targets(display):

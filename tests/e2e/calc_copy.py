@@ -10,10 +10,8 @@ usage: calc_copy.py PORT new|again|block|quit
 """
 
 import sys
-import time
 
-import uno  # noqa: F401  (LibreOffice's bridge; its presence is the point)
-from com.sun.star.connection import NoConnectException
+from uno_bridge import connect, quit_office
 
 ROWS = [
     ["Ceník 2024", "", ""],
@@ -32,17 +30,18 @@ BLOCK_ROWS = [
 ]
 
 
-def connect(port):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    end = time.monotonic() + 60
-    while True:
-        try:
-            return resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
-        except NoConnectException:
-            if time.monotonic() > end:
-                raise
-            time.sleep(0.2)
+def new_sheet(desktop, rows, merged):
+    """A new Calc document whose first sheet holds `rows`, the ranges
+    `merged` merged; the document and the sheet."""
+    doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
+    sheet = doc.Sheets.getByIndex(0)
+    for r, row in enumerate(rows):
+        for c, text in enumerate(row):
+            if text:
+                sheet.getCellByPosition(c, r).setString(text)
+    for cells in merged:
+        sheet.getCellRangeByName(cells).merge(True)
+    return doc, sheet
 
 
 def main():
@@ -51,34 +50,12 @@ def main():
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     if what == "quit":
-        # Unsaved sheets would ask whether to save them.
-        documents = desktop.getComponents().createEnumeration()
-        while documents.hasMoreElements():
-            document = documents.nextElement()
-            document.setModified(False)
-            document.close(True)
-        try:
-            desktop.terminate()
-        except Exception:  # the bridge goes away with LibreOffice
-            pass
+        quit_office(desktop)
         return 0
     if what == "new":
-        doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
-        sheet = doc.Sheets.getByIndex(0)
-        for r, row in enumerate(ROWS):
-            for c, text in enumerate(row):
-                if text:
-                    sheet.getCellByPosition(c, r).setString(text)
-        sheet.getCellRangeByName("A1:C1").merge(True)
-        sheet.getCellRangeByName("C3:C4").merge(True)
+        doc, sheet = new_sheet(desktop, ROWS, ("A1:C1", "C3:C4"))
     elif what == "block":
-        doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, ())
-        sheet = doc.Sheets.getByIndex(0)
-        for r, row in enumerate(BLOCK_ROWS):
-            for c, text in enumerate(row):
-                if text:
-                    sheet.getCellByPosition(c, r).setString(text)
-        sheet.getCellRangeByName("B2:C3").merge(True)
+        doc, sheet = new_sheet(desktop, BLOCK_ROWS, ("B2:C3",))
     else:
         doc = desktop.getCurrentComponent()
         sheet = doc.Sheets.getByIndex(0)

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from web_checks_test import DevTools, web_tools
+from web_checks_test import DevTools, preview_page, web_tools
 from xsession import SKIP, Checks
 
 PRICE_LIST = [
@@ -66,22 +66,7 @@ def run(command, **kwargs):
 
 def make_page(tool, converter, work, name, rows, params_args, options):
     """The HTML5 preview page of `rows` converted with `options`."""
-    params = os.path.join(work, name + ".dat")
-    subprocess.run([tool, "params", params, *params_args], check=True, timeout=60)
-    table = "".join("\t".join(row) + "\n" for row in rows).encode("utf-8")
-    markup = run([converter, "--params", params, "--from", "utf-8", *options], input=table,
-                 check=True).stdout
-    output = os.path.join(work, name + ".out")
-    with open(output, "wb") as f:
-        f.write(markup)
-    env = dict(os.environ, TMPDIR=os.path.join(work, name))
-    env.pop("XDG_RUNTIME_DIR", None)
-    os.mkdir(env["TMPDIR"])
-    page = run([tool, "preview", params, output, "utf-8"], env=env, text=True,
-               check=True).stdout.strip()
-    kept = os.path.join(work, name + ".html")
-    shutil.copy(page, kept)
-    return kept
+    return preview_page(tool, converter, work, name, rows, params_args, options, "utf-8")
 
 
 def evaluate(chromium, work, page, width, expression):

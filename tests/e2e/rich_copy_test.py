@@ -16,7 +16,6 @@ usage: rich_copy_test.py KALUPA E2E_TOOL KALUPA_CONVERT CLIPBOARD_PROBE
 """
 
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -28,7 +27,7 @@ import json
 import html5lib
 
 from office import free_port, uno_python
-from xsession import SKIP, Checks, Display, need, processes_of, stop, wait_until
+from xsession import SKIP, Checks, Display, need, processes_of, serve_both, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NS = "{http://www.w3.org/1999/xhtml}"
@@ -75,16 +74,6 @@ def grid(markup):
 def shape(rows):
     """The rows without the alignment."""
     return [[cell[:3] for cell in row] for row in rows]
-
-
-def serve_both(probe, display, text_path, html_path):
-    proc = subprocess.Popen([probe, "--serve", text_path, html_path], env=display.env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    ready, _, _ = select.select([proc.stdout], [], [], 20)
-    if not ready or proc.stdout.readline().strip() != b"serving":
-        stop(proc)
-        return None
-    return proc
 
 
 def check_flavours(checks, display, case, want_text):

@@ -61,12 +61,19 @@ def run(command, **kwargs):
 def make_page(tool, converter, work, name, params_args, options, encoding, table=PRICE_LIST):
     """The page the window's Test writes for `table` (the price list): a
     parameter file from `params_args`, the converter's markup with
-    `options`."""
-    params = os.path.join(work, name + ".dat")
-    subprocess.run([tool, "params", params, *params_args], check=True, timeout=60)
+    `options`. Without --escape, the cells lose the characters that would
+    be markup."""
     rows = table if "--escape" in options else [
         [cell.replace("<", "").replace(">", "").replace("&", "a") for cell in row]
         for row in table]
+    return preview_page(tool, converter, work, name, rows, params_args, options, encoding)
+
+
+def preview_page(tool, converter, work, name, rows, params_args, options, encoding):
+    """The page the window's Test writes for `rows` converted with `options`
+    under a parameter file from `params_args`, kept in `work`."""
+    params = os.path.join(work, name + ".dat")
+    subprocess.run([tool, "params", params, *params_args], check=True, timeout=60)
     text = "".join("\t".join(row) + "\n" for row in rows).encode("utf-8")
     markup = run([converter, "--params", params, "--from", "utf-8", *options], input=text,
                  check=True).stdout

@@ -9,26 +9,12 @@ usage: writer_paste.py PORT paste OUT | PORT quit
 """
 
 import sys
-import time
 
 import uno
 from com.sun.star.beans import PropertyValue
-from com.sun.star.connection import NoConnectException
+from uno_bridge import connect, quit_office
 
 ADJUST = {0: "left", 1: "right", 2: "block", 3: "center", 4: "stretch"}
-
-
-def connect(port):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-    end = time.monotonic() + 60
-    while True:
-        try:
-            return resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
-        except NoConnectException:
-            if time.monotonic() > end:
-                raise
-            time.sleep(0.2)
 
 
 def prop(name, value):
@@ -44,15 +30,7 @@ def main():
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     if what == "quit":
-        documents = desktop.getComponents().createEnumeration()
-        while documents.hasMoreElements():
-            document = documents.nextElement()
-            document.setModified(False)
-            document.close(True)
-        try:
-            desktop.terminate()
-        except Exception:  # the bridge goes away with LibreOffice
-            pass
+        quit_office(desktop)
         return 0
     doc = desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, ())
     dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", ctx)

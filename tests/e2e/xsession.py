@@ -1,6 +1,7 @@
 """A private X display for one end-to-end test, and the clipboard on it."""
 
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -81,6 +82,18 @@ class Display:
         if result.returncode != 0:
             return None
         return result.stdout.decode("utf-8")
+
+
+def serve_both(probe, display, text_path, html_path):
+    """The clipboard probe offering the text and the HTML until another
+    program takes the clipboard; None when it did not start serving."""
+    proc = subprocess.Popen([probe, "--serve", text_path, html_path], env=display.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    ready, _, _ = select.select([proc.stdout], [], [], 20)
+    if not ready or proc.stdout.readline().strip() != b"serving":
+        stop(proc)
+        return None
+    return proc
 
 
 def stop(proc):
