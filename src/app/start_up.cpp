@@ -139,7 +139,7 @@ int RunKalupa(int argc, char** argv) {
     // main thread no longer makes, and the main thread waits for that thread.
     // Everything is saved and handed over by now, so the program ends without
     // that teardown.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (CurrentPlatformClipboard().teardownMayHang()) {
         std::fflush(nullptr);
         ::_exit(code);
     }

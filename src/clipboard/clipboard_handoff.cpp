@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "clipboard/clipboard_memory.h"
-#include "clipboard/wayland/wayland_clipboard.h"
+#include "clipboard/platform_clipboard.h"
+#include "clipboard/x11/x11_platform_clipboard.h"
 
 extern char** environ;
 
@@ -177,8 +178,8 @@ std::string AwaitReport(int fd, const std::atomic<bool>& stop) {
     return report.empty() ? "program na pozadí skončil, aniž převzal schránku" : report;
 }
 
-// Starts the executable again as a clipboard server for `platform` ("xcb" or
-// "wayland"), detached: in a session of its own, its parent already gone,
+// Starts the executable again as a clipboard server for the Qt `platform`
+// (PlatformClipboard::serverPlatform), detached: in a session of its own, its parent already gone,
 // standard streams on /dev/null. Returns once the server owns the clipboard
 // ("") or has given up (why).
 std::string StartServer(const ClipboardMemory& memory, const std::string& platform,
@@ -254,17 +255,7 @@ std::string StartServer(const ClipboardMemory& memory, const std::string& platfo
 // The platform whose clipboard a server can keep: "" where the clipboard
 // outlives its owner (offscreen and other platforms).
 std::string ServedPlatform() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return {};
-    }
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb")) {
-        return "xcb";
-    }
-    if (platform.startsWith(QLatin1String("wayland"))) {
-        return "wayland";
-    }
-    return {};
+    return std::string(CurrentPlatformClipboard().serverPlatform());
 }
 
 // The executable the server is started from, by its name (the copy kept
@@ -322,7 +313,7 @@ constexpr qsizetype kCompositorCopyLimit = qsizetype{4} << 20;
 bool cutCopyFeared = false;
 
 void LeaveNoCutCopy() {
-    if (ServedPlatform() != "wayland") {
+    if (!CurrentPlatformClipboard().mayKeepCutCopy()) {
         return;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -390,54 +381,6 @@ private:
     bool hidden_ = false;
 };
 
-// In a Wayland session (XWayland), the X clipboard reaches Wayland programs
-// only as far as the compositor passes it on: KWin passes it while an X11
-// window is active, and a Wayland paste of what it passed on before waits for
-// an X window that has gone. Where data-control lets it, the X11 server takes
-// the Wayland clipboard too, with the same text, and serves it until a text
-// copied there (by a Wayland program, or an X program the compositor passes
-// on) takes its place, whatever becomes of the X clipboard meanwhile (the
-// compositor may take that over to pass Wayland's on).
-class WaylandCopy {
-public:
-    WaylandCopy(std::string_view text, std::string_view html) {
-        const char* display = std::getenv("WAYLAND_DISPLAY");
-        if (display == nullptr || display[0] == '\0') {
-            return;
-        }
-        wayland_ = std::make_unique<WaylandClipboard>();
-        if (!wayland_->connected() || !wayland_->dataControl() || !wayland_->own(text, html)) {
-            wayland_.reset();
-            return;
-        }
-        thread_ = std::thread([this] {
-            if (wayland_->serve(stop_)) {
-                lost_ = true;
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [] { QCoreApplication::quit(); },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
-    ~WaylandCopy() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-    WaylandCopy(const WaylandCopy&) = delete;
-    WaylandCopy& operator=(const WaylandCopy&) = delete;
-
-    // The Wayland clipboard is still this server's.
-    bool owns() const { return wayland_ != nullptr && !lost_; }
-
-private:
-    std::unique_ptr<WaylandClipboard> wayland_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> lost_{false};
-    std::thread thread_;
-};
-
 }  // namespace
 
 int RunClipboardServerIfAsked(int argc, char** argv) {
@@ -463,38 +406,16 @@ int RunClipboardServerIfAsked(int argc, char** argv) {
         Report(readyFd, "text pro schránku se nepodařilo předat");
         return 1;
     }
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM");
-        platform != nullptr && std::string_view(platform) == "wayland") {
-        WaylandClipboard wayland;
-        if (!wayland.own(handed.text, handed.html)) {
-            Report(readyFd, wayland.error());
-            return 1;
-        }
-        Report(readyFd, std::string_view(&kOwned, 1));
-        wayland.serve();
-        return 0;
-    }
-    QGuiApplication app(argc, argv);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    // The text and the HTML are held once, in the memory file the program
-    // wrote them into: every request is answered from its mapping.
-    QMimeData* data = Utf8TextMimeData(
-        QByteArray::fromRawData(handed.text.data(), static_cast<qsizetype>(handed.text.size())),
-        QByteArray::fromRawData(handed.html.data(), static_cast<qsizetype>(handed.html.size())));
-    clipboard->setMimeData(data);
-    if (!clipboard->ownsClipboard()) {
-        Report(readyFd, "X server nepřijal nový obsah schránky");
-        return 1;
-    }
-    const WaylandCopy wayland(handed.text, handed.html);
-    Report(readyFd, std::string_view(&kOwned, 1));
-    QObject::connect(
-        clipboard, &QClipboard::changed, &app, [clipboard, &wayland](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard() && !wayland.owns()) {
-                QCoreApplication::quit();
-            }
-        });
-    return app.exec();
+    // The program that started this server named the platform; a server
+    // started without one serves through Qt on the platform Qt chooses, as
+    // on X11.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const PlatformClipboard& server = platform != nullptr && platform[0] != '\0'
+                                          ? PlatformClipboardFor(platform)
+                                          : X11PlatformClipboard();
+    return server.serve(argc, argv, handed.text, handed.html, [readyFd](std::string_view why) {
+        Report(readyFd, why.empty() ? std::string_view(&kOwned, 1) : why);
+    });
 }
 
 QMimeData* Utf8TextMimeData(const QByteArray& utf8, const QByteArray& html) {
@@ -591,7 +512,7 @@ void ForgoClipboardHandOff() {
 }
 
 void KeepClipboardThroughClose(QObject* window) {
-    if (ServedPlatform() == "wayland") {
+    if (CurrentPlatformClipboard().offerGoesWithWindow()) {
         new ClipboardAtClose(window);
     }
 }

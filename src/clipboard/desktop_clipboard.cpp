@@ -12,10 +12,9 @@
 
 #include "clipboard/clipboard_handoff.h"
 #include "clipboard/clipboard_memory.h"
+#include "clipboard/platform_clipboard.h"
 #include "clipboard/transfer_clock.h"
-#include "clipboard/wayland/wayland_clipboard.h"
-#include "clipboard/x11/x11_selection_reader.h"
-#include "html/generator_input.h"
+#include "document/size_limits.h"
 #include "platform/cp1250.h"
 #include "platform/parallel_for.h"
 #include "qt_text/qt_text.h"
@@ -63,14 +62,6 @@ void writeUtf8InParts(std::string_view text, char* out) {
     });
 }
 
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-bool OnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 ClipboardError Unreadable(const std::string& reason) {
     return ClipboardError(
         fromQString(QString::fromStdString("Schránku nelze přečíst: " + reason + ".")));
@@ -85,24 +76,17 @@ ClipboardContent ContentOf(const std::string& text, const std::string& html) {
 }
 
 ClipboardContent ReadClipboard(ClipboardUse use, bool withHtml) {
-    std::string text;
-    std::string html;
-    if (use == ClipboardUse::Unattended && OnWayland()) {
-        WaylandClipboard wayland;
-        if (!wayland.read(text, withHtml ? &html : nullptr, kMaxInputBytes)) {
-            throw Unreadable(wayland.error());
-        }
-        return ContentOf(text, html);
-    }
     QClipboard* clipboard = QGuiApplication::clipboard();
-    // Another program's X clipboard is read by a reader of its own, bounded in
-    // time and size: Qt's gives up silently after a few seconds, with an
-    // empty text that looks like an empty clipboard, and reads without limit.
-    // What the program itself holds Qt answers without asking the server.
-    if (OnX11() && !clipboard->ownsClipboard()) {
-        X11SelectionReader x11;
-        if (!x11.read(text, withHtml ? &html : nullptr, kMaxInputBytes)) {
-            throw Unreadable(x11.error());
+    // Another program's clipboard is read by the platform's reader, bounded
+    // in time and size. What the program itself holds Qt answers without
+    // asking the server or the compositor.
+    const PlatformClipboard& platform = CurrentPlatformClipboard();
+    if (platform.readsOthers(use) && !clipboard->ownsClipboard()) {
+        std::string text;
+        std::string html;
+        std::string why;
+        if (!platform.read(text, withHtml ? &html : nullptr, kMaxInputBytes, why)) {
+            throw Unreadable(why);
         }
         return ContentOf(text, html);
     }

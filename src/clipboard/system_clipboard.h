@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "clipboard/platform_clipboard.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
 
@@ -27,17 +28,13 @@ public:
     using Error::Error;
 };
 
-// Who reaches the clipboard: the user in the window, which has the keyboard
-// focus when a command runs, or the batch mode, whose window is not even
-// mapped when it reads and sets the clipboard.
-enum class ClipboardUse { Window, Unattended };
-
-// The clipboard's plain text; "" when it holds no text. A Wayland compositor
-// hands the clipboard to focused windows only, so the batch mode reads it
-// through WaylandClipboard there; on X11 another program's clipboard is read
-// by X11SelectionReader. Both bound the read (transfer_clock.h): a few seconds
+// The clipboard's plain text; "" when it holds no text. Another program's
+// clipboard is read by the platform's backend where Qt's reading would not
+// do (platform_clipboard.h): on X11 by X11SelectionReader, in the batch mode
+// on Wayland by WaylandClipboard, as a compositor hands the clipboard to
+// focused windows only. Both bound the read (transfer_clock.h): a few seconds
 // without a byte from the program that holds the clipboard, two minutes in
-// all, and kMaxInputBytes (html/generator_input.h), the largest text any
+// all, and kMaxInputBytes (document/size_limits.h), the largest text any
 // table within the limits comes from. Throws ClipboardError when the
 // clipboard cannot be read, past a limit too, or does not fit into the memory.
 QString ClipboardText(ClipboardUse use);

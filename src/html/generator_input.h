@@ -7,20 +7,13 @@
 #include "document/column_table.h"
 #include "document/document.h"
 #include "document/settings.h"
+#include "document/size_limits.h"
 #include "html/generator.h"
 
 namespace kalupa {
 
-// The largest markup a run may produce: 1 GiB. The window holds the markup,
-// its line index and, while copying, a Unicode copy twice its size; beyond
-// this a run would cost gigabytes before anyone could use its output.
-inline constexpr std::uint64_t kMaxOutputBytes = std::uint64_t{1} << 30;
-
-// The largest input whose markup can stay within kMaxOutputBytes: every byte
-// of a cell's text reaches the markup, and each cell and line costs more
-// markup than its separator, except a merged "~" cell with its tab. The
-// converter refuses a larger file or stream, the window a larger clipboard.
-inline constexpr std::size_t kMaxInputBytes = kMaxOutputBytes + 2 * kMaxConvertedCells;
+// The limits kMaxOutputBytes and kMaxInputBytes are the document's
+// (document/size_limits.h); the generator holds a run to them.
 
 // What the conversion to markup reads, taken from a document (or its three
 // parts, which must outlive the result). Throws Error("Tabulka je příliš

@@ -98,6 +98,9 @@ struct WaylandClipboard::State {
     wl_data_device* dataDevice = nullptr;
     xdg_wm_base* wmBase = nullptr;
     zwlr_data_control_manager_v1* controlManager = nullptr;
+    // Whether a focused 1x1 window may reach the clipboard where data-control
+    // does not.
+    bool windowAllowed = true;
     zwlr_data_control_device_v1* controlDevice = nullptr;
     bool ready = false;  // a data device exists and, without data-control, has the focus
 
@@ -471,6 +474,9 @@ bool WaylandClipboard::State::prepare() {
         ready = error.empty();
         return ready;
     }
+    if (!windowAllowed) {
+        return fail("kompozitor nenabízí data-control");
+    }
     if (dataManager == nullptr) {
         return fail("kompozitor nenabízí schránku");
     }
@@ -499,8 +505,9 @@ std::string CompositorUnreachable(const std::string& waylandDisplay) {
                                   : "kompozitor Waylandu „" + waylandDisplay + "“ není dostupný";
 }
 
-WaylandClipboard::WaylandClipboard() : state_(std::make_unique<State>()) {
+WaylandClipboard::WaylandClipboard(WaylandReach reach) : state_(std::make_unique<State>()) {
     State& s = *state_;
+    s.windowAllowed = reach == WaylandReach::AnyWay;
     s.display = wl_display_connect(nullptr);
     if (s.display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -570,10 +577,6 @@ WaylandClipboard::~WaylandClipboard() {
 
 bool WaylandClipboard::connected() const {
     return state_->display != nullptr && state_->error.empty();
-}
-
-bool WaylandClipboard::dataControl() const {
-    return state_->controlManager != nullptr;
 }
 
 const std::string& WaylandClipboard::error() const {

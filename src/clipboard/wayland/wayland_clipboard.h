@@ -24,18 +24,21 @@ namespace kalupa {
 // empty when it is not set): one line, UTF-8.
 std::string CompositorUnreachable(const std::string& waylandDisplay);
 
+// How the clipboard may be reached: through data-control or else a focused
+// 1x1 window, or through data-control alone, where a window would be out of
+// place (a copy beside the X clipboard, which has no window of its own).
+enum class WaylandReach { AnyWay, DataControlOnly };
+
 // Texts are UTF-8. Failures leave a one-line reason in error().
 class WaylandClipboard {
 public:
     // Connects to the compositor that WAYLAND_DISPLAY names.
-    WaylandClipboard();
+    explicit WaylandClipboard(WaylandReach reach = WaylandReach::AnyWay);
     ~WaylandClipboard();
     WaylandClipboard(const WaylandClipboard&) = delete;
     WaylandClipboard& operator=(const WaylandClipboard&) = delete;
 
     bool connected() const;
-    // Whether the clipboard is reached through data-control (no window).
-    bool dataControl() const;
     const std::string& error() const;
 
     // The clipboard's text into `text`: "" when the clipboard is empty or holds
@@ -45,7 +48,8 @@ public:
     // for too long (transfer_clock.h), or its text passes `maxBytes`.
     bool read(std::string& text, std::string* html, std::size_t maxBytes);
     // Makes `text` the clipboard's content, served by this connection. False
-    // when the compositor has not made it the clipboard.
+    // when the compositor has not made it the clipboard, or offers no
+    // data-control to a connection that may reach it only so.
     bool own(std::string text);
     // The same for bytes the caller keeps, unchanged, until serve() returns;
     // with `html`, offered as text/html beside the text.
