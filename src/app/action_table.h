@@ -24,8 +24,10 @@ struct MenuItem {
     // UTF-8, its accelerator letter after "&" (unique within its menu);
     // nullptr for a separator.
     const char* caption;
-    QKeyCombination key;                   // the shortcut; an empty combination for none
-    void (MainWindow::*slot)();            // the window's event method; nullptr for a menu
+    QKeyCombination key;  // the shortcut; an empty combination for none
+    // The window's event method; nullptr for a menu, and for an item that
+    // is the control of a setting (bound by SettingsBinding).
+    void (MainWindow::*slot)();
     MenuPlace opens = MenuPlace::MenuBar;  // for a drop-down menu: which one
     bool checkable = false;                // the checkable items of one menu exclude each other
 };

@@ -76,7 +76,7 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
     setUpCellsTab();
     setUpColumnsTab();
     binding_ = new SettingsBinding(
-        *this, document_, SettingPlace::MainForm,
+        *this, document_, {SettingPlace::MainForm, SettingPlace::FileMenu},
         [this](const std::function<void()>& edit) { guarded(edit); }, this);
     setUpCountFields();
     setUpUndoHistory();
@@ -119,7 +119,7 @@ void MainWindow::buildMenus() {
             continue;
         }
         const QString caption = QString::fromUtf8(item.caption);
-        if (item.slot == nullptr) {
+        if (item.opens != MenuPlace::MenuBar) {
             auto* menu = new QMenu(caption, this);
             menu->setObjectName(name);
             menu->menuAction()->setObjectName(name + QStringLiteral("Action"));
@@ -142,7 +142,9 @@ void MainWindow::buildMenus() {
             }
             group->addAction(action);
         }
-        connect(action, &QAction::triggered, this, item.slot);
+        if (item.slot != nullptr) {
+            connect(action, &QAction::triggered, this, item.slot);
+        }
         addAction(action);
         if (item.place == MenuPlace::MenuBar) {
             menuBar()->addAction(action);

@@ -94,8 +94,6 @@ public:
     void saveMarkupAs();
     void loadParameterFileFrom();
     void editTableOptions();
-    void useWindows1250Files();
-    void useUtf8Files();
     void runAllSteps();
     void closeWithoutSaving();
     void closeWindow();
@@ -237,7 +235,7 @@ private:
     void fitCellColumns();
     void syncColumnsView();
     void setCaption(const QString& caption);
-    // Checks the menu item of the current file encoding.
+    // Shows the output as a file of the current encoding holds it.
     void showFileEncoding();
     // Brings bounds from a parameter file that do not fit a screen into one.
     void fitIntoScreen();

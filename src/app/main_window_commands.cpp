@@ -758,18 +758,8 @@ void MainWindow::loadParameterFileFrom() {
 
 // --- file encoding -------------------------------------------------------------
 
+// The menu's items are the setting's controls (SettingsBinding); the output
+// shows what Save writes and copies what F8 copies.
 void MainWindow::showFileEncoding() {
-    const bool utf8 = document_.settings().fileEncoding == TextEncoding::Utf8;
-    findChild<QAction*>(QStringLiteral("mmSouKodovaniUtf8"))->setChecked(utf8);
-    findChild<QAction*>(QStringLiteral("mmSouKodovaniWin1250"))->setChecked(!utf8);
-    // The output shows what Save writes and copies what F8 copies.
-    form_.output->showAsUtf8File(utf8);
-}
-
-void MainWindow::useWindows1250Files() {
-    document_.setChoice(Setting(SettingKey::fileEncoding), 0);
-}
-
-void MainWindow::useUtf8Files() {
-    document_.setChoice(Setting(SettingKey::fileEncoding), 1);
+    form_.output->showAsUtf8File(document_.settings().fileEncoding == TextEncoding::Utf8);
 }

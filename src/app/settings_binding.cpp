@@ -1,11 +1,13 @@
 #include "app/settings_binding.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/length_validator.h"
 #include "app/plain_text.h"
@@ -44,11 +46,13 @@ void setChecked(QAbstractButton* button, bool on) {
 
 }  // namespace
 
-SettingsBinding::SettingsBinding(QWidget& form, Document& document, SettingPlace place, Guard guard,
+SettingsBinding::SettingsBinding(QWidget& form, Document& document,
+                                 std::initializer_list<SettingPlace> places, Guard guard,
                                  QObject* parent)
     : QObject(parent), form_(form), document_(document), guard_(std::move(guard)) {
     for (const SettingDescriptor& setting : SettingsTable()) {
-        if (setting.place != place || setting.control.empty()) {
+        if (std::find(places.begin(), places.end(), setting.place) == places.end() ||
+            setting.control.empty()) {
             continue;
         }
         QObject* control = form_.findChild<QObject*>(nameOf(setting.control));
@@ -119,22 +123,28 @@ void SettingsBinding::bind(const Bound& b) {
             break;
         }
         case SettingKind::Choice: {
+            // The button or menu item turned on decides; the other one's
+            // turning off follows.
+            const auto choose = [this, &setting](int choice) {
+                return [this, &setting, choice](bool on) {
+                    if (on) {
+                        write([this, &setting, choice] { document_.setChoice(setting, choice); });
+                    }
+                };
+            };
             auto* first = qobject_cast<QAbstractButton*>(b.control);
             auto* second = qobject_cast<QAbstractButton*>(b.second);
-            if (first == nullptr || second == nullptr) {
+            if (first != nullptr && second != nullptr) {
+                connect(first, &QAbstractButton::toggled, this, choose(0));
+                connect(second, &QAbstractButton::toggled, this, choose(1));
                 return;
             }
-            // The button turned on decides; the other one's turning off follows.
-            connect(first, &QAbstractButton::toggled, this, [this, &setting](bool on) {
-                if (on) {
-                    write([this, &setting] { document_.setChoice(setting, 0); });
-                }
-            });
-            connect(second, &QAbstractButton::toggled, this, [this, &setting](bool on) {
-                if (on) {
-                    write([this, &setting] { document_.setChoice(setting, 1); });
-                }
-            });
+            auto* firstItem = qobject_cast<QAction*>(b.control);
+            auto* secondItem = qobject_cast<QAction*>(b.second);
+            if (firstItem != nullptr && secondItem != nullptr) {
+                connect(firstItem, &QAction::toggled, this, choose(0));
+                connect(secondItem, &QAction::toggled, this, choose(1));
+            }
             break;
         }
     }
@@ -187,10 +197,18 @@ void SettingsBinding::show(const SettingDescriptor& setting) {
             case SettingKind::Choice: {
                 auto* first = qobject_cast<QAbstractButton*>(b.control);
                 auto* second = qobject_cast<QAbstractButton*>(b.second);
+                const int choice = document_.choice(setting);
                 if (first != nullptr && second != nullptr) {
-                    const int choice = document_.choice(setting);
                     setChecked(first, choice == 0);
                     setChecked(second, choice == 1);
+                }
+                auto* firstItem = qobject_cast<QAction*>(b.control);
+                auto* secondItem = qobject_cast<QAction*>(b.second);
+                if (firstItem != nullptr && secondItem != nullptr) {
+                    // The item turned on first: its exclusive group turns the
+                    // other one off.
+                    (choice == 0 ? firstItem : secondItem)->setChecked(true);
+                    (choice == 0 ? secondItem : firstItem)->setChecked(false);
                 }
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "document/settings_table.h"
@@ -13,8 +14,9 @@ namespace kalupa {
 class Document;
 
 // Binds the controls of a form to a document's settings, through the settings
-// table: each control named by a descriptor of `place` shows the setting and
-// writes the user's edits into the document. The binding also gives the
+// table: each control named by a descriptor of one of `places` shows the
+// setting and writes the user's edits into the document (a choice's two
+// controls are buttons, or checkable menu items). The binding also gives the
 // controls their input limits, the digits-only key filter and the tooltips.
 //
 // A setter that fails (a count that is no whole number) goes to `guard`,
@@ -24,8 +26,8 @@ class SettingsBinding : public QObject {
 public:
     using Guard = std::function<void(const std::function<void()>&)>;
 
-    SettingsBinding(QWidget& form, Document& document, SettingPlace place, Guard guard,
-                    QObject* parent = nullptr);
+    SettingsBinding(QWidget& form, Document& document, std::initializer_list<SettingPlace> places,
+                    Guard guard, QObject* parent = nullptr);
 
     // Shows the document's value of `setting` in its control, if it has one
     // here. The control's own edit is not written back.

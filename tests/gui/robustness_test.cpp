@@ -168,7 +168,7 @@ private slots:
         f->start();
         QCOMPARE(f->edit("eJine")->text(), QStringLiteral("<P>"));
         QVERIFY(f->messages.isEmpty());
-        f->window->useUtf8Files();  // a change the own settings file would keep
+        f->action("mmSouKodovaniUtf8")->trigger();  // a change the own settings file would keep
         f->close();
         QCOMPARE(paramLines(f->paramPath())[39], QByteArray("<P>"));
         struct stat st {};
@@ -188,7 +188,7 @@ private slots:
         writeAll(bak, "a good backup");
         QFile(f->paramPath()).setPermissions(QFileDevice::ReadOwner);
         f->start();
-        f->window->useUtf8Files();
+        f->action("mmSouKodovaniUtf8")->trigger();
         f->close();
         QCOMPARE(readAll(bak), QByteArray("a good backup"));
         QCOMPARE(paramLines(f->paramPath())[7], QByteArray("x"));
