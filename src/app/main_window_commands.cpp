@@ -1,5 +1,5 @@
 // The main window's commands that move text in and out: the clipboard, text and
-// HTML files, the generator, the test page, the help files, the about window
+// HTML files, the generator, the preview page, the help files, the about window
 // and the parameter file.
 #include <QAbstractButton>
 #include <QApplication>
@@ -429,7 +429,7 @@ void MainWindow::saveMarkupAs() {
     });
 }
 
-// --- test page, help, about --------------------------------------------------
+// --- preview page, help, about -----------------------------------------------
 
 void MainWindow::openPreview() {
     guarded([this] {

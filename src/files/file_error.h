@@ -5,7 +5,7 @@
 
 #include "platform/error.h"
 
-// The errors of the file commands and the test page, worded for the user.
+// The errors of the file commands and the preview page, worded for the user.
 namespace kalupa {
 
 enum class FileAction { Read, Create, Write };

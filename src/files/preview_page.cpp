@@ -61,7 +61,7 @@ int OpenPrivateDirectory(const std::string& path, bool exactMode, std::string& r
 }
 
 // The page's directory, opened and checked; `dir` receives its path.
-int OpenTestPageDirectory(std::string& dir) {
+int OpenPreviewPageDirectory(std::string& dir) {
     std::string reason;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime != nullptr && runtime[0] == '/') {
@@ -147,13 +147,13 @@ std::string PreviewPageBytes(std::string_view before, std::string_view output,
 
 std::string PreviewPageDirectory() {
     std::string dir;
-    ::close(OpenTestPageDirectory(dir));
+    ::close(OpenPreviewPageDirectory(dir));
     return dir;
 }
 
 std::string WritePreviewPage(std::string_view pageBytes) {
     std::string dir;
-    ::close(OpenTestPageDirectory(dir));
+    ::close(OpenPreviewPageDirectory(dir));
     const std::string page = dir + "/" + kPreviewPageName;
     // The page replaces whatever stands at its path, a planted link included,
     // whose target is never touched; readable by the user only.

@@ -5,7 +5,7 @@
 
 #include "platform/text_encoding.h"
 
-// The browser test page: the markup wrapped in the user's texts before and
+// The browser preview page: the markup wrapped in the user's texts before and
 // after it, written as "kalupa.html" for the browser to open.
 namespace kalupa {
 

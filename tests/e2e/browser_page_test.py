@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The test page in a real browser: markup of a grid with merged cells is
+"""The preview page in a real browser: markup of a grid with merged cells is
 written by WritePreviewPage between a text before and a text after the table,
 headless Chromium loads it, and the DOM it builds has the grid's rows, cells
 and colspans, with the Czech letters intact. Pages without a charset of their

@@ -7,11 +7,11 @@
 //       UTF-8, "\n" for a line break); preset=html5 applies that preset
 //       where it stands among them.
 //   e2e_tool preview PARAMS OUTPUT [ENCODING]
-//       writes the test page of the markup in OUTPUT between the test texts of
+//       writes the preview page of the markup in OUTPUT between the test texts of
 //       the parameter file PARAMS, as the window's Test does, and prints its
 //       full path.
 //   e2e_tool page BEFORE OUTPUT AFTER [ENCODING]
-//       writes the test page from the three files (their bytes as they are)
+//       writes the preview page from the three files (their bytes as they are)
 //       as the window does in ENCODING (windows-1250, the default, or utf-8)
 //       and prints the page's full path.
 #include <iostream>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A table as a spreadsheet copies it, in a real browser: kalupa-convert reads
 its quoted multi-line cell whole, escapes the markup characters of the cell
-texts and writes a caption; headless Chromium loads the test page, and the DOM
+texts and writes a caption; headless Chromium loads the preview page, and the DOM
 it builds has the spreadsheet's rows and cells, the caption, the line break
 inside the cell, and "a < b" as text.
 

@@ -1,5 +1,5 @@
 // The help items and the about window shown from the menu; the desktop's
-// opener failing on a help file or the test page.
+// opener failing on a help file or the preview page.
 #include <QLabel>
 #include <QTimer>
 #include <QUrl>

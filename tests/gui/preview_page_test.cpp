@@ -1,10 +1,10 @@
-// The browser test page: its exact bytes and the hand-over to the shell.
+// The browser preview page: its exact bytes and the hand-over to the shell.
 #include <QFile>
 #include <QPlainTextEdit>
 
 #include "gui_support.h"
 
-class TestPageTest : public QObject {
+class PreviewPageTest : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> f;
 
@@ -123,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPageTest)
+QTEST_MAIN(PreviewPageTest)
 #include "preview_page_test.moc"

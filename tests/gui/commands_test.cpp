@@ -1,5 +1,5 @@
 // The commands of the window that reach outside the core: whole-file reading
-// and writing, the test page and its private directory, the help files and
+// and writing, the preview page and its private directory, the help files and
 // the about window.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -221,22 +221,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     "nelze zapsat", "není volné místo"}),
     [](const ::testing::TestParamInfo<FileErrorCase>& p) { return std::string(p.param.name); });
 
-// ---------------------------------------------------------------- test page
+// ------------------------------------------------------------- preview page
 
 struct PageTextCase {
     const char* name;
     std::string before, output, after, page;
 };
 
-class TestPageTextCases : public ::testing::TestWithParam<PageTextCase> {};
+class PreviewPageTextCases : public ::testing::TestWithParam<PageTextCase> {};
 
-TEST_P(TestPageTextCases, JoinsDirectlyAndMakesEveryBreakCrLf) {
+TEST_P(PreviewPageTextCases, JoinsDirectlyAndMakesEveryBreakCrLf) {
     const PageTextCase& c = GetParam();
     EXPECT_EQ(kalupa::PreviewPageText(c.before, c.output, c.after), c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TestPageTextCases,
+    Cases, PreviewPageTextCases,
     ::testing::Values(
         PageTextCase{"BothEmptyGiveTheOutputExactly", "", "<TABLE>\r\n</TABLE>\r\n", "",
                      "<TABLE>\r\n</TABLE>\r\n"},
@@ -269,7 +269,7 @@ TEST(PreviewPageText, EveryByteOtherThanCrLfIsKept) {
 }
 
 // Each test gets its own temporary and runtime directories.
-class TestPageFile : public ::testing::Test {
+class PreviewPageFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
@@ -305,7 +305,7 @@ std::vector<std::string> Entries(const std::string& dir) {
     return names;
 }
 
-TEST_F(TestPageFile, GoesIntoThePrivateRuntimeDirectory) {
+TEST_F(PreviewPageFile, GoesIntoThePrivateRuntimeDirectory) {
     useRuntime(runtimePath());
     const std::string page = kalupa::WritePreviewPage("<TABLE>\r\n");
     EXPECT_EQ(page, runtimePath() + "/kalupa.html");
@@ -314,18 +314,18 @@ TEST_F(TestPageFile, GoesIntoThePrivateRuntimeDirectory) {
               std::vector<std::string>{"kalupa.html"});  // no scratch file left
 }
 
-TEST_F(TestPageFile, RuntimeDirectoryWithATrailingSlash) {
+TEST_F(PreviewPageFile, RuntimeDirectoryWithATrailingSlash) {
     useRuntime(runtimePath() + "/");
     EXPECT_EQ(kalupa::WritePreviewPage("x"), runtimePath() + "/kalupa.html");
 }
 
-TEST_F(TestPageFile, RuntimeDirectoryOthersMayReadIsNotUsed) {
+TEST_F(PreviewPageFile, RuntimeDirectoryOthersMayReadIsNotUsed) {
     ::chmod(runtimePath().c_str(), 0755);
     useRuntime(runtimePath());
     EXPECT_EQ(kalupa::WritePreviewPage("x"), privateDir() + "/kalupa.html");
 }
 
-TEST_F(TestPageFile, RuntimeDirectoryThatIsALinkIsNotUsed) {
+TEST_F(PreviewPageFile, RuntimeDirectoryThatIsALinkIsNotUsed) {
     const std::string link = tmpPath() + "/runtime-link";
     fs::create_directory_symlink(runtimePath(), link);
     useRuntime(link);
@@ -333,12 +333,12 @@ TEST_F(TestPageFile, RuntimeDirectoryThatIsALinkIsNotUsed) {
     EXPECT_FALSE(fs::exists(runtimePath() + "/kalupa.html"));
 }
 
-TEST_F(TestPageFile, RelativeRuntimeDirectoryIsNotUsed) {
+TEST_F(PreviewPageFile, RelativeRuntimeDirectoryIsNotUsed) {
     useRuntime("relative/dir");
     EXPECT_EQ(kalupa::WritePreviewPage("x"), privateDir() + "/kalupa.html");
 }
 
-TEST_F(TestPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
+TEST_F(PreviewPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
     const std::string page = kalupa::WritePreviewPage(Utf8ToText("<TD>žluťoučký</TD>"));
     EXPECT_EQ(page, privateDir() + "/kalupa.html");
     EXPECT_EQ(Slurp(page), Utf8ToText("<TD>žluťoučký</TD>"));
@@ -349,14 +349,14 @@ TEST_F(TestPageFile, PrivateTemporaryDirectoryIsCreatedForTheUserOnly) {
     EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
-TEST_F(TestPageFile, SecondRunReplacesTheFirstPage) {
+TEST_F(PreviewPageFile, SecondRunReplacesTheFirstPage) {
     kalupa::WritePreviewPage(std::string(5000, 'a'));
     const std::string page = kalupa::WritePreviewPage("short");
     EXPECT_EQ(Slurp(page), "short");
     EXPECT_EQ(Entries(privateDir()), std::vector<std::string>{"kalupa.html"});
 }
 
-TEST_F(TestPageFile, LinkPlantedAtThePagePathIsReplacedNotFollowed) {
+TEST_F(PreviewPageFile, LinkPlantedAtThePagePathIsReplacedNotFollowed) {
     ::mkdir(privateDir().c_str(), 0700);
     const std::string victim = tmpPath() + "/victim.txt";
     Spit(victim, "precious");
@@ -369,7 +369,7 @@ TEST_F(TestPageFile, LinkPlantedAtThePagePathIsReplacedNotFollowed) {
     EXPECT_EQ(Slurp(page), "<TABLE>");
 }
 
-TEST_F(TestPageFile, DanglingLinkAtThePagePathCreatesNothingAtItsTarget) {
+TEST_F(PreviewPageFile, DanglingLinkAtThePagePathCreatesNothingAtItsTarget) {
     ::mkdir(privateDir().c_str(), 0700);
     const std::string target = tmpPath() + "/planted.html";
     fs::create_symlink(target, privateDir() + "/kalupa.html");
@@ -377,7 +377,7 @@ TEST_F(TestPageFile, DanglingLinkAtThePagePathCreatesNothingAtItsTarget) {
     EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(TestPageFile, PrivateDirectoryThatIsALinkIsRefused) {
+TEST_F(PreviewPageFile, PrivateDirectoryThatIsALinkIsRefused) {
     const std::string elsewhere = tmpPath() + "/elsewhere";
     ::mkdir(elsewhere.c_str(), 0700);
     fs::create_directory_symlink(elsewhere, privateDir());
@@ -385,19 +385,19 @@ TEST_F(TestPageFile, PrivateDirectoryThatIsALinkIsRefused) {
     EXPECT_FALSE(fs::exists(elsewhere + "/kalupa.html"));
 }
 
-TEST_F(TestPageFile, PrivateDirectoryOthersCanWriteToIsRefused) {
+TEST_F(PreviewPageFile, PrivateDirectoryOthersCanWriteToIsRefused) {
     ::mkdir(privateDir().c_str(), 0700);
     ::chmod(privateDir().c_str(), 0777);
     EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
     EXPECT_FALSE(fs::exists(privateDir() + "/kalupa.html"));
 }
 
-TEST_F(TestPageFile, PlainFileInPlaceOfTheDirectoryIsRefused) {
+TEST_F(PreviewPageFile, PlainFileInPlaceOfTheDirectoryIsRefused) {
     Spit(privateDir(), "not a directory");
     EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
 }
 
-TEST_F(TestPageFile, PrivateDirectoryOfAnotherUserIsRefused) {
+TEST_F(PreviewPageFile, PrivateDirectoryOfAnotherUserIsRefused) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to give the directory away";
     }
@@ -406,7 +406,7 @@ TEST_F(TestPageFile, PrivateDirectoryOfAnotherUserIsRefused) {
     EXPECT_THROW(kalupa::WritePreviewPage("x"), kalupa::Error);
 }
 
-TEST_F(TestPageFile, MissingTemporaryDirectoryIsAnError) {
+TEST_F(PreviewPageFile, MissingTemporaryDirectoryIsAnError) {
     useTmp(tmpPath() + "/gone/deeper");
     try {
         kalupa::WritePreviewPage("x");
@@ -417,7 +417,7 @@ TEST_F(TestPageFile, MissingTemporaryDirectoryIsAnError) {
     }
 }
 
-TEST_F(TestPageFile, DirectoryStandingAtThePagePathIsAnError) {
+TEST_F(PreviewPageFile, DirectoryStandingAtThePagePathIsAnError) {
     ::mkdir(privateDir().c_str(), 0700);
     ::mkdir((privateDir() + "/kalupa.html").c_str(), 0700);
     ::mkdir((privateDir() + "/kalupa.html/inside").c_str(), 0700);
