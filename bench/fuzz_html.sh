@@ -12,5 +12,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 cd "$KALUPA_ROOT"
 ensure_packages "${KALUPA_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 seconds="${1:-300}"
-fuzz_build "$(jobs)" >/dev/null
+fuzz_build "$(build_cores)" >/dev/null
 fuzz_run html_table "$seconds"

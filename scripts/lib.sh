@@ -81,8 +81,8 @@ ensure_npm_packages() {
     npm install --prefix "$dir" --no-audit --no-fund --loglevel=error "${missing[@]}" </dev/null
 }
 
-# Cores to build with.
-jobs() { nproc 2>/dev/null || echo 2; }
+# Cores to build with (named so as not to hide the shell's own `jobs`).
+build_cores() { nproc 2>/dev/null || echo 2; }
 
 # The libFuzzer targets, built with clang into build-ci-fuzz/.
 KALUPA_FUZZ_TARGETS=(param_load convert own_settings utf8 html_table spreadsheet_cells)

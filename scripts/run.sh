@@ -18,7 +18,7 @@ ensure_packages "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_GUI_PACKAGES[@]}"
 log "Building ($build/)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALUPA_BUILD_GUI=ON \
     -DKALUPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(jobs)" --target kalupa kalupa-convert
+cmake --build "$build" -j "$(build_cores)" --target kalupa kalupa-convert
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     log "Starting $build/src/app/kalupa"

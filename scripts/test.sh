@@ -56,7 +56,7 @@ fi
 
 # Tests without a display or a terminal.
 unset DISPLAY WAYLAND_DISPLAY
-n="$(jobs)"
+n="$(build_cores)"
 
 configure_and_build() {  # configure_and_build DIR CMAKE-ARGS...
     local dir="$1"
