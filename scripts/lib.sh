@@ -48,6 +48,10 @@ KALUPA_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev clang libclang-rt
                       mutter gnome-shell kwin-wayland dbus-daemon python3-gi wtype
                       python3-html5lib pandoc hugo bash-completion zsh fish)
 
+# What the checks of style need: clang-format, and clang-tidy with its
+# parallel runner run-clang-tidy.
+KALUPA_STYLE_PACKAGES=(clang-format clang-tidy)
+
 # What the checks of the preview page by the W3C Nu HTML Checker and axe-core
 # need besides Chromium: Java for the checker; Node's npm for both, from
 # Debian when there is no node at all.
@@ -84,15 +88,20 @@ ensure_npm_packages() {
 # Cores to build with (named so as not to hide the shell's own `jobs`).
 build_cores() { nproc 2>/dev/null || echo 2; }
 
+# preset_build PRESET CORES [CMAKE-ARGS...]: configures and builds one of the
+# builds of CMakePresets.json (ci, asan, fuzz) into its folder.
+preset_build() {
+    local preset="$1" cores="$2"
+    shift 2
+    (cd "$KALUPA_ROOT" && cmake --preset "$preset" "$@" && cmake --build --preset "$preset" -j "$cores")
+}
+
 # The libFuzzer targets, built with clang into build-ci-fuzz/.
 KALUPA_FUZZ_TARGETS=(param_load convert own_settings utf8 html_table spreadsheet_cells)
 
 # fuzz_build CORES: configures and builds the fuzz targets.
 fuzz_build() {
-    CC=clang-14 CXX=clang++-14 cmake -S "$KALUPA_ROOT" -B "$KALUPA_ROOT/build-ci-fuzz" -G Ninja \
-        -DKALUPA_FUZZ=ON -DKALUPA_BUILD_GUI=OFF -DKALUPA_BUILD_TESTS=OFF \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-        cmake --build "$KALUPA_ROOT/build-ci-fuzz" -j "$1"
+    preset_build fuzz "$1"
 }
 
 # fuzz_run TARGET SECONDS: runs one fuzz target for SECONDS on a copy of its
@@ -113,4 +122,68 @@ fuzz_run() {
         return 1
     }
     grep -E '^(stat::number_of_executed_units|Done )' "$work/log" || true
+}
+
+# The C++ sources that the checks of style read: the program's, the tests',
+# the benchmarks' and the fuzz targets', relative to the root, one a line.
+style_sources() {
+    (cd "$KALUPA_ROOT" && find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) |
+        LC_ALL=C sort)
+}
+
+# format_check: clang-format --dry-run -Werror with .clang-format over the
+# sources; on drift, its findings and the files that drift, and fails.
+format_check() {
+    local log files
+    log="$(mktemp)"
+    (cd "$KALUPA_ROOT" && style_sources | xargs clang-format --dry-run -Werror) 2>"$log"
+    files="$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -oE '^[^: ]+\.(cpp|h):[0-9]+:[0-9]+: (warning|error):' |
+        cut -d: -f1 | LC_ALL=C sort -u)"
+    if [ -z "$files" ] && [ ! -s "$log" ]; then
+        rm -f "$log"
+        return 0
+    fi
+    head -n 80 "$log"
+    rm -f "$log"
+    if [ -z "$files" ]; then
+        echo "clang-format failed (see above)"
+        return 1
+    fi
+    echo
+    echo "clang-format: $(wc -l <<<"$files") files drift from .clang-format:"
+    sed 's/^/  /' <<<"$files"
+    echo "clang-format -i on them (or cmake --build BUILD --target format) mends them."
+    return 1
+}
+
+# tidy_check BUILD CORES: clang-tidy with .clang-tidy on the sources that the
+# compile database of BUILD (a configured and built folder) compiles, CORES
+# at once; fails on any finding and names the files. The generated headers
+# of the build folder (the Wayland protocols, Qt's ui_ and moc files) are
+# left out: only headers under src/ are reported.
+tidy_check() {
+    local build="$1" cores="$2" log findings status
+    if [ ! -f "$build/compile_commands.json" ]; then
+        echo "clang-tidy: no compile database in $build"
+        return 1
+    fi
+    log="$build/clang-tidy.log"
+    run-clang-tidy -p "$build" -j "$cores" -quiet -header-filter="^$KALUPA_ROOT/src/" \
+        "^$KALUPA_ROOT/(src|tests|bench)/.*\.cpp\$" >"$log" 2>&1
+    status=$?
+    findings="$(sed 's/\x1b\[[0-9;]*m//g' "$log" |
+        grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sed "s|^$KALUPA_ROOT/||" | LC_ALL=C sort -u)"
+    if [ -z "$findings" ] && [ "$status" -eq 0 ]; then
+        return 0
+    fi
+    if [ -z "$findings" ]; then
+        tail -n 40 "$log"
+        echo "clang-tidy failed (all its output is in $log)"
+        return 1
+    fi
+    echo "$findings"
+    echo
+    echo "clang-tidy: $(wc -l <<<"$findings") findings in these files (all its output is in $log):"
+    cut -d: -f1 <<<"$findings" | LC_ALL=C sort -u | sed 's/^/  /'
+    return 1
 }

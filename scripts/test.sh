@@ -3,8 +3,10 @@
 #
 #   scripts/test.sh [--clean]
 #
+#   0. the sources against .clang-format (clang-format --dry-run -Werror).
 #   1. build-ci/:       everything (window, converter, tests, benchmarks) with
-#                       warnings as errors; ctest; one short run of the
+#                       warnings as errors; clang-tidy with .clang-tidy on its
+#                       compile database; ctest; one short run of the
 #                       benchmarks (nothing is judged by their figures).
 #   2. build-ci-asan/:  everything with AddressSanitizer and
 #                       UndefinedBehaviorSanitizer; ctest
@@ -12,8 +14,10 @@
 #   3. build-ci-fuzz/:  the libFuzzer targets (clang); each runs for
 #                       KALUPA_FUZZ_SECONDS (60) on a copy of its seed inputs.
 #
-# Installs what it needs with apt-get when it is missing; safe to run again
-# (--clean starts the three builds afresh). Exits non-zero when any step fails.
+# The three builds are those of CMakePresets.json (cmake --preset ci, asan,
+# fuzz). Installs what it needs with apt-get when it is missing; safe to run
+# again (--clean starts the three builds afresh). Exits non-zero when any
+# step fails.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$KALUPA_ROOT"
@@ -23,7 +27,7 @@ clean=0
 for arg in "$@"; do
     case "$arg" in
         --clean) clean=1 ;;
-        -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown argument: $arg (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -45,7 +49,7 @@ step() {  # step NAME COMMAND...: runs a step, records how it went
 }
 
 ensure_packages "${KALUPA_BUILD_PACKAGES[@]}" "${KALUPA_GUI_PACKAGES[@]}" \
-    "${KALUPA_TEST_PACKAGES[@]}" "${KALUPA_WEB_CHECK_PACKAGES[@]}" ||
+    "${KALUPA_TEST_PACKAGES[@]}" "${KALUPA_STYLE_PACKAGES[@]}" "${KALUPA_WEB_CHECK_PACKAGES[@]}" ||
     { echo "test.sh: FAILED: installing packages"; exit 1; }
 ensure_npm_packages "$KALUPA_NPM_DIR" "${KALUPA_NPM_PACKAGES[@]}" ||
     { echo "test.sh: FAILED: installing npm packages"; exit 1; }
@@ -58,11 +62,6 @@ fi
 unset DISPLAY WAYLAND_DISPLAY
 n="$(build_cores)"
 
-configure_and_build() {  # configure_and_build DIR CMAKE-ARGS...
-    local dir="$1"
-    shift
-    cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$n"
-}
 
 ctest_failures=()
 second_runs=()
@@ -104,15 +103,18 @@ tell_failed_tests() {
     done <"$logs/LastTestsFailed.log"
 }
 
+# 0. The style the repository declares.
+step "clang-format" format_check
+
 # 1. The build as it ships, warnings as errors.
-step "build (warnings as errors)" configure_and_build build-ci \
-    -DKALUPA_WERROR=ON -DKALUPA_BUILD_BENCH=ON
+step "build (warnings as errors)" preset_build ci "$n"
 bench_smoke() {  # the benchmarks run (figures are not judged here)
     build-ci/bench/kalupa_bench --benchmark_filter='/10000$' --benchmark_min_time=0.01 &&
         build-ci/bench/make_table 1000 10 build-ci/bench/smoke-table.txt &&
         build-ci/bench/simple_convert build-ci/bench/smoke-table.txt build-ci/bench/smoke.html
 }
 if [[ " ${failed[*]-} " != *" build (warnings as errors) "* ]]; then
+    step "clang-tidy" tidy_check build-ci "$n"
     step "ctest" run_ctest build-ci
     step "benchmarks run" bench_smoke
 fi
@@ -127,8 +129,7 @@ sanitize_gui=ON
 if [ "${KALUPA_SANITIZE_GUI:-1}" = 0 ]; then
     sanitize_gui=OFF
 fi
-step "build (sanitizers)" configure_and_build build-ci-asan \
-    -DKALUPA_SANITIZE=ON -DKALUPA_BUILD_GUI="$sanitize_gui" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+step "build (sanitizers)" preset_build asan "$n" -DKALUPA_BUILD_GUI="$sanitize_gui"
 if [[ " ${failed[*]-} " != *" build (sanitizers) "* ]]; then
     step "ctest (sanitizers)" run_ctest build-ci-asan
 fi
