@@ -83,7 +83,8 @@ void ApplyTableSettings(Document& document, ImportedTable& table) {
         document.setTextFromTable(Setting(SettingKey::footerRows), IntToStr(table.footerRows));
     }
     if (table.headerColumns > 0) {
-        document.setTextFromTable(Setting(SettingKey::headerColumns), IntToStr(table.headerColumns));
+        document.setTextFromTable(Setting(SettingKey::headerColumns),
+                                  IntToStr(table.headerColumns));
     }
     // A span ends where the head ends: a cell of the head that spans rows
     // below it is cut there.

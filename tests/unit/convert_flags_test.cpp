@@ -476,10 +476,9 @@ TEST(ConvertFlags, CompletionsPassTheirShellsAndComplete) {
     TempDir functions;
     std::filesystem::copy_file(built + "zsh", functions.file("_kalupa-convert"));
     const auto zsh = [&](const std::string& line) {
-        const auto [words, status] =
-            RunShell("cd " KALUPA_SOURCE_DIR " && zsh -f " KALUPA_SOURCE_DIR
-                     "/tests/zsh_complete.zsh '" +
-                     functions.path() + "' 'kalupa-convert " + line + "'");
+        const auto [words, status] = RunShell(
+            "cd " KALUPA_SOURCE_DIR " && zsh -f " KALUPA_SOURCE_DIR "/tests/zsh_complete.zsh '" +
+            functions.path() + "' 'kalupa-convert " + line + "'");
         EXPECT_EQ(status, 0) << line;
         return words;
     };

@@ -206,9 +206,8 @@ TEST(HtmlAlignment, GivenToTheConversionOfTheTable) {
     Document document;
     document.settings().rememberAlignment = true;
     document.setRememberedAlignment("PSP");
-    std::optional<ImportedTable> left =
-        ReadFirstHtmlTable("<table><tr><td>a</td><td>b</td><td align=left>c</td></tr></table>",
-                           defaultReading());
+    std::optional<ImportedTable> left = ReadFirstHtmlTable(
+        "<table><tr><td>a</td><td>b</td><td align=left>c</td></tr></table>", defaultReading());
     ASSERT_TRUE(left);
     ApplyTableSettings(document, *left);
     document.convertText("a\tb\tc");
