@@ -1,5 +1,9 @@
 #include "cli/option_docs.h"
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 #include "cli/convert_options.h"
 #include "document/settings_table.h"
 
@@ -221,18 +225,22 @@ std::string CompletionScript(Shell shell) {
                         action += " ";
                     }
                 }
-                const std::string equals = o.value.empty() ? "" : "=";
-                out += "  " + singleQuoted(o.name + equals + description + action, false) + " \\\n";
+                // One quoted spec a line, its parts appended in place.
+                const auto specLine = [&out](std::initializer_list<std::string_view> parts) {
+                    std::string spec;
+                    for (std::string_view part : parts) {
+                        spec += part;
+                    }
+                    out += "  ";
+                    out += singleQuoted(spec, false);
+                    out += " \\\n";
+                };
+                specLine({o.name, o.value.empty() ? "" : "=", description, action});
                 if (!o.shortName.empty()) {
-                    out += "  " +
-                           singleQuoted(
-                               o.shortName + (o.value.empty() ? "" : "+") + description + action,
-                               false) +
-                           " \\\n";
+                    specLine({o.shortName, o.value.empty() ? "" : "+", description, action});
                 }
                 if (!o.negated.empty()) {
-                    out += "  " + singleQuoted(o.negated + "[turn " + o.name + " off]", false) +
-                           " \\\n";
+                    specLine({o.negated, "[turn ", o.name, " off]"});
                 }
             }
             out += "  '*:table file:_files'\n";

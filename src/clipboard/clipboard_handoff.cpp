@@ -207,6 +207,7 @@ std::string StartServer(const ClipboardMemory& memory, const std::string& platfo
     env.push_back(std::string(kReadyVariable) + "=" + std::to_string(ready[1]));
     env.push_back("QT_QPA_PLATFORM=" + platform);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& entry : env) {
         envp.push_back(entry.data());
     }

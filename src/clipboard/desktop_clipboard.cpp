@@ -58,7 +58,7 @@ void writeUtf8InParts(std::string_view text, char* out) {
         char* at = out + offsets[static_cast<std::size_t>(k)];
         cp1250::writeUtf8(body, at);
         const std::string tail = cp1250::toUtf8(piece.substr(body.size()));
-        std::memcpy(at + cp1250::utf8Size(body), tail.data(), tail.size());
+        std::copy(tail.begin(), tail.end(), at + cp1250::utf8Size(body));
     });
 }
 

@@ -12,9 +12,15 @@ namespace {
 
 // Accessors of the values a descriptor reaches.
 
+// A text comes by value, as SettingAccess::setText takes it, so that a
+// setter can move it where it is kept; the check that would have a text
+// member's setter take a reference cannot see the move through the member
+// pointer, and a bound's setter only reads it.
+
 template <auto Member>
 constexpr SettingAccess textMember() {
     return {.text = [](const Document& d) { return d.settings().*Member; },
+            // NOLINTNEXTLINE(performance-unnecessary-value-param)
             .setText = [](Document& d, std::string v) { d.settings().*Member = std::move(v); }};
 }
 
@@ -50,6 +56,7 @@ constexpr SettingAccess columnRows() {
 template <int WindowBounds::*Member>
 constexpr SettingAccess bound() {
     return {.text = [](const Document& d) { return IntToStr(d.bounds().*Member); },
+            // NOLINTNEXTLINE(performance-unnecessary-value-param)
             .setText = [](Document& d, std::string v) { d.bounds().*Member = StrToInt(v); }};
 }
 

@@ -10,7 +10,7 @@
 namespace kalupa {
 
 QString HelpFilePath(const QString& bareName, const QString& programDir) {
-    const QString current = QDir::current().absoluteFilePath(bareName);
+    QString current = QDir::current().absoluteFilePath(bareName);
     const QString candidates[] = {
         current,
         QDir(programDir).absoluteFilePath(bareName),
@@ -26,7 +26,7 @@ QString HelpFilePath(const QString& bareName, const QString& programDir) {
 }
 
 void OpenHelpFile(const QString& bareName,
-                  std::function<void(const QString& path, const QString& reason)> failed) {
+                  const std::function<void(const QString& path, const QString& reason)>& failed) {
     const QString path = HelpFilePath(bareName, QCoreApplication::applicationDirPath());
     std::function<void(const QString&)> told;
     if (failed) {

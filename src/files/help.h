@@ -20,7 +20,8 @@ QString HelpFilePath(const QString& bareName, const QString& programDir);
 // Hands HelpFilePath(bareName, the executable's folder) to ShellOpen as a
 // file URL; `failed` hears of an opener that failed (ShellOpen), with the
 // file's path.
-void OpenHelpFile(const QString& bareName,
-                  std::function<void(const QString& path, const QString& reason)> failed = {});
+void OpenHelpFile(
+    const QString& bareName,
+    const std::function<void(const QString& path, const QString& reason)>& failed = {});
 
 }  // namespace kalupa

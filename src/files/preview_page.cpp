@@ -154,7 +154,7 @@ std::string PreviewPageDirectory() {
 std::string WritePreviewPage(std::string_view pageBytes) {
     std::string dir;
     ::close(OpenPreviewPageDirectory(dir));
-    const std::string page = dir + "/" + kPreviewPageName;
+    std::string page = dir + "/" + kPreviewPageName;
     // The page replaces whatever stands at its path, a planted link included,
     // whose target is never touched; readable by the user only.
     FileReplacement replacement;

@@ -21,7 +21,7 @@ ColumnCells ColumnCellsOf(const CellGrid& grid, std::string_view columnAlignment
         const NumberFormat format{.english = s.englishNumbers, .narrowGroups = s.narrowGroupSpace};
         const int columns =
             std::min(grid.columnCount() - 1, static_cast<int>(columnAlignment.size()));
-        cells.fractionWidths.assign(static_cast<std::size_t>(std::max(columns, 0) + 1), -1);
+        cells.fractionWidths.assign(static_cast<std::size_t>(std::max(columns, 0)) + 1, -1);
         for (int col = 1; col <= columns; ++col) {
             if (!IsNumberCode(columnAlignment[static_cast<std::size_t>(col - 1)])) {
                 continue;

@@ -96,7 +96,7 @@ std::string ColumnGroupLines(const Settings& s, const TableFrame& frame,
             col += " class=\"" + classes[first] + "\"";
         }
         if (last > first) {
-            col += " span=\"" + IntToStr(static_cast<long long>(last - first + 1)) + "\"";
+            col += " span=\"" + IntToStr(static_cast<long long>(last - first) + 1) + "\"";
         }
         col += '>';
         out += frame.line(colIndent, col);

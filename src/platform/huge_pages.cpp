@@ -16,7 +16,9 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
     const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
     if (last > first) {
 #ifdef MADV_HUGEPAGE
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        // The address found from the buffer's own, so that it keeps its origin.
+        char* const start = const_cast<char*>(static_cast<const char*>(data)) + (first - begin);
+        ::madvise(start, last - first, MADV_HUGEPAGE);
 #endif
     }
 }

@@ -123,7 +123,13 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
             return false;
         }
         const std::string next(target.data(), static_cast<std::size_t>(n));
-        current = next.starts_with('/') ? next : folderOf(current) + "/" + next;
+        if (next.starts_with('/')) {
+            current = next;
+        } else {
+            current = folderOf(current);
+            current += '/';
+            current += next;
+        }
     }
     errno = ELOOP;
     return false;

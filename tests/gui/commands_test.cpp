@@ -495,7 +495,7 @@ TEST(HelpFiles, CurrentFolderThenBesideTheProgramThenTheInstalledDataFolder) {
 enum class Style { Plain, UnderlineOnly, Other };
 
 Style StyleOf(const QLabel* label) {
-    const QFont f = label->font();
+    const QFont& f = label->font();
     if (f.bold() || f.italic() || f.strikeOut()) {
         return Style::Other;
     }

@@ -112,7 +112,6 @@ private slots:
     void frameFitsASmallScreen_data() {
         QTest::addColumn<QRect>("bounds");  // the frame's position, the inside's size
         QTest::addColumn<QRect>("fitted");
-        const QRect screen(0, 0, 800, 600);
         QTest::newRow("fits") << QRect(10, 10, 696, 499) << QRect(10, 10, 696, 499);
         QTest::newRow("the screen's size") << QRect(0, 0, 800, 600) << QRect(0, 0, 798, 575);
         QTest::newRow("bottom edge below") << QRect(100, 100, 696, 499) << QRect(100, 76, 696, 499);
@@ -121,10 +120,10 @@ private slots:
     void frameFitsASmallScreen() {
         QFETCH(QRect, bounds);
         QFETCH(QRect, fitted);
+        const QRect screen(0, 0, 800, 600);
         const QMargins frame(1, 24, 1, 1);
-        QCOMPARE(kalupa::FitIntoScreens(bounds, {QRect(0, 0, 800, 600)}, frame), fitted);
-        QVERIFY(
-            QRect(0, 0, 800, 600).contains(QRect(fitted.topLeft(), fitted.size().grownBy(frame))));
+        QCOMPARE(kalupa::FitIntoScreens(bounds, {screen}, frame), fitted);
+        QVERIFY(screen.contains(QRect(fitted.topLeft(), fitted.size().grownBy(frame))));
     }
 
     void roundTripThroughTheControls() {

@@ -45,7 +45,7 @@ private slots:
         f->window->setInputBytes(largeTable());
         f->window->convertToCells();
         f->window->convertToTable();
-        QVERIFY(output()->lineCount() > kRows * 5);
+        QVERIFY(output()->lineCount() > qsizetype{kRows} * 5);
         QVERIFY(output()->isVisible());
         output()->setFocus();
     }
@@ -118,9 +118,10 @@ private slots:
                      top, view->lineStart(1003) + view->line(1003).size() - top));
         // A drag from the third character of one line to the start of the next.
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(2 * charWidth + 1, lineHeight / 2));
-        QMouseEvent move(QEvent::MouseMove, QPointF(1, lineHeight + lineHeight / 2),
-                         area->mapToGlobal(QPointF(1, lineHeight + lineHeight / 2)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        const int secondLine = lineHeight + lineHeight / 2;  // in whole pixels
+        QMouseEvent move(QEvent::MouseMove, QPointF(1, secondLine),
+                         area->mapToGlobal(QPointF(1, secondLine)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(area, &move);
         QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(1, lineHeight + lineHeight / 2));
         const std::string_view line = view->line(1000);

@@ -1267,8 +1267,10 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     }
     // Bytes that start no UTF-8 sequence, each "&#65533;" once decoded: past
     // the input's limit as text, and past the markup's when escaped.
+    // NOLINTBEGIN(bugprone-string-constructor): large on purpose.
     WriteBytes(dir.file("invalid.txt"), std::string(170'000'000, '\xFF'));
     WriteBytes(dir.file("invalid-escaped.txt"), std::string(28'000'000, '\xFF'));
+    // NOLINTEND(bugprone-string-constructor)
     // A spreadsheet's "Unicode text": UTF-16LE after its byte-order mark.
     const std::string utf16 = test::Utf16Of("a\tb\r\nc\td\r\n", Utf16Order::LittleEndian, true);
     WriteBytes(dir.file("unicode.txt"), utf16);

@@ -114,16 +114,17 @@ TEST_F(GeneratorTest, WorkedExampleWithIndentsMergingAndUpperCaseTags) {
     s.valignTop = true;
     s.rowOnOneLine = true;
     SetGrid({{"Souhrn~", "", ""}, {"a", "b", "~"}, {"c", "", "d"}});
-    EXPECT_EQ(
-        Generate(),
-        (Strings{"<TABLE BORDER=1>", "  <THEAD>", "    <TR>", "      <TH colspan=\"3\">Souhrn</TH>",
-                 "    </TR>", "  </THEAD>", "  <TBODY>", "    <TR>",
-                 "      <TD class=rs valign=\"top\">a</TD><TD class=rs valign=\"top\" "
-                 "colspan=\"2\">b</TD>",
-                 "    </TR>", "    <TR>",
-                 "      <TD class=rt valign=\"top\">c</TD><TD class=rt "
-                 "valign=\"top\">&nbsp;</TD><TD class=rt valign=\"top\">d</TD>",
-                 "    </TR>", "  </TBODY>", "</TABLE>"}));
+    // Each body row's cells on its one line.
+    const std::string firstCells =
+        "      <TD class=rs valign=\"top\">a</TD>"
+        "<TD class=rs valign=\"top\" colspan=\"2\">b</TD>";
+    const std::string secondCells =
+        "      <TD class=rt valign=\"top\">c</TD>"
+        "<TD class=rt valign=\"top\">&nbsp;</TD><TD class=rt valign=\"top\">d</TD>";
+    EXPECT_EQ(Generate(), (Strings{"<TABLE BORDER=1>", "  <THEAD>", "    <TR>",
+                                   "      <TH colspan=\"3\">Souhrn</TH>", "    </TR>", "  </THEAD>",
+                                   "  <TBODY>", "    <TR>", firstCells, "    </TR>", "    <TR>",
+                                   secondCells, "    </TR>", "  </TBODY>", "</TABLE>"}));
     EXPECT_EQ(output.size(), output.rfind("\r\n") + 2);
 }
 
@@ -137,16 +138,17 @@ TEST_F(GeneratorTest, InlineAlignmentGivesEveryCellItsTextAlign) {
     columns.grid.setCell(kColTD1, 2, "class=mid");
     const GeneratorInput in{grid, alignment, s, eZahlavi, eSkupina, columns.grid, true};
     ASSERT_FALSE(GenerateTable(in, output).error);
-    EXPECT_EQ(Lines(), (Strings{"<tr>",
-                                "<th style=\"text-align:left\">A</th>"
-                                "<th style=\"text-align:center\">B</th>"
-                                "<th style=\"text-align:right\">C</th>"
-                                "<th style=\"text-align:right\">D</th>",
-                                "</tr>", "<tr>",
-                                "<td class=rs style=\"text-align:left\">1</td>"
-                                "<td class=mid style=\"text-align:center\" colspan=\"2\">2</td>"
-                                "<td class=rsr style=\"text-align:right\">4,5</td>",
-                                "</tr>"}));
+    // Each row's cells on its one line.
+    const std::string headCells =
+        "<th style=\"text-align:left\">A</th>"
+        "<th style=\"text-align:center\">B</th>"
+        "<th style=\"text-align:right\">C</th>"
+        "<th style=\"text-align:right\">D</th>";
+    const std::string bodyCells =
+        "<td class=rs style=\"text-align:left\">1</td>"
+        "<td class=mid style=\"text-align:center\" colspan=\"2\">2</td>"
+        "<td class=rsr style=\"text-align:right\">4,5</td>";
+    EXPECT_EQ(Lines(), (Strings{"<tr>", headCells, "</tr>", "<tr>", bodyCells, "</tr>"}));
 
     // Without it, the same table has no style at all.
     output.clear();
@@ -245,9 +247,17 @@ TEST_F(GeneratorTest, BlankIndentCounts) {
     };
     for (const Case& c : {Case{"0", ""}, Case{"", "  "}, Case{"3", "   "}, Case{"-2", ""}}) {
         s.indentSpaces = c.count;
-        const std::string u = c.unit;
-        EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", u + "<thead>", u + u + "<tr>",
-                                       u + u + u + "<th>h</th>", u + u + "</tr>", u + "</thead>",
+        // A line `depth` units in.
+        const auto in = [&c](int depth, std::string_view line) {
+            std::string indented;
+            for (int k = 0; k < depth; ++k) {
+                indented += c.unit;
+            }
+            indented += line;
+            return indented;
+        };
+        EXPECT_EQ(Generate(), (Strings{"<center>", "<table>", in(1, "<thead>"), in(2, "<tr>"),
+                                       in(3, "<th>h</th>"), in(2, "</tr>"), in(1, "</thead>"),
                                        "</table>", "</center>"}))
             << "eMezeraPocet \"" << c.count << '"';
     }

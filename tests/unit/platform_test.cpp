@@ -84,7 +84,8 @@ TEST(Cp1250, FastUtf8IsThePlainForm) {
 
 TEST(Cp1250, AssignedBytesAgreeWithIconv) {
     iconv_t cd = iconv_open("UTF-8", "CP1250");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    // iconv_open's failure is the handle (iconv_t)-1.
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr)
     int compared = 0;
     for (int b = 1; b < 256; ++b) {
         if (IsUnassigned(b)) {

@@ -124,6 +124,8 @@ const std::string kCells[] = {"", "a", W("Hruška"), "12", "<b>", "R&D", "a~", "
                               "\xFF\xFE", "\xEF\xBB\xBF",
                               // Numbers for number columns, and texts that start right to left.
                               "1 234,50", "-7", "1.234,50", "1,234.50", W("1 234 Kč"), "12 %",
+                              // "−3,5": the digit after the escapes needs a literal of its own.
+                              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                               "\xE2\x88\x92"
                               "3,5",
                               "1.2.2025", "&#1488;&#1489;", "\xD7\x90", "  &#x627;"};

@@ -77,7 +77,7 @@ struct Structure {
                 const std::string attributes = (*it)[2];
                 std::string text = (*it)[3] == "&nbsp;" ? std::string("_") : std::string((*it)[3]);
                 if ((*it)[1] == "th" && !inHead) {
-                    text = "!" + text;
+                    text.insert(0, 1, '!');
                 }
                 const std::string colspan = attribute(attributes, "colspan");
                 const std::string rowspan = attribute(attributes, "rowspan");
@@ -89,7 +89,10 @@ struct Structure {
                 for (const std::string& name : shown) {
                     const std::string value = attribute(attributes, name);
                     if (!value.empty()) {
-                        named += (named.empty() ? "" : ",") + name + "=" + value;
+                        named += named.empty() ? "" : ",";
+                        named += name;
+                        named += '=';
+                        named += value;
                     }
                 }
                 if (!named.empty()) {
