@@ -134,12 +134,13 @@ style_sources() {
 # format_check: clang-format --dry-run -Werror with .clang-format over the
 # sources; on drift, its findings and the files that drift, and fails.
 format_check() {
-    local log files
-    log="$(mktemp)"
+    local log files status
+    log="$(mktemp)" || return 1
     (cd "$KALUPA_ROOT" && style_sources | xargs clang-format --dry-run -Werror) 2>"$log"
+    status=$?
     files="$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -oE '^[^: ]+\.(cpp|h):[0-9]+:[0-9]+: (warning|error):' |
         cut -d: -f1 | LC_ALL=C sort -u)"
-    if [ -z "$files" ] && [ ! -s "$log" ]; then
+    if [ -z "$files" ] && [ "$status" -eq 0 ]; then
         rm -f "$log"
         return 0
     fi
@@ -150,7 +151,7 @@ format_check() {
         return 1
     fi
     echo
-    echo "clang-format: $(wc -l <<<"$files") files drift from .clang-format:"
+    echo "clang-format: the files that drift from .clang-format ($(wc -l <<<"$files")):"
     sed 's/^/  /' <<<"$files"
     echo "clang-format -i on them (or cmake --build BUILD --target format) mends them."
     return 1
@@ -183,7 +184,7 @@ tidy_check() {
     fi
     echo "$findings"
     echo
-    echo "clang-tidy: $(wc -l <<<"$findings") findings in these files (all its output is in $log):"
+    echo "clang-tidy: the files of its findings ($(wc -l <<<"$findings") in all; its whole output is in $log):"
     cut -d: -f1 <<<"$findings" | LC_ALL=C sort -u | sed 's/^/  /'
     return 1
 }
