@@ -423,6 +423,35 @@ private slots:
         QCOMPARE(f->window->document().settings().fileEncoding, kalupa::TextEncoding::Windows1250);
     }
 
+    // The two items are the setting's controls: whatever changes the
+    // setting, a command or its undo, they show it, and so does the output.
+    void encodingMenuFollowsTheDocument() {
+        QAction* win1250 = f->action("mmSouKodovaniWin1250");
+        QAction* utf8 = f->action("mmSouKodovaniUtf8");
+        auto* output = f->child<kalupa::LinesView>("memoVystup");
+        const auto shows = [&](bool inUtf8) {
+            return utf8->isChecked() == inUtf8 && win1250->isChecked() == !inUtf8 &&
+                   output->showsAsUtf8File() == inUtf8 &&
+                   (f->window->document().settings().fileEncoding == kalupa::TextEncoding::Utf8) ==
+                       inUtf8;
+        };
+        QVERIFY(shows(false));
+        utf8->trigger();
+        QVERIFY(shows(true));
+        // Triggering the item that is on leaves it on.
+        utf8->trigger();
+        QVERIFY(shows(true));
+        f->action("mmSouVychoziParametry")->trigger();
+        QVERIFY(shows(false));
+        f->action("mmUprZpet")->trigger();
+        QVERIFY(shows(true));
+        f->action("mmUprZnovu")->trigger();
+        QVERIFY(shows(false));
+        f->window->document().setChoice(kalupa::Setting(kalupa::SettingKey::fileEncoding), 1);
+        QVERIFY(shows(true));
+        QVERIFY(f->messages.isEmpty());
+    }
+
     // A program folder, a parameter file and the opened and saved files named
     // beyond Windows-1250: the names reach the file system as they are.
     void namesBeyondWindows1250() {
