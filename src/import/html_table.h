@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ struct HtmlReading {
     // The filler of empty cells as markup ("&nbsp;"); a cell that reads as it
     // does is read as empty. Empty for none.
     std::string emptyFiller;
+    // Rows of plain cells (one column and one row each, no style or
+    // alignment, a text without references or white space to collapse) are
+    // read by a quicker way; Careful reads every cell token by token. Both
+    // give the same tables: the tests and the fuzzer compare them.
+    enum class PlainCells : std::uint8_t { Quick, Careful };
+    PlainCells plainCells = PlainCells::Quick;
 };
 
 // A table of a page as a list of tables shows it.

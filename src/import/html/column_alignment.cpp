@@ -1,4 +1,4 @@
-#include "import/column_alignment.h"
+#include "import/html/column_alignment.h"
 
 #include "platform/ascii.h"
 
