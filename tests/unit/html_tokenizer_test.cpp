@@ -77,12 +77,13 @@ TEST(HtmlTokenizer, KnowsEveryListedElementAndNoOther) {
     }
 }
 
-// The quick reading takes plain cells whole and leaves the rest where they
-// start, so that the careful reading goes on from there.
+// The quick reading takes plain cells whole, gives other cells' start tags,
+// and leaves the rest where it starts, so that the careful reading goes on
+// from there.
 TEST(HtmlTokenizer, QuickReadingTakesPlainCellsAndLeavesTheRest) {
     const std::string page =
         "<td class=a>x y</td>\n<TH>z</th></tr>\n<tr><td colspan=2>w</td>"
-        "</tr><tr class=b><td>a  b</td>";
+        "</tr><tr class=b><td>a  b</td><td title=\"a>b\"";
     Tokenizer tokenizer(page, HtmlReading::PlainCells::Quick);
     QuickCell c = tokenizer.quickRowStep();
     EXPECT_EQ(c.step, QuickStep::Cell);
@@ -93,17 +94,21 @@ TEST(HtmlTokenizer, QuickReadingTakesPlainCellsAndLeavesTheRest) {
     EXPECT_TRUE(c.header);
     EXPECT_EQ(c.text, "z");
     EXPECT_EQ(tokenizer.quickRowStep().step, QuickStep::NextRow);
-    // A span is the careful reading's: nothing read.
-    const std::size_t before = tokenizer.position();
-    EXPECT_EQ(tokenizer.quickRowStep().step, QuickStep::None);
-    EXPECT_EQ(tokenizer.position(), before);
-    EXPECT_EQ(tokenizer.next().tag.tag, Tag::Td);
+    // A tag with attributes to read is given whole, its text left.
+    c = tokenizer.quickRowStep();
+    EXPECT_EQ(c.step, QuickStep::CellTag);
+    EXPECT_EQ(c.text, " colspan=2");
     EXPECT_EQ(tokenizer.quickCellRest(), std::optional<std::string_view>("w"));
     EXPECT_EQ(tokenizer.quickRowStep().step, QuickStep::NextRow);
     // A doubled blank is collapsed by the careful reading.
     c = tokenizer.quickRowStep();
     EXPECT_EQ(c.step, QuickStep::CellStarted);
     EXPECT_EQ(tokenizer.next().text, "a  b");
+    EXPECT_EQ(tokenizer.next().tag.tag, Tag::Td);
+    // A start tag without its end is the careful reading's: nothing read.
+    const std::size_t before = tokenizer.position();
+    EXPECT_EQ(tokenizer.quickRowStep().step, QuickStep::None);
+    EXPECT_EQ(tokenizer.position(), before);
 
     Tokenizer careful(page, HtmlReading::PlainCells::Careful);
     EXPECT_EQ(careful.quickRowStep().step, QuickStep::None);

@@ -20,17 +20,14 @@ std::string_view firstWord(std::string_view value) {
 }
 
 std::optional<Align> alignmentNamed(std::string_view value) {
-    std::string name(firstWord(value));
-    for (char& c : name) {
-        c = AsciiLower(c);
-    }
-    if (name == "right" || name == "end") {
+    const std::string_view name = firstWord(value);
+    if (EqualsIgnoringAsciiCase(name, "right") || EqualsIgnoringAsciiCase(name, "end")) {
         return Align::Right;
     }
-    if (name == "center") {
+    if (EqualsIgnoringAsciiCase(name, "center")) {
         return Align::Centre;
     }
-    if (name == "left" || name == "start") {
+    if (EqualsIgnoringAsciiCase(name, "left") || EqualsIgnoringAsciiCase(name, "start")) {
         return Align::Left;
     }
     return std::nullopt;

@@ -424,6 +424,27 @@ void PageReader::bogusComment(std::string_view text) {
                 table.addPlainCell(cell.header, cell.text);
                 read = true;
                 break;
+            case QuickStep::CellTag: {
+                // As the careful reading takes the start tag, and then the
+                // cell's text when it is plain.
+                const CellAttributes& attributes = table.attributesOf(cell.text);
+                if (attributes.plain()) {
+                    const std::optional<std::string_view> text = tokenizer_.quickCellRest();
+                    if (text) {
+                        table.addPlainCell(cell.header, *text, attributes.align);
+                        read = true;
+                        break;
+                    }
+                    table.startCell(cell.header, cell.text);
+                    return true;
+                }
+                table.startCell(cell.header, cell.text);
+                if (!plainCell() || !table.noneHeld()) {
+                    return true;
+                }
+                read = true;
+                break;
+            }
         }
     }
 }

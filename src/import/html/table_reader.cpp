@@ -18,12 +18,8 @@ void TableReader::startRow() {
     std::erase_if(held_, [this](const Held& h) { return h.until <= row_; });
 }
 
-void TableReader::startCell(bool header, std::string_view attributes) {
-    std::uint32_t colspan = 1;
-    std::uint32_t rowspan = 1;
-    std::optional<WhiteSpace> rule;
-    bool overflowOnly = false;
-    bool rowScope = false;
+CellAttributes ReadCellAttributes(std::string_view attributes) {
+    CellAttributes cell;
     std::optional<std::string_view> align;
     std::optional<std::string_view> textAlign;
     ForEachAttribute(attributes, [&](const Attribute& a) {
@@ -31,23 +27,43 @@ void TableReader::startCell(bool header, std::string_view attributes) {
             return;  // class=..., width=..., and the like
         }
         if (EqualsIgnoringAsciiCase(a.name, "scope")) {
-            rowScope = EqualsIgnoringAsciiCase(a.value, "row") ||
-                       EqualsIgnoringAsciiCase(a.value, "rowgroup");
+            cell.rowScope = EqualsIgnoringAsciiCase(a.value, "row") ||
+                            EqualsIgnoringAsciiCase(a.value, "rowgroup");
         } else if (EqualsIgnoringAsciiCase(a.name, "align")) {
             align = a.value;
         } else if (EqualsIgnoringAsciiCase(a.name, "colspan")) {
-            colspan = std::max<std::uint32_t>(NumberOf(a.value, 1, kMaxColspan), 1);
+            cell.colspan = std::max<std::uint32_t>(NumberOf(a.value, 1, kMaxColspan), 1);
         } else if (EqualsIgnoringAsciiCase(a.name, "rowspan")) {
-            rowspan = NumberOf(a.value, 1, kMaxRowspan);
+            cell.rowspan = NumberOf(a.value, 1, kMaxRowspan);
         } else if (EqualsIgnoringAsciiCase(a.name, "style")) {
-            rule = WhiteSpaceOf(a.value);
+            cell.rule = WhiteSpaceOf(a.value);
             const std::optional<std::string_view> ignore = StyleValue(a.value, "mso-ignore");
-            overflowOnly = ignore && EqualsIgnoringAsciiCase(*ignore, "colspan");
+            cell.overflowOnly = ignore && EqualsIgnoringAsciiCase(*ignore, "colspan");
             textAlign = StyleValue(a.value, "text-align");
         }
     });
-    cellAlign_ = CellAlignment(align, textAlign);
-    placeCell(header, colspan, rowspan, rule, overflowOnly, rowScope);
+    cell.align = CellAlignment(align, textAlign);
+    return cell;
+}
+
+const CellAttributes& TableReader::attributesOf(std::string_view attributes) {
+    // A table's cells repeat a few start tags ("<td align=\"left\">"): each is
+    // read once.
+    for (const RecentAttributes& recent : recent_) {
+        if (recent.source == attributes) {
+            return recent.read;
+        }
+    }
+    RecentAttributes& slot = recent_[nextRecent_];
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
+    slot = {attributes, ReadCellAttributes(attributes)};
+    return slot.read;
+}
+
+void TableReader::startCell(bool header, std::string_view attributes) {
+    const CellAttributes cell = attributesOf(attributes);
+    cellAlign_ = cell.align;
+    placeCell(header, cell.colspan, cell.rowspan, cell.rule, cell.overflowOnly, cell.rowScope);
 }
 
 void TableReader::placeCell(bool header, std::uint32_t colspan, std::uint32_t rowspan,

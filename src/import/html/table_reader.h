@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,24 @@ constexpr std::uint32_t kMaxRowspan = 65534;
 // read of a cell to find it.
 constexpr std::size_t kSummaryText = 40;
 constexpr std::size_t kSummaryRead = 64;
+
+// What a cell's start tag says of it.
+struct CellAttributes {
+    std::uint32_t colspan = 1;
+    std::uint32_t rowspan = 1;  // 0: to the end of the row group
+    std::optional<WhiteSpace> rule;
+    bool overflowOnly = false;  // mso-ignore:colspan
+    bool rowScope = false;      // scope="row" or "rowgroup"
+    std::optional<Align> align;
+
+    // Nothing but an alignment: the cell is as plain as one without.
+    bool plain() const {
+        return colspan == 1 && rowspan == 1 && !rule && !overflowOnly && !rowScope;
+    }
+};
+
+// The attributes of a cell's start tag (its bytes after the name) read.
+CellAttributes ReadCellAttributes(std::string_view attributes);
 
 // Where a cell of the row being read stands, and what the row shows there.
 // Its text stands beside it, in a list of the row's texts.
@@ -106,9 +125,13 @@ public:
     void placeCell(bool header, std::uint32_t colspan, std::uint32_t rowspan,
                    std::optional<WhiteSpace> rule, bool overflowOnly, bool rowScope = false);
     void endCell();
+    // What a cell's start tag with these attributes says.
+    const CellAttributes& attributesOf(std::string_view attributes);
     // A cell of one column and one row with a text that needs no reading,
-    // in a row of a Full table that no cell above holds columns of.
-    void addPlainCell(bool header, std::string_view text);
+    // in a row of a Full table that no cell above holds columns of, and
+    // the alignment its attributes ask for.
+    void addPlainCell(bool header, std::string_view text,
+                      std::optional<Align> align = std::nullopt);
     bool inRow() const { return inRow_; }
     // No cell of a row above holds columns of the rows below.
     bool noneHeld() const { return held_.empty() && added_.empty(); }
@@ -175,10 +198,19 @@ private:
     // The alignment the cell's attributes ask for, and the columns' votes.
     std::optional<Align> cellAlign_;
     ColumnAlignmentVotes alignment_;
+    // The start tags' attributes read last (views into the page), and what
+    // they said.
+    struct RecentAttributes {
+        std::string_view source;
+        CellAttributes read;
+    };
+    std::array<RecentAttributes, 4> recent_{};
+    std::size_t nextRecent_ = 0;
 };
 
 // Inline: it runs for each plain cell of a large table.
-[[gnu::always_inline]] inline void TableReader::addPlainCell(bool header, std::string_view text) {
+[[gnu::always_inline]] inline void TableReader::addPlainCell(bool header, std::string_view text,
+                                                             std::optional<Align> align) {
     const std::uint32_t col = nextCol_;
     if (col >= static_cast<std::uint32_t>(CellGrid::kMaxCount)) {
         throw TableTooLarge();
@@ -186,7 +218,7 @@ private:
     nextCol_ = col + 1;
     width_ = std::max(width_, col + 1);
     cellSeen_ = true;
-    alignment_.cell(col, 1, header, std::nullopt);
+    alignment_.cell(col, 1, header, align);
     std::string& block = result_.cells.text();
     const std::size_t begin = block.size();
     CellGrid::TextSpan span{static_cast<std::uint32_t>(begin), 0};

@@ -47,12 +47,13 @@ enum class QuickStep : std::uint8_t {
     NextRow,      // "</tr>", then a plain "<tr>"
     CellStarted,  // a plain "<td>" or "<th>", its text not plain
     Cell,         // a plain cell whole: its start tag, text and end tag
+    CellTag,      // a "<td>" or "<th>" with attributes to read: its text is not read
 };
 
 struct QuickCell {
     QuickStep step = QuickStep::None;
     bool header = false;    // a th
-    std::string_view text;  // a Cell's text
+    std::string_view text;  // a Cell's text, a CellTag's attributes
 };
 
 // Cuts a page into tokens, as a browser's tokenizer does for reading tables
@@ -91,6 +92,15 @@ private:
     std::string_view s_;
     std::string withoutNuls_;
     bool quick_;
+    // The bytes after the name of the cells' start tags the quick reading
+    // read last, up to their ">", and whether they were plain: cells repeat
+    // a few start tags (a row's first one often has one of its own).
+    struct RecentTag {
+        std::string_view bytes;
+        bool plain = false;
+    };
+    RecentTag recentTags_[2];
+    std::size_t nextRecentTag_ = 0;
     std::size_t pos_ = 0;
     char name_[kMaxName] = {};
     std::size_t nameSize_ = 0;
@@ -129,17 +139,44 @@ private:
         pos_ = rowTagEnd + 1;
         return {QuickStep::NextRow, false, {}};
     }
-    // "<td" or "<th" with plain attributes.
+    // "<td" or "<th".
     if (p + 4 > n || data[p] != '<' || AsciiLower(data[p + 1]) != 't' ||
         (AsciiLower(data[p + 2]) != 'd' && AsciiLower(data[p + 2]) != 'h') ||
         !(IsSpace(data[p + 3]) || data[p + 3] == '>')) {
         return {};
     }
-    const std::size_t tagEnd = PlainTagEnd(data, p + 3, n);
-    if (tagEnd >= n) {
-        return {};
-    }
     const bool header = AsciiLower(data[p + 2]) == 'h';
+    const std::size_t from = p + 3;
+    std::size_t tagEnd = 0;
+    bool plain = false;
+    const RecentTag* recent = nullptr;
+    for (const RecentTag& r : recentTags_) {
+        if (!r.bytes.empty() && n - from >= r.bytes.size() &&
+            std::memcmp(data + from, r.bytes.data(), r.bytes.size()) == 0) {
+            recent = &r;
+            break;
+        }
+    }
+    if (recent != nullptr) {
+        // The bytes of a cell's before: they end where its did.
+        tagEnd = from + recent->bytes.size() - 1;
+        plain = recent->plain;
+    } else {
+        tagEnd = PlainTagEnd(data, from, n);
+        plain = tagEnd < n;
+        if (!plain) {
+            tagEnd = this->tagEnd(from);
+            if (tagEnd >= n) {
+                return {};
+            }
+        }
+        recentTags_[nextRecentTag_] = {s_.substr(from, tagEnd + 1 - from), plain};
+        nextRecentTag_ = (nextRecentTag_ + 1) % std::size(recentTags_);
+    }
+    if (!plain) {
+        pos_ = tagEnd + 1;
+        return {QuickStep::CellTag, header, s_.substr(from, tagEnd - from)};
+    }
     const std::size_t textEnd = PlainTextEnd(data, tagEnd + 1, n);
     if (textEnd >= n) {
         // The cell is read on as any other.
