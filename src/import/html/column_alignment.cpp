@@ -45,11 +45,6 @@ std::optional<Align> CellAlignment(std::optional<std::string_view> alignAttribut
     return alignAttribute ? alignmentNamed(*alignAttribute) : std::nullopt;
 }
 
-void ColumnAlignmentVotes::cell(std::uint32_t col, std::uint32_t colspan, bool headerCell,
-                                std::optional<Align> align) {
-    row_.push_back({col, !headerCell && colspan == 1, align});
-}
-
 void ColumnAlignmentVotes::endRow(bool headerRow, const std::vector<CellGrid::TextSpan>& texts) {
     const bool sized = texts.size() == row_.size();
     if (!headerRow) {

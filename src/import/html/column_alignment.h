@@ -28,7 +28,9 @@ class ColumnAlignmentVotes {
 public:
     // A cell of the row being read, in column `col` from 0.
     void cell(std::uint32_t col, std::uint32_t colspan, bool headerCell,
-              std::optional<Align> align);
+              std::optional<Align> align) {
+        row_.push_back({col, !headerCell && colspan == 1, align});
+    }
     // The row ends; a header row's cells are forgotten. `texts` are the
     // row's cells' texts in the order they came, when they were read (an
     // empty one has no vote); empty when they were not.

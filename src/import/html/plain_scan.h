@@ -14,6 +14,27 @@
 
 namespace kalupa::html_reader {
 
+// Whether `n` bytes at `a` and `b` are the same: the few bytes of a start
+// tag, compared without a call.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first byte from `p` on that is "<", "&", a blank or any other byte up
 // to 0x20 (white space and controls), else `n`: eight bytes at a time, as a
 // cell's text is mostly letters.

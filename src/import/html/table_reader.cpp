@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "import/html/plain_scan.h"
 #include "platform/ascii.h"
 #include "platform/error.h"
 
@@ -50,7 +51,8 @@ const CellAttributes& TableReader::attributesOf(std::string_view attributes) {
     // A table's cells repeat a few start tags ("<td align=\"left\">"): each is
     // read once.
     for (const RecentAttributes& recent : recent_) {
-        if (recent.source == attributes) {
+        if (recent.source.size() == attributes.size() &&
+            SameBytes(recent.source.data(), attributes.data(), attributes.size())) {
             return recent.read;
         }
     }

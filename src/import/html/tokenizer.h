@@ -152,7 +152,7 @@ private:
     const RecentTag* recent = nullptr;
     for (const RecentTag& r : recentTags_) {
         if (!r.bytes.empty() && n - from >= r.bytes.size() &&
-            std::memcmp(data + from, r.bytes.data(), r.bytes.size()) == 0) {
+            SameBytes(data + from, r.bytes.data(), r.bytes.size())) {
             recent = &r;
             break;
         }
