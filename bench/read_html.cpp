@@ -9,13 +9,13 @@
 //   read_html PAGE
 //
 // The page's bytes become the program's text (HtmlPageText) before the
-// clock starts; only the text is kept.
+// clock starts; only the text is kept, and bytes that are the text already
+// are not copied.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "document/document.h"
@@ -47,10 +47,13 @@ int main(int argc, char** argv) {
     }
     std::string page;
     {
-        std::ifstream in(argv[1], std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        page = HtmlPageText(std::move(bytes).str());
+        // Read at its size: a stream that grows as it reads would hold the
+        // page twice on the way.
+        std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        page = HtmlPageText(std::move(bytes));
     }
     const auto start = std::chrono::steady_clock::now();
     Document document;

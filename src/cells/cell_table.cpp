@@ -298,8 +298,14 @@ void CellTable::setCells(CellRows rows) {
     std::string text = rows.takeText();
     grid.noteLineFeeds(static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
     const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
+    // The rows' cells are let go as the grid takes them: a large table is
+    // not held twice.
+    constexpr std::size_t kRowsReleased = 8192;
     for (std::size_t r = 0; r < count; ++r) {
         grid.setRowFromSpans(static_cast<int>(r) + 1, block, rows.row(r));
+        if ((r + 1) % kRowsReleased == 0) {
+            rows.releaseRowsBefore(r + 1);
+        }
     }
 }
 

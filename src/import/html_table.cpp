@@ -26,9 +26,14 @@ std::optional<ImportedTable> ReadFirstHtmlTable(std::string_view page, const Htm
     return html_reader::ReadPage(page, reading, html_reader::Selection::FirstWithCells).taken;
 }
 
-std::string HtmlPageText(std::string_view bytes) {
+namespace {
+
+// What a page's bytes are to the program.
+enum class PageBytes { Recognised, AsTheyAre, Utf8 };
+
+PageBytes pageBytesOf(std::string_view bytes) {
     if (Utf16ByteOrderMark(bytes) || StartsWithByteOrderMark(bytes)) {
-        return DecodeRecognisedText(bytes);
+        return PageBytes::Recognised;
     }
     // A <meta charset=...> or <meta http-equiv content="...; charset=..."> is
     // near the start of a page.
@@ -43,10 +48,33 @@ std::string HtmlPageText(std::string_view bytes) {
         const std::string_view name = head.substr(p, 12);
         if (EqualsIgnoringAsciiCase(name.substr(0, 12), "windows-1250") ||
             EqualsIgnoringAsciiCase(name.substr(0, 6), "cp1250")) {
-            return std::string(bytes);
+            return PageBytes::AsTheyAre;
         }
     }
-    return ScanUtf8(bytes) == Utf8Scan::Invalid ? std::string(bytes) : Utf8ToText(bytes);
+    return ScanUtf8(bytes) == Utf8Scan::Invalid ? PageBytes::AsTheyAre : PageBytes::Utf8;
+}
+
+std::string textOf(std::string_view bytes, PageBytes kind) {
+    switch (kind) {
+        case PageBytes::Recognised:
+            return DecodeRecognisedText(bytes);
+        case PageBytes::AsTheyAre:
+            break;
+        case PageBytes::Utf8:
+            return Utf8ToText(bytes);
+    }
+    return std::string(bytes);
+}
+
+}  // namespace
+
+std::string HtmlPageText(std::string_view bytes) {
+    return textOf(bytes, pageBytesOf(bytes));
+}
+
+std::string HtmlPageText(std::string&& bytes) {
+    const PageBytes kind = pageBytesOf(bytes);
+    return kind == PageBytes::AsTheyAre ? std::move(bytes) : textOf(bytes, kind);
 }
 
 bool StartsWithMarkup(std::string_view text) {

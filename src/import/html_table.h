@@ -75,6 +75,8 @@ std::optional<ImportedTable> ReadFirstHtmlTable(std::string_view page, const Htm
 // when a <meta> near the start names windows-1250, else UTF-8 when they are
 // valid UTF-8, else Windows-1250.
 std::string HtmlPageText(std::string_view bytes);
+// The same, keeping the bytes without a copy when they are the text already.
+std::string HtmlPageText(std::string&& bytes);
 
 // Whether a file's text starts with markup: a "<" after blanks and line
 // breaks.
