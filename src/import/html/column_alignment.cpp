@@ -46,9 +46,9 @@ std::optional<Align> CellAlignment(std::optional<std::string_view> alignAttribut
 }
 
 void ColumnAlignmentVotes::endRow(bool headerRow, const std::vector<CellGrid::TextSpan>& texts) {
-    const bool sized = texts.size() == row_.size();
+    const bool sized = texts.size() == rowSize_;
     if (!headerRow) {
-        for (std::size_t i = 0; i < row_.size(); ++i) {
+        for (std::size_t i = 0; i < rowSize_; ++i) {
             const Cell& cell = row_[i];
             if (!cell.votes || (sized && texts[i].size == 0)) {
                 continue;
@@ -63,7 +63,7 @@ void ColumnAlignmentVotes::endRow(bool headerRow, const std::vector<CellGrid::Te
             }
         }
     }
-    row_.clear();
+    rowSize_ = 0;
 }
 
 std::string ColumnAlignmentVotes::codes(std::uint32_t columns) const {
