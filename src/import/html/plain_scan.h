@@ -17,17 +17,21 @@ namespace kalupa::html_reader {
 // Whether `n` bytes at `a` and `b` are the same: the few bytes of a start
 // tag, compared without a call.
 [[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t x = 0;
-        std::uint64_t y = 0;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) {
-            return false;
+    auto word = [](const char* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    if (n >= 8) {
+        // Eight bytes at a time, the last eight overlapping the ones before.
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (word(a + i) != word(b + i)) {
+                return false;
+            }
         }
+        return word(a + n - 8) == word(b + n - 8);
     }
-    for (; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (a[i] != b[i]) {
             return false;
         }
