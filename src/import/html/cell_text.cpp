@@ -1,5 +1,7 @@
 #include "import/html/cell_text.h"
 
+#include <algorithm>
+
 #include "cells/spreadsheet_cells.h"
 #include "import/html/character_references.h"
 #include "import/html/syntax.h"
@@ -45,13 +47,17 @@ void CellText::flushPending() {
 
 void CellText::elementStarted(std::string_view name, std::optional<WhiteSpace> rule) {
     if (elements_.size() < kMaxElements) {
-        elements_.emplace_back(name, rule.value_or(this->rule()));
+        Element& element = elements_.emplace_back();
+        element.size = static_cast<std::uint8_t>(std::min(name.size(), kMaxName));
+        std::copy_n(name.data(), element.size, element.name.data());
+        element.rule =
+            rule.value_or(elements_.size() > 1 ? elements_[elements_.size() - 2].rule : cellRule_);
     }
 }
 
 void CellText::elementEnded(std::string_view name) {
     for (std::size_t i = elements_.size(); i-- > 0;) {
-        if (elements_[i].first == name) {
+        if (elements_[i].nameView() == name) {
             elements_.resize(i);
             return;
         }

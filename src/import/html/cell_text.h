@@ -1,14 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "import/html/attributes.h"
+#include "import/html/tags.h"
 #include "import/html_table.h"
 
 namespace kalupa::html_reader {
@@ -62,7 +63,7 @@ public:
     bool collapsing() const { return elements_.empty() && cellRule_ == WhiteSpace::Collapse; }
 
 private:
-    WhiteSpace rule() const { return elements_.empty() ? cellRule_ : elements_.back().second; }
+    WhiteSpace rule() const { return elements_.empty() ? cellRule_ : elements_.back().rule; }
     // Writes the blank or the breaks that wait for the next text, if text
     // came before them.
     void flushPending();
@@ -74,7 +75,15 @@ private:
     std::size_t cap_ = SIZE_MAX;
     bool plainText_ = false;
     WhiteSpace cellRule_ = WhiteSpace::Collapse;
-    std::vector<std::pair<std::string, WhiteSpace>> elements_;
+    // An element open inside the cell: its name (as the tokenizer gives it,
+    // at most kMaxName bytes) in place, and its white space rule.
+    struct Element {
+        std::array<char, kMaxName> name;
+        std::uint8_t size;
+        WhiteSpace rule;
+        std::string_view nameView() const { return std::string_view(name.data(), size); }
+    };
+    std::vector<Element> elements_;
     bool pendingSpace_ = false;
     int pendingBreaks_ = 0;
     bool softBreak_ = false;

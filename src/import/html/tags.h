@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,9 @@ enum class Tag : std::uint8_t {
     RawText,  // script, style and the like: their content is no markup
 };
 constexpr std::size_t kTagKinds = static_cast<std::size_t>(Tag::RawText) + 1;
+
+// The bytes of a tag's name that tell it from others.
+constexpr std::size_t kMaxName = 24;
 
 // The kind of an element by its name in lower case (tag_list.h); Other for
 // a name not listed.

@@ -12,9 +12,6 @@
 
 namespace kalupa::html_reader {
 
-// The bytes of a tag's name that tell it from others.
-constexpr std::size_t kMaxName = 24;
-
 // A start or end tag as written.
 struct TagToken {
     std::string_view name;  // in lower case, its first kMaxName bytes
