@@ -220,6 +220,98 @@ bool TableReader::cellsOfAHeaderRow() const {
     }
 }
 
+void TableReader::layOutRow(LeadingHeaders& leading) {
+    CellRows& cells = result_.cells;
+    // The row's own cells and the cells above that hold columns of it, by
+    // column; a column neither holds is an empty cell.
+    std::uint32_t col = 0;
+    std::size_t own = 0;
+    std::size_t heldAt = 0;
+    // An empty cell that spans columns is "~" followed by empty cells,
+    // which take every empty cell after them: an empty cell right after
+    // it is "~" as well, so that it spans nothing.
+    bool takesEmpty = false;
+    for (;;) {
+        while (heldAt < held_.size() && held_[heldAt].until <= row_) {
+            ++heldAt;
+        }
+        const bool ownNext = own < rowCells_.size();
+        const bool heldNext = heldAt < held_.size();
+        if (!ownNext && !heldNext) {
+            break;
+        }
+        const bool takeOwn = ownNext && (!heldNext || rowCells_[own].col < held_[heldAt].col);
+        const std::uint32_t at = takeOwn ? rowCells_[own].col : held_[heldAt].col;
+        charge(at - col);
+        for (; col < at; ++col) {
+            if (takesEmpty) {
+                cells.addMarker('~');
+            } else {
+                cells.addCell({});
+            }
+            leading.gap();
+        }
+        if (takeOwn) {
+            const CellGrid::TextSpan text = rowTexts_[own];
+            const RowCell& cell = rowCells_[own++];
+            charge(cell.colspan);
+            leading.cell(cell.col, cell.col + cell.colspan, cell.header);
+            const bool emptySpan = text.size == 0 && cell.colspan > 1 && !cell.overflowOnly;
+            // Before an empty cell that spans ("~"), which "~" cells
+            // after a text would join to it, a text ends with "~" and
+            // its columns are empty cells.
+            const bool beforeEmptySpan =
+                text.size > 0 && !cell.overflowOnly && own < rowCells_.size() &&
+                rowCells_[own].col == cell.col + cell.colspan && rowTexts_[own].size == 0 &&
+                rowCells_[own].colspan > 1 && !rowCells_[own].overflowOnly;
+            if (emptySpan || (takesEmpty && text.size == 0)) {
+                cells.addMarker('~');
+                result_.columnSpans = true;
+                takesEmpty = true;
+            } else if (beforeEmptySpan) {
+                std::string ended(cells.cellText(text));
+                ended += '~';
+                cells.addCell(ended);
+                result_.columnSpans = true;
+                takesEmpty = false;
+            } else {
+                cells.addWritten(text);
+                takesEmpty = false;
+            }
+            for (std::uint32_t k = 1; k < cell.colspan; ++k) {
+                if (cell.overflowOnly || text.size == 0 || beforeEmptySpan) {
+                    cells.addCell({});
+                } else {
+                    cells.addMarker('~');
+                    result_.columnSpans = true;
+                }
+            }
+            col = cell.col + cell.colspan;
+        } else {
+            takesEmpty = false;
+            const Held& h = held_[heldAt++];
+            leading.cell(h.col, h.end, h.header);
+            charge(h.end - h.col);
+            for (std::uint32_t k = h.col; k < h.end; ++k) {
+                // Rows below an empty cell too: it spans them.
+                if (k == h.col) {
+                    cells.addMarker('^');
+                    result_.rowSpans = true;
+                    std::vector<std::size_t>& joining = result_.rowsJoiningAbove;
+                    if (joining.empty() || joining.back() != row_) {
+                        joining.push_back(row_);
+                    }
+                } else {
+                    cells.addMarker('~');
+                    result_.columnSpans = true;
+                }
+            }
+            col = h.end;
+        }
+    }
+    cells.endRow();
+}
+
 void TableReader::flushRow() {
     // A page that marks its sections says by them alone which rows are
     // header rows (those of <thead>); one that does not, by its first rows
@@ -233,120 +325,21 @@ void TableReader::flushRow() {
     }
     footRows_ = rowSection_ == Section::Foot ? footRows_ + 1 : 0;
     const bool countHeaderColumns = !countingHeader_ && mode_ == Mode::Full;
-    // The th cells side by side from the first column: the columns up to
-    // the last one's start are header columns (a row header may span more).
-    std::uint32_t leadingEnd = 0;
-    std::uint32_t leadingHeader = 0;
-    bool leading = true;
-    auto held = [&](std::uint32_t at, std::uint32_t end, bool th) {
-        leading = leading && th && at == leadingEnd;
-        if (leading) {
-            leadingEnd = end;
-            leadingHeader = at + 1;
-        }
-    };
+    LeadingHeaders leading;
     ++summary_.rows;
     charge(rowCells_.size());
     if (mode_ == Mode::Full && held_.empty() && plainRow_) {
         // Cells of one column each, side by side from the first: as they are.
         result_.cells.addRow(rowTexts_);
         for (const RowCell& cell : rowCells_) {
-            held(cell.col, cell.col + 1, cell.header);
+            leading.cell(cell.col, cell.col + 1, cell.header);
         }
     } else if (mode_ == Mode::Full) {
-        CellRows& cells = result_.cells;
-        // The row's own cells and the cells above that hold columns of it, by
-        // column; a column neither holds is an empty cell.
-        std::uint32_t col = 0;
-        std::size_t own = 0;
-        std::size_t heldAt = 0;
-        // An empty cell that spans columns is "~" followed by empty cells,
-        // which take every empty cell after them: an empty cell right after
-        // it is "~" as well, so that it spans nothing.
-        bool takesEmpty = false;
-        for (;;) {
-            while (heldAt < held_.size() && held_[heldAt].until <= row_) {
-                ++heldAt;
-            }
-            const bool ownNext = own < rowCells_.size();
-            const bool heldNext = heldAt < held_.size();
-            if (!ownNext && !heldNext) {
-                break;
-            }
-            const bool takeOwn = ownNext && (!heldNext || rowCells_[own].col < held_[heldAt].col);
-            const std::uint32_t at = takeOwn ? rowCells_[own].col : held_[heldAt].col;
-            charge(at - col);
-            for (; col < at; ++col) {
-                if (takesEmpty) {
-                    cells.addMarker('~');
-                } else {
-                    cells.addCell({});
-                }
-                leading = false;
-            }
-            if (takeOwn) {
-                const CellGrid::TextSpan text = rowTexts_[own];
-                const RowCell& cell = rowCells_[own++];
-                charge(cell.colspan);
-                held(cell.col, cell.col + cell.colspan, cell.header);
-                const bool emptySpan = text.size == 0 && cell.colspan > 1 && !cell.overflowOnly;
-                // Before an empty cell that spans ("~"), which "~" cells
-                // after a text would join to it, a text ends with "~" and
-                // its columns are empty cells.
-                const bool beforeEmptySpan =
-                    text.size > 0 && !cell.overflowOnly && own < rowCells_.size() &&
-                    rowCells_[own].col == cell.col + cell.colspan && rowTexts_[own].size == 0 &&
-                    rowCells_[own].colspan > 1 && !rowCells_[own].overflowOnly;
-                if (emptySpan || (takesEmpty && text.size == 0)) {
-                    cells.addMarker('~');
-                    result_.columnSpans = true;
-                    takesEmpty = true;
-                } else if (beforeEmptySpan) {
-                    std::string ended(cells.cellText(text));
-                    ended += '~';
-                    cells.addCell(ended);
-                    result_.columnSpans = true;
-                    takesEmpty = false;
-                } else {
-                    cells.addWritten(text);
-                    takesEmpty = false;
-                }
-                for (std::uint32_t k = 1; k < cell.colspan; ++k) {
-                    if (cell.overflowOnly || text.size == 0 || beforeEmptySpan) {
-                        cells.addCell({});
-                    } else {
-                        cells.addMarker('~');
-                        result_.columnSpans = true;
-                    }
-                }
-                col = cell.col + cell.colspan;
-            } else {
-                takesEmpty = false;
-                const Held& h = held_[heldAt++];
-                held(h.col, h.end, h.header);
-                charge(h.end - h.col);
-                for (std::uint32_t k = h.col; k < h.end; ++k) {
-                    // Rows below an empty cell too: it spans them.
-                    if (k == h.col) {
-                        cells.addMarker('^');
-                        result_.rowSpans = true;
-                        std::vector<std::size_t>& joining = result_.rowsJoiningAbove;
-                        if (joining.empty() || joining.back() != row_) {
-                            joining.push_back(row_);
-                        }
-                    } else {
-                        cells.addMarker('~');
-                        result_.columnSpans = true;
-                    }
-                }
-                col = h.end;
-            }
-        }
-        cells.endRow();
+        layOutRow(leading);
     }
     if (countHeaderColumns) {
-        headerColumnsAtLeast_ = std::max(headerColumnsAtLeast_, leadingHeader);
-        headerColumnsAtMost_ = std::min(headerColumnsAtMost_.value_or(UINT32_MAX), leadingEnd);
+        headerColumnsAtLeast_ = std::max(headerColumnsAtLeast_, leading.header);
+        headerColumnsAtMost_ = std::min(headerColumnsAtMost_.value_or(UINT32_MAX), leading.end);
     } else if (mode_ == Mode::Full) {
         // The empty cells of a header row among its th cells are the corner
         // above the row headers.

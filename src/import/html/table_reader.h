@@ -143,7 +143,28 @@ public:
     const HtmlTableSummary& summary() const { return summary_; }
 
 private:
+    // The th cells side by side from the first column of a row: the columns
+    // up to the last one's start are header columns (a row header may span
+    // more).
+    struct LeadingHeaders {
+        std::uint32_t end = 0;
+        std::uint32_t header = 0;
+        bool leading = true;
+        void cell(std::uint32_t at, std::uint32_t cellEnd, bool th) {
+            leading = leading && th && at == end;
+            if (leading) {
+                end = cellEnd;
+                header = at + 1;
+            }
+        }
+        void gap() { leading = false; }
+    };
+
     void flushRow();
+    // A row with spans or with cells of rows above in it, laid out into the
+    // cells: "~" after a cell for each column more it spans, "^" below a
+    // cell for each row more, an empty cell where no cell stands.
+    void layOutRow(LeadingHeaders& leading);
     // Whether the row's cells make it a header row: th cells, none a row's
     // header, and empty cells (the corner above the row headers); the cells
     // of rows above that span into it count too.
