@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cells/cell_table.h"
 #include "document/column_table.h"
@@ -222,17 +223,22 @@ void BM_GenerateTableStructure(benchmark::State& state) {
     state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
 }
 
-// Kalupa's own markup of the table with the default settings, as a page
-// keeps it: about 27 MB for 100,000 rows of 10 columns.
-const std::string& Page(std::size_t rows) {
-    static std::map<std::size_t, std::string> pages;
-    auto it = pages.find(rows);
+// A page of the generated table: range 0 Kalupa's own markup with the
+// default settings (about 27 MB for 100,000 rows of 10 columns), 1 as
+// LibreOffice Calc exports it (bench::GenerateCalcPage, about 32 MB).
+const std::string& Page(std::size_t rows, std::int64_t kind) {
+    static std::map<std::pair<std::size_t, std::int64_t>, std::string> pages;
+    auto it = pages.find({rows, kind});
     if (it == pages.end()) {
-        Document document;
-        document.convertText(Table(rows));
         std::string markup;
-        GenerateTable(MakeGeneratorInput(document), markup);
-        it = pages.emplace(rows, std::move(markup)).first;
+        if (kind == 0) {
+            Document document;
+            document.convertText(Table(rows));
+            GenerateTable(MakeGeneratorInput(document), markup);
+        } else {
+            markup = bench::GenerateCalcPage(rows, kCols);
+        }
+        it = pages.emplace(std::pair(rows, kind), std::move(markup)).first;
     }
     return it->second;
 }
@@ -240,9 +246,9 @@ const std::string& Page(std::size_t rows) {
 // The page's table into the table of cells, to compare with BM_TextToCells
 // on the same table's text: range(1) 0 straight into the cells, as the
 // converter reads a page; 1 through the window's input text, which
-// "Vložit" shows and "Konverze do buněk" cuts.
+// "Vložit" shows and "Konverze do buněk" cuts. range(2) the page (Page).
 void BM_HtmlToCells(benchmark::State& state) {
-    const std::string& page = Page(static_cast<std::size_t>(state.range(0)));
+    const std::string& page = Page(static_cast<std::size_t>(state.range(0)), state.range(2));
     const Settings settings = DefaultSettings();
     const HtmlReading reading = HtmlReadingOf(settings);
     for (auto _ : state) {
@@ -289,7 +295,7 @@ void BM_TextToUtf8(benchmark::State& state) {
 BENCHMARK(BM_Utf8ToText)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToUtf8)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCells)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HtmlToCells)->ArgsProduct({{100'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlToCells)->ArgsProduct({{100'000}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCellsSpreadsheet)
     ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);

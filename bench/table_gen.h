@@ -95,4 +95,55 @@ inline std::string GenerateWideTable(std::size_t rows, int cols) {
     return text;
 }
 
+// A generated table as LibreOffice Calc 7.4 exports it as HTML (File, Save
+// As, "HTML Document (Calc)"), in the program's text as the converter
+// decodes it: a start tag with its height and alignment on each row's first
+// cell, an alignment on every other one, numbers right-aligned with their
+// values, an empty cell as "<br>", tabs and line feeds between tags.
+inline std::string GenerateCalcPage(std::size_t rows, int cols) {
+    const std::string text = GenerateTable(rows, cols);
+    std::string page =
+        "<!DOCTYPE html>\n\n<html>\n<head>\n\t\n\t<meta http-equiv=\"content-type\" "
+        "content=\"text/html; charset=utf-8\"/>\n\t<title></title>\n\t<meta "
+        "name=\"generator\" content=\"LibreOffice 7.4.7.2 (Linux)\"/>\n\t<style "
+        "type=\"text/css\">\n\t\tbody,div,table,thead,tbody,tfoot,tr,th,td,p { "
+        "font-family:\"DejaVu Sans\"; font-size:x-small }\n\t</style>\n\t\n</head>\n\n<body>\n"
+        "<table cellspacing=\"0\" border=\"0\">\n";
+    page.reserve(text.size() * 6);
+    for (int c = 0; c < cols; ++c) {
+        page += "\t<colgroup width=\"" + std::to_string(85 + 13 * c) + "\"></colgroup>\n";
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        page += "\t<tr>\n";
+        for (int c = 0; at < text.size(); ++c) {
+            const std::size_t end = text.find_first_of("\t\r", at);
+            const std::string_view cell = std::string_view(text).substr(at, end - at);
+            page += c == 0 ? "\t\t<td height=\"17\" " : "\t\t<td ";
+            if (cell.empty()) {
+                page += "align=\"left\"><br>";
+            } else if (cell.find_first_not_of("0123456789") == std::string_view::npos) {
+                page += "align=\"right\" sdval=\"";
+                page += cell;
+                page += "\" sdnum=\"1033;\">";
+                page += cell;
+            } else {
+                page += "align=\"left\">";
+                page += cell;
+            }
+            page += "</td>\n";
+            at = end + 1;
+            if (text[end] == '\r') {
+                ++at;  // the line feed
+                break;
+            }
+        }
+        page += "\t</tr>\n";
+    }
+    page +=
+        "</table>\n<!-- ************************************************************************** "
+        "-->\n</body>\n\n</html>\n";
+    return page;
+}
+
 }  // namespace kalupa::bench

@@ -14,13 +14,20 @@
 //     out at most the budget of cells a page's bytes allow;
 //   - the header rows are at most the rows;
 //   - a table picked from the list has the rows and columns the list gave;
-//   - the table as the window's input text cuts into the same cells.
+//   - the table as the window's input text cuts into the same cells;
+//   - the careful reading of every cell (HtmlReading::PlainCells::Careful)
+//     gives the same tables, the same list and the same refusal as the
+//     quick reading of plain cells.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cells/cell_table.h"
 #include "document/document.h"
@@ -109,6 +116,62 @@ void check(const ImportedTable& table, std::string_view page, const HtmlReading&
     }
 }
 
+bool sameTables(const std::optional<ImportedTable>& a, const std::optional<ImportedTable>& b) {
+    if (!a || !b) {
+        return a.has_value() == b.has_value();
+    }
+    if (a->headerRows != b->headerRows || a->footerRows != b->footerRows ||
+        a->headerColumns != b->headerColumns || a->columnSpans != b->columnSpans ||
+        a->rowSpans != b->rowSpans || a->rowsJoiningAbove != b->rowsJoiningAbove ||
+        a->caption != b->caption || a->columnAlignment != b->columnAlignment ||
+        a->cells.rowCount() != b->cells.rowCount() ||
+        a->cells.columnCount() != b->cells.columnCount()) {
+        return false;
+    }
+    for (std::size_t r = 0; r < a->cells.rowCount(); ++r) {
+        const std::span<const CellGrid::TextSpan> ra = a->cells.row(r);
+        const std::span<const CellGrid::TextSpan> rb = b->cells.row(r);
+        if (ra.size() != rb.size()) {
+            return false;
+        }
+        for (std::size_t c = 0; c < ra.size(); ++c) {
+            if (a->cells.cellText(ra[c]) != b->cells.cellText(rb[c])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool sameLists(const std::vector<HtmlTableSummary>& a, const std::vector<HtmlTableSummary>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const HtmlTableSummary& x, const HtmlTableSummary& y) {
+                          return x.rows == y.rows && x.columns == y.columns && x.depth == y.depth &&
+                                 x.caption == y.caption && x.firstText == y.firstText;
+                      });
+}
+
+// What a reading gives or the message it refuses with, the two compared.
+template <typename Read, typename Same>
+void expectSameReadings(Read&& read, Same&& same, const HtmlReading& quick) {
+    HtmlReading careful = quick;
+    careful.plainCells = HtmlReading::PlainCells::Careful;
+    auto outcome = [&read](const HtmlReading& reading) {
+        using Result = decltype(read(reading));
+        try {
+            return std::pair<std::optional<Result>, std::string>(read(reading), "");
+        } catch (const Error& e) {
+            return std::pair<std::optional<Result>, std::string>(std::nullopt, e.what());
+        }
+    };
+    const auto a = outcome(quick);
+    const auto b = outcome(careful);
+    if (a.second != b.second || a.first.has_value() != b.first.has_value() ||
+        (a.first && !same(*a.first, *b.first))) {
+        fuzz::Fail("the quick and the careful readings give other tables");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -122,6 +185,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reading.plainText = (flags & 0x02) != 0;
     reading.emptyFiller = (flags & 0x04) != 0 ? "&nbsp;" : "";
     const std::size_t budget = std::max<std::size_t>(page.size() * 16, std::size_t{1} << 16);
+    if ((flags & 0x08) != 0) {
+        expectSameReadings([page](const HtmlReading& r) { return ListHtmlTables(page, r); },
+                           sameLists, reading);
+        const std::size_t index = data[1] % 4;
+        expectSameReadings(
+            [page, index](const HtmlReading& r) { return ReadHtmlTable(page, index, r); },
+            sameTables, reading);
+    } else {
+        expectSameReadings([page](const HtmlReading& r) { return ReadFirstHtmlTable(page, r); },
+                           sameTables, reading);
+    }
     try {
         if ((flags & 0x08) != 0) {
             const std::vector<HtmlTableSummary> tables = ListHtmlTables(page, reading);

@@ -29,6 +29,11 @@ void CellRows::add(CellGrid::TextSpan cell) {
     cells_.push_back(cell);
 }
 
+void CellRows::releaseRowsBefore(std::size_t row) {
+    const std::size_t end = row == 0 ? 0 : rowEnds_[std::min(row, rowEnds_.size()) - 1];
+    ReleasePages(cells_.data(), end * sizeof(CellGrid::TextSpan));
+}
+
 void CellRows::reserve(std::size_t textBytes, std::size_t cells) {
     ReserveHuge(text_, textBytes);
     ReserveHuge(cells_, cells);

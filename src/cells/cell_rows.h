@@ -52,6 +52,9 @@ public:
     }
     // Gives up the text block (for the grid to adopt); the spans stay.
     std::string takeText() { return std::move(text_); }
+    // The rows before `row` are read no more: the memory of their cells
+    // goes back to the system (they read as empty from now on).
+    void releaseRowsBefore(std::size_t row);
 
 private:
     void add(CellGrid::TextSpan cell);

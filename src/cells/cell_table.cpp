@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -296,10 +297,25 @@ void CellTable::setCells(CellRows rows) {
         return;
     }
     std::string text = rows.takeText();
-    grid.noteLineFeeds(static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')));
+    // A read table's cells seldom hold a line feed: found by memchr, not
+    // counted byte by byte.
+    std::uint64_t lineFeeds = 0;
+    for (const char* at = text.data();
+         const void* lf =
+             std::memchr(at, '\n', static_cast<std::size_t>(text.data() + text.size() - at));
+         at = static_cast<const char*>(lf) + 1) {
+        ++lineFeeds;
+    }
+    grid.noteLineFeeds(lineFeeds);
     const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
+    // The rows' cells are let go as the grid takes them: a large table is
+    // not held twice.
+    constexpr std::size_t kRowsReleased = 8192;
     for (std::size_t r = 0; r < count; ++r) {
         grid.setRowFromSpans(static_cast<int>(r) + 1, block, rows.row(r));
+        if ((r + 1) % kRowsReleased == 0) {
+            rows.releaseRowsBefore(r + 1);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ struct HtmlReading {
     // The filler of empty cells as markup ("&nbsp;"); a cell that reads as it
     // does is read as empty. Empty for none.
     std::string emptyFiller;
+    // Rows of plain cells (one column and one row each, no style or
+    // alignment, a text without references or white space to collapse) are
+    // read by a quicker way; Careful reads every cell token by token. Both
+    // give the same tables: the tests and the fuzzer compare them.
+    enum class PlainCells : std::uint8_t { Quick, Careful };
+    PlainCells plainCells = PlainCells::Quick;
 };
 
 // A table of a page as a list of tables shows it.
@@ -68,6 +75,8 @@ std::optional<ImportedTable> ReadFirstHtmlTable(std::string_view page, const Htm
 // when a <meta> near the start names windows-1250, else UTF-8 when they are
 // valid UTF-8, else Windows-1250.
 std::string HtmlPageText(std::string_view bytes);
+// The same, keeping the bytes without a copy when they are the text already.
+std::string HtmlPageText(std::string&& bytes);
 
 // Whether a file's text starts with markup: a "<" after blanks and line
 // breaks.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // ASCII letters without regard to their case, for names and markup: the
@@ -24,6 +25,19 @@ constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_vi
 
 constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && StartsWithIgnoringAsciiCase(a, b);
+}
+
+// Where `word` (not empty) occurs in `text` from `from` on, in any letter
+// case; npos when it does not.
+constexpr std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view word,
+                                            std::size_t from = 0) {
+    const char first = AsciiLower(word[0]);
+    for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
+        if (AsciiLower(text[i]) == first && StartsWithIgnoringAsciiCase(text.substr(i), word)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace kalupa

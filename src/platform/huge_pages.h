@@ -10,6 +10,12 @@ namespace kalupa {
 // alone, and a kernel that declines changes nothing.
 void AdviseHugePages(const void* data, std::size_t bytes);
 
+// Gives the memory of the whole pages inside [data, data + bytes) back to
+// the system while the buffer stays allocated: what was there reads as zero
+// bytes from now on. For a large buffer whose start is read and no longer
+// needed while its end is still read.
+void ReleasePages(const void* data, std::size_t bytes);
+
 // Reserves `capacity` elements in a vector-like container and advises the new
 // buffer before anything touches it.
 template <typename Container>

@@ -596,6 +596,8 @@ TEST(HtmlTable, PageBytesAsTheProgramsText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HtmlPageText(c.bytes), c.text) << c.name;
+        // Handed over whole, the bytes become the same text.
+        EXPECT_EQ(HtmlPageText(std::string(c.bytes)), c.text) << c.name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "import/html_entities.h"
+#include "import/html/entities.h"
 
 #include <algorithm>
 #include <array>

@@ -28,7 +28,14 @@ class ColumnAlignmentVotes {
 public:
     // A cell of the row being read, in column `col` from 0.
     void cell(std::uint32_t col, std::uint32_t colspan, bool headerCell,
-              std::optional<Align> align);
+              std::optional<Align> align) {
+        // The row's cells are written in place into room kept from row to
+        // row: this runs for each cell of a large table.
+        if (rowSize_ == row_.size()) {
+            row_.resize(row_.size() * 2 + 16);
+        }
+        row_[rowSize_++] = {col, !headerCell && colspan == 1, align};
+    }
     // The row ends; a header row's cells are forgotten. `texts` are the
     // row's cells' texts in the order they came, when they were read (an
     // empty one has no vote); empty when they were not.
@@ -47,7 +54,8 @@ private:
         std::uint32_t cells = 0;
         std::array<std::uint32_t, 3> aligned{};  // by IndexOf
     };
-    std::vector<Cell> row_;
+    std::vector<Cell> row_;  // the row's cells in its first rowSize_
+    std::size_t rowSize_ = 0;
     std::vector<Votes> columns_;
 };
 

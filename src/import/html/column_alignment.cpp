@@ -1,4 +1,4 @@
-#include "import/column_alignment.h"
+#include "import/html/column_alignment.h"
 
 #include "platform/ascii.h"
 
@@ -20,17 +20,14 @@ std::string_view firstWord(std::string_view value) {
 }
 
 std::optional<Align> alignmentNamed(std::string_view value) {
-    std::string name(firstWord(value));
-    for (char& c : name) {
-        c = AsciiLower(c);
-    }
-    if (name == "right" || name == "end") {
+    const std::string_view name = firstWord(value);
+    if (EqualsIgnoringAsciiCase(name, "right") || EqualsIgnoringAsciiCase(name, "end")) {
         return Align::Right;
     }
-    if (name == "center") {
+    if (EqualsIgnoringAsciiCase(name, "center")) {
         return Align::Centre;
     }
-    if (name == "left" || name == "start") {
+    if (EqualsIgnoringAsciiCase(name, "left") || EqualsIgnoringAsciiCase(name, "start")) {
         return Align::Left;
     }
     return std::nullopt;
@@ -48,15 +45,10 @@ std::optional<Align> CellAlignment(std::optional<std::string_view> alignAttribut
     return alignAttribute ? alignmentNamed(*alignAttribute) : std::nullopt;
 }
 
-void ColumnAlignmentVotes::cell(std::uint32_t col, std::uint32_t colspan, bool headerCell,
-                                std::optional<Align> align) {
-    row_.push_back({col, !headerCell && colspan == 1, align});
-}
-
 void ColumnAlignmentVotes::endRow(bool headerRow, const std::vector<CellGrid::TextSpan>& texts) {
-    const bool sized = texts.size() == row_.size();
+    const bool sized = texts.size() == rowSize_;
     if (!headerRow) {
-        for (std::size_t i = 0; i < row_.size(); ++i) {
+        for (std::size_t i = 0; i < rowSize_; ++i) {
             const Cell& cell = row_[i];
             if (!cell.votes || (sized && texts[i].size == 0)) {
                 continue;
@@ -71,7 +63,7 @@ void ColumnAlignmentVotes::endRow(bool headerRow, const std::vector<CellGrid::Te
             }
         }
     }
-    row_.clear();
+    rowSize_ = 0;
 }
 
 std::string ColumnAlignmentVotes::codes(std::uint32_t columns) const {
