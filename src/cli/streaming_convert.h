@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
+#include "convert_io/markup_output.h"
+#include "convert_io/text_source.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -23,40 +21,6 @@ class Document;
 // does. A setting it does not know must keep its default; anything else goes
 // to the grid.
 bool StreamingAllowed(const Document& document);
-
-// A failure to read the table's text, with the system's reason.
-class ReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The table's text, read in pieces as often as the conversion needs: a
-// regular file, or what a stream (a pipe, a device) delivered, kept in memory
-// while it is small and in a temporary file of its own beyond.
-class TextSource {
-public:
-    virtual ~TextSource() = default;
-    virtual std::uint64_t size() const = 0;
-    // Reads up to `count` bytes at `offset` into `out`; fewer only at the end.
-    // Throws ReadError.
-    virtual std::size_t readAt(std::uint64_t offset, char* out, std::size_t count) const = 0;
-
-    // The regular file or stream of `fd` from where it stands. A stream is
-    // read to its end first. Throws ReadError; `tooLarge` becomes true when a
-    // stream was refused because none of its lines ends within the longest
-    // line the streaming renderer takes and it passed `gridLimit` bytes, so
-    // that only the grid could take it and it is too large for that.
-    static std::unique_ptr<TextSource> Open(int fd, std::uint64_t gridLimit, bool& tooLarge);
-};
-
-// A temporary file nobody else can open, removed at once (it is gone when
-// closed); -1 with errno set on failure.
-int AnonymousTemporaryFile();
-// Whether the file system of `fd` keeps room for other programs (a tenth of
-// it, at least 1 GB) after `more` bytes more.
-bool TemporaryRoomFor(int fd, std::uint64_t more);
-// The folder temporary files are made in: $TMPDIR, else /tmp.
-std::string TemporaryFolder();
 
 // How the streaming conversion works; the defaults are the converter's.
 struct StreamOptions {
@@ -74,21 +38,6 @@ struct StreamOptions {
     TextEncoding to = TextEncoding::Windows1250;
     // Alignment codes of data columns 1, 2, ...; missing ones are L.
     std::string alignment;
-};
-
-// Where the markup goes: write() takes it in order; failed() stops the run
-// early once writing failed. An output that takes bytes at any place (a
-// regular file) says where the bytes written so far end, so that the
-// rendering threads write their blocks themselves with writeAt (from several
-// threads at once); skipTo then puts the next write() after them.
-class MarkupOutput {
-public:
-    virtual ~MarkupOutput() = default;
-    virtual void write(std::string_view bytes) = 0;
-    virtual bool failed() const = 0;
-    virtual std::optional<std::uint64_t> position() { return std::nullopt; }
-    virtual void writeAt(std::uint64_t /*offset*/, std::string_view /*bytes*/) {}
-    virtual void skipTo(std::uint64_t /*offset*/) {}
 };
 
 // Converts the text of `source` with `document`'s settings (StreamingAllowed

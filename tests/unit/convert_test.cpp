@@ -648,10 +648,13 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
         Strings args;
         std::string input;
         int status;
-        const char* english;
-        const char* czech;
+        std::string english;
+        std::string czech;
     };
     WriteBytes(dir.file("bad.dat"), CrLfLines({"Verze 0.9"}));
+    const std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    const std::string unmade = dir.file("missing/out.html");
     const Failure failures[] = {
         {{"-x"},
          "",
@@ -676,6 +679,33 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "cannot load the parameter file",
          "nelze načíst soubor parametrů"},
         {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
+        // The system's reason in the words' language, whichever way the
+        // input is read: streamed, or whole for a table of another format.
+        {{folder},
+         "",
+         2,
+         "cannot read " + folder + ": Is a directory",
+         "nelze číst " + folder + ": je to adresář"},
+        {{"--input", "csv", folder},
+         "",
+         2,
+         "cannot read " + folder + ": Is a directory",
+         "nelze číst " + folder + ": je to adresář"},
+        {{"-o", unmade},
+         "a\tb\n",
+         2,
+         "cannot create " + unmade + ": No such file or directory",
+         "nelze vytvořit " + unmade + ": adresář nebo soubor neexistuje"},
+        {{"-o", "/dev/full"},
+         "a\tb\n",
+         2,
+         "cannot write /dev/full: No space left on device",
+         "nelze zapsat /dev/full: na zařízení není volné místo"},
+        {{"--input", "csv", "-o", "/dev/full"},
+         "a;b\n",
+         2,
+         "cannot write /dev/full: No space left on device",
+         "nelze zapsat /dev/full: na zařízení není volné místo"},
         {{},
          std::string("\xFF\xFE"
                      "a\0",

@@ -16,7 +16,7 @@
 
 #include "cells/spreadsheet_cells.h"
 #include "cli/streaming_convert.h"
-#include "cli/utf16_source.h"
+#include "convert_io/utf16_source.h"
 #include "document/document.h"
 #include "document/settings_table.h"
 #include "html/generator.h"

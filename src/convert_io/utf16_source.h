@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "cli/streaming_convert.h"
+#include "convert_io/text_source.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
