@@ -183,6 +183,20 @@ InputFormat formatByName(const std::string& path) {
     return InputFormat::Text;
 }
 
+// A CSV file streamed, read as the settings say; false when it needs the
+// grid, also for a separator setting that names none (the grid's reading
+// says so).
+bool streamsCsv(const Document& document, const TextSource& source, const StreamOptions& streaming,
+                MarkupOutput& out) {
+    std::optional<CsvReading> reading;
+    try {
+        reading = CsvReadingOf(document.settings());
+    } catch (const Error&) {
+        return false;
+    }
+    return ConvertStreamingCsv(document, source, *reading, streaming, out);
+}
+
 // One run of the converter: its messages in the language it was given.
 class ConvertRun {
 public:
@@ -553,16 +567,20 @@ private:
             streaming.from = StreamedEncoding(options.from);
             streaming.to = options.to;
             streaming.alignment = options.alignment;
+            const std::optional<Utf16Order> utf16 = streamedUtf16(options, head, headSize);
             std::unique_ptr<TextSource> decodedSource;
-            if (const std::optional<Utf16Order> order = streamedUtf16(options, head, headSize)) {
-                decodedSource = DecodedUtf16Source(*source, *order);
+            // A CSV file's UTF-16 is read on the grid's way.
+            if (utf16 && options.input == InputFormat::Text) {
+                decodedSource = DecodedUtf16Source(*source, *utf16);
                 streaming.from = TextEncoding::Windows1250;
                 decoded = true;
             }
             const TextSource& text = decodedSource ? *decodedSource : *source;
             // The renderer writes the markup in its encoding already.
             MarkupFile out(outputOf(options, TextEncoding::Windows1250));
-            if (ConvertStreaming(document, text, streaming, out)) {
+            if (options.input == InputFormat::Text
+                    ? ConvertStreaming(document, text, streaming, out)
+                    : !utf16 && streamsCsv(document, text, streaming, out)) {
                 return finishOutput(options, out);
             }
             // Only the grid can take this text: it is read whole, within the
@@ -587,12 +605,12 @@ private:
             return kExitUsage;
         }
         std::string input;
-        // Tables from HTML and CSV and Markdown's cells are read whole; a text
-        // that the streaming run turned over to the grid comes decoded from
-        // UTF-16 already.
+        // Tables from HTML and Markdown's cells are read whole, and a text or
+        // CSV file the streaming run turned over to the grid; such a text
+        // comes decoded from UTF-16 already.
         bool decoded = false;
-        if (options.input == InputFormat::Text && options.format == OutputFormat::Html &&
-            StreamingAllowed(document)) {
+        if ((options.input == InputFormat::Text || options.input == InputFormat::Csv) &&
+            options.format == OutputFormat::Html && StreamingAllowed(document)) {
             if (const std::optional<int> done =
                     convertStreamed(options, document, input, decoded)) {
                 return *done;

@@ -6,6 +6,7 @@
 
 #include "convert_io/markup_output.h"
 #include "convert_io/text_source.h"
+#include "import/csv_table.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -49,5 +50,21 @@ struct StreamOptions {
 // cell in quotes to be read as a spreadsheet cell. Throws ReadError.
 bool ConvertStreaming(const Document& document, const TextSource& source,
                       const StreamOptions& options, MarkupOutput& output);
+
+// Converts a CSV file (`--input csv`) as ConvertStreaming converts a text,
+// `reading` as the grid's ReadCsv would read it: a first pass finds where
+// the records start (quoted cells hold separators and line breaks), and each
+// block of whole records is cut into cells as lines of tab-separated cells,
+// rendered as a text's lines are. Memory stays bounded whatever the file's
+// size. Returns false before anything is written when the file needs the
+// grid after all: a record longer than StreamOptions::longestLine, a cell
+// that holds a tab, a quoted line break where the cell break is a line
+// feed (escaped markup) or beyond ASCII in UTF-8, a NUL byte, a separator
+// that is a quote or a line break or, in UTF-8, beyond ASCII, a separator
+// found from more lines than the first megabyte holds, or UTF-16. Throws
+// ReadError.
+bool ConvertStreamingCsv(const Document& document, const TextSource& source,
+                         const CsvReading& reading, const StreamOptions& options,
+                         MarkupOutput& output);
 
 }  // namespace kalupa

@@ -741,6 +741,41 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"LanguageIgnoredInC", {.language = "cs", .lang = "C.UTF-8"}, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// A CSV file of many blocks, its quoted cells holding separators, line
+// breaks and doubled quotes wherever the blocks fall, gives the markup of
+// the same table as text, read from a file and from a pipe alike; so does
+// one whose cells hold tabs, which the grid reads.
+TEST(Convert, LargeCsvFileGivesItsTablesMarkup) {
+    TempDir dir;
+    for (const bool tabs : {false, true}) {
+        std::string csv;
+        std::string text;
+        for (int r = 0; r < 30000; ++r) {
+            const std::string n = std::to_string(r);
+            csv += W("Žluť") + n + ";\"a;" + n + "\";\"x\r\ny\";\"say \"\"" + n + "\"\"\";" +
+                   (tabs && r == 29000 ? "t\tb" : "tb") + "\r\n";
+            text += W("Žluť") + n + "\ta;" + n + "\tx<br>y\tsay \"" + n + "\"\t" +
+                    (tabs && r == 29000 ? "t b" : "tb") + "\r\n";
+        }
+        const std::string file = dir.file("big.csv");
+        WriteBytes(file, csv);
+        const Outcome fromText = Convert({}, text);
+        const Outcome fromFile = Convert({"--input", "csv", file});
+        const Outcome fromPipe = Convert({"--input", "csv"}, csv);
+        ASSERT_EQ(fromText.status, 0) << fromText.err;
+        EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+        EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+        std::string expected = fromText.out;
+        if (tabs) {
+            const std::size_t at = expected.find(">t b<");
+            ASSERT_NE(at, std::string::npos);
+            expected[at + 2] = '\t';
+        }
+        EXPECT_EQ(fromFile.out, expected);
+        EXPECT_EQ(fromPipe.out, expected);
+    }
+}
+
 // A quote that is never closed is text, as LibreOffice Calc writes it.
 TEST(Convert, UnclosedQuoteIsText) {
     const Outcome run = Convert({"--spreadsheet"}, "a\r\nb\t\"c\nd\r\n");

@@ -21,6 +21,8 @@
 #include "document/settings_table.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/csv_table.h"
+#include "import/table_import.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
 #include "test_support.h"
@@ -473,6 +475,168 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
         }
         EXPECT_EQ(StreamingAllowed(document), c.streams) << c.name;
     }
+}
+
+// A CSV file's cells: quoted ones with separators, line breaks and doubled
+// quotes inside, quotes that open nothing, and the bytes of each encoding.
+const std::string kCsvCells[] = {"",
+                                 "a",
+                                 W("Hruška"),
+                                 "12",
+                                 "<b>",
+                                 "R&D",
+                                 "\"a;b\"",
+                                 "\"a,b\"",
+                                 "\"a|b\"",
+                                 "\"say \"\"hi\"\"\"",
+                                 "\"\"",
+                                 "\"\"\"\"",
+                                 "\"open",
+                                 "x\"y",
+                                 "\"ab\"c",
+                                 "\"a\"\"",
+                                 W("\"čř;\""),
+                                 "\xC3\xA9",
+                                 "\xE2\x86\x92",
+                                 "&#8594;",
+                                 "\"\xE2\x86\x92;\"",
+                                 "\xFF",
+                                 "~",
+                                 "^"};
+// Cells that hold a line break or a tab: the lines' form holds the first
+// where the cell break is no line feed, and never the second.
+const std::string kCsvCellsRarely[] = {"\"x\r\ny\"", "\"x\ny\"", "\"x\ry\"", "\"t\tab\"", "t\tab"};
+const char kSeparators[] = {';', ',', '\t', '|'};
+
+std::string RandomCsv(Random& random) {
+    std::string text;
+    if (random.chance(8)) {
+        text += "\xEF\xBB\xBF";
+    }
+    char separator = random.pick(kSeparators);
+    if (random.chance(10)) {
+        text += std::string("sep=") + separator + random.pick(kBreaks);
+    }
+    const int lines = random.below(random.chance(10) ? 150 : 12);
+    for (int line = 0; line < lines; ++line) {
+        const int cells = random.below(6);
+        for (int c = 0; c < cells; ++c) {
+            if (c > 0) {
+                text += separator;
+            }
+            text += random.chance(4) ? random.pick(kCsvCellsRarely) : random.pick(kCsvCells);
+        }
+        if (line + 1 < lines || random.chance(70)) {
+            text += random.pick(kBreaks);
+        }
+    }
+    if (random.chance(2)) {
+        text.insert(static_cast<std::size_t>(random.below(static_cast<int>(text.size()) + 1)), 1,
+                    '\0');
+    }
+    return text;
+}
+
+// What the converter's grid path writes for a CSV file: cut into cells
+// (from UTF-8 before its characters become references), taken into the
+// document, aligned, generated and encoded.
+std::string CsvGridMarkup(Document& document, const std::string& bytes, const CsvReading& reading,
+                          bool utf8, const StreamOptions& options) {
+    ImportedTable table = utf8 ? ReadUtf8Csv(bytes, reading) : ReadCsv(bytes, reading);
+    TakeTable(document, std::move(table));
+    for (std::size_t i = 0; i < options.alignment.size(); ++i) {
+        document.setAlignment(static_cast<int>(i) + 1, AlignOf(options.alignment[i]));
+    }
+    std::string output;
+    const GeneratorResult result = GenerateTable(MakeGeneratorInput(document), output);
+    EXPECT_FALSE(result.error) << *result.error;
+    return EncodeText(output, options.to);
+}
+
+bool AnyCellHolds(const CellRows& cells, std::string_view bytes) {
+    for (std::size_t r = 0; r < cells.rowCount(); ++r) {
+        for (const CellGrid::TextSpan& span : cells.row(r)) {
+            if (cells.cellText(span).find_first_of(bytes) != std::string_view::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A CSV file streamed gives the bytes of the same file read whole into the
+// grid, whatever its quoting, encoding and separator and however its records
+// fall into blocks; it goes to the grid only where the lines' form cannot
+// hold a cell.
+TEST(StreamingConversion, GivesTheGridsBytesForRandomCsvFiles) {
+    Random random(20270103);
+    int compared = 0;
+    int toGrid = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Document document;
+        RandomSettings(random, document);
+        KeepWhatStreams(random, document);
+        ASSERT_TRUE(StreamingAllowed(document));
+        const std::string bytes = RandomCsv(random);
+        CsvReading reading;
+        if (random.chance(40)) {
+            reading.separator = random.pick(kSeparators);
+        }
+        reading.cellBreak = document.settings().readingCellBreak();
+
+        StreamOptions options;
+        options.threads = 1 + random.below(4);
+        options.blockBytes =
+            1 + static_cast<std::size_t>(random.below(random.chance(50) ? 8 : 300));
+        options.longestLine = random.chance(10) ? 30 : 100000;
+        options.pieceBytes = 1 + static_cast<std::size_t>(random.below(2000));
+        const std::optional<TextEncoding> froms[] = {TextEncoding::Windows1250, TextEncoding::Utf8,
+                                                     std::nullopt};
+        options.from = random.pick(froms);
+        options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+        for (int c = random.below(5); c > 0; --c) {
+            options.alignment += "LSP\xC8"[random.below(4)];
+        }
+        const bool utf8 =
+            options.from == TextEncoding::Utf8 || (!options.from && LooksLikeUtf8(bytes));
+
+        StringOutput streamed(random.chance(50));
+        const bool converted =
+            ConvertStreamingCsv(document, StringSource(bytes), reading, options, streamed);
+        if (bytes.find('\0') != std::string::npos) {
+            EXPECT_FALSE(converted) << "the grid names the line of a NUL";
+            continue;
+        }
+        // Where the lines cannot hold a cell: a tab or a line break in it, a
+        // cell break beyond ASCII to go into UTF-8.
+        const CsvReading withLineFeeds{.separator = reading.separator, .cellBreak = "\n"};
+        const ImportedTable asRead = utf8 ? ReadUtf8Csv(bytes, reading) : ReadCsv(bytes, reading);
+        const bool quotedBreak = AnyCellHolds(
+            (utf8 ? ReadUtf8Csv(bytes, withLineFeeds) : ReadCsv(bytes, withLineFeeds)).cells, "\n");
+        const bool breakBeyondAscii =
+            std::any_of(reading.cellBreak.begin(), reading.cellBreak.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const bool needsGrid =
+            AnyCellHolds(asRead.cells, "\t\r\n") || (utf8 && quotedBreak && breakBeyondAscii);
+        if (options.longestLine >= bytes.size()) {
+            ASSERT_EQ(converted, !needsGrid);
+        }
+        if (!converted) {
+            EXPECT_EQ(streamed.text, "") << "nothing written before turning to the grid";
+            ++toGrid;
+            continue;
+        }
+        const std::string expected = CsvGridMarkup(document, bytes, reading, utf8, options);
+        ASSERT_EQ(streamed.text, expected)
+            << "blocks of " << options.blockBytes << " bytes, " << options.threads
+            << " threads, separator " << reading.separator.value_or('?') << ", "
+            << (utf8 ? "UTF-8" : "Windows-1250") << "; file:\n"
+            << ::testing::PrintToString(bytes);
+        ++compared;
+    }
+    std::printf("%d runs compared, %d turned to the grid\n", compared, toGrid);
+    EXPECT_GT(compared, toGrid);
 }
 
 }  // namespace

@@ -1,0 +1,487 @@
+#include "import/csv_records.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "cells/line_scan.h"
+#include "import/csv_table.h"
+#include "platform/text_encoding.h"
+
+namespace kalupa {
+
+std::optional<CsvHead> ReadCsvHead(std::string_view head, bool whole, bool utf8,
+                                   std::optional<char> given) {
+    CsvHead found;
+    std::string_view text = head;
+    if (utf8 && text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+        found.recordsBegin = 3;
+    }
+    // As ReadCsv: Excel's first line "sep=;" names the separator. A head
+    // holds more than that line unless it is the whole text.
+    if (text.size() >= 5 && text.substr(0, 4) == "sep=" &&
+        (text.size() == 5 || text[5] == '\r' || text[5] == '\n')) {
+        const std::size_t line = text.size() > 6 && text[5] == '\r' && text[6] == '\n' ? 7
+                                 : text.size() > 5                                     ? 6
+                                                                                       : 5;
+        found.separator = text[4];
+        found.recordsBegin += line;
+        return found;
+    }
+    if (given) {
+        found.separator = *given;
+        return found;
+    }
+    if (whole) {
+        found.separator = FindCsvSeparator(text);
+        return found;
+    }
+    const std::optional<char> separator = FindCsvSeparatorInHead(text);
+    if (!separator) {
+        return std::nullopt;
+    }
+    found.separator = *separator;
+    return found;
+}
+
+namespace {
+
+// What a byte is to the first pass inside a cell.
+enum ByteKind : unsigned char {
+    kPlain = 0,
+    kStop = 1,  // the separator or a line break: the cell ends
+    kNote = 2,  // a tab or a NUL: noted, the cell goes on
+};
+
+// A stretch of the text held in memory, from `start` on.
+class Window {
+public:
+    Window(const CsvReadAt& read, std::uint64_t size, std::size_t capacity)
+        : read_(read), size_(size), bytes_(capacity) {}
+
+    void load(std::uint64_t at) {
+        start_ = at;
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(bytes_.size(), size_ - at));
+        length_ = 0;
+        while (length_ < want) {
+            const std::size_t n = read_(at + length_, bytes_.data() + length_, want - length_);
+            if (n == 0) {
+                break;
+            }
+            length_ += n;
+        }
+    }
+    const char* data() const { return bytes_.data(); }
+    std::uint64_t start() const { return start_; }
+    std::uint64_t end() const { return start_ + length_; }
+    // The window reaches the text's end (or the text ended early).
+    bool atTextEnd() const { return length_ < bytes_.size() || end() >= size_; }
+    // The byte at `at` of the text, read from outside the window when it is
+    // not in it; -1 past the end.
+    int byteAt(std::uint64_t at) const {
+        if (at >= start_ && at < end()) {
+            return static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at - start_)]);
+        }
+        char c = 0;
+        return at < size_ && read_(at, &c, 1) == 1 ? static_cast<unsigned char>(c) : -1;
+    }
+    // The first quote at or after `from`, or the text's size.
+    std::uint64_t nextQuote(std::uint64_t from) const {
+        if (from >= start_ && from < end()) {
+            const char* at = data() + (from - start_);
+            const void* hit = std::memchr(at, '"', static_cast<std::size_t>(end() - from));
+            if (hit != nullptr) {
+                return start_ + static_cast<std::uint64_t>(static_cast<const char*>(hit) - data());
+            }
+            if (atTextEnd()) {
+                return size_;
+            }
+            from = end();
+        }
+        // Beyond the window: read on in pieces of its own.
+        std::array<char, 1 << 16> piece{};
+        while (from < size_) {
+            const std::size_t n = read_(from, piece.data(), piece.size());
+            if (n == 0) {
+                break;
+            }
+            const void* hit = std::memchr(piece.data(), '"', n);
+            if (hit != nullptr) {
+                return from +
+                       static_cast<std::uint64_t>(static_cast<const char*>(hit) - piece.data());
+            }
+            from += n;
+        }
+        return size_;
+    }
+
+private:
+    const CsvReadAt& read_;
+    std::uint64_t size_;
+    std::vector<char> bytes_;
+    std::uint64_t start_ = 0;
+    std::size_t length_ = 0;
+};
+
+class RecordScanner {
+public:
+    RecordScanner(const CsvReadAt& read, std::uint64_t size, char separator,
+                  std::size_t longestRecord)
+        : window_(read, size, std::max<std::size_t>(4 * longestRecord + 4, std::size_t{1} << 16)),
+          size_(size),
+          separator_(separator),
+          longest_(longestRecord) {}
+
+    CsvLayout scan(std::uint64_t begin, std::size_t blockBytes, bool lookAtUtf8) {
+        layout_ = CsvLayout{};
+        blockBytes_ = blockBytes;
+        window_.load(begin);
+        std::uint64_t scanned = begin;  // the UTF-8 looked at up to here
+        auto lookAtUtf8Until = [&](std::uint64_t until) {
+            if (!lookAtUtf8 || until <= scanned) {
+                return;
+            }
+            const Utf8Scan utf8 =
+                ScanUtf8(std::string_view(window_.data() + (scanned - window_.start()),
+                                          static_cast<std::size_t>(until - scanned)));
+            layout_.invalidUtf8 = layout_.invalidUtf8 || utf8 == Utf8Scan::Invalid;
+            layout_.multiByteUtf8 = layout_.multiByteUtf8 || utf8 == Utf8Scan::MultiByte;
+            scanned = until;
+        };
+        if (begin < size_) {
+            startBlock(begin);
+        }
+        std::uint64_t record = begin;
+        while (record < size_) {
+            const std::uint64_t next = records(record);
+            if (layout_.longRecord) {
+                return layout_;
+            }
+            if (next >= size_) {
+                break;
+            }
+            // The record at `next` runs past the window: once more from a
+            // window that starts with it, unless one did and it is too long.
+            if (next == window_.start()) {
+                layout_.longRecord = true;
+                return layout_;
+            }
+            lookAtUtf8Until(next);
+            window_.load(next);
+            record = next;
+        }
+        lookAtUtf8Until(std::min(size_, window_.end()));
+        layout_.begins.push_back(size_);
+        return layout_;
+    }
+
+private:
+    void startBlock(std::uint64_t record) {
+        layout_.begins.push_back(record);
+        layout_.firstRows.push_back(layout_.rows + 1);
+        nextBlock_ = record + blockBytes_;
+    }
+
+    // The whole records of the window from `record` on; returns where the
+    // first one it does not hold starts (the text's size after the last).
+    std::uint64_t records(std::uint64_t record) {
+        const char* const base = window_.data();
+        const std::uint64_t start = window_.start();
+        const char* const end = base + (window_.end() - start);
+        const char* rec = base + (record - start);
+        const char* p = rec;
+        std::size_t cells = 1;
+        auto absolute = [&](const char* at) {
+            return start + static_cast<std::uint64_t>(at - base);
+        };
+        // The record ends before `next`; false when it is too long.
+        auto endRecord = [&](const char* next) {
+            if (static_cast<std::size_t>(next - rec) > longest_) {
+                layout_.longRecord = true;
+                return false;
+            }
+            ++layout_.rows;
+            layout_.columns = std::max(layout_.columns, cells);
+            cells = 1;
+            rec = next;
+            const std::uint64_t at = absolute(next);
+            if (at >= nextBlock_ && at < size_) {
+                startBlock(at);
+            }
+            return true;
+        };
+        for (;;) {
+            if (p == end) {
+                if (!window_.atTextEnd()) {
+                    return absolute(rec);
+                }
+                if (rec < end && !endRecord(end)) {
+                    return absolute(rec);
+                }
+                return size_;
+            }
+            // The bytes that matter among the next sixteen, as bits: the
+            // separators only count cells.
+            const auto n = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 16));
+            unsigned separators = 0;
+            unsigned bits = n == 16 ? eventBits(p, separators) : eventBitsOf(p, n, separators);
+            const char* next = p + n;
+            while (bits != 0) {
+                const auto bit = static_cast<unsigned>(__builtin_ctz(bits));
+                const char* x = p + bit;
+                bits &= bits - 1;
+                const unsigned before = (1u << bit) - 1;
+                cells += BitCount16(separators & before);
+                separators &= ~before;
+                const char c = *x;
+                if (c == '\n' || c == '\r') {
+                    const char* after = x + 1;
+                    if (c == '\r') {
+                        if (after == end && !window_.atTextEnd()) {
+                            return absolute(rec);
+                        }
+                        after += after < end && *after == '\n' ? 1 : 0;
+                    }
+                    if (!endRecord(after)) {
+                        return absolute(rec);
+                    }
+                    next = after;
+                    separators = 0;
+                    break;
+                }
+                if (c == '"') {
+                    if (x != rec && x[-1] != separator_) {
+                        continue;  // inside a cell: text
+                    }
+                    const std::optional<std::uint64_t> q = closingQuote(absolute(x));
+                    if (!q) {
+                        continue;  // never closed as a cell: text
+                    }
+                    if (*q >= window_.end()) {
+                        return absolute(rec);
+                    }
+                    const char* closing = base + (*q - start);
+                    noteQuoted(x + 1, closing);
+                    next = closing + 1;
+                    separators = 0;
+                    break;
+                }
+                if (c == '\0') {
+                    layout_.nulByte = true;
+                } else {
+                    layout_.cellHoldsTab = true;
+                }
+            }
+            cells += BitCount16(separators);
+            p = next;
+        }
+    }
+
+    // The line breaks, quotes, tabs and NULs of the `n` bytes at `p` as
+    // bits, and their separators in `separators`.
+    unsigned eventBitsOf(const char* p, std::size_t n, unsigned& separators) const {
+        unsigned bits = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == separator_) {
+                separators |= 1u << i;
+            } else if (c == '\n' || c == '\r' || c == '"' || c == '\t' || c == '\0') {
+                bits |= 1u << i;
+            }
+        }
+        return bits;
+    }
+
+    unsigned eventBits(const char* p, unsigned& separators) const {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i isSeparator = _mm_cmpeq_epi8(v, _mm_set1_epi8(separator_));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                   _mm_cmpeq_epi8(v, _mm_setzero_si128()))));
+        separators = static_cast<unsigned>(_mm_movemask_epi8(isSeparator));
+        // A tab that is the separator only counts cells.
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(isSeparator, hits)));
+#else
+        return eventBitsOf(p, 16, separators);
+#endif
+    }
+
+    // What a quoted cell's bytes (between its quotes) hold: looked up
+    // without a branch a byte, as such cells are short.
+    void noteQuoted(const char* p, const char* end) {
+        static constexpr std::array<unsigned char, 256> kFlags = [] {
+            std::array<unsigned char, 256> flags{};
+            flags[static_cast<unsigned char>('\t')] = 1;
+            flags[static_cast<unsigned char>('\r')] = 2;
+            flags[static_cast<unsigned char>('\n')] = 2;
+            flags[0] = 4;
+            return flags;
+        }();
+        unsigned found = 0;
+        for (; p < end; ++p) {
+            found |= kFlags[static_cast<unsigned char>(*p)];
+        }
+        layout_.cellHoldsTab = layout_.cellHoldsTab || (found & 1) != 0;
+        layout_.quotedBreak = layout_.quotedBreak || (found & 2) != 0;
+        layout_.nulByte = layout_.nulByte || (found & 4) != 0;
+    }
+
+    // As ReadCsv's: the first quote after `open` that is not doubled, when
+    // the separator, a line break or the text's end follows it; none when
+    // the quote at `open` is ordinary text.
+    std::optional<std::uint64_t> closingQuote(std::uint64_t open) const {
+        std::uint64_t from = open + 1;
+        for (;;) {
+            const std::uint64_t q = window_.nextQuote(from);
+            if (q >= size_) {
+                return std::nullopt;
+            }
+            const int next = window_.byteAt(q + 1);
+            if (next == '"') {
+                from = q + 2;
+                continue;
+            }
+            if (next < 0 || next == static_cast<unsigned char>(separator_) || next == '\r' ||
+                next == '\n') {
+                return q;
+            }
+            return std::nullopt;
+        }
+    }
+
+    Window window_;
+    std::uint64_t size_;
+    char separator_;
+    std::size_t longest_;
+    std::size_t blockBytes_ = 1;
+    std::uint64_t nextBlock_ = 0;
+    CsvLayout layout_;
+};
+
+}  // namespace
+
+CsvLayout ScanCsvRecords(const CsvReadAt& read, std::uint64_t begin, std::uint64_t size,
+                         char separator, std::size_t blockBytes, std::size_t longestRecord,
+                         bool lookAtUtf8) {
+    RecordScanner scanner(read, size, separator, longestRecord);
+    return scanner.scan(begin, std::max<std::size_t>(blockBytes, 1), lookAtUtf8);
+}
+
+namespace {
+
+// Copies `count` bytes to `out`, each separator made a tab.
+char* copyWithTabs(const char* from, std::size_t count, char separator, char* out) {
+    if (separator == '\t') {
+        std::memcpy(out, from, count);
+        return out + count;
+    }
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i sep = _mm_set1_epi8(separator);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i hit = _mm_cmpeq_epi8(v, sep);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, tab)));
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = from[i] == separator ? '\t' : from[i];
+    }
+    return out + count;
+}
+
+}  // namespace
+
+void AppendCsvRecordsAsLines(std::string_view records, char separator, std::string_view cellBreak,
+                             ByteBuffer& out) {
+    const char* const begin = records.data();
+    const char* const end = begin + records.size();
+    auto isStop = [separator](char c) { return c == separator || c == '\r' || c == '\n'; };
+    // The records' own line breaks stand as they are, which the lines'
+    // reading takes as ReadCsv does; without line breaks in quoted cells the
+    // lines are never longer than the records and a line feed.
+    if (records.empty()) {
+        return;
+    }
+    char* o = out.room(records.size() + 1);
+    const std::size_t before = out.size();
+    for (const char* p = begin; p < end;) {
+        const void* hit = std::memchr(p, '"', static_cast<std::size_t>(end - p));
+        const char* x = hit != nullptr ? static_cast<const char*>(hit) : end;
+        o = copyWithTabs(p, static_cast<std::size_t>(x - p), separator, o);
+        if (x == end) {
+            break;
+        }
+        // A quote opens a quoted cell only at the cell's start, and only when
+        // its closing quote ends the cell; the records end at a record's
+        // start, so no quote here looks past them.
+        const char* q = nullptr;
+        if (x == begin || isStop(x[-1])) {
+            for (const char* from = x + 1;;) {
+                const void* quote = std::memchr(from, '"', static_cast<std::size_t>(end - from));
+                if (quote == nullptr) {
+                    break;
+                }
+                const char* at = static_cast<const char*>(quote);
+                if (at + 1 < end && at[1] == '"') {
+                    from = at + 2;
+                    continue;
+                }
+                if (at + 1 == end || isStop(at[1])) {
+                    q = at;
+                }
+                break;
+            }
+        }
+        if (q == nullptr) {
+            *o++ = '"';
+            p = x + 1;
+            continue;
+        }
+        for (const char* r = x + 1; r < q;) {
+            const char c = *r;
+            if (c == '"') {
+                *o++ = '"';
+                r += 2;
+            } else if (c == '\r' || c == '\n') {
+                r += c == '\r' && r + 1 < end && r[1] == '\n' ? 2 : 1;
+                out.setEnd(o);
+                out.append(cellBreak);
+                o = out.room(static_cast<std::size_t>(end - r) + 1);
+            } else {
+                *o++ = c;
+                ++r;
+            }
+        }
+        // A record of one empty quoted cell after a lone CR: were its line
+        // feed to follow the CR, the two would read as one line break.
+        if (q == x + 1 && x > begin && x[-1] == '\r' && q + 1 < end && q[1] == '\n') {
+            o[-1] = '\n';
+        }
+        p = q + 1;
+    }
+    // The last record without a line break ends its line, so that one of
+    // no bytes (an empty quoted cell) is still a line.
+    if (end[-1] != '\r' && end[-1] != '\n') {
+        if (o > out.data() + before && o[-1] == '\r') {
+            o[-1] = '\n';  // the CR before it is no CR LF with the new line feed
+        }
+        *o++ = '\n';
+    }
+    out.setEnd(o);
+}
+
+}  // namespace kalupa
