@@ -191,6 +191,10 @@ private:
 
     // The whole records of the window from `record` on; returns where the
     // first one it does not hold starts (the text's size after the last).
+    // Sixteen bytes are looked at a time, also inside a quoted cell, which
+    // a quote at a cell's start opens until its closing quote shows, or
+    // until a quote shows that closes nothing: then the opening quote was
+    // text, and the cell is read again from after it.
     std::uint64_t records(std::uint64_t record) {
         const char* const base = window_.data();
         const std::uint64_t start = window_.start();
@@ -198,6 +202,8 @@ private:
         const char* rec = base + (record - start);
         const char* p = rec;
         std::size_t cells = 1;
+        const char* open = nullptr;  // the quote of the quoted cell being read
+        unsigned held = 0;           // what the quoted cell holds, once it closes
         auto absolute = [&](const char* at) {
             return start + static_cast<std::uint64_t>(at - base);
         };
@@ -217,7 +223,29 @@ private:
             }
             return true;
         };
+        auto closeQuoted = [&] {
+            layout_.cellHoldsTab = layout_.cellHoldsTab || (held & kHeldTab) != 0;
+            layout_.quotedBreak = layout_.quotedBreak || (held & kHeldBreak) != 0;
+            layout_.nulByte = layout_.nulByte || (held & kHeldNul) != 0;
+            open = nullptr;
+        };
         for (;;) {
+            if (p == end && open != nullptr) {
+                // The window ends within the quoted cell: its closing quote is
+                // looked for beyond.
+                const std::optional<std::uint64_t> q = closingQuote(absolute(open));
+                if (!q) {
+                    p = open + 1;
+                    open = nullptr;
+                    continue;
+                }
+                if (*q >= window_.end()) {
+                    return absolute(rec);
+                }
+                closeQuoted();
+                p = base + (*q - start) + 1;
+                continue;
+            }
             if (p == end) {
                 if (!window_.atTextEnd()) {
                     return absolute(rec);
@@ -232,15 +260,64 @@ private:
             const auto n = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 16));
             unsigned separators = 0;
             unsigned bits = n == 16 ? eventBits(p, separators) : eventBitsOf(p, n, separators);
+            const unsigned chunkSeparators = separators;
+            // A tab separator inside the quoted cell, before `until`, is the
+            // cell's tab.
+            auto quotedTabsBefore = [&](const char* until) {
+                const char* from = std::max(open + 1, p);
+                if (separator_ == '\t' && from < until) {
+                    const auto lo = static_cast<unsigned>(from - p);
+                    const auto hi = static_cast<unsigned>(until - p);
+                    if ((chunkSeparators & ((1u << hi) - 1) & ~((1u << lo) - 1)) != 0) {
+                        held |= kHeldTab;
+                    }
+                }
+            };
             const char* next = p + n;
             while (bits != 0) {
                 const auto bit = static_cast<unsigned>(__builtin_ctz(bits));
                 const char* x = p + bit;
                 bits &= bits - 1;
+                const char c = *x;
+                if (open != nullptr) {
+                    // The chunk's separators are the quoted cell's, or
+                    // counted again from where the reading goes on.
+                    separators = 0;
+                    quotedTabsBefore(x);
+                    if (c != '"') {
+                        held |= c == '\t' ? kHeldTab : c == '\0' ? kHeldNul : kHeldBreak;
+                        continue;
+                    }
+                    if (x + 1 == end) {
+                        if (window_.atTextEnd()) {
+                            closeQuoted();
+                        }
+                        next = x + 1;  // else looked at beyond the window
+                        break;
+                    }
+                    const char after = x[1];
+                    if (after == '"') {
+                        // A doubled quote is text.
+                        if (bit + 1 < n) {
+                            bits &= ~(1u << (bit + 1));
+                            continue;
+                        }
+                        next = x + 2;
+                        break;
+                    }
+                    if (after == separator_ || after == '\r' || after == '\n') {
+                        closeQuoted();
+                        next = x + 1;
+                        break;
+                    }
+                    // The opening quote closes nothing: it was text.
+                    next = open + 1;
+                    open = nullptr;
+                    break;
+                }
                 const unsigned before = (1u << bit) - 1;
                 cells += BitCount16(separators & before);
                 separators &= ~before;
-                const char c = *x;
                 if (c == '\n' || c == '\r') {
                     const char* after = x + 1;
                     if (c == '\r') {
@@ -257,21 +334,14 @@ private:
                     break;
                 }
                 if (c == '"') {
-                    if (x != rec && x[-1] != separator_) {
-                        continue;  // inside a cell: text
+                    if (x == rec || x[-1] == separator_) {
+                        // A quoted cell, unless it never closes: its
+                        // separators count nothing.
+                        open = x;
+                        held = 0;
+                        separators = 0;
                     }
-                    const std::optional<std::uint64_t> q = closingQuote(absolute(x));
-                    if (!q) {
-                        continue;  // never closed as a cell: text
-                    }
-                    if (*q >= window_.end()) {
-                        return absolute(rec);
-                    }
-                    const char* closing = base + (*q - start);
-                    noteQuoted(x + 1, closing);
-                    next = closing + 1;
-                    separators = 0;
-                    break;
+                    continue;
                 }
                 if (c == '\0') {
                     layout_.nulByte = true;
@@ -279,7 +349,11 @@ private:
                     layout_.cellHoldsTab = true;
                 }
             }
-            cells += BitCount16(separators);
+            if (open == nullptr) {
+                cells += BitCount16(separators);
+            } else {
+                quotedTabsBefore(next);
+            }
             p = next;
         }
     }
@@ -317,26 +391,6 @@ private:
 #endif
     }
 
-    // What a quoted cell's bytes (between its quotes) hold: looked up
-    // without a branch a byte, as such cells are short.
-    void noteQuoted(const char* p, const char* end) {
-        static constexpr std::array<unsigned char, 256> kFlags = [] {
-            std::array<unsigned char, 256> flags{};
-            flags[static_cast<unsigned char>('\t')] = 1;
-            flags[static_cast<unsigned char>('\r')] = 2;
-            flags[static_cast<unsigned char>('\n')] = 2;
-            flags[0] = 4;
-            return flags;
-        }();
-        unsigned found = 0;
-        for (; p < end; ++p) {
-            found |= kFlags[static_cast<unsigned char>(*p)];
-        }
-        layout_.cellHoldsTab = layout_.cellHoldsTab || (found & 1) != 0;
-        layout_.quotedBreak = layout_.quotedBreak || (found & 2) != 0;
-        layout_.nulByte = layout_.nulByte || (found & 4) != 0;
-    }
-
     // As ReadCsv's: the first quote after `open` that is not doubled, when
     // the separator, a line break or the text's end follows it; none when
     // the quote at `open` is ordinary text.
@@ -360,6 +414,10 @@ private:
         }
     }
 
+    static constexpr unsigned kHeldTab = 1;
+    static constexpr unsigned kHeldBreak = 2;
+    static constexpr unsigned kHeldNul = 4;
+
     Window window_;
     std::uint64_t size_;
     char separator_;
@@ -380,27 +438,45 @@ CsvLayout ScanCsvRecords(const CsvReadAt& read, std::uint64_t begin, std::uint64
 
 namespace {
 
-// Copies `count` bytes to `out`, each separator made a tab.
-char* copyWithTabs(const char* from, std::size_t count, char separator, char* out) {
-    if (separator == '\t') {
-        std::memcpy(out, from, count);
-        return out + count;
-    }
-    std::size_t i = 0;
+// Copies the bytes from `from` up to the first quote (or `end`) to `out`,
+// each separator made a tab and each CR that is no CR LF's (a lone CR ends a
+// record too) a line feed: a record whose line is empty (an empty quoted
+// cell) then never joins the line breaks around it into one CR LF. Returns
+// where it stopped; `out` has room for sixteen bytes more than it takes.
+const char* copyUntilQuote(const char* from, const char* end, char separator, char*& out) {
+    auto lone = [end](const char* cr) { return cr + 1 == end || cr[1] != '\n'; };
 #if defined(__SSE2__)
     const __m128i sep = _mm_set1_epi8(separator);
     const __m128i tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - from >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const __m128i hit = _mm_cmpeq_epi8(v, sep);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                          _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, tab)));
+        const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+        const unsigned taken = quotes != 0 ? static_cast<unsigned>(__builtin_ctz(quotes)) : 16;
+        for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) &
+                        ((1u << taken) - 1);
+             crs != 0; crs &= crs - 1) {
+            const auto at = static_cast<unsigned>(__builtin_ctz(crs));
+            if (lone(from + at)) {
+                out[at] = '\n';
+            }
+        }
+        out += taken;
+        from += taken;
+        if (taken < 16) {
+            return from;
+        }
     }
 #endif
-    for (; i < count; ++i) {
-        out[i] = from[i] == separator ? '\t' : from[i];
+    for (; from < end && *from != '"'; ++from) {
+        const char c = *from;
+        *out++ = c == separator ? '\t' : c == '\r' && lone(from) ? '\n' : c;
     }
-    return out + count;
+    return from;
 }
 
 }  // namespace
@@ -410,75 +486,62 @@ void AppendCsvRecordsAsLines(std::string_view records, char separator, std::stri
     const char* const begin = records.data();
     const char* const end = begin + records.size();
     auto isStop = [separator](char c) { return c == separator || c == '\r' || c == '\n'; };
-    // The records' own line breaks stand as they are, which the lines'
-    // reading takes as ReadCsv does; without line breaks in quoted cells the
-    // lines are never longer than the records and a line feed.
     if (records.empty()) {
         return;
     }
+    // Without line breaks in quoted cells the lines are never longer than
+    // the records and a line feed; room beyond that is asked for as each
+    // cell break makes them longer.
     char* o = out.room(records.size() + 1);
-    const std::size_t before = out.size();
     for (const char* p = begin; p < end;) {
-        const void* hit = std::memchr(p, '"', static_cast<std::size_t>(end - p));
-        const char* x = hit != nullptr ? static_cast<const char*>(hit) : end;
-        o = copyWithTabs(p, static_cast<std::size_t>(x - p), separator, o);
+        const char* x = copyUntilQuote(p, end, separator, o);
         if (x == end) {
             break;
         }
         // A quote opens a quoted cell only at the cell's start, and only when
         // its closing quote ends the cell; the records end at a record's
-        // start, so no quote here looks past them.
-        const char* q = nullptr;
-        if (x == begin || isStop(x[-1])) {
-            for (const char* from = x + 1;;) {
-                const void* quote = std::memchr(from, '"', static_cast<std::size_t>(end - from));
-                if (quote == nullptr) {
-                    break;
-                }
-                const char* at = static_cast<const char*>(quote);
-                if (at + 1 < end && at[1] == '"') {
-                    from = at + 2;
-                    continue;
-                }
-                if (at + 1 == end || isStop(at[1])) {
-                    q = at;
-                }
-                break;
-            }
-        }
-        if (q == nullptr) {
+        // start, so no quote here looks past them. The cell is written as it
+        // is read, and taken back when its quote turns out to be text.
+        if (x != begin && !isStop(x[-1])) {
             *o++ = '"';
             p = x + 1;
             continue;
         }
-        for (const char* r = x + 1; r < q;) {
+        const auto cellStart = static_cast<std::size_t>(o - out.data());
+        const char* r = x + 1;
+        bool closed = false;
+        while (r < end) {
             const char c = *r;
             if (c == '"') {
-                *o++ = '"';
-                r += 2;
-            } else if (c == '\r' || c == '\n') {
+                if (r + 1 < end && r[1] == '"') {
+                    *o++ = '"';
+                    r += 2;
+                    continue;
+                }
+                closed = r + 1 == end || isStop(r[1]);
+                break;
+            }
+            if (c == '\r' || c == '\n') {
                 r += c == '\r' && r + 1 < end && r[1] == '\n' ? 2 : 1;
                 out.setEnd(o);
                 out.append(cellBreak);
-                o = out.room(static_cast<std::size_t>(end - r) + 1);
-            } else {
-                *o++ = c;
-                ++r;
+                o = out.room(static_cast<std::size_t>(end - r) + 17);
+                continue;
             }
+            *o++ = c;
+            ++r;
         }
-        // A record of one empty quoted cell after a lone CR: were its line
-        // feed to follow the CR, the two would read as one line break.
-        if (q == x + 1 && x > begin && x[-1] == '\r' && q + 1 < end && q[1] == '\n') {
-            o[-1] = '\n';
+        if (!closed) {
+            o = out.data() + cellStart;
+            *o++ = '"';
+            p = x + 1;
+            continue;
         }
-        p = q + 1;
+        p = r + 1;
     }
     // The last record without a line break ends its line, so that one of
     // no bytes (an empty quoted cell) is still a line.
     if (end[-1] != '\r' && end[-1] != '\n') {
-        if (o > out.data() + before && o[-1] == '\r') {
-            o[-1] = '\n';  // the CR before it is no CR LF with the new line feed
-        }
         *o++ = '\n';
     }
     out.setEnd(o);

@@ -64,7 +64,7 @@ CsvLayout ScanCsvRecords(const CsvReadAt& read, std::uint64_t begin, std::uint64
 // Appends the whole records `records` (a block of ScanCsvRecords's) as lines
 // of tab-separated cells, each cell as ReadCsv reads it: the quotes of a
 // quoted cell taken off, its doubled quotes made one and each line break in
-// it made `cellBreak`. The records' line breaks stay as they are.
+// it made `cellBreak`. Each line ends with a CR LF or a line feed.
 void AppendCsvRecordsAsLines(std::string_view records, char separator, std::string_view cellBreak,
                              ByteBuffer& out);
 

@@ -620,7 +620,7 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomCsvFiles) {
         const bool needsGrid =
             AnyCellHolds(asRead.cells, "\t\r\n") || (utf8 && quotedBreak && breakBeyondAscii);
         if (options.longestLine >= bytes.size()) {
-            ASSERT_EQ(converted, !needsGrid);
+            ASSERT_EQ(converted, !needsGrid) << ::testing::PrintToString(bytes);
         }
         if (!converted) {
             EXPECT_EQ(streamed.text, "") << "nothing written before turning to the grid";
