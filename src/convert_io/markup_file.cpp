@@ -15,6 +15,32 @@
 
 namespace kalupa {
 
+namespace {
+
+// A pipe's buffer is raised to this much (the most an unprivileged process
+// may ask for, as Linux sets it by default): with the default 64 KiB the
+// writer and the reader take turns every sixteen pages, and a run into a
+// pipe spends more than half its time switching between them.
+constexpr int kPipeBytes = 1 << 20;
+
+void raisePipeBuffer(int fd) {
+#ifdef F_SETPIPE_SZ
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        return;
+    }
+    const int now = ::fcntl(fd, F_GETPIPE_SZ);
+    if (now >= 0 && now < kPipeBytes) {
+        // Refused past the user's limits: the pipe stays as it was.
+        ::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+    }
+#else
+    (void)fd;
+#endif
+}
+
+}  // namespace
+
 MarkupFile::MarkupFile(Options options) : options_(std::move(options)) {}
 
 MarkupFile::~MarkupFile() {
@@ -30,6 +56,7 @@ bool MarkupFile::open() {
     opened_ = true;
     if (!options_.path) {
         fd_ = STDOUT_FILENO;
+        raisePipeBuffer(fd_);
         return true;
     }
     const std::string& path = *options_.path;
@@ -39,8 +66,10 @@ bool MarkupFile::open() {
         own_ = fd_ >= 0;
         if (fd_ < 0) {
             failedWith(OutputFailure::Step::Create, errno);
+            return false;
         }
-        return fd_ >= 0;
+        raisePipeBuffer(fd_);
+        return true;
     }
     SystemError error;
     replacement_ = std::make_unique<FileReplacement>();

@@ -25,7 +25,8 @@ struct OutputFailure {
 
 // Where the converter's markup goes. A regular file (or a new one) is written
 // beside its place and put there only when complete; a pipe, a terminal or a
-// device (or standard output) is written to as the markup comes. The file is
+// device (or standard output) is written to as the markup comes, a pipe's
+// buffer raised to a megabyte first. The file is
 // made by open(), or by the first write, so that a run that fails before
 // writing leaves no trace.
 class MarkupFile : public MarkupOutput {

@@ -3,6 +3,7 @@
 // converter reports it.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert_io/markup_file.h"
@@ -135,6 +137,43 @@ TEST(MarkupFile, FailuresNameTheirStep) {
         EXPECT_EQ(out.failure().step, c.step) << c.path;
         EXPECT_EQ(out.failure().code, c.code) << c.path;
     }
+}
+
+// Into a pipe the markup goes through a buffer of a megabyte, so that the
+// writer and the reader do not take turns every sixteen pages; every byte
+// arrives in order.
+TEST(MarkupFile, PipeTakesTheMarkupInLargeSteps) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string markup;
+    for (int i = 0; markup.size() < (std::size_t{3} << 20); ++i) {
+        markup += "<td>" + std::to_string(i) + "</td>\r\n";
+    }
+    std::string got;
+    std::thread reading([&] {
+        ::fcntl(reader, F_SETFL, 0);  // blocking from here on
+        char piece[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(reader, piece, sizeof piece);
+            if (n <= 0) {
+                break;
+            }
+            got.append(piece, static_cast<std::size_t>(n));
+        }
+    });
+    {
+        MarkupFile out({.path = fifo});
+        EXPECT_TRUE(out.open());
+        EXPECT_GE(::fcntl(reader, F_GETPIPE_SZ), 1 << 20);
+        out.write(markup);
+        EXPECT_TRUE(out.finish());
+    }
+    reading.join();
+    ::close(reader);
+    EXPECT_EQ(got, markup);
 }
 
 }  // namespace
