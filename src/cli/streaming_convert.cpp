@@ -479,7 +479,7 @@ bool ConvertStreamingCsv(const Document& document, const TextSource& source,
         ScanCsvRecords([&source](std::uint64_t offset, char* out,
                                  std::size_t count) { return source.readAt(offset, out, count); },
                        csvHead->recordsBegin, size, separator, static_cast<std::size_t>(blockBytes),
-                       options.longestLine, !options.from.has_value());
+                       options.longestLine, !options.from.has_value(), options.threads);
     if (layout.longRecord || layout.cellHoldsTab || layout.nulByte) {
         return false;
     }

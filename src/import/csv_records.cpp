@@ -11,6 +11,7 @@
 
 #include "cells/line_scan.h"
 #include "import/csv_table.h"
+#include "platform/parallel_for.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -134,17 +135,26 @@ class RecordScanner {
 public:
     RecordScanner(const CsvReadAt& read, std::uint64_t size, char separator,
                   std::size_t longestRecord)
-        : window_(read, size, std::max<std::size_t>(4 * longestRecord + 4, std::size_t{1} << 16)),
+        : window_(read, size, std::max<std::size_t>(2 * longestRecord + 4, std::size_t{1} << 16)),
           size_(size),
           separator_(separator),
           longest_(longestRecord) {}
 
-    CsvLayout scan(std::uint64_t begin, std::size_t blockBytes, bool lookAtUtf8) {
+    // The records that start in [begin, stop): scanned until the first
+    // record that starts at or after `stop`, where `end` is left.
+    CsvLayout scan(std::uint64_t begin, std::uint64_t stop, std::size_t blockBytes, bool lookAtUtf8,
+                   std::uint64_t& end) {
         layout_ = CsvLayout{};
         blockBytes_ = blockBytes;
+        stop_ = std::min(stop, size_);
+        end = begin;
+        if (begin >= stop_) {
+            return layout_;
+        }
         window_.load(begin);
         std::uint64_t scanned = begin;  // the UTF-8 looked at up to here
         auto lookAtUtf8Until = [&](std::uint64_t until) {
+            until = std::min(until, window_.end());
             if (!lookAtUtf8 || until <= scanned) {
                 return;
             }
@@ -155,16 +165,15 @@ public:
             layout_.multiByteUtf8 = layout_.multiByteUtf8 || utf8 == Utf8Scan::MultiByte;
             scanned = until;
         };
-        if (begin < size_) {
-            startBlock(begin);
-        }
+        startBlock(begin);
         std::uint64_t record = begin;
-        while (record < size_) {
+        for (;;) {
             const std::uint64_t next = records(record);
             if (layout_.longRecord) {
                 return layout_;
             }
-            if (next >= size_) {
+            if (next >= stop_) {
+                end = next;
                 break;
             }
             // The record at `next` runs past the window: once more from a
@@ -177,8 +186,7 @@ public:
             window_.load(next);
             record = next;
         }
-        lookAtUtf8Until(std::min(size_, window_.end()));
-        layout_.begins.push_back(size_);
+        lookAtUtf8Until(end);
         return layout_;
     }
 
@@ -218,7 +226,7 @@ private:
             cells = 1;
             rec = next;
             const std::uint64_t at = absolute(next);
-            if (at >= nextBlock_ && at < size_) {
+            if (at >= nextBlock_ && at < stop_) {
                 startBlock(at);
             }
             return true;
@@ -329,6 +337,9 @@ private:
                     if (!endRecord(after)) {
                         return absolute(rec);
                     }
+                    if (absolute(after) >= stop_) {
+                        return absolute(after);
+                    }
                     next = after;
                     separators = 0;
                     break;
@@ -423,17 +434,99 @@ private:
     char separator_;
     std::size_t longest_;
     std::size_t blockBytes_ = 1;
+    std::uint64_t stop_ = 0;
     std::uint64_t nextBlock_ = 0;
     CsvLayout layout_;
 };
 
 }  // namespace
 
+namespace {
+
+// Where the first line after `from` starts (past a CR, an LF or a CR LF),
+// looked for within `limit` bytes; none when no line break comes there.
+std::optional<std::uint64_t> lineStartAfter(const CsvReadAt& read, std::uint64_t from,
+                                            std::uint64_t size, std::size_t limit) {
+    std::array<char, 1 << 14> piece{};
+    for (std::uint64_t at = from; at < size && at - from < limit;) {
+        const std::size_t n = read(at, piece.data(), piece.size());
+        if (n == 0) {
+            break;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (piece[i] == '\n') {
+                return at + i + 1;
+            }
+            if (piece[i] == '\r') {
+                char next = 0;
+                const bool lf =
+                    at + i + 1 < size && read(at + i + 1, &next, 1) == 1 && next == '\n';
+                return at + i + 1 + (lf ? 1 : 0);
+            }
+        }
+        at += n;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 CsvLayout ScanCsvRecords(const CsvReadAt& read, std::uint64_t begin, std::uint64_t size,
                          char separator, std::size_t blockBytes, std::size_t longestRecord,
-                         bool lookAtUtf8) {
-    RecordScanner scanner(read, size, separator, longestRecord);
-    return scanner.scan(begin, std::max<std::size_t>(blockBytes, 1), lookAtUtf8);
+                         bool lookAtUtf8, int threads, std::uint64_t smallestPart) {
+    blockBytes = std::max<std::size_t>(blockBytes, 1);
+    // Parts of the text, each from a line's start, scanned side by side as
+    // if a record started there; a part whose start the part before does
+    // not end at (a quoted cell holds the line break) is scanned again from
+    // where that one ended. Few quoted cells hold line breaks, so that most
+    // parts are scanned once.
+    const auto wanted = static_cast<std::uint64_t>(std::max(threads, 1));
+    const std::uint64_t partBytes =
+        std::max<std::uint64_t>(smallestPart, (size - std::min(begin, size)) / wanted + 1);
+    std::vector<std::uint64_t> starts = {begin};
+    for (std::uint64_t cut = begin + partBytes; cut < size; cut += partBytes) {
+        const std::optional<std::uint64_t> line =
+            lineStartAfter(read, cut - 1, size, longestRecord);
+        if (line && *line > starts.back() && *line < size) {
+            starts.push_back(*line);
+        }
+    }
+    const std::size_t parts = starts.size();
+    std::vector<CsvLayout> layouts(parts);
+    std::vector<std::uint64_t> ends(parts, 0);
+    auto scanPart = [&](std::size_t k, std::uint64_t from) {
+        RecordScanner scanner(read, size, separator, longestRecord);
+        const std::uint64_t stop = k + 1 < parts ? starts[k + 1] : size;
+        layouts[k] = scanner.scan(from, stop, blockBytes, lookAtUtf8, ends[k]);
+    };
+    RunInParts(static_cast<int>(parts), [&](int k) {
+        const auto part = static_cast<std::size_t>(k);
+        scanPart(part, starts[part]);
+    });
+    CsvLayout layout;
+    for (std::size_t k = 0; k < parts; ++k) {
+        if (k > 0 && ends[k - 1] != starts[k]) {
+            scanPart(k, ends[k - 1]);  // the guess was wrong: from the true start
+        }
+        const CsvLayout& part = layouts[k];
+        for (std::size_t b = 0; b < part.begins.size(); ++b) {
+            layout.begins.push_back(part.begins[b]);
+            layout.firstRows.push_back(layout.rows + part.firstRows[b]);
+        }
+        layout.rows += part.rows;
+        layout.columns = std::max(layout.columns, part.columns);
+        layout.cellHoldsTab = layout.cellHoldsTab || part.cellHoldsTab;
+        layout.quotedBreak = layout.quotedBreak || part.quotedBreak;
+        layout.nulByte = layout.nulByte || part.nulByte;
+        layout.invalidUtf8 = layout.invalidUtf8 || part.invalidUtf8;
+        layout.multiByteUtf8 = layout.multiByteUtf8 || part.multiByteUtf8;
+        if (part.longRecord) {
+            layout.longRecord = true;
+            return layout;
+        }
+    }
+    layout.begins.push_back(size);
+    return layout;
 }
 
 namespace {

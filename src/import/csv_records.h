@@ -47,19 +47,24 @@ struct CsvLayout {
     bool nulByte = false;
     // A record longer than the pass was told to take.
     bool longRecord = false;
-    // Of the bytes from the records' start, when asked to look at them.
+    // Of the bytes from the records' start, when asked to look at them:
+    // some are no UTF-8; some stretch of valid UTF-8 holds more than ASCII
+    // (the bytes are UTF-8 when the first is false and this true).
     bool invalidUtf8 = false;
     bool multiByteUtf8 = false;
 };
 
 // The records of the `size` bytes `read` gives, from `begin` (the records'
 // start), cut at `separator` (neither a quote nor a line break) as ReadCsv
-// cuts them, in blocks of about `blockBytes`. Stops at the first record
-// longer than `longestRecord` (longRecord). The memory it takes is a few
-// times `longestRecord`, whatever the size.
+// cuts them, in blocks of about `blockBytes`, on up to `threads` threads
+// (`read` is called from each), each taking a part of at least
+// `smallestPart` bytes. Stops at the first record longer than
+// `longestRecord` (longRecord). The memory it takes is a few times
+// `longestRecord` a thread, whatever the size.
 CsvLayout ScanCsvRecords(const CsvReadAt& read, std::uint64_t begin, std::uint64_t size,
                          char separator, std::size_t blockBytes, std::size_t longestRecord,
-                         bool lookAtUtf8);
+                         bool lookAtUtf8, int threads = 1,
+                         std::uint64_t smallestPart = std::uint64_t{8} << 20);
 
 // Appends the whole records `records` (a block of ScanCsvRecords's) as lines
 // of tab-separated cells, each cell as ReadCsv reads it: the quotes of a

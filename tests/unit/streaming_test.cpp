@@ -21,6 +21,7 @@
 #include "document/settings_table.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/csv_records.h"
 #include "import/csv_table.h"
 #include "import/table_import.h"
 #include "platform/error.h"
@@ -637,6 +638,68 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomCsvFiles) {
     }
     std::printf("%d runs compared, %d turned to the grid\n", compared, toGrid);
     EXPECT_GT(compared, toGrid);
+}
+
+// The first pass over a CSV file's records on several threads, each part
+// guessed to start at a line's start, finds what one pass from the start
+// finds, also where a quoted cell holds the line break a part starts after.
+TEST(StreamingConversion, CsvRecordsFoundInPartsAreThoseFoundInOne) {
+    Random random(20270104);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string bytes = RandomCsv(random);
+        if (random.chance(30)) {
+            bytes += "\"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\"\n";  // a quoted cell over lines
+            bytes += RandomCsv(random);
+        }
+        const char separator = random.pick(kSeparators);
+        const CsvReadAt read = [&bytes](std::uint64_t offset, char* out, std::size_t count) {
+            if (offset >= bytes.size()) {
+                return std::size_t{0};
+            }
+            count = std::min<std::size_t>(count, bytes.size() - static_cast<std::size_t>(offset));
+            std::memcpy(out, bytes.data() + offset, count);
+            return count;
+        };
+        const auto blockBytes = static_cast<std::size_t>(1 + random.below(200));
+        const std::size_t longest = random.chance(10) ? 30 : 100000;
+        const CsvLayout whole =
+            ScanCsvRecords(read, 0, bytes.size(), separator, blockBytes, longest, true);
+        const CsvLayout parts =
+            ScanCsvRecords(read, 0, bytes.size(), separator, blockBytes, longest, true,
+                           2 + random.below(4), static_cast<std::uint64_t>(1 + random.below(60)));
+        ASSERT_EQ(parts.longRecord, whole.longRecord) << ::testing::PrintToString(bytes);
+        if (whole.longRecord) {
+            continue;
+        }
+        EXPECT_EQ(parts.rows, whole.rows) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(parts.columns, whole.columns);
+        EXPECT_EQ(parts.cellHoldsTab, whole.cellHoldsTab);
+        EXPECT_EQ(parts.quotedBreak, whole.quotedBreak);
+        EXPECT_EQ(parts.nulByte, whole.nulByte);
+        EXPECT_EQ(parts.invalidUtf8, whole.invalidUtf8);
+        // UTF-8 is recognised where nothing is invalid and something is
+        // more than ASCII.
+        EXPECT_EQ(parts.multiByteUtf8 && !parts.invalidUtf8,
+                  whole.multiByteUtf8 && !whole.invalidUtf8);
+        // Blocks may fall elsewhere, each at a record's start: every record
+        // number a block starts with is the one one pass finds there.
+        ASSERT_EQ(parts.begins.size(), parts.firstRows.size() + 1);
+        ASSERT_FALSE(parts.begins.empty());
+        EXPECT_EQ(parts.begins.back(), bytes.size());
+        if (whole.rows > 0) {
+            const CsvLayout eachRecord =
+                ScanCsvRecords(read, 0, bytes.size(), separator, 1, longest, false);
+            for (std::size_t b = 0; b < parts.firstRows.size(); ++b) {
+                const auto at =
+                    std::find(eachRecord.begins.begin(), eachRecord.begins.end(), parts.begins[b]);
+                ASSERT_NE(at, eachRecord.begins.end()) << "block " << b << " starts in a record";
+                EXPECT_EQ(
+                    parts.firstRows[b],
+                    eachRecord.firstRows[static_cast<std::size_t>(at - eachRecord.begins.begin())]);
+            }
+        }
+    }
 }
 
 }  // namespace
