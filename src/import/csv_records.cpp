@@ -550,9 +550,15 @@ const char* copyUntilQuote(const char* from, const char* end, char separator, ch
                          _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, tab)));
         const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
         const unsigned taken = quotes != 0 ? static_cast<unsigned>(__builtin_ctz(quotes)) : 16;
-        for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) &
-                        ((1u << taken) - 1);
-             crs != 0; crs &= crs - 1) {
+        auto crs =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))) & ((1u << taken) - 1);
+        if (crs != 0 && end - from > 16) {
+            // The CRs of CR LFs are left alone without a look at each.
+            const __m128i following = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+            crs &= ~static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(following, _mm_set1_epi8('\n'))));
+        }
+        for (; crs != 0; crs &= crs - 1) {
             const auto at = static_cast<unsigned>(__builtin_ctz(crs));
             if (lone(from + at)) {
                 out[at] = '\n';
