@@ -568,29 +568,32 @@ private:
             streaming.to = options.to;
             streaming.alignment = options.alignment;
             const std::optional<Utf16Order> utf16 = streamedUtf16(options, head, headSize);
+            const bool csv = options.input == InputFormat::Csv;
             std::unique_ptr<TextSource> decodedSource;
-            // A CSV file's UTF-16 is read on the grid's way.
-            if (utf16 && options.input == InputFormat::Text) {
-                decodedSource = DecodedUtf16Source(*source, *utf16);
-                streaming.from = TextEncoding::Windows1250;
-                decoded = true;
+            if (utf16) {
+                // A CSV file's cells are cut from UTF-8, before its
+                // characters become references.
+                decodedSource = DecodedUtf16Source(*source, *utf16, std::size_t{4} << 20,
+                                                   csv ? Utf16Target::Utf8 : Utf16Target::Text);
+                streaming.from = csv ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+                decoded = !csv;
             }
             const TextSource& text = decodedSource ? *decodedSource : *source;
             // The renderer writes the markup in its encoding already.
             MarkupFile out(outputOf(options, TextEncoding::Windows1250));
-            if (options.input == InputFormat::Text
-                    ? ConvertStreaming(document, text, streaming, out)
-                    : !utf16 && streamsCsv(document, text, streaming, out)) {
+            if (csv ? streamsCsv(document, text, streaming, out)
+                    : ConvertStreaming(document, text, streaming, out)) {
                 return finishOutput(options, out);
             }
-            // Only the grid can take this text: it is read whole, within the
-            // grid's limit.
-            if (text.size() > kMaxInputBytes) {
+            // Only the grid can take this text (a CSV file as its bytes came):
+            // it is read whole, within the grid's limit.
+            const TextSource& whole = csv ? *source : text;
+            if (whole.size() > kMaxInputBytes) {
                 fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
                 return kExitUsage;
             }
-            input.resize(static_cast<std::size_t>(text.size()));
-            ReadExactly(text, 0, input.data(), input.size());
+            input.resize(static_cast<std::size_t>(whole.size()));
+            ReadExactly(whole, 0, input.data(), input.size());
         } catch (const ReadError& e) {
             fail(say("cannot read ", "nelze číst ") + name + ": " + textOf(e));
             return kExitUsage;

@@ -61,8 +61,8 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
 // that holds a tab, a quoted line break where the cell break is a line
 // feed (escaped markup) or beyond ASCII in UTF-8, a NUL byte, a separator
 // that is a quote or a line break or, in UTF-8, beyond ASCII, a separator
-// found from more lines than the first megabyte holds, or UTF-16. Throws
-// ReadError.
+// found from more lines than the first megabyte holds, or UTF-16 (which the
+// caller decodes into UTF-8 first). Throws ReadError.
 bool ConvertStreamingCsv(const Document& document, const TextSource& source,
                          const CsvReading& reading, const StreamOptions& options,
                          MarkupOutput& output);

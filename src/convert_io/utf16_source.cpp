@@ -40,7 +40,7 @@ bool isHighSurrogate(const char* unit, Utf16Order order) {
 }  // namespace
 
 std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Order order,
-                                               std::size_t pieceBytes) {
+                                               std::size_t pieceBytes, Utf16Target target) {
     const int fd = AnonymousTemporaryFile();
     if (fd < 0) {
         throw ReadError::OfSystem(errno);
@@ -81,7 +81,9 @@ std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Ord
             decoded -= 2;
             carried = 2;
         }
-        const std::string text = Utf16ToText(std::string_view(piece.data(), decoded), order, first);
+        const std::string_view units(piece.data(), decoded);
+        const std::string text = target == Utf16Target::Utf8 ? Utf16ToUtf8(units, order, first)
+                                                             : Utf16ToText(units, order, first);
         // As a stream kept in a temporary file: room is left for others.
         if (!TemporaryRoomFor(fd, text.size())) {
             throw ReadError::NoRoom(TemporaryFolder(), true);

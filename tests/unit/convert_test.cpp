@@ -744,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A CSV file of many blocks, its quoted cells holding separators, line
 // breaks and doubled quotes wherever the blocks fall, gives the markup of
 // the same table as text, read from a file and from a pipe alike; so does
-// one whose cells hold tabs, which the grid reads.
+// one whose cells hold tabs, which the grid reads, and one in UTF-16.
 TEST(Convert, LargeCsvFileGivesItsTablesMarkup) {
     TempDir dir;
     for (const bool tabs : {false, true}) {
@@ -773,6 +773,14 @@ TEST(Convert, LargeCsvFileGivesItsTablesMarkup) {
         }
         EXPECT_EQ(fromFile.out, expected);
         EXPECT_EQ(fromPipe.out, expected);
+        // In UTF-16 the file is decoded into UTF-8 first, its cells cut there.
+        const std::string file16 = dir.file("big16.csv");
+        WriteBytes(file16, test::Utf16Of(cp1250::toUtf8(csv), Utf16Order::BigEndian, true));
+        for (const char* from : {"utf-16", "auto"}) {
+            const Outcome fromUtf16 = Convert({"--input", "csv", "--from", from, file16});
+            EXPECT_EQ(fromUtf16.status, 0) << fromUtf16.err;
+            EXPECT_EQ(fromUtf16.out, expected) << from;
+        }
     }
 }
 

@@ -225,7 +225,8 @@ void KeepWhatStreams(Random& random, Document& document) {
 // UTF-16 decoded in pieces gives the text decoded whole, whatever the piece
 // size: a surrogate pair split between two pieces stays one character, only
 // the mark at the very start is dropped (one later is a character), and an
-// odd last byte or an unpaired surrogate is U+FFFD's reference.
+// odd last byte or an unpaired surrogate is U+FFFD (its reference in the
+// program's text), into the program's text or into UTF-8 alike.
 TEST(StreamingConversion, Utf16DecodedInPiecesIsTheWholeDecoded) {
     const std::string sample = "Název\t→ 😀\r\nčaj\t½€\r\n";
     const struct {
@@ -252,14 +253,18 @@ TEST(StreamingConversion, Utf16DecodedInPiecesIsTheWholeDecoded) {
         {"empty", "", Utf16Order::LittleEndian},
     };
     for (const auto& c : cases) {
-        const std::string whole = Utf16ToText(c.utf16, c.order);
-        for (const std::size_t piece : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 1 << 20}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-            const std::unique_ptr<TextSource> decoded =
-                DecodedUtf16Source(StringSource(c.utf16), c.order, piece);
-            std::string got(static_cast<std::size_t>(decoded->size()), '\0');
-            ASSERT_EQ(decoded->readAt(0, got.data(), got.size()), got.size());
-            EXPECT_EQ(got, whole);
+        for (const Utf16Target target : {Utf16Target::Text, Utf16Target::Utf8}) {
+            const std::string whole = target == Utf16Target::Text ? Utf16ToText(c.utf16, c.order)
+                                                                  : Utf16ToUtf8(c.utf16, c.order);
+            for (const std::size_t piece : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 1 << 20}) {
+                SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) +
+                             (target == Utf16Target::Utf8 ? ", into UTF-8" : ""));
+                const std::unique_ptr<TextSource> decoded =
+                    DecodedUtf16Source(StringSource(c.utf16), c.order, piece, target);
+                std::string got(static_cast<std::size_t>(decoded->size()), '\0');
+                ASSERT_EQ(decoded->readAt(0, got.data(), got.size()), got.size());
+                EXPECT_EQ(got, whole);
+            }
         }
     }
 }
