@@ -13,9 +13,12 @@ namespace kalupa::bench {
 
 // The rows of the generated table one after the other, in as many pieces as
 // wanted: a table larger than the memory is written a piece at a time.
+//
+// As CSV the same cells stand between ";", and one in ten is quoted with a
+// ";" inside it, as a spreadsheet writes such a cell.
 class TableRows {
 public:
-    explicit TableRows(int cols) : cols_(cols) {}
+    explicit TableRows(int cols, bool csv = false) : cols_(cols), csv_(csv) {}
     void append(std::size_t rows, std::string& text) {
         // a-z, 0-9 and the Czech letters (Windows-1250): č ď ě ň ř š ť ž ů á é í ó ú ý Č Ř Š Ž
         static const std::string letters =
@@ -24,12 +27,22 @@ public:
         for (std::size_t r = 0; r < rows; ++r) {
             for (int c = 0; c < cols_; ++c) {
                 if (c > 0) {
-                    text += '\t';
+                    text += csv_ ? ';' : '\t';
                 }
                 const std::uint64_t v = next();
                 const int length = 3 + static_cast<int>(v % 6);  // 3 to 8 bytes
+                const bool quoted = csv_ && (v >> 56) % 10 == 0;
+                if (quoted) {
+                    text += '"';
+                }
                 for (int i = 0; i < length; ++i) {
                     text += letters[(v >> (8 + 5 * i)) % letters.size()];
+                    if (quoted && i == 1) {
+                        text += ';';
+                    }
+                }
+                if (quoted) {
+                    text += '"';
                 }
             }
             text += "\r\n";
@@ -45,6 +58,7 @@ private:
     }
 
     int cols_;
+    bool csv_;
     std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
 };
 

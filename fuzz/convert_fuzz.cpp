@@ -33,7 +33,10 @@
 //   - when the settings let the table be rendered straight from its text
 //     (StreamingAllowed), that gives the same bytes, in blocks of a few bytes
 //     on two threads, or turns to the grid only for a line too long or a
-//     quoted spreadsheet cell.
+//     quoted spreadsheet cell;
+//   - the table read as a CSV file (Windows-1250 and UTF-8) gives the same
+//     bytes straight from its records as through the grid, or turns to the
+//     grid before writing.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +53,8 @@
 #include "fuzz_support.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/csv_table.h"
+#include "import/table_import.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
 
@@ -301,6 +306,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         } else if (!fromText.text.empty()) {
             fuzz::Fail("a run that turned to the grid wrote markup first");
+        }
+    }
+
+    // The table read as a CSV file, in Windows-1250 and in UTF-8: straight
+    // from its records, when the settings allow, as from the grid.
+    if (StreamingAllowed(document)) {
+        const CsvReading csv{.separator = std::nullopt, .cellBreak = settings.readingCellBreak()};
+        for (const TextEncoding from : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+            if (table.find('\0') != std::string_view::npos) {
+                break;  // refused by the grid, naming its line
+            }
+            TakeTable(document,
+                      from == TextEncoding::Utf8 ? ReadUtf8Csv(table, csv) : ReadCsv(table, csv));
+            std::optional<GeneratorInput> grid;
+            try {
+                grid.emplace(MakeGeneratorInput(document));
+            } catch (const Error&) {
+                break;  // a table too large for the grid
+            }
+            std::string markup;
+            GenerateTable(*grid, markup);
+            StreamOptions options;
+            options.threads = 2;
+            options.blockBytes = 1 + data[5] % 16;
+            options.pieceBytes = 1 + data[4];
+            options.longestLine = 64;
+            options.from = from;
+            options.alignment = cells.columnAlignment;
+            CollectMarkup fromCsv;
+            if (ConvertStreamingCsv(document, StringSource(table), csv, options, fromCsv)) {
+                if (fromCsv.text != markup) {
+                    fuzz::Fail("the markup straight from a CSV file differs from the grid's");
+                }
+            } else if (!fromCsv.text.empty()) {
+                fuzz::Fail("a CSV run that turned to the grid wrote markup first");
+            }
         }
     }
     return 0;

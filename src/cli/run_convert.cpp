@@ -21,9 +21,10 @@
 #include "cells/line_scan.h"
 #include "cells/spreadsheet_cells.h"
 #include "cli/convert_options.h"
-#include "cli/scratch_file_signals.h"
+#include "cli/input_decoding.h"
 #include "cli/streaming_convert.h"
-#include "cli/utf16_source.h"
+#include "convert_io/markup_file.h"
+#include "convert_io/utf16_source.h"
 #include "document/document.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -46,28 +47,6 @@
 
 namespace kalupa {
 namespace {
-
-// The language of this run's messages: the locale's (MessageLanguage).
-Language language = Language::English;
-
-// A run of many files removes the scratch files abandoned beside its
-// outputs once, before the first, instead of reading the folder for each.
-bool abandonedScratchRemoved = false;
-
-// A message of the converter's own in the run's language; UTF-8.
-std::string say(const char* english, const char* czech) {
-    return language == Language::Czech ? czech : english;
-}
-
-// Why a system call failed, in the run's language.
-std::string reasonOf(int code) {
-    return language == Language::Czech ? ErrorText(code) : SystemError{code}.reason();
-}
-
-// A failure of the core (Windows-1250) as UTF-8 in the run's language.
-std::string textOf(const Error& e) {
-    return cp1250::toUtf8(e.text(language));
-}
 
 constexpr int kExitOk = 0;
 constexpr int kExitConversion = 1;
@@ -92,225 +71,6 @@ void fail(const std::string& utf8Message) {
     FileWriteAll(STDERR_FILENO, line.data(), line.size());
 }
 
-// Why a parameter file cannot be opened for reading, in a few words.
-std::string unreadableReason(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return reasonOf(errno);  // no such file, too many links, ...
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return say("it is a folder", "je to adresář");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return say("it is not a regular file", "není to obyčejný soubor");
-    }
-    return say("it cannot be read", "nelze ho číst");
-}
-
-class FileSink : public OutputSink {
-public:
-    FileSink(int fd, TextEncoding encoding) : fd_(fd), encoding_(encoding) {}
-    void write(std::string_view text) override {
-        if (encoding_ == TextEncoding::Windows1250) {
-            put(text);
-            return;
-        }
-        // One byte is one character: any piece converts on its own, so a
-        // large piece is converted in parts side by side and written in order.
-        const std::vector<std::string_view> parts =
-            LineAlignedParts(text, std::size_t{256} << 10, WorkerThreads());
-        std::vector<std::string> converted(parts.size());
-        RunInParts(static_cast<int>(parts.size()), [&](int k) {
-            const auto i = static_cast<std::size_t>(k);
-            converted[i] = EncodeText(parts[i], encoding_);
-        });
-        for (const std::string& part : converted) {
-            put(part);
-        }
-    }
-    // Writes `bytes` at `offset` of a regular file; from several threads at once.
-    void writeAt(std::uint64_t offset, std::string_view bytes) {
-        const char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (ok_ && left > 0) {
-            const ssize_t n = ::pwrite(fd_, p, left, static_cast<off_t>(offset));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                failedWith(n < 0 ? errno : EIO);
-                return;
-            }
-            p += n;
-            offset += static_cast<std::uint64_t>(n);
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-    int fd() const { return fd_; }
-    bool ok() const { return ok_; }
-    int error() const {
-        std::lock_guard lock(mutex_);
-        return errno_;
-    }
-
-private:
-    void put(std::string_view bytes) {
-        if (ok_ && !FileWriteAll(fd_, bytes.data(), bytes.size())) {
-            failedWith(errno);
-        }
-    }
-    void failedWith(int error) {
-        std::lock_guard lock(mutex_);
-        if (ok_) {
-            errno_ = error;
-            ok_ = false;
-        }
-    }
-
-    int fd_;
-    TextEncoding encoding_;
-    std::atomic<bool> ok_{true};
-    mutable std::mutex mutex_;
-    int errno_ = 0;
-};
-
-// How the input becomes the program's text, worked out before any of it is
-// made: its encoding (UTF-16 and UTF-8 recognised with --from auto) and the
-// size of the text it gives.
-struct Decoding {
-    enum class Kind { AsIs, Utf8, Utf16 };
-    Kind kind = Kind::AsIs;
-    Utf16Order order = Utf16Order::LittleEndian;
-    std::vector<std::string_view> parts;  // UTF-8: the input's, decoded side by side
-    std::vector<std::size_t> sizes;       // UTF-8: of each part decoded
-    std::uint64_t size = 0;
-};
-
-Decoding PlanDecoding(const std::string& input, InputEncoding encoding, int threads) {
-    Decoding plan;
-    // UTF-16 by its mark, or without one by where its NULs stand.
-    const std::optional<Utf16Order> utf16 = RecognisedUtf16(input);
-    if (encoding == InputEncoding::Utf16 || (encoding == InputEncoding::Auto && utf16)) {
-        plan.kind = Decoding::Kind::Utf16;
-        plan.order = utf16.value_or(Utf16Order::LittleEndian);
-        plan.size = Utf16TextSize(input, plan.order);
-        return plan;
-    }
-    std::optional<TextEncoding> from;
-    if (encoding != InputEncoding::Auto) {
-        from = encoding == InputEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250;
-    }
-    const std::vector<std::string_view> parts =
-        LineAlignedParts(input, std::size_t{1} << 20, threads);
-    const auto count = static_cast<int>(parts.size());
-    if (!from) {
-        std::vector<Utf8Scan> scans(parts.size());
-        RunInParts(count, [&](int k) {
-            const auto i = static_cast<std::size_t>(k);
-            scans[i] = ScanUtf8(parts[i]);
-        });
-        const auto found = [&scans](Utf8Scan scan) {
-            return std::find(scans.begin(), scans.end(), scan) != scans.end();
-        };
-        from = StartsWithByteOrderMark(input) ||
-                       (!found(Utf8Scan::Invalid) && found(Utf8Scan::MultiByte))
-                   ? TextEncoding::Utf8
-                   : TextEncoding::Windows1250;
-    }
-    if (*from == TextEncoding::Windows1250) {
-        plan.size = input.size();
-        return plan;
-    }
-    // A byte that starts no valid sequence becomes eight ("&#65533;"): the
-    // text's size is counted before it is made.
-    plan.kind = Decoding::Kind::Utf8;
-    plan.parts = parts;
-    plan.sizes.assign(parts.size(), 0);
-    RunInParts(count, [&](int k) {
-        const auto i = static_cast<std::size_t>(k);
-        plan.sizes[i] = Utf8TextSize(parts[i], i == 0);
-    });
-    for (const std::size_t size : plan.sizes) {
-        plan.size += size;
-    }
-    return plan;
-}
-
-// The text of an input that `plan` decodes (not AsIs), written straight into
-// its place: UTF-8 side by side in parts.
-std::string Decode(const std::string& input, const Decoding& plan) {
-    std::string text;
-    ReserveHuge(text, plan.size);
-    text.resize(plan.size);
-    if (plan.kind == Decoding::Kind::Utf16) {
-        WriteUtf16AsText(input, plan.order, text.data());
-        return text;
-    }
-    std::vector<std::size_t> offsets(plan.parts.size(), 0);
-    for (std::size_t i = 1; i < offsets.size(); ++i) {
-        offsets[i] = offsets[i - 1] + plan.sizes[i - 1];
-    }
-    RunInParts(static_cast<int>(plan.parts.size()), [&](int k) {
-        const auto i = static_cast<std::size_t>(k);
-        WriteUtf8AsText(plan.parts[i], i == 0, text.data() + offsets[i]);
-    });
-    return text;
-}
-
-// Why an input is too large for any table, after the message.
-std::string inputLimitText() {
-    return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
-           say(" bytes)", " bajtů)");
-}
-
-// The same for an input whose text, decoded, is that large.
-std::string decodedLimitText() {
-    return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
-           say(" bytes once decoded)", " bajtů po dekódování)");
-}
-
-// The input as messages name it.
-std::string inputName(const ConvertOptions& options) {
-    return options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
-}
-
-// Whether the input must be refused before it is read as bytes: one that
-// starts with a UTF-16 byte-order mark read as Windows-1250 or UTF-8 would
-// be NULs between its letters, converted as if it were a table.
-bool refusedAsUtf16(const ConvertOptions& options, std::string_view head) {
-    if (options.from == InputEncoding::Utf16 || options.from == InputEncoding::Auto ||
-        !RecognisedUtf16(head)) {
-        return false;
-    }
-    const std::string why =
-        Utf16ByteOrderMark(head)
-            ? say("it starts with a UTF-16 byte-order mark", "začíná značkou pořadí bajtů UTF-16")
-            : say("every other byte is NUL", "každý druhý bajt je NUL");
-    fail(inputName(options) + say(": the input is UTF-16 (", ": vstup je v UTF-16 (") + why +
-         say("): give --from utf-16 or --from auto", "): zadejte --from utf-16 nebo --from auto"));
-    return true;
-}
-
-// Reads the table; input too large for any table is refused by its size, or
-// as soon as a stream passes it.
-bool readInput(const ConvertOptions& options, std::string& bytes) {
-    SystemError error;
-    const std::string name =
-        options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
-    const bool ok = options.inputFile
-                        ? ReadWholeFile(*options.inputFile, bytes, error, kMaxInputBytes)
-                        : ReadAll(STDIN_FILENO, bytes, error, kMaxInputBytes);
-    if (ok) {
-        return true;
-    }
-    if (error.code == EFBIG) {
-        fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
-    } else {
-        fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(error.code));
-    }
-    return false;
-}
-
 std::string paramFilePath(const std::optional<std::string>& paramsFile,
                           const std::string& programDir) {
     return paramsFile ? *paramsFile : SettingsDir(programDir) + kDefaultParamFileName;
@@ -327,224 +87,6 @@ void applyGivenSettings(const ConvertOptions& options, Document& document) {
             document.setText(*given.setting, given.text);
         }
     }
-}
-
-// The settings of the own settings file beside the parameter file, then the
-// preset's, each replaced by the command line's when given.
-void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
-                      Document& document) {
-    OwnSettings own;
-    const std::string ownPath = OwnSettings::PathBeside(paramPath);
-    SystemError error;
-    switch (own.Load(ownPath, error)) {
-        case OwnSettings::LoadResult::Loaded:
-        case OwnSettings::LoadResult::Missing:
-            break;
-        case OwnSettings::LoadResult::NotRegular:
-            fail(ownPath +
-                 say(" is not read: it is not a regular file; its settings are the defaults",
-                     " se nečte: není to obyčejný soubor; jeho nastavení jsou výchozí"));
-            break;
-        case OwnSettings::LoadResult::TooLarge:
-            fail(ownPath +
-                 say(" is not read: it is larger than 64 KiB; its settings are the defaults",
-                     " se nečte: je větší než 64 KiB; jeho nastavení jsou výchozí"));
-            break;
-        case OwnSettings::LoadResult::Unreadable:
-            fail(ownPath + say(" is not read: ", " se nečte: ") + reasonOf(error.code) +
-                 say("; its settings are the defaults", "; jeho nastavení jsou výchozí"));
-            break;
-    }
-    ApplyOwnSettings(own, document);
-    if (options.preset) {
-        ApplyPreset(*options.preset, document);
-    }
-    applyGivenSettings(options, document);
-}
-
-// The table of an HTML page or a CSV file into the document, what an HTML
-// table says of itself included, and the command line's settings again over
-// that. False after a message when the input holds no such table.
-//
-// `text` is the program's text, except for a CSV file in UTF-8 or UTF-16
-// (`csvUnicode`): then it is that file's UTF-8, whose cells are cut before
-// they are decoded.
-bool takeTable(const ConvertOptions& options, const std::string& text, Document& document,
-               bool csvUnicode = false) {
-    const std::string name =
-        options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
-    std::optional<ImportedTable> table;
-    if (options.input == InputFormat::Csv) {
-        const CsvReading reading = CsvReadingOf(document.settings());
-        table = csvUnicode ? ReadUtf8Csv(text, reading) : ReadCsv(text, reading);
-    } else if (options.table) {
-        table = ReadHtmlTable(text, *options.table - 1, HtmlReadingOf(document.settings()));
-        if (!table) {
-            fail(name + say(": the page has no table ", ": stránka nemá tabulku ") +
-                 std::to_string(*options.table) + say(" (it has ", " (má jich ") +
-                 std::to_string(ListHtmlTables(text, HtmlReading{}).size()) + ")");
-            return false;
-        }
-    } else {
-        table = ReadFirstHtmlTable(text, HtmlReadingOf(document.settings()));
-        if (!table) {
-            fail(name + say(": the page has no table with a cell",
-                            ": stránka nemá žádnou tabulku s buňkou"));
-            return false;
-        }
-    }
-    TakeTable(document, std::move(*table));
-    applyGivenSettings(options, document);
-    return true;
-}
-
-// Loads the settings; false after a message when the file cannot be loaded whole.
-bool loadSettings(const std::optional<std::string>& paramsFile, const std::string& programDir,
-                  Document& document) {
-    const std::string path = paramFilePath(paramsFile, programDir);
-    if (!paramsFile && !FileExists(path)) {
-        return true;  // no parameter file of its own: the default settings
-    }
-    try {
-        LoadReport report;
-        const LoadOutcome outcome = LoadParams(path, document, kVersionText, &report);
-        switch (outcome) {
-            case LoadOutcome::Loaded:
-                if (report.endedAfterLine != 0) {
-                    fail(path + say(": the file ends after line ", ": soubor končí po řádku ") +
-                         std::to_string(report.endedAfterLine) +
-                         say(", before its last line", ", před svým posledním řádkem"));
-                    return false;
-                }
-                return true;
-            case LoadOutcome::NoFile:
-            case LoadOutcome::NotRegular:
-            case LoadOutcome::TooLarge:
-                fail(say("cannot load the parameter file ", "nelze načíst soubor parametrů ") +
-                     path + ": " +
-                     (outcome == LoadOutcome::TooLarge
-                          ? say("it is larger than 16 MiB", "je větší než 16 MiB")
-                          : unreadableReason(path)));
-                return false;
-            case LoadOutcome::VersionMismatch:
-                fail(path + say(", line 1: ", ", řádek 1: ") +
-                     cp1250::toUtf8(language == Language::Czech ? kMsgParamVersionMismatch
-                                                                : kMsgParamVersionMismatchEnglish));
-                return false;
-        }
-    } catch (const ParamFileError& e) {
-        fail(path + say(", line ", ", řádek ") + std::to_string(e.line()) + ": " + textOf(e));
-        return false;
-    }
-    return false;
-}
-
-// Where the markup goes. A regular file (or a new one) is written beside its
-// place and put there only when complete; a pipe, a terminal or a device is
-// written to as the markup comes.
-class Output {
-public:
-    explicit Output(const ConvertOptions& options)
-        : name_(options.outputFile ? *options.outputFile
-                                   : say("standard output", "standardní výstup")) {
-        if (!options.outputFile) {
-            fd_ = STDOUT_FILENO;
-            return;
-        }
-        struct stat st {};
-        if (::stat(name_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            fd_ = FileCreate(name_);
-            own_ = fd_ >= 0;
-        } else {
-            SystemError error;
-            replacement_ = std::make_unique<FileReplacement>();
-            FileReplacement::Options replacing;
-            replacing.removeAbandoned = !abandonedScratchRemoved;
-            signals_.holdSignals();
-            if (replacement_->Begin(name_, error, replacing)) {
-                signals_.watch(replacement_->scratchPath());
-                fd_ = replacement_->handle();
-            } else {
-                signals_.forget();
-                fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " +
-                     reasonOf(error.code));
-                return;
-            }
-        }
-        if (fd_ < 0) {
-            fail(say("cannot create ", "nelze vytvořit ") + name_ + ": " + reasonOf(errno));
-        }
-    }
-    ~Output() {
-        if (own_) {
-            FileClose(fd_);
-        }
-    }
-    int fd() const { return fd_; }
-
-    // After the sink's writes: true when everything reached its place.
-    bool finish(const FileSink& sink) {
-        SystemError error;
-        bool ok = true;
-        if (!sink.ok()) {
-            error.code = sink.error();
-            ok = false;
-        } else if (replacement_) {
-            ok = replacement_->Commit(error);
-            signals_.forget();
-        } else if (own_) {
-            own_ = false;
-            if (!FileClose(fd_)) {
-                error.code = errno;
-                ok = false;
-            }
-        }
-        if (!ok) {
-            fail(say("cannot write ", "nelze zapsat ") + name_ + ": " + reasonOf(error.code));
-        }
-        return ok;
-    }
-
-private:
-    std::string name_;
-    // Before the scratch file, so that it is gone before the watch ends.
-    ScratchFileSignals signals_;
-    std::unique_ptr<FileReplacement> replacement_;  // until finished, the scratch file
-    int fd_ = -1;
-    bool own_ = false;
-};
-
-// Prints --help or --version; false when neither was asked for.
-bool printAsked(const ConvertOptions& options) {
-    if (options.help) {
-        const std::string usage = ConvertUsage(language);
-        FileWriteAll(STDOUT_FILENO, usage.data(), usage.size());
-        return true;
-    }
-    if (options.version) {
-        const std::string line = std::string("kalupa-convert ") + kVersionText + "\n" +
-                                 say("Copyright (c) 2026 The Kalupa developers; MIT License.\n",
-                                     "Copyright (c) 2026 vývojáři Kalupy; licence MIT.\n");
-        FileWriteAll(STDOUT_FILENO, line.data(), line.size());
-        return true;
-    }
-    return false;
-}
-
-// The settings of a run: the parameter file, the own settings and the
-// command line's settings. False after a message when they cannot be loaded.
-bool prepareSettings(const ConvertOptions& options, const std::string& programDir,
-                     Document& document) {
-    if (!loadSettings(options.paramsFile, programDir, document)) {
-        return false;
-    }
-    document.columns().numberRows();
-    applyOwnSettings(options, paramFilePath(options.paramsFile, programDir), document);
-    return true;
-}
-
-void failTooLarge(const std::string& what) {
-    fail(what + textOf(TableTooLarge()));
 }
 
 // Whether the markup of `text` as cut at its line breaks and tabs can stay
@@ -576,99 +118,6 @@ bool fitsTheGrid(const Document& document, std::string_view text, std::uint64_t 
                            shape.maxTabs + 1, cellBytes) <= kMaxOutputBytes;
 }
 
-// The input cut into cells with the command line's alignment. An exit
-// status when that failed (after its message).
-std::optional<int> convertCells(const ConvertOptions& options, std::string input,
-                                Document& document) {
-    document.cells().threads = WorkerThreads();
-    // Limits before the text is made: no table within them comes from a text
-    // larger than the input may be, and a text cut at its lines is checked
-    // whole before it is decoded.
-    const Decoding plan = PlanDecoding(input, options.from, WorkerThreads());
-    if (plan.size > kMaxInputBytes) {
-        fail(inputName(options) + ": " + textOf(TableTooLarge()) + decodedLimitText());
-        return kExitUsage;
-    }
-    if (options.input == InputFormat::Text && plan.kind != Decoding::Kind::Utf16) {
-        std::string_view undecoded = input;
-        if (plan.kind == Decoding::Kind::Utf8 && StartsWithByteOrderMark(undecoded)) {
-            undecoded.remove_prefix(3);  // the mark the decoding drops
-        }
-        if (!fitsTheGrid(document, undecoded, plan.size)) {
-            failTooLarge("");
-            return kExitUsage;
-        }
-    }
-    // A CSV file's cells are cut before its characters become references.
-    const bool csvUnicode = options.input == InputFormat::Csv && plan.kind != Decoding::Kind::AsIs;
-    if (csvUnicode && plan.kind == Decoding::Kind::Utf16) {
-        input = Utf16ToUtf8(input, plan.order);
-    } else if (plan.kind != Decoding::Kind::AsIs && !csvUnicode) {
-        input = Decode(input, plan);
-    }
-    try {
-        if (options.input != InputFormat::Text) {
-            if (!takeTable(options, input, document, csvUnicode)) {
-                return kExitUsage;
-            }
-        } else if (plan.kind == Decoding::Kind::Utf16 &&
-                   !fitsTheGrid(document, input, input.size())) {
-            failTooLarge("");
-            return kExitUsage;
-        } else {
-            document.convertText(std::move(input));
-        }
-    } catch (const EConvertError& e) {
-        fail(textOf(e));
-        return kExitConversion;
-    } catch (const Error& e) {
-        fail(textOf(e));
-        return kExitUsage;
-    }
-    for (std::size_t i = 0; i < options.alignment.size(); ++i) {
-        document.setAlignment(static_cast<int>(i) + 1, AlignOf(options.alignment[i]));
-    }
-    return std::nullopt;
-}
-
-// Generates the markup into the output. A run that may stop on a number is
-// made in memory first, so that nothing is written when it does; any other
-// is written as it is made.
-int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
-    std::string output;
-    const bool mayStop = !GeneratorNumbersValid(in);
-    if (mayStop) {
-        const GeneratorResult result = GenerateTable(in, output);
-        if (result.error) {
-            fail(cp1250::toUtf8(language == Language::Czech ? *result.error : result.errorEnglish));
-            return kExitConversion;
-        }
-    }
-    Output out(options);
-    if (out.fd() < 0) {
-        return kExitUsage;
-    }
-    FileSink sink(out.fd(), options.to);
-    if (mayStop) {
-        sink.write(output);
-    } else {
-        GenerateTable(in, output, &sink, WorkerThreads());
-    }
-    return out.finish(sink) ? kExitOk : kExitUsage;
-}
-
-// The table of cells as a Markdown pipe table into the output.
-int writeMarkdown(const ConvertOptions& options, const Document& document) {
-    const std::string table = MarkdownTable(document);
-    Output out(options);
-    if (out.fd() < 0) {
-        return kExitUsage;
-    }
-    FileSink sink(out.fd(), options.to);
-    sink.write(table);
-    return out.finish(sink) ? kExitOk : kExitUsage;
-}
-
 // The text's encoding as the streaming run reads it: none for --from auto.
 std::optional<TextEncoding> StreamedEncoding(InputEncoding from) {
     switch (from) {
@@ -683,60 +132,6 @@ std::optional<TextEncoding> StreamedEncoding(InputEncoding from) {
     return TextEncoding::Windows1250;
 }
 
-// The output of a streaming run, made when its first bytes come, so that a
-// run that turns to the grid, or fails before writing, leaves no trace.
-class StreamedOutput : public MarkupOutput {
-public:
-    explicit StreamedOutput(const ConvertOptions& options) : options_(options) {}
-    void write(std::string_view bytes) override {
-        if (!out_) {
-            out_ = std::make_unique<Output>(options_);
-            if (out_->fd() >= 0) {
-                sink_ = std::make_unique<FileSink>(out_->fd(), TextEncoding::Windows1250);
-            }
-        }
-        if (sink_) {
-            sink_->write(bytes);
-        }
-    }
-    bool failed() const override { return out_ && (!sink_ || !sink_->ok()); }
-    // A regular file, not opened for appending (where every write goes to
-    // the end), takes its blocks in their places.
-    std::optional<std::uint64_t> position() override {
-        write({});
-        if (!sink_) {
-            return std::nullopt;
-        }
-        struct stat st {};
-        const int flags = ::fcntl(sink_->fd(), F_GETFL);
-        if (::fstat(sink_->fd(), &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-            (flags & O_APPEND) != 0) {
-            return std::nullopt;
-        }
-        const off_t at = ::lseek(sink_->fd(), 0, SEEK_CUR);
-        return at < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(at));
-    }
-    void writeAt(std::uint64_t offset, std::string_view bytes) override {
-        sink_->writeAt(offset, bytes);
-    }
-    void skipTo(std::uint64_t offset) override {
-        ::lseek(sink_->fd(), static_cast<off_t>(offset), SEEK_SET);
-    }
-    // After the last write: the exit status.
-    int finish() {
-        write({});
-        if (!sink_) {
-            return kExitUsage;
-        }
-        return out_->finish(*sink_) ? kExitOk : kExitUsage;
-    }
-
-private:
-    const ConvertOptions& options_;
-    std::unique_ptr<Output> out_;
-    std::unique_ptr<FileSink> sink_;
-};
-
 // The byte order of a UTF-16 text the streaming run decodes in pieces first:
 // --from utf-16 (its mark or NULs tell the order, else little-endian), or
 // UTF-16 that --from auto recognises; none for any other text.
@@ -747,123 +142,6 @@ std::optional<Utf16Order> streamedUtf16(const ConvertOptions& options, const cha
         return found.value_or(Utf16Order::LittleEndian);
     }
     return options.from == InputEncoding::Auto ? found : std::nullopt;
-}
-
-// The streaming run: the text is read in pieces, twice, and the markup
-// written as it is made. An exit status, or none (with the text in `input`)
-// when the text needs the grid after all.
-std::optional<int> convertStreamed(const ConvertOptions& options, const Document& document,
-                                   std::string& input, bool& decoded) {
-    const std::string name =
-        options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
-    int fd = STDIN_FILENO;
-    if (options.inputFile) {
-        fd = FileOpenRead(*options.inputFile);
-        if (fd < 0) {
-            fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(errno));
-            return kExitUsage;
-        }
-    }
-    struct CloseInput {
-        int fd;
-        ~CloseInput() {
-            if (fd != STDIN_FILENO) {
-                FileClose(fd);
-            }
-        }
-    } closeInput{fd};
-    try {
-        bool tooLarge = false;
-        const std::unique_ptr<TextSource> source = TextSource::Open(fd, kMaxInputBytes, tooLarge);
-        if (tooLarge) {
-            fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
-            return kExitUsage;
-        }
-        char head[kUtf16SampleBytes] = {};
-        const std::size_t headSize = source->readAt(0, head, sizeof head);
-        if (refusedAsUtf16(options, std::string_view(head, headSize))) {
-            return kExitUsage;
-        }
-        StreamOptions streaming;
-        streaming.threads = WorkerThreads();
-        streaming.from = StreamedEncoding(options.from);
-        streaming.to = options.to;
-        streaming.alignment = options.alignment;
-        std::unique_ptr<TextSource> decodedSource;
-        if (const std::optional<Utf16Order> order = streamedUtf16(options, head, headSize)) {
-            decodedSource = DecodedUtf16Source(*source, *order);
-            streaming.from = TextEncoding::Windows1250;
-            decoded = true;
-        }
-        const TextSource& text = decodedSource ? *decodedSource : *source;
-        StreamedOutput out(options);
-        if (ConvertStreaming(document, text, streaming, out)) {
-            return out.finish();
-        }
-        // Only the grid can take this text: it is read whole, within the
-        // grid's limit.
-        if (text.size() > kMaxInputBytes) {
-            fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
-            return kExitUsage;
-        }
-        input.resize(static_cast<std::size_t>(text.size()));
-        std::size_t got = 0;
-        while (got < input.size()) {
-            const std::size_t n = text.readAt(got, input.data() + got, input.size() - got);
-            if (n == 0) {
-                throw ReadError("the input changed while it was read");
-            }
-            got += n;
-        }
-    } catch (const ReadError& e) {
-        fail(say("cannot read ", "nelze číst ") + name + ": " + e.what());
-        return kExitUsage;
-    }
-    return std::nullopt;
-}
-
-// One table from its input to its output.
-int convertOne(const ConvertOptions& options, const std::string& programDir) {
-    Document document;
-    if (!prepareSettings(options, programDir, document)) {
-        return kExitUsage;
-    }
-    std::string input;
-    // Tables from HTML and CSV and Markdown's cells are read whole; a text
-    // that the streaming run turned over to the grid comes decoded from
-    // UTF-16 already.
-    bool decoded = false;
-    if (options.input == InputFormat::Text && options.format == OutputFormat::Html &&
-        StreamingAllowed(document)) {
-        if (const std::optional<int> done = convertStreamed(options, document, input, decoded)) {
-            return *done;
-        }
-    } else if (!readInput(options, input) || refusedAsUtf16(options, input)) {
-        return kExitUsage;
-    }
-    ConvertOptions asRead = options;
-    if (decoded) {
-        asRead.from = InputEncoding::Windows1250;
-    }
-    if (const std::optional<int> failed = convertCells(asRead, std::move(input), document)) {
-        return *failed;
-    }
-    if (options.format == OutputFormat::Markdown) {
-        if (MarkdownCanHold(document)) {
-            return writeMarkdown(options, document);
-        }
-        fail(inputName(options) +
-             say(": Markdown cannot hold merged cells: the table is written as HTML",
-                 ": Markdown neumí sloučené buňky: tabulka se zapíše jako HTML"));
-    }
-    std::optional<GeneratorInput> in;
-    try {
-        in.emplace(MakeGeneratorInput(document));
-    } catch (const Error& e) {
-        fail(textOf(e));
-        return kExitUsage;
-    }
-    return writeMarkup(options, *in);
 }
 
 bool isFolder(const std::string& path) {
@@ -905,90 +183,589 @@ InputFormat formatByName(const std::string& path) {
     return InputFormat::Text;
 }
 
-// Many files in one run, each converted as a run of its own would convert
-// it and written to its own output; a file that fails is named and the
-// others still convert.
-int convertMany(const ConvertOptions& options, const std::string& programDir) {
-    const std::string extension = options.format == OutputFormat::Markdown ? ".md" : ".html";
-    std::string folder;
-    if (options.outputFile) {
-        folder = *options.outputFile;
-        if (!folder.empty() && folder.back() != '/') {
-            folder += '/';
-        }
+// A CSV file streamed, read as the settings say; false when it needs the
+// grid, also for a separator setting that names none (the grid's reading
+// says so).
+bool streamsCsv(const Document& document, const TextSource& source, const StreamOptions& streaming,
+                MarkupOutput& out) {
+    std::optional<CsvReading> reading;
+    try {
+        reading = CsvReadingOf(document.settings());
+    } catch (const Error&) {
+        return false;
     }
-    std::vector<std::string> outputs;
-    for (const std::string& file : options.inputFiles) {
-        outputs.push_back(options.suffix ? ExtractFilePath(file) + stem(file) + *options.suffix
-                                         : folder + stem(file) + extension);
-    }
-    RemoveAbandonedScratchFiles(outputs);
-    abandonedScratchRemoved = true;
-    std::unordered_set<std::string> targets;
-    ConvertOptions each = options;  // without the list, copied for every file
-    each.inputFiles.clear();
-    bool failed = false;
-    for (std::size_t i = 0; i < options.inputFiles.size(); ++i) {
-        const std::string& file = options.inputFiles[i];
-        const std::string& target = outputs[i];
-        if (sameFile(file, target)) {
-            fail(file + say(": its output would replace it: ", ": výstup by ho nahradil: ") +
-                 target);
-            failed = true;
-            continue;
-        }
-        if (!targets.insert(target).second) {
-            fail(file + say(": its output ", ": jeho výstup ") + target +
-                 say(" is another file's", " patří jinému souboru"));
-            failed = true;
-            continue;
-        }
-        ConvertOptions one = each;
-        one.inputFile = file;
-        one.outputFile = target;
-        if (!options.inputGiven) {
-            one.input = formatByName(file);
-        }
-        if (convertOne(one, programDir) != kExitOk) {
-            failed = true;
-        }
-    }
-    return failed ? kExitConversion : kExitOk;
+    return ConvertStreamingCsv(document, source, *reading, streaming, out);
 }
 
-int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
-    std::string usageError;
-    const std::optional<ConvertOptions> options = ParseConvertOptions(args, usageError, language);
-    if (!options) {
-        fail(usageError + say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
-        return kExitUsage;
+// One run of the converter: its messages in the language it was given.
+class ConvertRun {
+public:
+    explicit ConvertRun(Language language) : language_(language) {}
+
+    // The exit status of a run with `args`.
+    int run(const std::vector<std::string>& args, const std::string& programDir);
+
+private:
+    // A message of the converter's own in the run's language; UTF-8.
+    std::string say(const char* english, const char* czech) const {
+        return language_ == Language::Czech ? czech : english;
     }
-    if (printAsked(*options)) {
-        return kExitOk;
+
+    // Why a system call failed, in the run's language.
+    std::string reasonOf(int code) const {
+        return language_ == Language::Czech ? ErrorText(code) : SystemError{code}.reason();
     }
-    const bool manyFiles =
-        options->inputFiles.size() > 1 || options->suffix ||
-        (!options->inputFiles.empty() && options->outputFile && isFolder(*options->outputFile));
-    if (manyFiles) {
-        if (options->outputFile && !isFolder(*options->outputFile)) {
-            fail(*options->outputFile +
-                 say(" is no folder: several FILEs are written into one",
-                     " není adresář: více SOUBORŮ se zapisuje do adresáře") +
-                 say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
+
+    // A failure of the core (Windows-1250) as UTF-8 in the run's language.
+    std::string textOf(const Error& e) const { return cp1250::toUtf8(e.text(language_)); }
+
+    // Why a parameter file cannot be opened for reading, in a few words.
+    std::string unreadableReason(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            return reasonOf(errno);  // no such file, too many links, ...
+        }
+        if (S_ISDIR(st.st_mode)) {
+            return say("it is a folder", "je to adresář");
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return say("it is not a regular file", "není to obyčejný soubor");
+        }
+        return say("it cannot be read", "nelze ho číst");
+    }
+
+    // Why an input is too large for any table, after the message.
+    std::string inputLimitText() {
+        return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
+               say(" bytes)", " bajtů)");
+    }
+
+    // The same for an input whose text, decoded, is that large.
+    std::string decodedLimitText() {
+        return say(" (more than ", " (víc než ") + std::to_string(kMaxInputBytes) +
+               say(" bytes once decoded)", " bajtů po dekódování)");
+    }
+
+    // The input as messages name it.
+    std::string inputName(const ConvertOptions& options) {
+        return options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+    }
+
+    // Whether the input must be refused before it is read as bytes: one that
+    // starts with a UTF-16 byte-order mark read as Windows-1250 or UTF-8 would
+    // be NULs between its letters, converted as if it were a table.
+    bool refusedAsUtf16(const ConvertOptions& options, std::string_view head) {
+        if (options.from == InputEncoding::Utf16 || options.from == InputEncoding::Auto ||
+            !RecognisedUtf16(head)) {
+            return false;
+        }
+        const std::string why = Utf16ByteOrderMark(head)
+                                    ? say("it starts with a UTF-16 byte-order mark",
+                                          "začíná značkou pořadí bajtů UTF-16")
+                                    : say("every other byte is NUL", "každý druhý bajt je NUL");
+        fail(inputName(options) + say(": the input is UTF-16 (", ": vstup je v UTF-16 (") + why +
+             say("): give --from utf-16 or --from auto",
+                 "): zadejte --from utf-16 nebo --from auto"));
+        return true;
+    }
+
+    // Reads the table; input too large for any table is refused by its size, or
+    // as soon as a stream passes it.
+    bool readInput(const ConvertOptions& options, std::string& bytes) {
+        SystemError error;
+        const std::string name =
+            options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+        const bool ok = options.inputFile
+                            ? ReadWholeFile(*options.inputFile, bytes, error, kMaxInputBytes)
+                            : ReadAll(STDIN_FILENO, bytes, error, kMaxInputBytes);
+        if (ok) {
+            return true;
+        }
+        if (error.code == EFBIG) {
+            fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
+        } else {
+            fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(error.code));
+        }
+        return false;
+    }
+
+    // The settings of the own settings file beside the parameter file, then the
+    // preset's, each replaced by the command line's when given.
+    void applyOwnSettings(const ConvertOptions& options, const std::string& paramPath,
+                          Document& document) {
+        OwnSettings own;
+        const std::string ownPath = OwnSettings::PathBeside(paramPath);
+        SystemError error;
+        switch (own.Load(ownPath, error)) {
+            case OwnSettings::LoadResult::Loaded:
+            case OwnSettings::LoadResult::Missing:
+                break;
+            case OwnSettings::LoadResult::NotRegular:
+                fail(ownPath +
+                     say(" is not read: it is not a regular file; its settings are the defaults",
+                         " se nečte: není to obyčejný soubor; jeho nastavení jsou výchozí"));
+                break;
+            case OwnSettings::LoadResult::TooLarge:
+                fail(ownPath +
+                     say(" is not read: it is larger than 64 KiB; its settings are the defaults",
+                         " se nečte: je větší než 64 KiB; jeho nastavení jsou výchozí"));
+                break;
+            case OwnSettings::LoadResult::Unreadable:
+                fail(ownPath + say(" is not read: ", " se nečte: ") + reasonOf(error.code) +
+                     say("; its settings are the defaults", "; jeho nastavení jsou výchozí"));
+                break;
+        }
+        ApplyOwnSettings(own, document);
+        if (options.preset) {
+            ApplyPreset(*options.preset, document);
+        }
+        applyGivenSettings(options, document);
+    }
+
+    // The table of an HTML page or a CSV file into the document, what an HTML
+    // table says of itself included, and the command line's settings again over
+    // that. False after a message when the input holds no such table.
+    //
+    // `text` is the program's text, except for a CSV file in UTF-8 or UTF-16
+    // (`csvUnicode`): then it is that file's UTF-8, whose cells are cut before
+    // they are decoded.
+    bool takeTable(const ConvertOptions& options, const std::string& text, Document& document,
+                   bool csvUnicode = false) {
+        const std::string name =
+            options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+        std::optional<ImportedTable> table;
+        if (options.input == InputFormat::Csv) {
+            const CsvReading reading = CsvReadingOf(document.settings());
+            table = csvUnicode ? ReadUtf8Csv(text, reading) : ReadCsv(text, reading);
+        } else if (options.table) {
+            table = ReadHtmlTable(text, *options.table - 1, HtmlReadingOf(document.settings()));
+            if (!table) {
+                fail(name + say(": the page has no table ", ": stránka nemá tabulku ") +
+                     std::to_string(*options.table) + say(" (it has ", " (má jich ") +
+                     std::to_string(ListHtmlTables(text, HtmlReading{}).size()) + ")");
+                return false;
+            }
+        } else {
+            table = ReadFirstHtmlTable(text, HtmlReadingOf(document.settings()));
+            if (!table) {
+                fail(name + say(": the page has no table with a cell",
+                                ": stránka nemá žádnou tabulku s buňkou"));
+                return false;
+            }
+        }
+        TakeTable(document, std::move(*table));
+        applyGivenSettings(options, document);
+        return true;
+    }
+
+    // Loads the settings; false after a message when the file cannot be loaded whole.
+    bool loadSettings(const std::optional<std::string>& paramsFile, const std::string& programDir,
+                      Document& document) {
+        const std::string path = paramFilePath(paramsFile, programDir);
+        if (!paramsFile && !FileExists(path)) {
+            return true;  // no parameter file of its own: the default settings
+        }
+        try {
+            LoadReport report;
+            const LoadOutcome outcome = LoadParams(path, document, kVersionText, &report);
+            switch (outcome) {
+                case LoadOutcome::Loaded:
+                    if (report.endedAfterLine != 0) {
+                        fail(path + say(": the file ends after line ", ": soubor končí po řádku ") +
+                             std::to_string(report.endedAfterLine) +
+                             say(", before its last line", ", před svým posledním řádkem"));
+                        return false;
+                    }
+                    return true;
+                case LoadOutcome::NoFile:
+                case LoadOutcome::NotRegular:
+                case LoadOutcome::TooLarge:
+                    fail(say("cannot load the parameter file ", "nelze načíst soubor parametrů ") +
+                         path + ": " +
+                         (outcome == LoadOutcome::TooLarge
+                              ? say("it is larger than 16 MiB", "je větší než 16 MiB")
+                              : unreadableReason(path)));
+                    return false;
+                case LoadOutcome::VersionMismatch:
+                    fail(path + say(", line 1: ", ", řádek 1: ") +
+                         cp1250::toUtf8(language_ == Language::Czech
+                                            ? kMsgParamVersionMismatch
+                                            : kMsgParamVersionMismatchEnglish));
+                    return false;
+            }
+        } catch (const ParamFileError& e) {
+            fail(path + say(", line ", ", řádek ") + std::to_string(e.line()) + ": " + textOf(e));
+            return false;
+        }
+        return false;
+    }
+
+    // Prints --help or --version; false when neither was asked for.
+    bool printAsked(const ConvertOptions& options) {
+        if (options.help) {
+            const std::string usage = ConvertUsage(language_);
+            FileWriteAll(STDOUT_FILENO, usage.data(), usage.size());
+            return true;
+        }
+        if (options.version) {
+            const std::string line = std::string("kalupa-convert ") + kVersionText + "\n" +
+                                     say("Copyright (c) 2026 The Kalupa developers; MIT License.\n",
+                                         "Copyright (c) 2026 vývojáři Kalupy; licence MIT.\n");
+            FileWriteAll(STDOUT_FILENO, line.data(), line.size());
+            return true;
+        }
+        return false;
+    }
+
+    // The settings of a run: the parameter file, the own settings and the
+    // command line's settings. False after a message when they cannot be loaded.
+    bool prepareSettings(const ConvertOptions& options, const std::string& programDir,
+                         Document& document) {
+        if (!loadSettings(options.paramsFile, programDir, document)) {
+            return false;
+        }
+        document.columns().numberRows();
+        applyOwnSettings(options, paramFilePath(options.paramsFile, programDir), document);
+        return true;
+    }
+
+    void failTooLarge(const std::string& what) { fail(what + textOf(TableTooLarge())); }
+
+    // The input cut into cells with the command line's alignment. An exit
+    // status when that failed (after its message).
+    std::optional<int> convertCells(const ConvertOptions& options, std::string input,
+                                    Document& document) {
+        document.cells().threads = WorkerThreads();
+        // Limits before the text is made: no table within them comes from a text
+        // larger than the input may be, and a text cut at its lines is checked
+        // whole before it is decoded.
+        const Decoding plan = PlanDecoding(input, options.from, WorkerThreads());
+        if (plan.size > kMaxInputBytes) {
+            fail(inputName(options) + ": " + textOf(TableTooLarge()) + decodedLimitText());
             return kExitUsage;
         }
-        return convertMany(*options, programDir);
+        if (options.input == InputFormat::Text && plan.kind != Decoding::Kind::Utf16) {
+            std::string_view undecoded = input;
+            if (plan.kind == Decoding::Kind::Utf8 && StartsWithByteOrderMark(undecoded)) {
+                undecoded.remove_prefix(3);  // the mark the decoding drops
+            }
+            if (!fitsTheGrid(document, undecoded, plan.size)) {
+                failTooLarge("");
+                return kExitUsage;
+            }
+        }
+        // A CSV file's cells are cut before its characters become references.
+        const bool csvUnicode =
+            options.input == InputFormat::Csv && plan.kind != Decoding::Kind::AsIs;
+        if (csvUnicode && plan.kind == Decoding::Kind::Utf16) {
+            input = Utf16ToUtf8(input, plan.order);
+        } else if (plan.kind != Decoding::Kind::AsIs && !csvUnicode) {
+            input = Decode(input, plan);
+        }
+        try {
+            if (options.input != InputFormat::Text) {
+                if (!takeTable(options, input, document, csvUnicode)) {
+                    return kExitUsage;
+                }
+            } else if (plan.kind == Decoding::Kind::Utf16 &&
+                       !fitsTheGrid(document, input, input.size())) {
+                failTooLarge("");
+                return kExitUsage;
+            } else {
+                document.convertText(std::move(input));
+            }
+        } catch (const EConvertError& e) {
+            fail(textOf(e));
+            return kExitConversion;
+        } catch (const Error& e) {
+            fail(textOf(e));
+            return kExitUsage;
+        }
+        for (std::size_t i = 0; i < options.alignment.size(); ++i) {
+            document.setAlignment(static_cast<int>(i) + 1, AlignOf(options.alignment[i]));
+        }
+        return std::nullopt;
     }
-    return convertOne(*options, programDir);
-}
+
+    // Generates the markup into the output. A run that may stop on a number is
+    // made in memory first, so that nothing is written when it does; any other
+    // is written as it is made.
+    int writeMarkup(const ConvertOptions& options, const GeneratorInput& in) {
+        std::string output;
+        const bool mayStop = !GeneratorNumbersValid(in);
+        if (mayStop) {
+            const GeneratorResult result = GenerateTable(in, output);
+            if (result.error) {
+                fail(cp1250::toUtf8(language_ == Language::Czech ? *result.error
+                                                                 : result.errorEnglish));
+                return kExitConversion;
+            }
+        }
+        MarkupFile out(outputOf(options, options.to));
+        if (!out.open()) {
+            return finishOutput(options, out);
+        }
+        if (mayStop) {
+            out.write(output);
+        } else {
+            struct IntoFile : OutputSink {
+                MarkupFile& file;
+                explicit IntoFile(MarkupFile& f) : file(f) {}
+                void write(std::string_view bytes) override { file.write(bytes); }
+            } sink(out);
+            GenerateTable(in, output, &sink, WorkerThreads());
+        }
+        return finishOutput(options, out);
+    }
+
+    // The table of cells as a Markdown pipe table into the output.
+    int writeMarkdown(const ConvertOptions& options, const Document& document) {
+        const std::string table = MarkdownTable(document);
+        MarkupFile out(outputOf(options, options.to));
+        out.write(table);
+        return finishOutput(options, out);
+    }
+
+    // The streaming run: the text is read in pieces, twice, and the markup
+    // written as it is made. An exit status, or none (with the text in `input`)
+    // when the text needs the grid after all.
+    std::optional<int> convertStreamed(const ConvertOptions& options, const Document& document,
+                                       std::string& input, bool& decoded) {
+        const std::string name =
+            options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
+        int fd = STDIN_FILENO;
+        if (options.inputFile) {
+            fd = FileOpenRead(*options.inputFile);
+            if (fd < 0) {
+                fail(say("cannot read ", "nelze číst ") + name + ": " + reasonOf(errno));
+                return kExitUsage;
+            }
+        }
+        struct CloseInput {
+            int fd;
+            ~CloseInput() {
+                if (fd != STDIN_FILENO) {
+                    FileClose(fd);
+                }
+            }
+        } closeInput{fd};
+        try {
+            bool tooLarge = false;
+            const std::unique_ptr<TextSource> source =
+                TextSource::Open(fd, kMaxInputBytes, tooLarge);
+            if (tooLarge) {
+                fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
+                return kExitUsage;
+            }
+            char head[kUtf16SampleBytes] = {};
+            const std::size_t headSize = source->readAt(0, head, sizeof head);
+            if (refusedAsUtf16(options, std::string_view(head, headSize))) {
+                return kExitUsage;
+            }
+            StreamOptions streaming;
+            streaming.threads = WorkerThreads();
+            streaming.from = StreamedEncoding(options.from);
+            streaming.to = options.to;
+            streaming.alignment = options.alignment;
+            const std::optional<Utf16Order> utf16 = streamedUtf16(options, head, headSize);
+            const bool csv = options.input == InputFormat::Csv;
+            std::unique_ptr<TextSource> decodedSource;
+            if (utf16) {
+                // A CSV file's cells are cut from UTF-8, before its
+                // characters become references.
+                decodedSource = DecodedUtf16Source(*source, *utf16, std::size_t{4} << 20,
+                                                   csv ? Utf16Target::Utf8 : Utf16Target::Text);
+                streaming.from = csv ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+                decoded = !csv;
+            }
+            const TextSource& text = decodedSource ? *decodedSource : *source;
+            // The renderer writes the markup in its encoding already.
+            MarkupFile out(outputOf(options, TextEncoding::Windows1250));
+            if (csv ? streamsCsv(document, text, streaming, out)
+                    : ConvertStreaming(document, text, streaming, out)) {
+                return finishOutput(options, out);
+            }
+            // Only the grid can take this text (a CSV file as its bytes came):
+            // it is read whole, within the grid's limit.
+            const TextSource& whole = csv ? *source : text;
+            if (whole.size() > kMaxInputBytes) {
+                fail(name + ": " + textOf(TableTooLarge()) + inputLimitText());
+                return kExitUsage;
+            }
+            input.resize(static_cast<std::size_t>(whole.size()));
+            ReadExactly(whole, 0, input.data(), input.size());
+        } catch (const ReadError& e) {
+            fail(say("cannot read ", "nelze číst ") + name + ": " + textOf(e));
+            return kExitUsage;
+        }
+        return std::nullopt;
+    }
+
+    // One table from its input to its output.
+    int convertOne(const ConvertOptions& options, const std::string& programDir) {
+        Document document;
+        if (!prepareSettings(options, programDir, document)) {
+            return kExitUsage;
+        }
+        std::string input;
+        // Tables from HTML and Markdown's cells are read whole, and a text or
+        // CSV file the streaming run turned over to the grid; such a text
+        // comes decoded from UTF-16 already.
+        bool decoded = false;
+        if ((options.input == InputFormat::Text || options.input == InputFormat::Csv) &&
+            options.format == OutputFormat::Html && StreamingAllowed(document)) {
+            if (const std::optional<int> done =
+                    convertStreamed(options, document, input, decoded)) {
+                return *done;
+            }
+        } else if (!readInput(options, input) || refusedAsUtf16(options, input)) {
+            return kExitUsage;
+        }
+        ConvertOptions asRead = options;
+        if (decoded) {
+            asRead.from = InputEncoding::Windows1250;
+        }
+        if (const std::optional<int> failed = convertCells(asRead, std::move(input), document)) {
+            return *failed;
+        }
+        if (options.format == OutputFormat::Markdown) {
+            if (MarkdownCanHold(document)) {
+                return writeMarkdown(options, document);
+            }
+            fail(inputName(options) +
+                 say(": Markdown cannot hold merged cells: the table is written as HTML",
+                     ": Markdown neumí sloučené buňky: tabulka se zapíše jako HTML"));
+        }
+        std::optional<GeneratorInput> in;
+        try {
+            in.emplace(MakeGeneratorInput(document));
+        } catch (const Error& e) {
+            fail(textOf(e));
+            return kExitUsage;
+        }
+        return writeMarkup(options, *in);
+    }
+
+    // Many files in one run, each converted as a run of its own would convert
+    // it and written to its own output; a file that fails is named and the
+    // others still convert.
+    int convertMany(const ConvertOptions& options, const std::string& programDir) {
+        const std::string extension = options.format == OutputFormat::Markdown ? ".md" : ".html";
+        std::string folder;
+        if (options.outputFile) {
+            folder = *options.outputFile;
+            if (!folder.empty() && folder.back() != '/') {
+                folder += '/';
+            }
+        }
+        std::vector<std::string> outputs;
+        for (const std::string& file : options.inputFiles) {
+            outputs.push_back(options.suffix ? ExtractFilePath(file) + stem(file) + *options.suffix
+                                             : folder + stem(file) + extension);
+        }
+        RemoveAbandonedScratchFiles(outputs);
+        abandonedScratchRemoved_ = true;
+        std::unordered_set<std::string> targets;
+        ConvertOptions each = options;  // without the list, copied for every file
+        each.inputFiles.clear();
+        bool failed = false;
+        for (std::size_t i = 0; i < options.inputFiles.size(); ++i) {
+            const std::string& file = options.inputFiles[i];
+            const std::string& target = outputs[i];
+            if (sameFile(file, target)) {
+                fail(file + say(": its output would replace it: ", ": výstup by ho nahradil: ") +
+                     target);
+                failed = true;
+                continue;
+            }
+            if (!targets.insert(target).second) {
+                fail(file + say(": its output ", ": jeho výstup ") + target +
+                     say(" is another file's", " patří jinému souboru"));
+                failed = true;
+                continue;
+            }
+            ConvertOptions one = each;
+            one.inputFile = file;
+            one.outputFile = target;
+            if (!options.inputGiven) {
+                one.input = formatByName(file);
+            }
+            if (convertOne(one, programDir) != kExitOk) {
+                failed = true;
+            }
+        }
+        return failed ? kExitConversion : kExitOk;
+    }
+
+    // Where the markup of a run with `options` goes, the program's text encoded
+    // into `encoding` as it is written.
+    MarkupFile::Options outputOf(const ConvertOptions& options, TextEncoding encoding) const {
+        MarkupFile::Options output;
+        output.path = options.outputFile;
+        output.encoding = encoding;
+        output.threads = WorkerThreads();
+        output.removeAbandoned = !abandonedScratchRemoved_;
+        return output;
+    }
+
+    // The exit status once the markup is written: after a message when the file
+    // could not be made or some of it did not reach its place.
+    int finishOutput(const ConvertOptions& options, MarkupFile& out) const {
+        if (out.finish()) {
+            return kExitOk;
+        }
+        const std::string name =
+            options.outputFile ? *options.outputFile : say("standard output", "standardní výstup");
+        const OutputFailure failure = out.failure();
+        fail((failure.step == OutputFailure::Step::Create ? say("cannot create ", "nelze vytvořit ")
+                                                          : say("cannot write ", "nelze zapsat ")) +
+             name + ": " + reasonOf(failure.code));
+        return kExitUsage;
+    }
+
+    int runConvert(const std::vector<std::string>& args, const std::string& programDir) {
+        std::string usageError;
+        const std::optional<ConvertOptions> options =
+            ParseConvertOptions(args, usageError, language_);
+        if (!options) {
+            fail(usageError + say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
+            return kExitUsage;
+        }
+        if (printAsked(*options)) {
+            return kExitOk;
+        }
+        const bool manyFiles =
+            options->inputFiles.size() > 1 || options->suffix ||
+            (!options->inputFiles.empty() && options->outputFile && isFolder(*options->outputFile));
+        if (manyFiles) {
+            if (options->outputFile && !isFolder(*options->outputFile)) {
+                fail(*options->outputFile +
+                     say(" is no folder: several FILEs are written into one",
+                         " není adresář: více SOUBORŮ se zapisuje do adresáře") +
+                     say(" (see kalupa-convert --help)", " (viz kalupa-convert --help)"));
+                return kExitUsage;
+            }
+            return convertMany(*options, programDir);
+        }
+        return convertOne(*options, programDir);
+    }
+
+    Language language_;
+    // A run of many files removes the scratch files abandoned beside its
+    // outputs once, before the first, instead of reading the folder for each.
+    bool abandonedScratchRemoved_ = false;
+};
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, const std::string& programDir) {
+    return ConvertRun(MessageLanguage()).run(args, programDir);
+}
+
+int ConvertRun::run(const std::vector<std::string>& args, const std::string& programDir) {
     // Memory running out anywhere (a table as large as the limits allow on a
     // small machine) ends the run with a message, never an abort; a regular
     // output file is then left as it was.
-    language = MessageLanguage();
     const std::string notEnoughMemory =
         say("not enough memory for this table", "na tuto tabulku není dost paměti");
     try {

@@ -1,15 +1,12 @@
 #include "cli/streaming_convert.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -20,6 +17,7 @@
 #include "document/settings_table.h"
 #include "html/data_labels.h"
 #include "html/stream_render.h"
+#include "import/csv_records.h"
 #include "platform/byte_buffer.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
@@ -96,7 +94,7 @@ void readRange(const TextSource& source, std::uint64_t begin, std::uint64_t end,
     while (got < count) {
         const std::size_t n = source.readAt(begin + got, at + got, count - got);
         if (n == 0) {
-            throw ReadError("the input changed while it was read");
+            throw ReadError::InputChanged();
         }
         got += n;
     }
@@ -182,10 +180,45 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     return scan;
 }
 
+// How a block's bytes become the lines the renderer takes: a text's own,
+// or a CSV file's records made lines of tab-separated cells; then the
+// program's text, decoded from UTF-8 when the text is in it.
+struct BlockLines {
+    TextEncoding from = TextEncoding::Windows1250;
+    // A text's first block drops a UTF-8 byte-order mark; a CSV file's mark
+    // stands before its records.
+    bool firstDropsMark = true;
+    std::optional<char> csvSeparator;
+    std::string csvCellBreak;
+
+    // The lines of bytes [begin, end) of `source`, made in the buffers given.
+    std::string_view read(const TextSource& source, std::uint64_t begin, std::uint64_t end,
+                          bool first, ByteBuffer& input, ByteBuffer& records,
+                          ByteBuffer& decoded) const {
+        readRange(source, begin, end, input);
+        std::string_view lines = input;
+        if (csvSeparator) {
+            records.clear();
+            AppendCsvRecordsAsLines(lines, *csvSeparator, csvCellBreak, records);
+            lines = records;
+        }
+        if (from == TextEncoding::Utf8) {
+            // Into the buffer, with room for the most the bytes can give:
+            // room that is not written costs no memory.
+            decoded.clear();
+            char* at = decoded.room(kUtf8TextGrowth * lines.size());
+            decoded.setEnd(WriteUtf8AsText(lines, first && firstDropsMark, at));
+            lines = decoded;
+        }
+        return lines;
+    }
+};
+
 // One rendering thread's renderer and buffers.
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
     ByteBuffer input;
+    ByteBuffer records;  // a CSV block's records as lines
     ByteBuffer decoded;  // the block's text, when it is decoded from UTF-8
     ByteBuffer utf8;     // the block's lines in UTF-8, when the renderer takes them so
 };
@@ -196,7 +229,7 @@ struct OutputFailed {};
 // The data labels of a streamed table, from the lines of its header rows:
 // those of the blocks up to the first body row.
 std::vector<std::string> streamedDataLabels(const TextSource& source, const TextScan& scan,
-                                            TextEncoding from, const Settings& settings,
+                                            const BlockLines& reading, const Settings& settings,
                                             std::string_view headerRowsText,
                                             const TableShape& shape) {
     const long long h = headerRowsText.empty() ? 1 : StrToInt(headerRowsText);
@@ -211,14 +244,10 @@ std::vector<std::string> streamedDataLabels(const TextSource& source, const Text
         ++blocks;
     }
     ByteBuffer input;
-    readRange(source, scan.begins[0], scan.begins[blocks], input);
+    ByteBuffer records;
     ByteBuffer decoded;
-    std::string_view lines = input;
-    if (from == TextEncoding::Utf8) {
-        char* at = decoded.room(kUtf8TextGrowth * lines.size());
-        decoded.setEnd(WriteUtf8AsText(lines, true, at));
-        lines = decoded;
-    }
+    const std::string_view lines =
+        reading.read(source, scan.begins[0], scan.begins[blocks], true, input, records, decoded);
     const char* p = lines.data();
     const char* const end = p + lines.size();
     for (std::uint64_t row = 0; row < headerLines && p < end; ++row) {
@@ -276,42 +305,18 @@ bool StreamingAllowed(const Document& document) {
     return true;
 }
 
-bool ConvertStreaming(const Document& document, const TextSource& source,
-                      const StreamOptions& options, MarkupOutput& output) {
+namespace {
+
+// Renders the blocks `scan` found, read as `reading` says, into the output.
+void renderStreamed(const Document& document, const TextSource& source, const TextScan& scan,
+                    const BlockLines& reading, const TableShape& shape,
+                    const StreamOptions& options, MarkupOutput& output) {
     const Settings& settings = document.settings();
-    if (!options.from) {
-        // UTF-16, recognised by its mark or its NULs, is decoded whole on
-        // the grid's way.
-        char head[kUtf16SampleBytes] = {};
-        if (RecognisedUtf16(std::string_view(head, source.readAt(0, head, sizeof head)))) {
-            return false;
-        }
-    }
-    const TextScan scan =
-        scanText(source, options, settings.spreadsheetCells, !options.from.has_value());
-
-    if (scan.longLine || scan.quotedCell || scan.nulByte) {
-        return false;
-    }
-    char mark[3] = {};
-    const bool marked =
-        source.readAt(0, mark, 3) == 3 && StartsWithByteOrderMark(std::string_view(mark, 3));
-    TextEncoding from = options.from.value_or(TextEncoding::Windows1250);
-    if (!options.from) {
-        from = marked || (!scan.invalidUtf8 && scan.multiByteUtf8) ? TextEncoding::Utf8
-                                                                   : TextEncoding::Windows1250;
-    }
-    TableShape shape;
-    // UTF-8 text drops its byte-order mark: a text of nothing else has no line.
-    const bool onlyMark = from == TextEncoding::Utf8 && marked && source.size() == 3;
-    shape.rows = onlyMark ? 0 : scan.shape.lines;
-    shape.columns = scan.shape.maxTabs + 1;
-
     // The data labels, read from the header rows before any row is written.
     ColumnCells columnCells;
     if (settings.dataLabels) {
         columnCells.dataLabels =
-            streamedDataLabels(source, scan, from, settings, document.headerRowsText(), shape);
+            streamedDataLabels(source, scan, reading, settings, document.headerRowsText(), shape);
     }
 
     const auto blocks = static_cast<int>(scan.firstRows.size());
@@ -345,16 +350,9 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
             throw OutputFailed{};
         }
         const auto k = static_cast<std::size_t>(block);
-        readRange(source, scan.begins[k], scan.begins[k + 1], worker.input);
-        std::string_view lines = worker.input;
-        if (from == TextEncoding::Utf8) {
-            // Into the worker's own buffer, with room for the most a block's
-            // bytes can give: room that is not written costs no memory.
-            worker.decoded.clear();
-            char* at = worker.decoded.room(kUtf8TextGrowth * lines.size());
-            worker.decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
-            lines = worker.decoded;
-        }
+        std::string_view lines =
+            reading.read(source, scan.begins[k], scan.begins[k + 1], block == 0, worker.input,
+                         worker.records, worker.decoded);
         if (worker.renderer->takesUtf8Lines()) {
             worker.utf8.clear();
             char* at = worker.utf8.room(3 * lines.size() + 64);
@@ -385,206 +383,131 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
                 [&output](std::string_view bytes) { output.write(bytes); });
         }
     } catch (const OutputFailed&) {
-        return true;  // the output says why
+        return;  // the output says why
     }
     frame.clear();
     workers.front().renderer->renderTail(frame);
     writeLacked(frame);
     output.write(frame);
-    return true;
-}
-
-// --- sources -------------------------------------------------------------------
-
-namespace {
-
-std::string reason() {
-    return std::strerror(errno);
-}
-
-// A regular file read where it stands, from `base` on.
-class FileSource : public TextSource {
-public:
-    FileSource(int fd, std::uint64_t base, std::uint64_t size)
-        : fd_(fd), base_(base), size_(size) {}
-    std::uint64_t size() const override { return size_; }
-    std::size_t readAt(std::uint64_t offset, char* out, std::size_t count) const override {
-        if (offset >= size_) {
-            return 0;
-        }
-        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset));
-        for (;;) {
-            const ssize_t n = ::pread(fd_, out, count, static_cast<off_t>(base_ + offset));
-            if (n >= 0) {
-                return static_cast<std::size_t>(n);
-            }
-            if (errno != EINTR) {
-                throw ReadError(reason());
-            }
-        }
-    }
-
-protected:
-    int fd_;
-    std::uint64_t base_;
-    std::uint64_t size_;
-};
-
-// What a stream delivered: in memory, or in a temporary file that is gone
-// once closed.
-class SpoolSource : public FileSource {
-public:
-    SpoolSource(std::string memory, int fd, std::uint64_t size)
-        : FileSource(fd, 0, size), memory_(std::move(memory)) {}
-    ~SpoolSource() override {
-        if (fd_ >= 0) {
-            FileClose(fd_);
-        }
-    }
-    std::size_t readAt(std::uint64_t offset, char* out, std::size_t count) const override {
-        if (fd_ >= 0) {
-            return FileSource::readAt(offset, out, count);
-        }
-        if (offset >= memory_.size()) {
-            return 0;
-        }
-        count = std::min<std::size_t>(count, memory_.size() - static_cast<std::size_t>(offset));
-        std::memcpy(out, memory_.data() + offset, count);
-        return count;
-    }
-
-private:
-    std::string memory_;
-};
-
-std::string temporaryFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    return dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
-}
-
-// Whether the file system of `fd` keeps room for others after `more` bytes:
-// a stream without end must not fill it.
-bool roomFor(int fd, std::uint64_t more) {
-    struct statvfs fs {};
-    if (::fstatvfs(fd, &fs) != 0) {
-        return true;
-    }
-    const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-    const std::uint64_t whole = static_cast<std::uint64_t>(fs.f_blocks) * fs.f_frsize;
-    const std::uint64_t kept = std::max<std::uint64_t>(std::uint64_t{1} << 30, whole / 10);
-    return free > more && free - more >= kept;
-}
-
-// A file nobody else can open, removed at once; -1 on failure.
-int anonymousFile() {
-    const std::string folder = temporaryFolder();
-#ifdef O_TMPFILE
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        return fd;
-    }
-#endif
-    std::string path;
-    const int named = FileCreateUnique(folder + "/kalupa-input-", path);
-    if (named >= 0) {
-        ::unlink(path.c_str());
-    }
-    return named;
 }
 
 }  // namespace
 
-int AnonymousTemporaryFile() {
-    return anonymousFile();
+bool ConvertStreaming(const Document& document, const TextSource& source,
+                      const StreamOptions& options, MarkupOutput& output) {
+    const Settings& settings = document.settings();
+    if (!options.from) {
+        // UTF-16, recognised by its mark or its NULs, is decoded whole on
+        // the grid's way.
+        char head[kUtf16SampleBytes] = {};
+        if (RecognisedUtf16(std::string_view(head, source.readAt(0, head, sizeof head)))) {
+            return false;
+        }
+    }
+    const TextScan scan =
+        scanText(source, options, settings.spreadsheetCells, !options.from.has_value());
+
+    if (scan.longLine || scan.quotedCell || scan.nulByte) {
+        return false;
+    }
+    char mark[3] = {};
+    const bool marked =
+        source.readAt(0, mark, 3) == 3 && StartsWithByteOrderMark(std::string_view(mark, 3));
+    TextEncoding from = options.from.value_or(TextEncoding::Windows1250);
+    if (!options.from) {
+        from = marked || (!scan.invalidUtf8 && scan.multiByteUtf8) ? TextEncoding::Utf8
+                                                                   : TextEncoding::Windows1250;
+    }
+    TableShape shape;
+    // UTF-8 text drops its byte-order mark: a text of nothing else has no line.
+    const bool onlyMark = from == TextEncoding::Utf8 && marked && source.size() == 3;
+    shape.rows = onlyMark ? 0 : scan.shape.lines;
+    shape.columns = scan.shape.maxTabs + 1;
+    BlockLines reading;
+    reading.from = from;
+    renderStreamed(document, source, scan, reading, shape, options, output);
+    return true;
 }
 
-bool TemporaryRoomFor(int fd, std::uint64_t more) {
-    return roomFor(fd, more);
+namespace {
+
+bool isAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
 }
 
-std::string TemporaryFolder() {
-    return temporaryFolder();
+bool allAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isAscii);
 }
 
-std::unique_ptr<TextSource> TextSource::Open(int fd, std::uint64_t gridLimit, bool& tooLarge) {
-    tooLarge = false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        throw ReadError(reason());
+}  // namespace
+
+bool ConvertStreamingCsv(const Document& document, const TextSource& source,
+                         const CsvReading& reading, const StreamOptions& options,
+                         MarkupOutput& output) {
+    const std::uint64_t size = source.size();
+    constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadBytes)), '\0');
+    ReadExactly(source, 0, head.data(), head.size());
+    if (!options.from && RecognisedUtf16(std::string_view(head).substr(0, kUtf16SampleBytes))) {
+        return false;
     }
-    if (S_ISDIR(st.st_mode)) {
-        throw ReadError(std::strerror(EISDIR));
-    }
-    if (S_ISREG(st.st_mode)) {
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
-        const std::uint64_t base = at > 0 ? static_cast<std::uint64_t>(at) : 0;
-        const auto size = static_cast<std::uint64_t>(st.st_size);
-        return std::make_unique<FileSource>(fd, base, size > base ? size - base : 0);
-    }
-    // A stream is kept whole: in memory up to a few megabytes, then in a
-    // temporary file.
-    constexpr std::size_t kInMemory = std::size_t{8} << 20;
-    constexpr std::size_t kLongestLine = std::size_t{1} << 20;
-    std::string memory;
-    int spool = -1;
-    std::uint64_t total = 0;
-    std::uint64_t sinceBreak = 0;  // bytes since the last line break
-    std::vector<char> piece(std::size_t{1} << 20);
-    auto cleanUp = [&spool] {
-        if (spool >= 0) {
-            FileClose(spool);
-        }
-    };
-    for (;;) {
-        const std::int64_t n = FileRead(fd, piece.data(), piece.size());
-        if (n < 0) {
-            const std::string why = reason();
-            cleanUp();
-            throw ReadError(why);
-        }
-        if (n == 0) {
-            break;
-        }
-        const auto got = static_cast<std::size_t>(n);
-        total += got;
-        std::size_t last = got;
-        while (last > 0 && piece[last - 1] != '\n' && piece[last - 1] != '\r') {
-            --last;
-        }
-        sinceBreak = last == 0 ? sinceBreak + got : got - last;
-        // A line that long needs the grid, which takes no text this large.
-        if (sinceBreak > kLongestLine && total > gridLimit) {
-            cleanUp();
-            tooLarge = true;
-            return nullptr;
-        }
-        if (spool < 0 && memory.size() + got <= kInMemory) {
-            memory.append(piece.data(), got);
-            continue;
-        }
-        if (spool < 0) {
-            spool = anonymousFile();
-            if (spool < 0 || !FileWriteAll(spool, memory.data(), memory.size())) {
-                const std::string why = "cannot keep the input in a temporary file: " + reason();
-                cleanUp();
-                throw ReadError(why);
-            }
-            std::string().swap(memory);
-        }
-        // Every 64 MB: the temporary folder keeps room for other programs.
-        constexpr std::uint64_t kCheckEvery = std::uint64_t{64} << 20;
-        if ((total - got) / kCheckEvery != total / kCheckEvery && !roomFor(spool, kCheckEvery)) {
-            cleanUp();
-            throw ReadError("cannot keep the input in a temporary file: " + temporaryFolder() +
-                            " has too little free space left");
-        }
-        if (!FileWriteAll(spool, piece.data(), got)) {
-            const std::string why = "cannot keep the input in a temporary file: " + reason();
-            cleanUp();
-            throw ReadError(why);
+    const bool marked = StartsWithByteOrderMark(head);
+    // UTF-8 given, or recognised by its mark; without a mark --from auto
+    // tells only after the pass, and no mark stands before the records.
+    const bool utf8Known = options.from ? *options.from == TextEncoding::Utf8 : marked;
+    const bool mayBeUtf8 = utf8Known || !options.from;
+    if (mayBeUtf8) {
+        // A separator beyond ASCII cuts UTF-8 only once it is decoded.
+        const std::string_view text =
+            std::string_view(head).substr(marked && head.size() >= 3 ? 3 : 0);
+        if ((reading.separator && !isAscii(*reading.separator)) ||
+            (text.starts_with("sep=") && text.size() >= 5 && !isAscii(text[4]))) {
+            return false;
         }
     }
-    return std::make_unique<SpoolSource>(std::move(memory), spool, total);
+    const std::optional<CsvHead> csvHead =
+        ReadCsvHead(head, head.size() == size, utf8Known, reading.separator);
+    if (!csvHead) {
+        return false;
+    }
+    const char separator = csvHead->separator;
+    if (separator == '"' || separator == '\r' || separator == '\n' || separator == '\0') {
+        return false;
+    }
+    const std::uint64_t blockBytes = std::max<std::uint64_t>(options.blockBytes, size >> 20);
+    const CsvLayout layout =
+        ScanCsvRecords([&source](std::uint64_t offset, char* out,
+                                 std::size_t count) { return source.readAt(offset, out, count); },
+                       csvHead->recordsBegin, size, separator, static_cast<std::size_t>(blockBytes),
+                       options.longestLine, !options.from.has_value(), options.threads);
+    if (layout.longRecord || layout.cellHoldsTab || layout.nulByte) {
+        return false;
+    }
+    TextEncoding from = options.from.value_or(TextEncoding::Windows1250);
+    if (!options.from) {
+        // As the grid's reading decides, from every byte of the file.
+        const Utf8Scan first = ScanUtf8(std::string_view(head).substr(0, csvHead->recordsBegin));
+        const bool invalid = layout.invalidUtf8 || first == Utf8Scan::Invalid;
+        const bool multiByte = layout.multiByteUtf8 || first == Utf8Scan::MultiByte;
+        from = marked || (!invalid && multiByte) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+    }
+    if (layout.quotedBreak && (reading.cellBreak.find_first_of("\t\r\n") != std::string::npos ||
+                               (from == TextEncoding::Utf8 && !allAscii(reading.cellBreak)))) {
+        return false;
+    }
+    TextScan scan;
+    scan.begins = layout.begins;
+    scan.firstRows = layout.firstRows;
+    TableShape shape;
+    shape.rows = layout.rows;
+    shape.columns = layout.columns;
+    BlockLines lines;
+    lines.from = from;
+    lines.firstDropsMark = false;
+    lines.csvSeparator = separator;
+    lines.csvCellBreak = reading.cellBreak;
+    renderStreamed(document, source, scan, lines, shape, options, output);
+    return true;
 }
 
 }  // namespace kalupa

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
+#include "convert_io/markup_output.h"
+#include "convert_io/text_source.h"
+#include "import/csv_table.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -23,40 +22,6 @@ class Document;
 // does. A setting it does not know must keep its default; anything else goes
 // to the grid.
 bool StreamingAllowed(const Document& document);
-
-// A failure to read the table's text, with the system's reason.
-class ReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The table's text, read in pieces as often as the conversion needs: a
-// regular file, or what a stream (a pipe, a device) delivered, kept in memory
-// while it is small and in a temporary file of its own beyond.
-class TextSource {
-public:
-    virtual ~TextSource() = default;
-    virtual std::uint64_t size() const = 0;
-    // Reads up to `count` bytes at `offset` into `out`; fewer only at the end.
-    // Throws ReadError.
-    virtual std::size_t readAt(std::uint64_t offset, char* out, std::size_t count) const = 0;
-
-    // The regular file or stream of `fd` from where it stands. A stream is
-    // read to its end first. Throws ReadError; `tooLarge` becomes true when a
-    // stream was refused because none of its lines ends within the longest
-    // line the streaming renderer takes and it passed `gridLimit` bytes, so
-    // that only the grid could take it and it is too large for that.
-    static std::unique_ptr<TextSource> Open(int fd, std::uint64_t gridLimit, bool& tooLarge);
-};
-
-// A temporary file nobody else can open, removed at once (it is gone when
-// closed); -1 with errno set on failure.
-int AnonymousTemporaryFile();
-// Whether the file system of `fd` keeps room for other programs (a tenth of
-// it, at least 1 GB) after `more` bytes more.
-bool TemporaryRoomFor(int fd, std::uint64_t more);
-// The folder temporary files are made in: $TMPDIR, else /tmp.
-std::string TemporaryFolder();
 
 // How the streaming conversion works; the defaults are the converter's.
 struct StreamOptions {
@@ -76,21 +41,6 @@ struct StreamOptions {
     std::string alignment;
 };
 
-// Where the markup goes: write() takes it in order; failed() stops the run
-// early once writing failed. An output that takes bytes at any place (a
-// regular file) says where the bytes written so far end, so that the
-// rendering threads write their blocks themselves with writeAt (from several
-// threads at once); skipTo then puts the next write() after them.
-class MarkupOutput {
-public:
-    virtual ~MarkupOutput() = default;
-    virtual void write(std::string_view bytes) = 0;
-    virtual bool failed() const = 0;
-    virtual std::optional<std::uint64_t> position() { return std::nullopt; }
-    virtual void writeAt(std::uint64_t /*offset*/, std::string_view /*bytes*/) {}
-    virtual void skipTo(std::uint64_t /*offset*/) {}
-};
-
 // Converts the text of `source` with `document`'s settings (StreamingAllowed
 // must hold) in two passes over the text: one counts its rows and columns,
 // one renders blocks of rows side by side into reused buffers, each written
@@ -100,5 +50,21 @@ public:
 // cell in quotes to be read as a spreadsheet cell. Throws ReadError.
 bool ConvertStreaming(const Document& document, const TextSource& source,
                       const StreamOptions& options, MarkupOutput& output);
+
+// Converts a CSV file (`--input csv`) as ConvertStreaming converts a text,
+// `reading` as the grid's ReadCsv would read it: a first pass finds where
+// the records start (quoted cells hold separators and line breaks), and each
+// block of whole records is cut into cells as lines of tab-separated cells,
+// rendered as a text's lines are. Memory stays bounded whatever the file's
+// size. Returns false before anything is written when the file needs the
+// grid after all: a record longer than StreamOptions::longestLine, a cell
+// that holds a tab, a quoted line break where the cell break is a line
+// feed (escaped markup) or beyond ASCII in UTF-8, a NUL byte, a separator
+// that is a quote or a line break or, in UTF-8, beyond ASCII, a separator
+// found from more lines than the first megabyte holds, or UTF-16 (which the
+// caller decodes into UTF-8 first). Throws ReadError.
+bool ConvertStreamingCsv(const Document& document, const TextSource& source,
+                         const CsvReading& reading, const StreamOptions& options,
+                         MarkupOutput& output);
 
 }  // namespace kalupa

@@ -25,7 +25,12 @@ struct Candidate {
 
 }  // namespace
 
-char FindCsvSeparator(std::string_view text) {
+namespace {
+
+// FindCsvSeparator's count over `text`; `sampled` tells whether it ended
+// after its sample of lines, before the text's last byte, so that no byte
+// after `text` could change it.
+char findSeparator(std::string_view text, bool& sampled) {
     std::array<Candidate, 3> candidates = {Candidate{';'}, Candidate{'\t'}, Candidate{','}};
     std::array<int, 3> counts = {};
     bool quoted = false;
@@ -61,6 +66,7 @@ char FindCsvSeparator(std::string_view text) {
             }
         }
     }
+    sampled = lines >= kSampleLines && p < text.size();
     if (p >= text.size() && (counts[0] + counts[1] + counts[2] > 0 || lines == 0)) {
         endLine();  // the last line has no line break
     }
@@ -76,6 +82,19 @@ char FindCsvSeparator(std::string_view text) {
         }
     }
     return most->separator;
+}
+
+}  // namespace
+
+char FindCsvSeparator(std::string_view text) {
+    bool sampled = false;
+    return findSeparator(text, sampled);
+}
+
+std::optional<char> FindCsvSeparatorInHead(std::string_view head) {
+    bool sampled = false;
+    const char separator = findSeparator(head, sampled);
+    return sampled ? std::optional<char>(separator) : std::nullopt;
 }
 
 ImportedTable ReadCsv(std::string_view text, const CsvReading& reading) {

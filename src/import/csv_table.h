@@ -20,6 +20,9 @@ struct CsvReading {
 // that stands outside quotes equally often, and at least once, in each of the
 // first lines; else the one found most often; ";" when none is.
 char FindCsvSeparator(std::string_view text);
+// The separator FindCsvSeparator finds in every text that starts with
+// `head`; none when `head` ends within the lines it looks at.
+std::optional<char> FindCsvSeparatorInHead(std::string_view head);
 
 // The cells of a CSV text (the program's text). A line "sep=X" first names the
 // separator, as Excel writes it. Quoted cells are read as spreadsheet cells

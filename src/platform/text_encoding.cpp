@@ -391,10 +391,10 @@ struct Utf8Writer {
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order) {
+std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order, bool dropMark) {
     Utf8Writer writer;
     writer.out.reserve(utf16.size() + utf16.size() / 2);
-    DecodeUtf16(utf16, order, writer);
+    DecodeUtf16(utf16, order, writer, dropMark);
     return std::move(writer.out);
 }
 

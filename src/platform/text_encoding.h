@@ -112,9 +112,10 @@ std::size_t Utf16TextSize(std::string_view utf16, Utf16Order order);
 char* WriteUtf16AsText(std::string_view utf16, Utf16Order order, char* out);
 
 // UTF-16 in `order` as UTF-8, decoded as Utf16ToText does (a leading mark
-// dropped, an unpaired surrogate or an odd last byte U+FFFD), for a reader
-// that must see the characters before they become the program's text.
-std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order);
+// dropped unless `dropMark` is false, an unpaired surrogate or an odd last
+// byte U+FFFD), for a reader that must see the characters before they
+// become the program's text.
+std::string Utf16ToUtf8(std::string_view utf16, Utf16Order order, bool dropMark = true);
 
 // The bytes of a file whose encoding the program recognises: UTF-16 by its
 // byte-order mark or its NUL bytes (RecognisedUtf16), UTF-8 as LooksLikeUtf8

@@ -648,10 +648,13 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
         Strings args;
         std::string input;
         int status;
-        const char* english;
-        const char* czech;
+        std::string english;
+        std::string czech;
     };
     WriteBytes(dir.file("bad.dat"), CrLfLines({"Verze 0.9"}));
+    const std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    const std::string unmade = dir.file("missing/out.html");
     const Failure failures[] = {
         {{"-x"},
          "",
@@ -676,6 +679,33 @@ TEST_P(ConvertLocales, HelpAndMessagesInOneLanguage) {
          "cannot load the parameter file",
          "nelze načíst soubor parametrů"},
         {{dir.file("missing.txt")}, "", 2, "cannot read", "nelze číst"},
+        // The system's reason in the words' language, whichever way the
+        // input is read: streamed, or whole for a table of another format.
+        {{folder},
+         "",
+         2,
+         "cannot read " + folder + ": Is a directory",
+         "nelze číst " + folder + ": je to adresář"},
+        {{"--input", "csv", folder},
+         "",
+         2,
+         "cannot read " + folder + ": Is a directory",
+         "nelze číst " + folder + ": je to adresář"},
+        {{"-o", unmade},
+         "a\tb\n",
+         2,
+         "cannot create " + unmade + ": No such file or directory",
+         "nelze vytvořit " + unmade + ": adresář nebo soubor neexistuje"},
+        {{"-o", "/dev/full"},
+         "a\tb\n",
+         2,
+         "cannot write /dev/full: No space left on device",
+         "nelze zapsat /dev/full: na zařízení není volné místo"},
+        {{"--input", "csv", "-o", "/dev/full"},
+         "a;b\n",
+         2,
+         "cannot write /dev/full: No space left on device",
+         "nelze zapsat /dev/full: na zařízení není volné místo"},
         {{},
          std::string("\xFF\xFE"
                      "a\0",
@@ -710,6 +740,49 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"LanguageList", {.language = "de:cs:en", .lang = "de_DE.UTF-8"}, true},
         LocaleCase{"LanguageIgnoredInC", {.language = "cs", .lang = "C.UTF-8"}, false}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A CSV file of many blocks, its quoted cells holding separators, line
+// breaks and doubled quotes wherever the blocks fall, gives the markup of
+// the same table as text, read from a file and from a pipe alike; so does
+// one whose cells hold tabs, which the grid reads, and one in UTF-16.
+TEST(Convert, LargeCsvFileGivesItsTablesMarkup) {
+    TempDir dir;
+    for (const bool tabs : {false, true}) {
+        std::string csv;
+        std::string text;
+        for (int r = 0; r < 30000; ++r) {
+            const std::string n = std::to_string(r);
+            csv += W("Žluť") + n + ";\"a;" + n + "\";\"x\r\ny\";\"say \"\"" + n + "\"\"\";" +
+                   (tabs && r == 29000 ? "t\tb" : "tb") + "\r\n";
+            text += W("Žluť") + n + "\ta;" + n + "\tx<br>y\tsay \"" + n + "\"\t" +
+                    (tabs && r == 29000 ? "t b" : "tb") + "\r\n";
+        }
+        const std::string file = dir.file("big.csv");
+        WriteBytes(file, csv);
+        const Outcome fromText = Convert({}, text);
+        const Outcome fromFile = Convert({"--input", "csv", file});
+        const Outcome fromPipe = Convert({"--input", "csv"}, csv);
+        ASSERT_EQ(fromText.status, 0) << fromText.err;
+        EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+        EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+        std::string expected = fromText.out;
+        if (tabs) {
+            const std::size_t at = expected.find(">t b<");
+            ASSERT_NE(at, std::string::npos);
+            expected[at + 2] = '\t';
+        }
+        EXPECT_EQ(fromFile.out, expected);
+        EXPECT_EQ(fromPipe.out, expected);
+        // In UTF-16 the file is decoded into UTF-8 first, its cells cut there.
+        const std::string file16 = dir.file("big16.csv");
+        WriteBytes(file16, test::Utf16Of(cp1250::toUtf8(csv), Utf16Order::BigEndian, true));
+        for (const char* from : {"utf-16", "auto"}) {
+            const Outcome fromUtf16 = Convert({"--input", "csv", "--from", from, file16});
+            EXPECT_EQ(fromUtf16.status, 0) << fromUtf16.err;
+            EXPECT_EQ(fromUtf16.out, expected) << from;
+        }
+    }
+}
 
 // A quote that is never closed is text, as LibreOffice Calc writes it.
 TEST(Convert, UnclosedQuoteIsText) {

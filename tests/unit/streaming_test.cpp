@@ -16,11 +16,14 @@
 
 #include "cells/spreadsheet_cells.h"
 #include "cli/streaming_convert.h"
-#include "cli/utf16_source.h"
+#include "convert_io/utf16_source.h"
 #include "document/document.h"
 #include "document/settings_table.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "import/csv_records.h"
+#include "import/csv_table.h"
+#include "import/table_import.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
 #include "test_support.h"
@@ -224,7 +227,8 @@ void KeepWhatStreams(Random& random, Document& document) {
 // UTF-16 decoded in pieces gives the text decoded whole, whatever the piece
 // size: a surrogate pair split between two pieces stays one character, only
 // the mark at the very start is dropped (one later is a character), and an
-// odd last byte or an unpaired surrogate is U+FFFD's reference.
+// odd last byte or an unpaired surrogate is U+FFFD (its reference in the
+// program's text), into the program's text or into UTF-8 alike.
 TEST(StreamingConversion, Utf16DecodedInPiecesIsTheWholeDecoded) {
     const std::string sample = "Název\t→ 😀\r\nčaj\t½€\r\n";
     const struct {
@@ -251,14 +255,18 @@ TEST(StreamingConversion, Utf16DecodedInPiecesIsTheWholeDecoded) {
         {"empty", "", Utf16Order::LittleEndian},
     };
     for (const auto& c : cases) {
-        const std::string whole = Utf16ToText(c.utf16, c.order);
-        for (const std::size_t piece : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 1 << 20}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-            const std::unique_ptr<TextSource> decoded =
-                DecodedUtf16Source(StringSource(c.utf16), c.order, piece);
-            std::string got(static_cast<std::size_t>(decoded->size()), '\0');
-            ASSERT_EQ(decoded->readAt(0, got.data(), got.size()), got.size());
-            EXPECT_EQ(got, whole);
+        for (const Utf16Target target : {Utf16Target::Text, Utf16Target::Utf8}) {
+            const std::string whole = target == Utf16Target::Text ? Utf16ToText(c.utf16, c.order)
+                                                                  : Utf16ToUtf8(c.utf16, c.order);
+            for (const std::size_t piece : {1, 2, 3, 4, 5, 6, 7, 8, 13, 64, 1 << 20}) {
+                SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) +
+                             (target == Utf16Target::Utf8 ? ", into UTF-8" : ""));
+                const std::unique_ptr<TextSource> decoded =
+                    DecodedUtf16Source(StringSource(c.utf16), c.order, piece, target);
+                std::string got(static_cast<std::size_t>(decoded->size()), '\0');
+                ASSERT_EQ(decoded->readAt(0, got.data(), got.size()), got.size());
+                EXPECT_EQ(got, whole);
+            }
         }
     }
 }
@@ -474,6 +482,230 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
             // a count that is no number stops its change operation, and stays
         }
         EXPECT_EQ(StreamingAllowed(document), c.streams) << c.name;
+    }
+}
+
+// A CSV file's cells: quoted ones with separators, line breaks and doubled
+// quotes inside, quotes that open nothing, and the bytes of each encoding.
+const std::string kCsvCells[] = {"",
+                                 "a",
+                                 W("Hruška"),
+                                 "12",
+                                 "<b>",
+                                 "R&D",
+                                 "\"a;b\"",
+                                 "\"a,b\"",
+                                 "\"a|b\"",
+                                 "\"say \"\"hi\"\"\"",
+                                 "\"\"",
+                                 "\"\"\"\"",
+                                 "\"open",
+                                 "x\"y",
+                                 "\"ab\"c",
+                                 "\"a\"\"",
+                                 W("\"čř;\""),
+                                 "\xC3\xA9",
+                                 "\xE2\x86\x92",
+                                 "&#8594;",
+                                 "\"\xE2\x86\x92;\"",
+                                 "\xFF",
+                                 "~",
+                                 "^"};
+// Cells that hold a line break or a tab: the lines' form holds the first
+// where the cell break is no line feed, and never the second.
+const std::string kCsvCellsRarely[] = {"\"x\r\ny\"", "\"x\ny\"", "\"x\ry\"", "\"t\tab\"", "t\tab"};
+const char kSeparators[] = {';', ',', '\t', '|'};
+
+std::string RandomCsv(Random& random) {
+    std::string text;
+    if (random.chance(8)) {
+        text += "\xEF\xBB\xBF";
+    }
+    char separator = random.pick(kSeparators);
+    if (random.chance(10)) {
+        text += std::string("sep=") + separator + random.pick(kBreaks);
+    }
+    const int lines = random.below(random.chance(10) ? 150 : 12);
+    for (int line = 0; line < lines; ++line) {
+        const int cells = random.below(6);
+        for (int c = 0; c < cells; ++c) {
+            if (c > 0) {
+                text += separator;
+            }
+            text += random.chance(4) ? random.pick(kCsvCellsRarely) : random.pick(kCsvCells);
+        }
+        if (line + 1 < lines || random.chance(70)) {
+            text += random.pick(kBreaks);
+        }
+    }
+    if (random.chance(2)) {
+        text.insert(static_cast<std::size_t>(random.below(static_cast<int>(text.size()) + 1)), 1,
+                    '\0');
+    }
+    return text;
+}
+
+// What the converter's grid path writes for a CSV file: cut into cells
+// (from UTF-8 before its characters become references), taken into the
+// document, aligned, generated and encoded.
+std::string CsvGridMarkup(Document& document, const std::string& bytes, const CsvReading& reading,
+                          bool utf8, const StreamOptions& options) {
+    ImportedTable table = utf8 ? ReadUtf8Csv(bytes, reading) : ReadCsv(bytes, reading);
+    TakeTable(document, std::move(table));
+    for (std::size_t i = 0; i < options.alignment.size(); ++i) {
+        document.setAlignment(static_cast<int>(i) + 1, AlignOf(options.alignment[i]));
+    }
+    std::string output;
+    const GeneratorResult result = GenerateTable(MakeGeneratorInput(document), output);
+    EXPECT_FALSE(result.error) << *result.error;
+    return EncodeText(output, options.to);
+}
+
+bool AnyCellHolds(const CellRows& cells, std::string_view bytes) {
+    for (std::size_t r = 0; r < cells.rowCount(); ++r) {
+        for (const CellGrid::TextSpan& span : cells.row(r)) {
+            if (cells.cellText(span).find_first_of(bytes) != std::string_view::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A CSV file streamed gives the bytes of the same file read whole into the
+// grid, whatever its quoting, encoding and separator and however its records
+// fall into blocks; it goes to the grid only where the lines' form cannot
+// hold a cell.
+TEST(StreamingConversion, GivesTheGridsBytesForRandomCsvFiles) {
+    Random random(20270103);
+    int compared = 0;
+    int toGrid = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Document document;
+        RandomSettings(random, document);
+        KeepWhatStreams(random, document);
+        ASSERT_TRUE(StreamingAllowed(document));
+        const std::string bytes = RandomCsv(random);
+        CsvReading reading;
+        if (random.chance(40)) {
+            reading.separator = random.pick(kSeparators);
+        }
+        reading.cellBreak = document.settings().readingCellBreak();
+
+        StreamOptions options;
+        options.threads = 1 + random.below(4);
+        options.blockBytes =
+            1 + static_cast<std::size_t>(random.below(random.chance(50) ? 8 : 300));
+        options.longestLine = random.chance(10) ? 30 : 100000;
+        options.pieceBytes = 1 + static_cast<std::size_t>(random.below(2000));
+        const std::optional<TextEncoding> froms[] = {TextEncoding::Windows1250, TextEncoding::Utf8,
+                                                     std::nullopt};
+        options.from = random.pick(froms);
+        options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+        for (int c = random.below(5); c > 0; --c) {
+            options.alignment += "LSP\xC8"[random.below(4)];
+        }
+        const bool utf8 =
+            options.from == TextEncoding::Utf8 || (!options.from && LooksLikeUtf8(bytes));
+
+        StringOutput streamed(random.chance(50));
+        const bool converted =
+            ConvertStreamingCsv(document, StringSource(bytes), reading, options, streamed);
+        if (bytes.find('\0') != std::string::npos) {
+            EXPECT_FALSE(converted) << "the grid names the line of a NUL";
+            continue;
+        }
+        // Where the lines cannot hold a cell: a tab or a line break in it, a
+        // cell break beyond ASCII to go into UTF-8.
+        const CsvReading withLineFeeds{.separator = reading.separator, .cellBreak = "\n"};
+        const ImportedTable asRead = utf8 ? ReadUtf8Csv(bytes, reading) : ReadCsv(bytes, reading);
+        const bool quotedBreak = AnyCellHolds(
+            (utf8 ? ReadUtf8Csv(bytes, withLineFeeds) : ReadCsv(bytes, withLineFeeds)).cells, "\n");
+        const bool breakBeyondAscii =
+            std::any_of(reading.cellBreak.begin(), reading.cellBreak.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        const bool needsGrid =
+            AnyCellHolds(asRead.cells, "\t\r\n") || (utf8 && quotedBreak && breakBeyondAscii);
+        if (options.longestLine >= bytes.size()) {
+            ASSERT_EQ(converted, !needsGrid) << ::testing::PrintToString(bytes);
+        }
+        if (!converted) {
+            EXPECT_EQ(streamed.text, "") << "nothing written before turning to the grid";
+            ++toGrid;
+            continue;
+        }
+        const std::string expected = CsvGridMarkup(document, bytes, reading, utf8, options);
+        ASSERT_EQ(streamed.text, expected)
+            << "blocks of " << options.blockBytes << " bytes, " << options.threads
+            << " threads, separator " << reading.separator.value_or('?') << ", "
+            << (utf8 ? "UTF-8" : "Windows-1250") << "; file:\n"
+            << ::testing::PrintToString(bytes);
+        ++compared;
+    }
+    std::printf("%d runs compared, %d turned to the grid\n", compared, toGrid);
+    EXPECT_GT(compared, toGrid);
+}
+
+// The first pass over a CSV file's records on several threads, each part
+// guessed to start at a line's start, finds what one pass from the start
+// finds, also where a quoted cell holds the line break a part starts after.
+TEST(StreamingConversion, CsvRecordsFoundInPartsAreThoseFoundInOne) {
+    Random random(20270104);
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string bytes = RandomCsv(random);
+        if (random.chance(30)) {
+            bytes += "\"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\"\n";  // a quoted cell over lines
+            bytes += RandomCsv(random);
+        }
+        const char separator = random.pick(kSeparators);
+        const CsvReadAt read = [&bytes](std::uint64_t offset, char* out, std::size_t count) {
+            if (offset >= bytes.size()) {
+                return std::size_t{0};
+            }
+            count = std::min<std::size_t>(count, bytes.size() - static_cast<std::size_t>(offset));
+            std::memcpy(out, bytes.data() + offset, count);
+            return count;
+        };
+        const auto blockBytes = static_cast<std::size_t>(1 + random.below(200));
+        const std::size_t longest = random.chance(10) ? 30 : 100000;
+        const CsvLayout whole =
+            ScanCsvRecords(read, 0, bytes.size(), separator, blockBytes, longest, true);
+        const CsvLayout parts =
+            ScanCsvRecords(read, 0, bytes.size(), separator, blockBytes, longest, true,
+                           2 + random.below(4), static_cast<std::uint64_t>(1 + random.below(60)));
+        ASSERT_EQ(parts.longRecord, whole.longRecord) << ::testing::PrintToString(bytes);
+        if (whole.longRecord) {
+            continue;
+        }
+        EXPECT_EQ(parts.rows, whole.rows) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(parts.columns, whole.columns);
+        EXPECT_EQ(parts.cellHoldsTab, whole.cellHoldsTab);
+        EXPECT_EQ(parts.quotedBreak, whole.quotedBreak);
+        EXPECT_EQ(parts.nulByte, whole.nulByte);
+        EXPECT_EQ(parts.invalidUtf8, whole.invalidUtf8);
+        // UTF-8 is recognised where nothing is invalid and something is
+        // more than ASCII.
+        EXPECT_EQ(parts.multiByteUtf8 && !parts.invalidUtf8,
+                  whole.multiByteUtf8 && !whole.invalidUtf8);
+        // Blocks may fall elsewhere, each at a record's start: every record
+        // number a block starts with is the one one pass finds there.
+        ASSERT_EQ(parts.begins.size(), parts.firstRows.size() + 1);
+        ASSERT_FALSE(parts.begins.empty());
+        EXPECT_EQ(parts.begins.back(), bytes.size());
+        if (whole.rows > 0) {
+            const CsvLayout eachRecord =
+                ScanCsvRecords(read, 0, bytes.size(), separator, 1, longest, false);
+            for (std::size_t b = 0; b < parts.firstRows.size(); ++b) {
+                const auto at =
+                    std::find(eachRecord.begins.begin(), eachRecord.begins.end(), parts.begins[b]);
+                ASSERT_NE(at, eachRecord.begins.end()) << "block " << b << " starts in a record";
+                EXPECT_EQ(
+                    parts.firstRows[b],
+                    eachRecord.firstRows[static_cast<std::size_t>(at - eachRecord.begins.begin())]);
+            }
+        }
     }
 }
 

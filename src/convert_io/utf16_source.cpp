@@ -1,4 +1,4 @@
-#include "cli/utf16_source.h"
+#include "convert_io/utf16_source.h"
 
 #include <unistd.h>
 
@@ -40,10 +40,10 @@ bool isHighSurrogate(const char* unit, Utf16Order order) {
 }  // namespace
 
 std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Order order,
-                                               std::size_t pieceBytes) {
+                                               std::size_t pieceBytes, Utf16Target target) {
     const int fd = AnonymousTemporaryFile();
     if (fd < 0) {
-        throw ReadError(std::strerror(errno));
+        throw ReadError::OfSystem(errno);
     }
     struct CloseOnFailure {
         int fd;
@@ -68,7 +68,7 @@ std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Ord
         while (got < carried + wanted) {
             const std::size_t n = utf16.readAt(offset, piece.data() + got, carried + wanted - got);
             if (n == 0) {
-                throw ReadError("the input changed while it was read");
+                throw ReadError::InputChanged();
             }
             got += n;
             offset += n;
@@ -81,15 +81,15 @@ std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Ord
             decoded -= 2;
             carried = 2;
         }
-        const std::string text = Utf16ToText(std::string_view(piece.data(), decoded), order, first);
+        const std::string_view units(piece.data(), decoded);
+        const std::string text = target == Utf16Target::Utf8 ? Utf16ToUtf8(units, order, first)
+                                                             : Utf16ToText(units, order, first);
         // As a stream kept in a temporary file: room is left for others.
         if (!TemporaryRoomFor(fd, text.size())) {
-            throw ReadError("cannot keep the decoded text in a temporary file: " +
-                            TemporaryFolder() + " has too little free space left");
+            throw ReadError::NoRoom(TemporaryFolder(), true);
         }
         if (!FileWriteAll(fd, text.data(), text.size())) {
-            throw ReadError("cannot keep the decoded text in a temporary file: " +
-                            std::string(std::strerror(errno)));
+            throw ReadError::NotKept(ReadError::OfSystem(errno), true);
         }
         if (carried > 0) {
             std::memmove(piece.data(), piece.data() + decoded, carried);
@@ -100,7 +100,7 @@ std::unique_ptr<TextSource> DecodedUtf16Source(const TextSource& utf16, Utf16Ord
         }
     }
     if (::lseek(fd, 0, SEEK_SET) != 0) {
-        throw ReadError(std::strerror(errno));
+        throw ReadError::OfSystem(errno);
     }
     bool tooLarge = false;
     std::unique_ptr<TextSource> source = TextSource::Open(fd, 0, tooLarge);

@@ -1,4 +1,4 @@
-#include "cli/scratch_file_signals.h"
+#include "convert_io/scratch_file_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
