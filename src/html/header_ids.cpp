@@ -1,6 +1,7 @@
 #include "html/header_ids.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "html/span_layout.h"
 #include "platform/str_to_int.h"
@@ -85,10 +86,13 @@ void HeaderIds::appendAnchor(Anchor anchor, std::string& out) const {
 }
 
 void HeaderIds::appendAnchorOf(long long row, int col, std::string& out) const {
+    // Written for every row header of a streamed table: no text is made.
+    char digits[48];
+    char* at = std::to_chars(digits, digits + 24, row).ptr;
+    *at++ = '-';
+    at = std::to_chars(at, digits + sizeof digits, col).ptr;
     out += prefix_;
-    out += IntToStr(row);
-    out += '-';
-    out += IntToStr(col);
+    out.append(digits, static_cast<std::size_t>(at - digits));
 }
 
 void HeaderIds::appendId(int row, int col, std::string& out) const {

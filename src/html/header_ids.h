@@ -30,6 +30,11 @@ public:
 
     // ' id="..."' of the header cell that starts at `row`, `col`.
     void appendId(int row, int col, std::string& out) const;
+    // The ids of the header row cells over data column `col`, each after a
+    // blank.
+    std::string_view overColumn(int col) const {
+        return overColumnText_[static_cast<std::size_t>(col)];
+    }
     // The id (without the attribute) of the cell at `row`, `col`.
     void appendAnchorOf(long long row, int col, std::string& out) const;
     // The ids of the row headers of `row`, each after a blank.

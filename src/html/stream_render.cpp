@@ -34,6 +34,10 @@ std::string cellIndentOf(const Settings& s) {
     return (s.headAndBody ? unit : std::string()) + unit + unit;
 }
 
+// Texts of the headers attribute, each followed by 32 readable bytes.
+constexpr char kQuote[33] = "\"";
+constexpr char kHeadersOpen[43] = " headers=\"";
+
 // Copies `size` bytes from `from`, which is followed by 32 readable bytes, to
 // `to`, which has room for 32 bytes more.
 inline char* copyPadded(char* to, const char* from, std::size_t size) {
@@ -121,6 +125,47 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         renderer_.EscapeContent({});
     }
     placeColumnTexts(columnTable, columnCells);
+    if (markedCells_) {
+        placeHeaderAttributes();
+    }
+}
+
+void TextTableRenderer::placeHeaderAttributes() {
+    const auto columns = static_cast<int>(std::min<std::size_t>(shape_.columns, INT_MAX - 1));
+    std::string text;
+    if (ids_ != nullptr) {
+        for (int col = 0; col <= columns; ++col) {
+            text.clear();
+            const std::string_view over = col == 0 ? std::string_view() : ids_->overColumn(col);
+            if (!over.empty()) {
+                text = " headers=\"";
+                text += over.substr(1);  // the list starts right after the quote
+            }
+            encode(text, written_);
+            headersOpen_.add(written_);
+        }
+    }
+    for (int col = 0; col <= headerColumns_; ++col) {
+        const std::string_view label = col == 0 ? "" : renderer_.dataLabel(col);
+        text = s_.accessibleHeaders ? " scope=\"row\"" : "";
+        text += label;
+        encode(text, written_);
+        rowHeaderAttributes_.add(written_);
+        encode(label, written_);
+        rowHeaderAttributes_.add(written_);
+    }
+    written_.clear();
+    rowIdsWritten_.assign(kPadding, '\0');
+}
+
+void TextTableRenderer::encode(std::string_view text, std::string& out) const {
+    if (!utf8_) {
+        out.assign(text);
+        return;
+    }
+    out.resize(3 * text.size() + 1);
+    out.resize(static_cast<std::size_t>(cp1250::putUtf8(text.data(), text.size(), out.data()) -
+                                        out.data()));
 }
 
 void TextTableRenderer::takeFrame(const CellGrid& columnTable) {
@@ -185,8 +230,16 @@ void TextTableRenderer::placeColumnTexts(const CellGrid& columnTable,
             const std::optional<CellRenderer::PlainCell> plain =
                 renderer_.plainCell(static_cast<RowKind>(kind), static_cast<int>(col));
             if (plain) {
-                columns[col] = {true, place(plain->open), place(plain->close), place(plain->filler),
-                                plain->convertCase};
+                // The ">" stands after the same bytes in the markup's encoding.
+                const std::size_t tagEnd =
+                    utf8_ ? cp1250::toUtf8(plain->open.substr(0, plain->tagEnd)).size()
+                          : plain->tagEnd;
+                columns[col] = {true,
+                                place(plain->open),
+                                place(plain->close),
+                                place(plain->filler),
+                                plain->convertCase,
+                                tagEnd};
             }
         }
         columns[0] = columns.back();
@@ -273,6 +326,35 @@ void TextTableRenderer::findRowIds(long long row, const char* line, const char* 
         }
         p = cellEnd + 1;
     }
+    encode(rowIds_, rowIdsWritten_);
+    rowIdsSize_ = rowIdsWritten_.size();
+    rowIdsWritten_.append(kPadding, '\0');  // read in fixed moves
+}
+
+const char* TextTableRenderer::writeHeaderRow(long long row, RowKind kind, const char* p,
+                                              const char* end, ByteBuffer& out,
+                                              std::size_t pieceBytes, const HandOver& handOver) {
+    std::size_t col = 1;
+    auto one = [&](const char* text, std::size_t size) {
+        writeMarkedCell(row, kind, col++, std::string_view(text, size), {}, out);
+        if (out.size() >= pieceBytes) {
+            handOver(out);
+        }
+    };
+    for (;;) {
+        const char* cellEnd = FindCellEnd(p, end);
+        one(p, static_cast<std::size_t>(cellEnd - p));
+        if (cellEnd < end && *cellEnd == '\t') {
+            p = cellEnd + 1;
+            continue;
+        }
+        p = PastLineBreak(cellEnd, end);
+        break;
+    }
+    while (col <= shape_.columns) {
+        one(end, 0);
+    }
+    return p;
 }
 
 // As RowCells writes the cells of a row without spans.
@@ -360,7 +442,7 @@ public:
         if (s.rowOnOneLine) {
             put(r_.cellIndent_);
         }
-        p = r_.markedCells_ ? markedCells(row, kind, p) : plainCells(kind, p);
+        p = cellsOf(row, kind, p);
         if (s.rowOnOneLine) {
             put(r_.lineBreak_);
         }
@@ -378,17 +460,15 @@ public:
     void finish() { out_.setEnd(at_); }
 
 private:
-    // The line's fields, then empty cells up to the table's columns.
-    [[gnu::always_inline]] const char* plainCells(RowKind kind, const char* p) {
-        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
-        const Column* const own = columns.data();
-        const std::size_t owned = columns.size();
+    // Calls visit(column, text, size) for the line's fields, then for empty
+    // cells up to the table's columns; returns where the next line starts.
+    template <typename Visit>
+    [[gnu::always_inline]] const char* forEachCell(const char* p, Visit&& visit) {
         const std::size_t columnCount = r_.shape_.columns;
         std::size_t col = 1;
         for (;;) {
             const char* cellEnd = FindCellEnd(p, end_);
-            cell(kind, col < owned ? own[col] : own[owned - 1], col, p,
-                 static_cast<std::size_t>(cellEnd - p));
+            visit(col, p, static_cast<std::size_t>(cellEnd - p));
             ++col;
             if (cellEnd < end_ && *cellEnd == '\t') {
                 p = cellEnd + 1;
@@ -398,55 +478,131 @@ private:
             break;
         }
         for (; col <= columnCount; ++col) {
-            cell(kind, col < owned ? own[col] : own[owned - 1], col, end_, 0);
+            visit(col, end_, 0);
         }
         return p;
     }
 
-    // The same for a row with header markup: the cells that carry it are
-    // written the general way, the others as plain cells.
-    const char* markedCells(long long row, RowKind kind, const char* p) {
-        const bool headerRow = r_.plan_.isHeader(row);
-        if (r_.ids_ != nullptr && !headerRow && r_.headerColumns_ > 0) {
-            r_.findRowIds(row, p, end_);
-        } else {
-            r_.rowIds_.clear();
-        }
-        // Header rows are marked with scope or ids, body rows in their row
-        // headers and, with ids, in every cell.
-        const bool allMarked =
-            headerRow ? r_.s_.accessibleHeaders || r_.ids_ != nullptr : r_.ids_ != nullptr;
-        const auto headerColumns = static_cast<std::size_t>(r_.headerColumns_);
+    // The cells of a row: plain ones unless the row's cells carry header
+    // markup (header rows with scope or ids, row headers, headers).
+    [[gnu::always_inline]] const char* cellsOf(long long row, RowKind kind, const char* p) {
         const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
         const Column* const own = columns.data();
         const std::size_t owned = columns.size();
-        const std::size_t columnCount = r_.shape_.columns;
-        auto one = [&](std::size_t col, const char* text, std::size_t size) {
-            if (allMarked || (!headerRow && col <= headerColumns)) {
-                out_.setEnd(at_);
-                r_.writeMarkedCell(row, kind, col, std::string_view(text, size), r_.rowIds_, out_);
-                takeBuffer();
-                maybeHandOver();
-            } else {
-                cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
+        if (r_.markedCells_) [[unlikely]] {
+            if (r_.plan_.isHeader(row)) {
+                if (r_.s_.accessibleHeaders || r_.ids_ != nullptr) {
+                    return headerRowCells(row, kind, p);
+                }
+            } else if (r_.headerColumns_ > 0 || r_.ids_ != nullptr) {
+                return bodyRowCells(row, kind, p);
             }
-        };
-        std::size_t col = 1;
-        for (;;) {
-            const char* cellEnd = FindCellEnd(p, end_);
-            one(col, p, static_cast<std::size_t>(cellEnd - p));
-            ++col;
-            if (cellEnd < end_ && *cellEnd == '\t') {
-                p = cellEnd + 1;
-                continue;
-            }
-            p = PastLineBreak(cellEnd, end_);
-            break;
         }
-        for (; col <= columnCount; ++col) {
-            one(col, end_, 0);
-        }
+        return forEachCell(
+            p, [&](std::size_t col, const char* text, std::size_t size)
+                   __attribute__((always_inline)) {
+                       cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
+                   });
+    }
+
+    // A header row's cells with scope or ids, written by the renderer.
+    [[gnu::always_inline]] const char* headerRowCells(long long row, RowKind kind, const char* p) {
+        out_.setEnd(at_);
+        p = r_.writeHeaderRow(row, kind, p, end_, out_, pieceBytes_, handOver_);
+        takeBuffer();
         return p;
+    }
+
+    // A body or footer row's cells: its row headers (with their column's data
+    // label, scope and ids) and, with ids, every other cell's headers, put
+    // into the ready-made texts where they serve.
+    [[gnu::always_inline]] const char* bodyRowCells(long long row, RowKind kind, const char* p) {
+        const HeaderIds* ids = r_.ids_;
+        if (ids != nullptr && r_.headerColumns_ > 0) {
+            r_.findRowIds(row, p, end_);
+        } else {
+            r_.rowIds_.clear();
+            r_.rowIdsSize_ = 0;
+        }
+        const auto headerColumns = static_cast<std::size_t>(r_.headerColumns_);
+        const bool merging = r_.s_.mergeCells;
+        std::string& attributes = r_.attributes_;
+        // The columns' texts in locals, as plainCells has them.
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        const std::vector<Column>& headers = r_.columns_[static_cast<std::size_t>(RowKind::Header)];
+        const Column* const headerOwn = headers.data();
+        const std::size_t headerOwned = headers.size();
+        return forEachCell(
+            p, [&](std::size_t col, const char* text,
+                   std::size_t size) __attribute__((always_inline)) {
+                if (col <= headerColumns) {
+                    const bool empty = size == 0 || (merging && size == 1 && *text == kMergeMarker);
+                    const std::string_view fixed =
+                        r_.rowHeaderAttributes_[2 * col + (empty ? 1 : 0)];
+                    std::string_view id(kQuote, 0);
+                    if (ids != nullptr && !empty) {
+                        attributes.assign(" id=\"");
+                        ids->appendAnchorOf(row, static_cast<int>(col), attributes);
+                        attributes += '"';
+                        r_.encode(attributes, r_.written_);
+                        const std::size_t written = r_.written_.size();
+                        r_.written_.append(kPadding, '\0');  // read in fixed moves
+                        id = {r_.written_.data(), written};
+                    }
+                    attributedCell(row, kind,
+                                   col < headerOwned ? headerOwn[col] : headerOwn[headerOwned - 1],
+                                   col, text, size, fixed, id, {kQuote, 0});
+                } else if (ids != nullptr) {
+                    // The ids over the column, those of the row's row headers.
+                    const std::string_view over = r_.headersOpen_[col];
+                    const std::string_view rowIds(r_.rowIdsWritten_.data(), r_.rowIdsSize_);
+                    const Column& c = col < owned ? own[col] : own[owned - 1];
+                    if (!over.empty()) {
+                        attributedCell(row, kind, c, col, text, size, over, rowIds, {kQuote, 1});
+                    } else if (!rowIds.empty()) {
+                        attributedCell(row, kind, c, col, text, size, {kHeadersOpen, 10},
+                                       rowIds.substr(1), {kQuote, 1});
+                    } else {
+                        cell(kind, c, col, text, size);
+                    }
+                } else {
+                    cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
+                }
+            });
+    }
+
+    // A cell of a row of `kind` with attributes besides its style's (that of
+    // `c`), the bytes of `a`, `b` and `c3` in the markup's encoding: its
+    // ready-made texts with the attributes before the ">", or the general way.
+    [[gnu::always_inline]] void attributedCell(long long row, RowKind kind, const Column& c,
+                                               std::size_t col, const char* text, std::size_t size,
+                                               std::string_view a, std::string_view b,
+                                               std::string_view c3) {
+        if (!c.plain || c.convertCase != nullptr ||
+            (direction_ && MayStartRightToLeft(std::string_view(text, size)))) {
+            out_.setEnd(at_);
+            r_.writeMarkedCell(row, kind, col, std::string_view(text, size), r_.rowIds_, out_);
+            takeBuffer();
+            maybeHandOver();
+            return;
+        }
+        need(c.open.size + c.filler.size + a.size() + b.size() + c3.size() + size * expansion_ +
+             c.close.size + 3 * kPadding);
+        at_ = copyPadded(at_, c.open.data, c.tagEnd);
+        // Each piece is followed by kPadding readable bytes.
+        at_ = copyPadded(at_, a.data(), a.size());
+        at_ = copyPadded(at_, b.data(), b.size());
+        at_ = copyPadded(at_, c3.data(), c3.size());
+        if (size == 0 && fill_) {
+            at_ = copyPadded(at_, c.filler.data + c.tagEnd, c.filler.size - c.tagEnd);
+        } else {
+            at_ = copyPadded(at_, c.open.data + c.tagEnd, c.open.size - c.tagEnd);
+            cellText(text, size);
+            at_ = copyPadded(at_, c.close.data, c.close.size);
+        }
+        maybeHandOver();
     }
 
     // Whatever wrote into the buffer the other way is followed from its end.
@@ -514,22 +670,30 @@ private:
             at_ = copyPadded(at_, c.open.data, c.open.size);
             if (c.convertCase != nullptr) [[unlikely]] {
                 convertedCase(c, text, size);
-            } else if (escape_ && holdsMarkup(text, size, end_)) [[unlikely]] {
-                std::string& escaped = r_.escaped_;
-                escaped.clear();
-                AppendEscapedMarkup(std::string_view(text, size), {}, escaped);
-                putText(escaped.data(), escaped.size(), escaped.data() + escaped.size());
             } else {
-                putText(text, size, end_);
+                cellText(text, size);
             }
             at_ = copyPadded(at_, c.close.data, c.close.size);
         }
         maybeHandOver();
     }
 
+    // A cell's text, escaped when it holds markup characters and escaping
+    // is on; the buffer has room for it.
+    [[gnu::always_inline]] void cellText(const char* text, std::size_t size) {
+        if (escape_ && holdsMarkup(text, size, end_)) [[unlikely]] {
+            std::string& escaped = r_.escaped_;
+            escaped.clear();
+            AppendEscapedMarkup(std::string_view(text, size), {}, escaped);
+            putText(escaped.data(), escaped.size(), escaped.data() + escaped.size());
+        } else {
+            putText(text, size, end_);
+        }
+    }
+
     // A cell's text in its letter case, escaped first: the case converts the
     // entities' names too.
-    void convertedCase(const Column& c, const char* text, std::size_t size) {
+    [[gnu::always_inline]] void convertedCase(const Column& c, const char* text, std::size_t size) {
         std::string& converted = r_.converted_;
         converted.clear();
         if (escape_ && holdsMarkup(text, size, end_)) {

@@ -78,6 +78,9 @@ private:
     // encoding, and the ready-made texts of each column's plain cells.
     void takeFrame(const CellGrid& columnTable);
     void placeColumnTexts(const CellGrid& columnTable, const ColumnCells* columnCells);
+    void placeHeaderAttributes();
+    // A text of the program's in the markup's encoding, into `out`.
+    void encode(std::string_view text, std::string& out) const;
 
     // The cells of one data column in rows of one kind. The texts of a plain
     // one stand in arena_, each followed by kPadding bytes, so that a short
@@ -91,6 +94,7 @@ private:
         bool plain = false;
         Text open, close, filler;
         void (*convertCase)(char* text, std::size_t size) = nullptr;
+        std::size_t tagEnd = 0;  // where further attributes go in open and filler
     };
     void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
     // A cell of a row with header markup (row headers, scope, ids): row
@@ -98,6 +102,10 @@ private:
     // row headers.
     void writeMarkedCell(long long row, RowKind kind, std::size_t col, std::string_view text,
                          std::string_view rowIds, ByteBuffer& out);
+    // The cells of header row `row` with scope or ids, from the line at `p`;
+    // returns where the next line starts.
+    const char* writeHeaderRow(long long row, RowKind kind, const char* p, const char* end,
+                               ByteBuffer& out, std::size_t pieceBytes, const HandOver& handOver);
     // The ids of the row headers among the first cells of `line`.
     void findRowIds(long long row, const char* line, const char* end);
     // Appends a text of the program's in the markup's encoding.
@@ -128,9 +136,38 @@ private:
     std::string arena_;
     std::string scratch_;
     std::string escaped_;
-    std::string converted_;  // a cell's text in its letter case
-    std::string further_;    // a marked cell's id or headers
-    std::string rowIds_;     // the ids of the row headers of the row being written
+    std::string converted_;   // a cell's text in its letter case
+    std::string further_;     // a marked cell's id or headers
+    std::string attributes_;  // the same for a cell written from its ready-made texts
+    std::string written_;     // attributes_ in the markup's encoding
+    // Texts in the markup's encoding, each followed by kPadding bytes so
+    // that it is copied in fixed moves, found by their number.
+    class PaddedTexts {
+    public:
+        std::size_t add(std::string_view text) {
+            at_.push_back(texts_.size());
+            sizes_.push_back(text.size());
+            texts_ += text;
+            texts_.append(kPadding, '\0');
+            return at_.size() - 1;
+        }
+        std::string_view operator[](std::size_t i) const {
+            return {texts_.data() + at_[i], sizes_[i]};
+        }
+
+    private:
+        std::string texts_;
+        std::vector<std::size_t> at_, sizes_;
+    };
+    // With ids: each data column's ' headers="' and the ids over it ("" where
+    // none is), by data column from 0. With row headers: the attributes of
+    // each row header column's cells besides an id (its data label, scope),
+    // by data column from 0, first of a cell with a text, then of an empty one.
+    PaddedTexts headersOpen_;
+    PaddedTexts rowHeaderAttributes_;
+    std::string rowIdsWritten_;  // followed by kPadding bytes
+    std::size_t rowIdsSize_ = 0;
+    std::string rowIds_;  // the ids of the row headers of the row being written
 };
 
 }  // namespace kalupa
