@@ -313,6 +313,17 @@ bool StreamingAllowed(const Document& document) {
     return true;
 }
 
+std::optional<TextShape> ScanSourceShape(const TextSource& source, int threads,
+                                         bool spreadsheetCells) {
+    StreamOptions options;
+    options.threads = threads;
+    const TextScan scan = scanText(source, options, spreadsheetCells, false);
+    if (scan.longLine || scan.quotedCell || scan.nulByte) {
+        return std::nullopt;
+    }
+    return scan.shape;
+}
+
 bool ConvertStreaming(const Document& document, const TextSource& source,
                       const StreamOptions& options, MarkupOutput& output) {
     const Settings& settings = document.settings();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cells/line_scan.h"
 #include "platform/text_encoding.h"
 
 namespace kalupa {
@@ -48,6 +49,14 @@ public:
     // that only the grid could take it and it is too large for that.
     static std::unique_ptr<TextSource> Open(int fd, std::uint64_t gridLimit, bool& tooLarge);
 };
+
+// The shape of the text of `source` (its lines, most tabs and cell bytes) as
+// the streaming run's first pass finds it, in blocks on `threads` threads:
+// without the text in memory whole. None when a line is too long to be cut
+// into blocks, a NUL byte stops the pass, or, with `spreadsheetCells`, a
+// quoted cell may join lines.
+std::optional<TextShape> ScanSourceShape(const TextSource& source, int threads,
+                                         bool spreadsheetCells);
 
 // A temporary file nobody else can open, removed at once (it is gone when
 // closed); -1 with errno set on failure.

@@ -28,9 +28,10 @@ std::string HeaderIds::IdPrefix(std::string_view prefix) {
 HeaderIds::HeaderIds(std::string_view prefix, int dataColumns, int headerColumns)
     : prefix_(IdPrefix(prefix)),
       dataColumns_(std::max(dataColumns, 0)),
-      headerColumns_(std::clamp(headerColumns, 0, dataColumns_)),
-      overColumn_(static_cast<std::size_t>(dataColumns_) + 1),
-      overColumnText_(overColumn_.size()) {}
+      headerColumns_(std::clamp(headerColumns, 0, dataColumns_)) {
+    overColumn_.resize(static_cast<std::size_t>(dataColumns_) + 1);
+    overColumnText_.resize(overColumn_.size());
+}
 
 void HeaderIds::addColumnHeader(int row, int col, int width) {
     const int last = std::min(col + std::max(width, 1) - 1, dataColumns_);
@@ -43,7 +44,11 @@ void HeaderIds::addColumnHeader(int row, int col, int width) {
 }
 
 HeaderIds::HeaderIds(const GeneratorInput& in, const RowSections& sections, int headerColumns)
-    : HeaderIds(in.settings.headerIdPrefix, in.grid.columnCount() - 1, headerColumns) {
+    : prefix_(IdPrefix(in.settings.headerIdPrefix)),
+      dataColumns_(std::max(in.grid.columnCount() - 1, 0)),
+      headerColumns_(std::clamp(headerColumns, 0, dataColumns_)) {
+    overColumn_.resize(static_cast<std::size_t>(dataColumns_) + 1);
+    overColumnText_.resize(overColumn_.size());
     const Settings& s = in.settings;
     const int rows = sections.rows;
     const int headerRows = std::clamp(sections.headerRows, 0, rows);
