@@ -196,35 +196,36 @@ struct BlockWorker {
 struct OutputFailed {};
 
 // Calls visit(row, column, text) for each field of the lines of a streamed
-// table's first `headerLines` rows, read from the blocks that hold them.
+// table's first `headerLines` rows, read block by block from the blocks that
+// hold them: a head of many rows is never in memory whole.
 template <typename Visit>
 void visitHeadCells(const TextSource& source, const TextScan& scan, TextEncoding from,
                     std::uint64_t headerLines, Visit&& visit) {
-    std::size_t blocks = 1;
-    while (blocks < scan.firstRows.size() && scan.firstRows[blocks] <= headerLines) {
-        ++blocks;
-    }
     ByteBuffer input;
-    readRange(source, scan.begins[0], scan.begins[blocks], input);
     ByteBuffer decoded;
-    std::string_view lines = input;
-    if (from == TextEncoding::Utf8) {
-        char* at = decoded.room(kUtf8TextGrowth * lines.size());
-        decoded.setEnd(WriteUtf8AsText(lines, true, at));
-        lines = decoded;
-    }
-    const char* p = lines.data();
-    const char* const end = p + lines.size();
-    for (std::uint64_t row = 1; row <= headerLines && p < end; ++row) {
-        for (int col = 1;; ++col) {
-            const char* cellEnd = FindCellEnd(p, end);
-            visit(row, col, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
-            if (cellEnd < end && *cellEnd == '\t') {
-                p = cellEnd + 1;
-                continue;
+    std::uint64_t row = 1;
+    for (std::size_t k = 0; k < scan.firstRows.size() && row <= headerLines; ++k) {
+        readRange(source, scan.begins[k], scan.begins[k + 1], input);
+        std::string_view lines = input;
+        if (from == TextEncoding::Utf8) {
+            decoded.clear();
+            char* at = decoded.room(kUtf8TextGrowth * lines.size());
+            decoded.setEnd(WriteUtf8AsText(lines, k == 0, at));
+            lines = decoded;
+        }
+        const char* p = lines.data();
+        const char* const end = p + lines.size();
+        for (; row <= headerLines && p < end; ++row) {
+            for (int col = 1;; ++col) {
+                const char* cellEnd = FindCellEnd(p, end);
+                visit(row, col, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
+                if (cellEnd < end && *cellEnd == '\t') {
+                    p = cellEnd + 1;
+                    continue;
+                }
+                p = PastLineBreak(cellEnd, end);
+                break;
             }
-            p = PastLineBreak(cellEnd, end);
-            break;
         }
     }
 }
