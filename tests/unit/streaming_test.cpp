@@ -385,6 +385,17 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
             document.settings().escapeMarkup = escape;
             document.settings().lastRowStyle = true;
             document.setText(Setting(SettingKey::groupSize), "3");
+            if (escape == (to == TextEncoding::Utf8)) {
+                // The row structure over blocks of many groups: a footer, a
+                // tbody for each group, row headers, ids and scope.
+                document.setText(Setting(SettingKey::headerRows), "2");
+                document.settings().footerRows = "4";
+                document.settings().groupBodies = true;
+                document.settings().headerColumns = "2";
+                document.settings().headerIds = true;
+                document.settings().headerIdPrefix = W("č-");
+                document.settings().accessibleHeaders = true;
+            }
             ASSERT_TRUE(StreamingAllowed(document));
             StreamOptions options;
             options.threads = 4;
