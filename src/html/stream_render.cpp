@@ -34,9 +34,14 @@ std::string cellIndentOf(const Settings& s) {
     return (s.headAndBody ? unit : std::string()) + unit + unit;
 }
 
-// Texts of the headers attribute, each followed by 32 readable bytes.
-constexpr char kQuote[33] = "\"";
-constexpr char kHeadersOpen[43] = " headers=\"";
+// Texts of the headers attribute, each followed by 32 readable bytes, and
+// nothing before as many.
+constexpr char kQuoteBytes[33] = "\"";
+constexpr char kHeadersOpenBytes[43] = " headers=\"";
+constexpr std::string_view kQuote = std::string_view(kQuoteBytes, sizeof kQuoteBytes).substr(0, 1);
+constexpr std::string_view kHeadersOpen =
+    std::string_view(kHeadersOpenBytes, sizeof kHeadersOpenBytes).substr(0, 10);
+constexpr std::string_view kNothing = kQuote.substr(0, 0);
 
 // Copies `size` bytes from `from`, which is followed by 32 readable bytes, to
 // `to`, which has room for 32 bytes more.
@@ -425,7 +430,7 @@ public:
           direction_(r.s_.autoDirection),
           utf8_(r.utf8_ && !r.utf8Lines_),  // cell texts to encode here
           // The most bytes a byte of a cell's text becomes.
-          expansion_((escape_ ? 5 : 1) * (utf8_ ? 3 : 1)),
+          expansion_(std::size_t{escape_ ? 5U : 1U} * (utf8_ ? 3U : 1U)),
           forms_(cp1250::packedUtf8Forms().data()),
           end_(end),
           out_(out),
@@ -541,7 +546,7 @@ private:
                     const bool empty = size == 0 || (merging && size == 1 && *text == kMergeMarker);
                     const std::string_view fixed =
                         r_.rowHeaderAttributes_[2 * col + (empty ? 1 : 0)];
-                    std::string_view id(kQuote, 0);
+                    std::string_view id = kNothing;
                     if (ids != nullptr && !empty) {
                         attributes.assign(" id=\"");
                         ids->appendAnchorOf(row, static_cast<int>(col), attributes);
@@ -553,17 +558,17 @@ private:
                     }
                     attributedCell(row, kind,
                                    col < headerOwned ? headerOwn[col] : headerOwn[headerOwned - 1],
-                                   col, text, size, fixed, id, {kQuote, 0});
+                                   col, text, size, fixed, id, kNothing);
                 } else if (ids != nullptr) {
                     // The ids over the column, those of the row's row headers.
                     const std::string_view over = r_.headersOpen_[col];
                     const std::string_view rowIds(r_.rowIdsWritten_.data(), r_.rowIdsSize_);
                     const Column& c = col < owned ? own[col] : own[owned - 1];
                     if (!over.empty()) {
-                        attributedCell(row, kind, c, col, text, size, over, rowIds, {kQuote, 1});
+                        attributedCell(row, kind, c, col, text, size, over, rowIds, kQuote);
                     } else if (!rowIds.empty()) {
-                        attributedCell(row, kind, c, col, text, size, {kHeadersOpen, 10},
-                                       rowIds.substr(1), {kQuote, 1});
+                        attributedCell(row, kind, c, col, text, size, kHeadersOpen,
+                                       rowIds.substr(1), kQuote);
                     } else {
                         cell(kind, c, col, text, size);
                     }
