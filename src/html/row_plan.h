@@ -54,8 +54,9 @@ public:
     // A body row other than the first that starts a group of its own.
     bool startsGroup(long long row) const {
         const long long first = firstBodyRow();
+        // Groups of one row, the most common, take no division.
         return groupRows_ > 0 && row > first && row < footerStart_ &&
-               (row - first) % groupRows_ == 0;
+               (groupRows_ == 1 || (row - first) % groupRows_ == 0);
     }
 
     // The sections as the span layout of the cell grid reads them; the grid
