@@ -7,8 +7,9 @@
 # median of the runs and their spread (lowest-highest). Then the options
 # --to utf-8, --escape, --spreadsheet and --output, the settings' options
 # the streaming run writes, and the options for phones and numbers (data
-# labels, column groups, text direction, two number columns) against the
-# default run,
+# labels, column groups, text direction, two number columns) and the row
+# structure (footer rows, a tbody for each group, header columns, ids and
+# headers, scope; each alone and all together) against the default run,
 # peak memory (max RSS) at 1 and 4 million rows and on a 4 GB input, and
 # pandas and pandoc on a tenth of the table when they are installed.
 #
@@ -123,7 +124,10 @@ option_sets=("--to utf-8" "--escape" "--spreadsheet" "--output"
              "--tag-case upper --no-centre-table" "--indent --indent-unit spaces"
              "--header-case --style1-case --style2-case" "--all-on-one-line"
              "--style1-row-attributes class=a --style2-cell-left class=b --valign-top"
-             "--data-labels --column-groups --auto-direction --align LCCLLLLLLL")
+             "--data-labels --column-groups --auto-direction --align LCCLLLLLLL"
+             "--footer-rows 1" "--group-bodies" "--header-columns 1" "--header-ids"
+             "--accessible-headers"
+             "--footer-rows 1 --group-bodies --header-columns 1 --header-ids --accessible-headers")
 printf '%-6s' cores
 for o in "${option_sets[@]}"; do printf ' %-22s' "$o"; done
 echo

@@ -89,6 +89,16 @@ void applyGivenSettings(const ConvertOptions& options, Document& document) {
     }
 }
 
+// Whether the markup of a text of `shape` whose cells hold `cellBytes`
+// bytes can stay within the generator's limits.
+bool shapeFitsTheGrid(const Document& document, const TextShape& shape, std::uint64_t cellBytes) {
+    const std::uint64_t cells =
+        std::max<std::uint64_t>(shape.lines, 1) * (static_cast<std::uint64_t>(shape.maxTabs) + 1);
+    return shape.lines < kMaxConvertedCells && cells <= kMaxConvertedCells &&
+           OutputSizeBound(document.settings(), document.headerRowsText(), document.columns().grid,
+                           shape.lines, shape.maxTabs + 1, cellBytes) <= kMaxOutputBytes;
+}
+
 // Whether the markup of `text` as cut at its line breaks and tabs can stay
 // within the generator's limits, told by one pass over the text before any
 // cell is made: the same bound the generator's input is checked against.
@@ -110,12 +120,7 @@ bool fitsTheGrid(const Document& document, std::string_view text, std::uint64_t 
     for (const TextShape& part : shapes) {
         shape.add(part);
     }
-    const std::uint64_t cells =
-        std::max<std::uint64_t>(shape.lines, 1) * (static_cast<std::uint64_t>(shape.maxTabs) + 1);
-    const std::uint64_t cellBytes = shape.cellBytes + decodedSize - text.size();
-    return shape.lines < kMaxConvertedCells && cells <= kMaxConvertedCells &&
-           OutputSizeBound(s, document.headerRowsText(), document.columns().grid, shape.lines,
-                           shape.maxTabs + 1, cellBytes) <= kMaxOutputBytes;
+    return shapeFitsTheGrid(document, shape, shape.cellBytes + decodedSize - text.size());
 }
 
 // The text's encoding as the streaming run reads it: none for --from auto.
@@ -601,6 +606,57 @@ private:
         return std::nullopt;
     }
 
+    // Whether a text file is refused before it is read whole: one pass over
+    // it in pieces shows that no table within the grid's limits comes from
+    // it, whatever its decoding makes of its cells (a UTF-8 character is one
+    // byte at least). A file that cannot tell so (a stream, UTF-16, a line
+    // too long for the pass, quoted spreadsheet cells) is read and checked
+    // whole.
+    bool refusedFromItsShape(const ConvertOptions& options, const Document& document) {
+        if (!options.inputFile || options.input != InputFormat::Text ||
+            options.from == InputEncoding::Utf16) {
+            return false;
+        }
+        const int fd = FileOpenRead(*options.inputFile);
+        if (fd < 0) {
+            return false;  // the reading says why
+        }
+        struct CloseInput {
+            int fd;
+            ~CloseInput() { FileClose(fd); }
+        } closeInput{fd};
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+            return false;  // refused by its size as it is read
+        }
+        try {
+            bool tooLarge = false;
+            const std::unique_ptr<TextSource> source =
+                TextSource::Open(fd, kMaxInputBytes, tooLarge);
+            char head[kUtf16SampleBytes] = {};
+            if (source == nullptr ||
+                RecognisedUtf16(std::string_view(head, source->readAt(0, head, sizeof head)))) {
+                return false;
+            }
+            const std::optional<TextShape> shape =
+                ScanSourceShape(*source, WorkerThreads(), document.settings().spreadsheetCells);
+            if (!shape) {
+                return false;
+            }
+            const std::uint64_t leastCellBytes = options.from == InputEncoding::Windows1250
+                                                     ? shape->cellBytes
+                                                     : shape->cellBytes / 3;
+            if (shapeFitsTheGrid(document, *shape, leastCellBytes)) {
+                return false;
+            }
+        } catch (const ReadError&) {
+            return false;
+        }
+        failTooLarge("");
+        return true;
+    }
+
     // One table from its input to its output.
     int convertOne(const ConvertOptions& options, const std::string& programDir) {
         Document document;
@@ -618,7 +674,8 @@ private:
                     convertStreamed(options, document, input, decoded)) {
                 return *done;
             }
-        } else if (!readInput(options, input) || refusedAsUtf16(options, input)) {
+        } else if (refusedFromItsShape(options, document) || !readInput(options, input) ||
+                   refusedAsUtf16(options, input)) {
             return kExitUsage;
         }
         ConvertOptions asRead = options;

@@ -16,6 +16,8 @@
 #include "document/document.h"
 #include "document/settings_table.h"
 #include "html/data_labels.h"
+#include "html/header_ids.h"
+#include "html/merge.h"
 #include "html/stream_render.h"
 #include "import/csv_records.h"
 #include "platform/byte_buffer.h"
@@ -226,43 +228,77 @@ struct BlockWorker {
 // Stops the rendering once the output has failed.
 struct OutputFailed {};
 
-// The data labels of a streamed table, from the lines of its header rows:
-// those of the blocks up to the first body row.
-std::vector<std::string> streamedDataLabels(const TextSource& source, const TextScan& scan,
-                                            const BlockLines& reading, const Settings& settings,
-                                            std::string_view headerRowsText,
-                                            const TableShape& shape) {
-    const long long h = headerRowsText.empty() ? 1 : StrToInt(headerRowsText);
-    DataLabels labels(static_cast<int>(shape.columns), settings.escapeMarkup);
-    // Without body rows no cell takes a label.
-    if (h < 1 || static_cast<std::uint64_t>(h) >= shape.rows || scan.firstRows.empty()) {
-        return labels.attributes();
-    }
-    const auto headerLines = static_cast<std::uint64_t>(h);
-    std::size_t blocks = 1;
-    while (blocks < scan.firstRows.size() && scan.firstRows[blocks] <= headerLines) {
-        ++blocks;
-    }
+// Calls visit(row, column, text) for each field of the lines of a streamed
+// table's first `headerLines` rows, read block by block from the blocks that
+// hold them: a head of many rows is never in memory whole.
+template <typename Visit>
+void visitHeadCells(const TextSource& source, const TextScan& scan, const BlockLines& reading,
+                    std::uint64_t headerLines, Visit&& visit) {
     ByteBuffer input;
     ByteBuffer records;
     ByteBuffer decoded;
-    const std::string_view lines =
-        reading.read(source, scan.begins[0], scan.begins[blocks], true, input, records, decoded);
-    const char* p = lines.data();
-    const char* const end = p + lines.size();
-    for (std::uint64_t row = 0; row < headerLines && p < end; ++row) {
-        for (int col = 1;; ++col) {
-            const char* cellEnd = FindCellEnd(p, end);
-            labels.addHeader(col, 1, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
-            if (cellEnd < end && *cellEnd == '\t') {
-                p = cellEnd + 1;
-                continue;
+    std::uint64_t row = 1;
+    for (std::size_t k = 0; k < scan.firstRows.size() && row <= headerLines; ++k) {
+        const std::string_view lines = reading.read(source, scan.begins[k], scan.begins[k + 1],
+                                                    k == 0, input, records, decoded);
+        const char* p = lines.data();
+        const char* const end = p + lines.size();
+        for (; row <= headerLines && p < end; ++row) {
+            for (int col = 1;; ++col) {
+                const char* cellEnd = FindCellEnd(p, end);
+                visit(row, col, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
+                if (cellEnd < end && *cellEnd == '\t') {
+                    p = cellEnd + 1;
+                    continue;
+                }
+                p = PastLineBreak(cellEnd, end);
+                break;
             }
-            p = PastLineBreak(cellEnd, end);
-            break;
         }
     }
+}
+
+// The number of header rows whose cells the body's cells refer to: none
+// without body rows.
+std::uint64_t headerLinesBeforeBody(std::string_view headerRowsText, const TableShape& shape,
+                                    const TextScan& scan) {
+    const long long h = headerRowsText.empty() ? 1 : StrToInt(headerRowsText);
+    if (h < 1 || static_cast<std::uint64_t>(h) >= shape.rows || scan.firstRows.empty()) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(h);
+}
+
+// The data labels of a streamed table, from the lines of its header rows.
+std::vector<std::string> streamedDataLabels(const TextSource& source, const TextScan& scan,
+                                            const BlockLines& reading, const Settings& settings,
+                                            std::uint64_t headerLines, const TableShape& shape) {
+    DataLabels labels(static_cast<int>(shape.columns), settings.escapeMarkup);
+    if (headerLines > 0) {
+        visitHeadCells(
+            source, scan, reading, headerLines,
+            [&](std::uint64_t, int col, std::string_view text) { labels.addHeader(col, 1, text); });
+    }
     return labels.attributes();
+}
+
+// The ids of a streamed table's header rows, each header cell with a text
+// over its own column.
+HeaderIds streamedHeaderIds(const TextSource& source, const TextScan& scan,
+                            const BlockLines& reading, const Settings& settings,
+                            std::uint64_t headerLines, const TableShape& shape) {
+    const int columns = static_cast<int>(shape.columns);
+    HeaderIds ids(settings.headerIdPrefix, columns,
+                  settings.headerColumns.empty() ? 0 : StrToInt(settings.headerColumns));
+    if (headerLines > 0) {
+        visitHeadCells(source, scan, reading, headerLines,
+                       [&](std::uint64_t row, int col, std::string_view text) {
+                           if (!StripMergeMarker(text, settings.mergeCells).empty()) {
+                               ids.addColumnHeader(static_cast<int>(row), col, 1);
+                           }
+                       });
+    }
+    return ids;
 }
 
 }  // namespace
@@ -287,7 +323,8 @@ bool StreamingAllowed(const Document& document) {
         return false;
     }
     if (!validNumber(document.headerRowsText()) || !validNumber(document.groupSizeText()) ||
-        !validNumber(s.indentSpaces) || !validNumber(s.valignMaxLength)) {
+        !validNumber(s.indentSpaces) || !validNumber(s.valignMaxLength) ||
+        !validNumber(s.footerRows) || !validNumber(s.headerColumns)) {
         return false;
     }
     if (s.indent && s.indentUnit != IndentUnit::Tab && !s.indentSpaces.empty() &&
@@ -312,11 +349,17 @@ void renderStreamed(const Document& document, const TextSource& source, const Te
                     const BlockLines& reading, const TableShape& shape,
                     const StreamOptions& options, MarkupOutput& output) {
     const Settings& settings = document.settings();
-    // The data labels, read from the header rows before any row is written.
+    // The data labels and the header rows' ids, read from the header rows
+    // before any row is written.
+    const std::uint64_t headerLines = headerLinesBeforeBody(document.headerRowsText(), shape, scan);
     ColumnCells columnCells;
     if (settings.dataLabels) {
         columnCells.dataLabels =
-            streamedDataLabels(source, scan, reading, settings, document.headerRowsText(), shape);
+            streamedDataLabels(source, scan, reading, settings, headerLines, shape);
+    }
+    std::optional<HeaderIds> ids;
+    if (settings.headerIds) {
+        ids.emplace(streamedHeaderIds(source, scan, reading, settings, headerLines, shape));
     }
 
     const auto blocks = static_cast<int>(scan.firstRows.size());
@@ -325,7 +368,7 @@ void renderStreamed(const Document& document, const TextSource& source, const Te
     auto makeRenderer = [&] {
         return std::make_unique<TextTableRenderer>(
             settings, options.alignment, document.columns().grid, document.headerRowsText(),
-            document.groupSizeText(), shape, options.to, &columnCells);
+            document.groupSizeText(), shape, options.to, &columnCells, ids ? &*ids : nullptr);
     };
     for (BlockWorker& worker : workers) {
         worker.renderer = makeRenderer();
@@ -392,6 +435,17 @@ void renderStreamed(const Document& document, const TextSource& source, const Te
 }
 
 }  // namespace
+
+std::optional<TextShape> ScanSourceShape(const TextSource& source, int threads,
+                                         bool spreadsheetCells) {
+    StreamOptions options;
+    options.threads = threads;
+    const TextScan scan = scanText(source, options, spreadsheetCells, false);
+    if (scan.longLine || scan.quotedCell || scan.nulByte) {
+        return std::nullopt;
+    }
+    return scan.shape;
+}
 
 bool ConvertStreaming(const Document& document, const TextSource& source,
                       const StreamOptions& options, MarkupOutput& output) {

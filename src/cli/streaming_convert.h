@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cells/line_scan.h"
 #include "convert_io/markup_output.h"
 #include "convert_io/text_source.h"
 #include "import/csv_table.h"
@@ -22,6 +23,14 @@ class Document;
 // does. A setting it does not know must keep its default; anything else goes
 // to the grid.
 bool StreamingAllowed(const Document& document);
+
+// The shape of the text of `source` (its lines, most tabs and cell bytes) as
+// the streaming run's first pass finds it, in blocks on `threads` threads:
+// without the text in memory whole. None when a line is too long to be cut
+// into blocks, a NUL byte stops the pass, or, with `spreadsheetCells`, a
+// quoted cell may join lines.
+std::optional<TextShape> ScanSourceShape(const TextSource& source, int threads,
+                                         bool spreadsheetCells);
 
 // How the streaming conversion works; the defaults are the converter's.
 struct StreamOptions {

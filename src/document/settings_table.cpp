@@ -617,6 +617,7 @@ constexpr std::array kSettings = {
                      "ve sloupcích záhlaví (rowgroup, když spojení sahá na konec skupiny "
                      "řádků); prázdná buňka záhlaví žádný a prázdný roh nad záhlavími řádků "
                      "je <td></td>",
+        .textPath = T::Streamed,
         .access = flagMember<&Settings::accessibleHeaders>()},
     SettingDescriptor{.key = "headerColumns", .kind = K::Number, .ownFile = true,
         .place = P::OptionsDialog, .control = "eSloupcuZahlavi", .maxLength = 5,
@@ -628,6 +629,7 @@ constexpr std::array kSettings = {
                 "the header cells' parameters; 0: none",
         .helpCzech = "prvních N buněk každého řádku těla a zápatí je záhlaví řádku: <th> s "
                      "parametry buněk záhlaví; 0: žádné",
+        .textPath = T::Streamed,
         .access = textMember<&Settings::headerColumns>()},
     SettingDescriptor{.key = "headerIds", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbIdHeaders", .defaultValue = "0",
@@ -639,6 +641,7 @@ constexpr std::array kSettings = {
                 "data cell headers naming its headers",
         .helpCzech = "id u každé buňky záhlaví (za předponou její řádek a sloupec) a u každé "
                      "datové buňky headers s jejími záhlavími",
+        .textPath = T::Streamed,
         .access = flagMember<&Settings::headerIds>()},
     SettingDescriptor{.key = "headerIdPrefix", .kind = K::Text, .ownFile = true,
         .place = P::OptionsDialog, .control = "eIdPredpona", .maxLength = 50,
@@ -660,6 +663,7 @@ constexpr std::array kSettings = {
         .caption = "Řádků zápatí:", .option = "footer-rows",
         .help = "the last N rows in <tfoot>, in the last row's style; 0: none",
         .helpCzech = "posledních N řádků v <tfoot> se stylem posledního řádku; 0: žádné",
+        .textPath = T::Streamed,
         .access = textMember<&Settings::footerRows>()},
     SettingDescriptor{.key = "groupBodies", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbSkupinyTbody", .defaultValue = "0",
@@ -670,6 +674,7 @@ constexpr std::array kSettings = {
                 "<thead> and <tbody> on",
         .helpCzech = "každá skupina řádků těla (velikost skupiny) ve vlastním <tbody>, se "
                      "zapnutými <thead> a <tbody>",
+        .textPath = T::Streamed,
         .access = flagMember<&Settings::groupBodies>()},
     SettingDescriptor{.key = "htmlPaste", .kind = K::Flag, .ownFile = true, .place = P::OptionsDialog,
         .control = "chbVkladatHtml", .defaultValue = "1",

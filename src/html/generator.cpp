@@ -14,6 +14,7 @@
 #include "html/merge.h"
 #include "html/render_cell.h"
 #include "html/row_cells.h"
+#include "html/row_plan.h"
 #include "html/row_sections.h"
 #include "html/span_layout.h"
 #include "html/table_frame.h"
@@ -40,55 +41,82 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-// The section lines before data row `j`: the head's opening and closing, the
-// body's (and each group's) and the footer's.
-void writeSectionLines(const Settings& s, const TableFrame& frame, const RowSections& sections,
-                       int j, std::string& out) {
-    const int h = sections.headerRows;
-    const bool footer = j == sections.footerStart;
-    if (s.headAndBody) {
-        if (j == 1 && h >= 1) {
-            out += frame.headOpen;
+// The section lines as the frame writes them.
+SectionLines sectionLinesOf(const TableFrame& frame) {
+    return {frame.headOpen,  frame.headClose, frame.bodyOpen,
+            frame.bodyClose, frame.footOpen,  frame.footClose};
+}
+
+// How the rows of a run are laid out: their order and sections, the row
+// headers, and the ids of the header markup, worked out before any row is
+// written.
+struct CellPlan {
+    RowPlan rows;
+    RowSections sections;
+    SectionLines lines;
+    int headerColumns = 0;
+    std::optional<HeaderIds> ids;
+    bool plainCells = true;         // no row spans and no header markup
+    std::vector<int> withoutCells;  // rows that cells above cover whole
+    ColumnCells columnCells;        // data labels and fraction widths
+    FoldedColumns folded;           // columns that no cell starts in
+
+    CellPlan(const GeneratorInput& in, const TableFrame& frame, int h, int footerRows,
+             int headerColumnCount, int groupSize)
+        : rows(in.settings, in.grid.rowCount() - 1, h, footerRows, groupSize),
+          sections(rows.sections()),
+          lines(sectionLinesOf(frame)) {
+        const Settings& s = in.settings;
+        headerColumns = std::clamp(headerColumnCount, 0, in.grid.columnCount() - 1);
+        plainCells = !s.rowSpans && headerColumns == 0 && !s.accessibleHeaders && !s.headerIds;
+        if (s.headerIds) {
+            ids.emplace(in, sections, headerColumns);
         }
-        if (j == h + 1 && h >= 1) {
-            out += frame.headClose;
+        if (s.rowSpans) {
+            withoutCells = SpanLayout::RowsWithoutCells(in.grid, s.mergeCells, sections);
         }
-        if (j == h + 1 && !footer) {
-            out += frame.bodyOpen;
-        } else if (sections.startsGroup(j)) {
-            out += frame.bodyClose;
-            out += frame.bodyOpen;
-        }
-        if (footer && h >= 0 && j > h + 1) {
-            out += frame.bodyClose;
-        }
+        columnCells = ColumnCellsOf(in.grid, in.columnAlignment, s, sections.headerRows);
+        folded = FoldedColumns::Of(in.grid, s.mergeCells, s.rowSpans, sections);
     }
-    if (footer) {
-        out += frame.footOpen;
+    std::optional<RowCells> cells(const GeneratorInput& in) const {
+        std::optional<RowCells> made;
+        if (!plainCells) {
+            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells,
+                         &folded);
+        }
+        return made;
+    }
+};
+
+// The cells of data row `j`, of `kind`: those `cells` writes unless they are
+// plain (no row spans, no header markup), else one after another with their
+// column merges.
+void writeCells(const GeneratorInput& in, const CellPlan& plan, int j, RowKind kind,
+                CellRenderer& renderer, RowCells* cells, std::string& out) {
+    if (cells != nullptr) {
+        cells->write(j, kind, renderer, out);
+        return;
+    }
+    const int cols = in.grid.columnCount() - 1;
+    for (int b = 1; b <= cols;) {
+        const int span = in.settings.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
+        renderer.RenderCell(in.grid, j, b, kind, plan.folded.colSpan(b, span), out);
+        b += span >= 1 ? span : 1;
     }
 }
 
 // Writes data rows [first, last); `styles` stands as after the rows before
-// `first`, and so do the spans of `cells`, which writes the cells unless they
-// are plain (no row spans, no header markup). Calls afterRow() after each row.
+// `first`, and so do the spans of `cells`. Calls afterRow() after each row.
 template <typename AfterRow>
-void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSections& sections,
-               const FoldedColumns& folded, int first, int last, RowStyleCounter& styles,
-               CellRenderer& renderer, RowCells* cells, std::string& out, AfterRow&& afterRow) {
+void writeRows(const GeneratorInput& in, const TableFrame& frame, const CellPlan& plan, int first,
+               int last, RowStyleCounter& styles, CellRenderer& renderer, RowCells* cells,
+               std::string& out, AfterRow&& afterRow) {
     const Settings& s = in.settings;
-    const int h = sections.headerRows;
-    const int rows = sections.rows;
     const int cols = in.grid.columnCount() - 1;
+    auto put = [&out](std::string_view line) { out += line; };
     for (int j = first; j < last; ++j) {
-        writeSectionLines(s, frame, sections, j, out);
-        // The kind is fixed before the row's tag and holds for its cells.
-        RowKind kind = RowKind::Header;
-        if (j > h) {
-            const int style = styles.next();
-            kind = (sections.isFooter(j) || (j == rows && s.lastRowStyle)) ? RowKind::LastRow
-                   : style == 1                                            ? RowKind::Style1
-                                                                           : RowKind::Style2;
-        }
+        plan.rows.linesBefore(j, plan.lines, put);
+        const RowKind kind = plan.rows.kindOf(j, styles);
         // A row that cells above cover whole is no row of the markup.
         if (cells != nullptr && cells->withoutCells(j)) {
             afterRow();
@@ -101,15 +129,7 @@ void writeRows(const GeneratorInput& in, const TableFrame& frame, const RowSecti
             if (s.rowOnOneLine) {
                 out += frame.cellIndent;
             }
-            if (cells != nullptr) {
-                cells->write(j, kind, renderer, out);
-            } else {
-                for (int b = 1; b <= cols;) {
-                    const int span = s.mergeCells ? MergeSpan(in.grid, true, j, b, cols) : 0;
-                    renderer.RenderCell(in.grid, j, b, kind, folded.colSpan(b, span), out);
-                    b += span >= 1 ? span : 1;
-                }
-            }
+            writeCells(in, plan, j, kind, renderer, cells, out);
             if (s.rowOnOneLine) {
                 out += frame.lineBreak;
             }
@@ -140,51 +160,13 @@ CellRenderer makeRenderer(const GeneratorInput& in, const TableFrame& frame,
     return renderer;
 }
 
-// How the rows of a run are laid out: their sections, the row headers, and
-// the ids of the header markup, worked out before any row is written.
-struct RowPlan {
-    RowSections sections;
-    int headerColumns = 0;
-    std::optional<HeaderIds> ids;
-    bool plainCells = true;  // no row spans and no header markup
-
-    RowPlan(const GeneratorInput& in, int h, int footerRows, int headerColumnCount, int groupSize) {
-        const Settings& s = in.settings;
-        const int rows = in.grid.rowCount() - 1;
-        sections = RowSections::Of(rows, h, footerRows,
-                                   s.groupBodies && s.headAndBody ? std::max(groupSize, 1) : 0);
-        headerColumns = std::clamp(headerColumnCount, 0, in.grid.columnCount() - 1);
-        plainCells = !s.rowSpans && headerColumns == 0 && !s.accessibleHeaders && !s.headerIds;
-        if (s.headerIds) {
-            ids.emplace(in, sections, headerColumns);
-        }
-        if (s.rowSpans) {
-            withoutCells = SpanLayout::RowsWithoutCells(in.grid, s.mergeCells, sections);
-        }
-        columnCells = ColumnCellsOf(in.grid, in.columnAlignment, s, h);
-        folded = FoldedColumns::Of(in.grid, s.mergeCells, s.rowSpans, sections);
-    }
-    std::optional<RowCells> cells(const GeneratorInput& in) const {
-        std::optional<RowCells> made;
-        if (!plainCells) {
-            made.emplace(in, sections, headerColumns, ids ? &*ids : nullptr, &withoutCells,
-                         &folded);
-        }
-        return made;
-    }
-    std::vector<int> withoutCells;  // rows that cells above cover whole
-    ColumnCells columnCells;        // data labels and fraction widths
-    FoldedColumns folded;           // columns that no cell starts in
-};
-
 // Renders the rows in blocks on several threads and hands the blocks to the
 // sink in order. Only for runs whose numbers are all valid, so that no block
 // can stop on one. Returns whether a renderer took 1 for an empty
 // valignMaxLength.
-bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const RowPlan& plan,
-                       int groupSize, int threads, OutputSink& sink) {
+bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const CellPlan& plan,
+                       int threads, OutputSink& sink) {
     const int rows = in.grid.rowCount() - 1;
-    const int h = plan.sections.headerRows;
     std::vector<CellRenderer> renderers;
     renderers.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
@@ -206,14 +188,13 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
     auto render = [&](CellRenderer& renderer, int block, std::string& text) {
         const int first = 1 + block * kBlockRows;
         const int last = std::min(rows + 1, first + kBlockRows);
-        const long long bodyBefore = std::max(0, first - 1 - std::max(h, 0));
-        RowStyleCounter styles = RowStyleCounter::After(groupSize, bodyBefore);
+        RowStyleCounter styles = plan.rows.stylesBefore(first);
         std::optional<RowCells> cells = plan.cells(in);
         if (cells && !spans.empty()) {
             cells->setState(spans[static_cast<std::size_t>(block)]);
         }
-        writeRows(in, frame, plan.sections, plan.folded, first, last, styles, renderer,
-                  cells ? &*cells : nullptr, text, [] {});
+        writeRows(in, frame, plan, first, last, styles, renderer, cells ? &*cells : nullptr, text,
+                  [] {});
     };
     RenderBlocksInOrder(blocks, renderers, render,
                         [&sink](std::string_view text) { sink.write(text); });
@@ -223,51 +204,28 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
 
 // The header rows and the body in row-style groups, in memory or, for a large
 // table with a sink, on several threads.
-void writeBody(const GeneratorInput& in, const TableFrame& frame, const RowPlan& plan,
-               int groupSize, std::string& output, OutputSink* sink, int threads,
-               GeneratorResult& result) {
+void writeBody(const GeneratorInput& in, const TableFrame& frame, const CellPlan& plan,
+               std::string& output, OutputSink* sink, int threads, GeneratorResult& result) {
     const int rows = in.grid.rowCount() - 1;
     const bool parallel =
         sink != nullptr && threads > 1 && rows > 2 * kBlockRows && GeneratorNumbersValid(in);
     if (parallel) {
         sink->write(output);
         output.clear();
-        result.valignMaxLengthWrittenBack =
-            writeRowsInBlocks(in, frame, plan, groupSize, threads, *sink);
+        result.valignMaxLengthWrittenBack = writeRowsInBlocks(in, frame, plan, threads, *sink);
         return;
     }
     CellRenderer renderer = makeRenderer(in, frame, plan.columnCells);
-    RowStyleCounter styles(groupSize);
+    RowStyleCounter styles = plan.rows.stylesBefore(1);
     std::optional<RowCells> cells = plan.cells(in);
-    writeRows(in, frame, plan.sections, plan.folded, 1, rows + 1, styles, renderer,
-              cells ? &*cells : nullptr, output, [&] {
+    writeRows(in, frame, plan, 1, rows + 1, styles, renderer, cells ? &*cells : nullptr, output,
+              [&] {
                   result.valignMaxLengthWrittenBack = renderer.valignMaxLengthWrittenBack();
                   if (sink != nullptr && output.size() >= kSinkPiece) {
                       sink->write(output);
                       output.clear();
                   }
               });
-}
-
-// Closes the section still open after the last row, if any: the footer; or
-// the head when every row is a header row, the body when there are body rows
-// after a header count of 0 or more.
-void closeSection(const Settings& s, const TableFrame& frame, const RowSections& sections,
-                  std::string& output) {
-    const int rows = sections.rows;
-    const int h = sections.headerRows;
-    if (sections.footerStart <= rows) {
-        output += frame.footClose;
-        return;
-    }
-    if (!s.headAndBody || rows < 1) {
-        return;
-    }
-    if (h >= 1 && rows <= h) {
-        output += frame.headClose;
-    } else if (h >= 0 && rows >= h + 1) {
-        output += frame.bodyClose;
-    }
 }
 
 }  // namespace
@@ -323,13 +281,14 @@ GeneratorResult GenerateTable(const GeneratorInput& in, std::string& output, Out
             const int read = in.headerRows.empty() ? 1 : StrToInt(in.headerRows);
             // Beyond the rows, or below 0, a count makes no further difference.
             const int h = std::clamp(read, -1, rows);
-            const RowPlan plan(in, h, footerRows, headerColumns, groupSize);
+            const CellPlan plan(in, frame, h, footerRows, headerColumns, groupSize);
             // The <col>s count the table's columns: none for a folded one.
             if (s.columnGroups) {
                 output += ColumnGroupLines(s, frame, in.columnTable, columns, &plan.folded);
             }
-            writeBody(in, frame, plan, groupSize, output, sink, threads, result);
-            closeSection(s, frame, plan.sections, output);
+            writeBody(in, frame, plan, output, sink, threads, result);
+            plan.rows.linesAfterLast(plan.lines,
+                                     [&output](std::string_view line) { output += line; });
         }
         if (s.tableTag) {
             output += frame.tableClose;

@@ -1,6 +1,7 @@
 #include "html/header_ids.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "html/span_layout.h"
 #include "platform/str_to_int.h"
@@ -24,38 +25,46 @@ std::string HeaderIds::IdPrefix(std::string_view prefix) {
     return out;
 }
 
+HeaderIds::HeaderIds(std::string_view prefix, int dataColumns, int headerColumns)
+    : prefix_(IdPrefix(prefix)),
+      dataColumns_(std::max(dataColumns, 0)),
+      headerColumns_(std::clamp(headerColumns, 0, dataColumns_)) {
+    overColumn_.resize(static_cast<std::size_t>(dataColumns_) + 1);
+    overColumnText_.resize(overColumn_.size());
+}
+
+void HeaderIds::addColumnHeader(int row, int col, int width) {
+    const int last = std::min(col + std::max(width, 1) - 1, dataColumns_);
+    for (int c = col; c <= last; ++c) {
+        overColumn_[static_cast<std::size_t>(c)].push_back({row, col});
+        std::string& text = overColumnText_[static_cast<std::size_t>(c)];
+        text += ' ';
+        appendAnchor({row, col}, text);
+    }
+}
+
 HeaderIds::HeaderIds(const GeneratorInput& in, const RowSections& sections, int headerColumns)
     : prefix_(IdPrefix(in.settings.headerIdPrefix)),
-      dataColumns_(in.grid.columnCount() - 1),
+      dataColumns_(std::max(in.grid.columnCount() - 1, 0)),
       headerColumns_(std::clamp(headerColumns, 0, dataColumns_)) {
+    overColumn_.resize(static_cast<std::size_t>(dataColumns_) + 1);
+    overColumnText_.resize(overColumn_.size());
     const Settings& s = in.settings;
     const int rows = sections.rows;
     const int headerRows = std::clamp(sections.headerRows, 0, rows);
     auto hasText = [&](std::string_view text) {
         return !StripMergeMarker(text, s.mergeCells).empty();
     };
-    overColumn_.resize(static_cast<std::size_t>(dataColumns_) + 1);
-    overColumnText_.resize(overColumn_.size());
     // The header rows matter only where data rows follow them.
     if (headerRows < rows) {
         SpanLayout layout(in.grid, s.mergeCells, s.rowSpans);
         for (int j = 1; j <= headerRows; ++j) {
             layout.layRow(j, sections, dataColumns_,
                           [&](int b, int span, int, std::string_view text) {
-                              if (!hasText(text)) {
-                                  return;
-                              }
-                              const int last = std::min(b + std::max(span, 1) - 1, dataColumns_);
-                              for (int c = b; c <= last; ++c) {
-                                  overColumn_[static_cast<std::size_t>(c)].push_back({j, b});
+                              if (hasText(text)) {
+                                  addColumnHeader(j, b, span);
                               }
                           });
-        }
-        for (std::size_t c = 0; c < overColumn_.size(); ++c) {
-            for (const Anchor anchor : overColumn_[c]) {
-                overColumnText_[c] += ' ';
-                appendAnchor(anchor, overColumnText_[c]);
-            }
         }
     }
     if (headerColumns_ > 0) {
@@ -78,10 +87,17 @@ HeaderIds::HeaderIds(const GeneratorInput& in, const RowSections& sections, int 
 }
 
 void HeaderIds::appendAnchor(Anchor anchor, std::string& out) const {
+    appendAnchorOf(anchor.row, anchor.col, out);
+}
+
+void HeaderIds::appendAnchorOf(long long row, int col, std::string& out) const {
+    // Written for every row header of a streamed table: no text is made.
+    char digits[48];
+    char* at = std::to_chars(digits, digits + 24, row).ptr;
+    *at++ = '-';
+    at = std::to_chars(at, digits + sizeof digits, col).ptr;
     out += prefix_;
-    out += IntToStr(anchor.row);
-    out += '-';
-    out += IntToStr(anchor.col);
+    out.append(digits, static_cast<std::size_t>(at - digits));
 }
 
 void HeaderIds::appendId(int row, int col, std::string& out) const {

@@ -19,9 +19,24 @@ namespace kalupa {
 class HeaderIds {
 public:
     HeaderIds(const GeneratorInput& in, const RowSections& sections, int headerColumns);
+    // Ids of a table whose header rows are given cell by cell (addColumnHeader)
+    // and whose row headers are known only as each row is written: a renderer
+    // straight from the text, without row spans, finds them in the row.
+    HeaderIds(std::string_view prefix, int dataColumns, int headerColumns);
+
+    // The header cell with a text at `row` (a header row), `col`, over `width`
+    // columns; header rows come in order, each row's cells from the left.
+    void addColumnHeader(int row, int col, int width);
 
     // ' id="..."' of the header cell that starts at `row`, `col`.
     void appendId(int row, int col, std::string& out) const;
+    // The ids of the header row cells over data column `col`, each after a
+    // blank.
+    std::string_view overColumn(int col) const {
+        return overColumnText_[static_cast<std::size_t>(col)];
+    }
+    // The id (without the attribute) of the cell at `row`, `col`.
+    void appendAnchorOf(long long row, int col, std::string& out) const;
     // The ids of the row headers of `row`, each after a blank.
     std::string rowHeaderText(int row) const;
     // ' headers="..."' of the data cell that starts at `row`, `col` and covers
@@ -29,6 +44,10 @@ public:
     // `rowText` is rowHeaderText(row).
     void appendHeaders(int row, int col, int width, int height, std::string_view rowText,
                        std::string& out) const;
+    // The same for a data cell of one column and one row.
+    void appendHeaders(int col, std::string_view rowText, std::string& out) const {
+        appendHeaders(0, col, 1, 1, rowText, out);
+    }
 
     // The prefix as ids can hold it: without blanks and quotes.
     static std::string IdPrefix(std::string_view prefix);

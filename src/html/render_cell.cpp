@@ -289,7 +289,8 @@ std::optional<CellRenderer::PlainCell> CellRenderer::plainCell(RowKind kind, int
     if (!style.plain || (kind != RowKind::Header && isNumberColumn(col))) {
         return std::nullopt;
     }
-    return PlainCell{style.plainOpen, style.plainClose, style.plainFiller, style.convertCase};
+    return PlainCell{style.plainOpen, style.plainClose, style.plainFiller, style.convertCase,
+                     style.plainTagEnd};
 }
 
 void CellRenderer::RenderText(std::string_view cell, int col, RowKind kind,

@@ -89,6 +89,9 @@ public:
         // The letter case the cell's text takes (the texts above have it
         // already), or none.
         void (*convertCase)(char* text, std::size_t size) = nullptr;
+        // Where the ">" of `open` (and of `filler`) stands: a cell with
+        // further attributes (CellMarkup) has them put in before it.
+        std::size_t tagEnd = 0;
     };
     std::optional<PlainCell> plainCell(RowKind kind, int col) const;
 

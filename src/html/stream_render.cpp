@@ -15,6 +15,7 @@
 #include "html/column_groups.h"
 #include "html/escape_markup.h"
 #include "html/generator.h"
+#include "html/merge.h"
 #include "html/table_frame.h"
 #include "html/text_direction.h"
 #include "platform/cp1250.h"
@@ -32,6 +33,15 @@ std::string cellIndentOf(const Settings& s) {
     const std::string unit = IndentUnitOf(s);
     return (s.headAndBody ? unit : std::string()) + unit + unit;
 }
+
+// Texts of the headers attribute, each followed by 32 readable bytes, and
+// nothing before as many.
+constexpr char kQuoteBytes[33] = "\"";
+constexpr char kHeadersOpenBytes[43] = " headers=\"";
+constexpr std::string_view kQuote = std::string_view(kQuoteBytes, sizeof kQuoteBytes).substr(0, 1);
+constexpr std::string_view kHeadersOpen =
+    std::string_view(kHeadersOpenBytes, sizeof kHeadersOpenBytes).substr(0, 10);
+constexpr std::string_view kNothing = kQuote.substr(0, 0);
 
 // Copies `size` bytes from `from`, which is followed by 32 readable bytes, to
 // `to`, which has room for 32 bytes more.
@@ -91,12 +101,19 @@ inline bool holdsMarkup(const char* from, std::size_t size, const char* end) {
 TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view columnAlignment,
                                      const CellGrid& columnTable, std::string_view headerRows,
                                      std::string_view groupSize, TableShape shape,
-                                     TextEncoding encoding, const ColumnCells* columnCells)
+                                     TextEncoding encoding, const ColumnCells* columnCells,
+                                     const HeaderIds* ids)
     : s_(settings),
       alignment_(columnAlignment.substr(0, std::min(columnAlignment.size(), shape.columns))),
       shape_(shape),
-      headerRows_(headerRows.empty() ? 1 : StrToInt(headerRows)),
-      groupSize_(numberOr(groupSize, 1)),
+      plan_(settings, static_cast<long long>(std::min<std::uint64_t>(shape.rows, LLONG_MAX - 1)),
+            headerRows.empty() ? 1 : StrToInt(headerRows), numberOr(settings.footerRows, 0),
+            numberOr(groupSize, 1)),
+      headerColumns_(static_cast<int>(std::clamp<long long>(
+          numberOr(settings.headerColumns, 0), 0,
+          static_cast<long long>(std::min<std::size_t>(shape.columns, INT_MAX - 1))))),
+      markedCells_(headerColumns_ > 0 || settings.accessibleHeaders || settings.headerIds),
+      ids_(settings.headerIds ? ids : nullptr),
       escape_(settings.escapeMarkup),
       utf8_(encoding == TextEncoding::Utf8),
       lineBreak_(settings.allOnOneLine ? "" : "\r\n"),
@@ -107,6 +124,57 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
                 settings.rowOnOneLine ? std::string_view() : std::string_view(cellIndent_),
                 settings.rowOnOneLine ? std::string_view() : std::string_view(lineBreak_),
                 columnCells) {
+    takeFrame(columnTable);
+    if (escape_) {
+        // A streamed cell ends at its line's end, so holds no line feed.
+        renderer_.EscapeContent({});
+    }
+    placeColumnTexts(columnTable, columnCells);
+    if (markedCells_) {
+        placeHeaderAttributes();
+    }
+}
+
+void TextTableRenderer::placeHeaderAttributes() {
+    const auto columns = static_cast<int>(std::min<std::size_t>(shape_.columns, INT_MAX - 1));
+    std::string text;
+    if (ids_ != nullptr) {
+        for (int col = 0; col <= columns; ++col) {
+            text.clear();
+            const std::string_view over = col == 0 ? std::string_view() : ids_->overColumn(col);
+            if (!over.empty()) {
+                text = " headers=\"";
+                text += over.substr(1);  // the list starts right after the quote
+            }
+            encode(text, written_);
+            headersOpen_.add(written_);
+        }
+    }
+    for (int col = 0; col <= headerColumns_; ++col) {
+        const std::string_view label = col == 0 ? "" : renderer_.dataLabel(col);
+        text = s_.accessibleHeaders ? " scope=\"row\"" : "";
+        text += label;
+        encode(text, written_);
+        rowHeaderAttributes_.add(written_);
+        encode(label, written_);
+        rowHeaderAttributes_.add(written_);
+    }
+    written_.clear();
+    rowIdsWritten_.assign(kPadding, '\0');
+}
+
+void TextTableRenderer::encode(std::string_view text, std::string& out) const {
+    if (!utf8_) {
+        out.assign(text);
+        return;
+    }
+    out.resize(3 * text.size() + 1);
+    out.resize(static_cast<std::size_t>(cp1250::putUtf8(text.data(), text.size(), out.data()) -
+                                        out.data()));
+}
+
+void TextTableRenderer::takeFrame(const CellGrid& columnTable) {
+    const Settings& settings = s_;
     // The frame's lines, as GenerateTable writes them.
     const TableFrame frame(settings, IndentUnitOf(settings));
     centerOpen_ = frame.centerOpen;
@@ -115,12 +183,14 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
     if (settings.columnGroups) {
         columnGroups_ =
             ColumnGroupLines(settings, frame, columnTable,
-                             static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)));
+                             static_cast<int>(std::min<std::size_t>(shape_.columns, INT_MAX - 1)));
     }
     headOpen_ = frame.headOpen;
     headClose_ = frame.headClose;
     bodyOpen_ = frame.bodyOpen;
     bodyClose_ = frame.bodyClose;
+    footOpen_ = frame.footOpen;
+    footClose_ = frame.footClose;
     for (std::size_t kind = 0; kind < 4; ++kind) {
         rowOpen_[kind] = frame.rowOpen[kind];
     }
@@ -131,16 +201,16 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         // The indent and the line break are ASCII; the cell renderer keeps them.
         for (std::string* text :
              {&centerOpen_, &tableOpen_, &captionLine_, &columnGroups_, &headOpen_, &headClose_,
-              &bodyOpen_, &bodyClose_, &rowClose_, &tableClose_, &centerClose_, &rowOpen_[0],
-              &rowOpen_[1], &rowOpen_[2], &rowOpen_[3]}) {
+              &bodyOpen_, &bodyClose_, &footOpen_, &footClose_, &rowClose_, &tableClose_,
+              &centerClose_, &rowOpen_[0], &rowOpen_[1], &rowOpen_[2], &rowOpen_[3]}) {
             *text = cp1250::toUtf8(*text);
         }
     }
+    sectionLines_ = {headOpen_, headClose_, bodyOpen_, bodyClose_, footOpen_, footClose_};
+}
 
-    if (escape_) {
-        // A streamed cell ends at its line's end, so holds no line feed.
-        renderer_.EscapeContent({});
-    }
+void TextTableRenderer::placeColumnTexts(const CellGrid& columnTable,
+                                         const ColumnCells* columnCells) {
     // Columns up to the last one with an alignment code or a row of the
     // column table have styles of their own; every later one takes the first.
     // Texts shared by many columns stand once in the arena.
@@ -165,8 +235,16 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
             const std::optional<CellRenderer::PlainCell> plain =
                 renderer_.plainCell(static_cast<RowKind>(kind), static_cast<int>(col));
             if (plain) {
-                columns[col] = {true, place(plain->open), place(plain->close), place(plain->filler),
-                                plain->convertCase};
+                // The ">" stands after the same bytes in the markup's encoding.
+                const std::size_t tagEnd =
+                    utf8_ ? cp1250::toUtf8(plain->open.substr(0, plain->tagEnd)).size()
+                          : plain->tagEnd;
+                columns[col] = {true,
+                                place(plain->open),
+                                place(plain->close),
+                                place(plain->filler),
+                                plain->convertCase,
+                                tagEnd};
             }
         }
         columns[0] = columns.back();
@@ -187,8 +265,9 @@ TextTableRenderer::TextTableRenderer(const Settings& settings, std::string_view 
         arena_.append(kPadding, '\0');
         offset += text.size() + kPadding;
     }
-    // A cell that may start right to left is looked at in Windows-1250.
-    utf8Lines_ = utf8_ && !settings.autoDirection;
+    // A cell that may start right to left is looked at in Windows-1250, and
+    // so are the cells with header markup.
+    utf8Lines_ = utf8_ && !s_.autoDirection && !markedCells_;
     for (std::vector<Column>& columns : columns_) {
         for (Column& column : columns) {
             // A letter case is converted in Windows-1250, before the text is encoded.
@@ -219,16 +298,8 @@ void TextTableRenderer::renderHead(ByteBuffer& out) const {
 }
 
 void TextTableRenderer::renderTail(ByteBuffer& out) const {
-    const auto rows = static_cast<long long>(shape_.rows);
-    const long long h = headerRows_;
     // The section still open after the last row, if any.
-    if (s_.headAndBody && rows >= 1) {
-        if (h >= 1 && rows <= h) {
-            out.append(headClose_);
-        } else if (h >= 0 && rows >= h + 1) {
-            out.append(bodyClose_);
-        }
-    }
+    plan_.linesAfterLast(sectionLines_, [&out](std::string_view line) { out.append(line); });
     if (s_.tableTag) {
         out.append(tableClose_);
     }
@@ -244,6 +315,97 @@ void TextTableRenderer::writeGeneralCell(RowKind kind, std::size_t col, std::str
     appendText(scratch_, out);
 }
 
+void TextTableRenderer::findRowIds(long long row, const char* line, const char* end) {
+    rowIds_.clear();
+    const char* p = line;
+    for (int col = 1; col <= headerColumns_; ++col) {
+        const char* cellEnd = FindCellEnd(p, end);
+        if (!StripMergeMarker(std::string_view(p, static_cast<std::size_t>(cellEnd - p)),
+                              s_.mergeCells)
+                 .empty()) {
+            rowIds_ += ' ';
+            ids_->appendAnchorOf(row, col, rowIds_);
+        }
+        if (cellEnd == end || *cellEnd != '\t') {
+            break;  // the cells after the line's last are empty
+        }
+        p = cellEnd + 1;
+    }
+    encode(rowIds_, rowIdsWritten_);
+    rowIdsSize_ = rowIdsWritten_.size();
+    rowIdsWritten_.append(kPadding, '\0');  // read in fixed moves
+}
+
+const char* TextTableRenderer::writeHeaderRow(long long row, RowKind kind, const char* p,
+                                              const char* end, ByteBuffer& out,
+                                              std::size_t pieceBytes, const HandOver& handOver) {
+    std::size_t col = 1;
+    auto one = [&](const char* text, std::size_t size) {
+        writeMarkedCell(row, kind, col++, std::string_view(text, size), {}, out);
+        if (out.size() >= pieceBytes) {
+            handOver(out);
+        }
+    };
+    for (;;) {
+        const char* cellEnd = FindCellEnd(p, end);
+        one(p, static_cast<std::size_t>(cellEnd - p));
+        if (cellEnd < end && *cellEnd == '\t') {
+            p = cellEnd + 1;
+            continue;
+        }
+        p = PastLineBreak(cellEnd, end);
+        break;
+    }
+    while (col <= shape_.columns) {
+        one(end, 0);
+    }
+    return p;
+}
+
+// As RowCells writes the cells of a row without spans.
+void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t col,
+                                        std::string_view text, std::string_view rowIds,
+                                        ByteBuffer& out) {
+    const bool headerRow = plan_.isHeader(row);
+    const bool rowHeader = !headerRow && col <= static_cast<std::size_t>(headerColumns_);
+    CellMarkup markup;
+    further_.clear();
+    scratch_.clear();
+    if (rowHeader) {
+        further_ += renderer_.dataLabel(static_cast<int>(col));  // a row header keeps its label
+    }
+    if (headerRow || rowHeader) {
+        // An empty header cell (such as the corner above the row headers)
+        // heads nothing.
+        const bool empty = StripMergeMarker(text, s_.mergeCells).empty();
+        // The corner: over the row headers' columns, where rows with row
+        // headers follow, beside the column headers.
+        if (empty && headerRow && col <= static_cast<std::size_t>(headerColumns_) &&
+            s_.accessibleHeaders && plan_.firstBodyRow() <= plan_.rows() &&
+            static_cast<std::size_t>(headerColumns_) < shape_.columns) {
+            renderer_.RenderEmptyDataCell(markup, scratch_);
+            appendText(scratch_, out);
+            return;
+        }
+        if (!empty) {
+            if (s_.accessibleHeaders) {
+                markup.scope = headerRow ? "col" : "row";
+            }
+            if (ids_ != nullptr) {
+                further_ += " id=\"";
+                ids_->appendAnchorOf(row, static_cast<int>(col), further_);
+                further_ += '"';
+            }
+        }
+    } else if (ids_ != nullptr) {
+        ids_->appendHeaders(static_cast<int>(col), rowIds, further_);
+    }
+    markup.further = further_;
+    renderer_.RenderText(text, static_cast<int>(col), rowHeader ? RowKind::Header : kind, markup,
+                         scratch_);
+    appendText(scratch_, out);
+}
+
 void TextTableRenderer::appendText(std::string_view text, ByteBuffer& out) const {
     if (!utf8_) {
         out.append(text);
@@ -253,170 +415,332 @@ void TextTableRenderer::appendText(std::string_view text, ByteBuffer& out) const
     out.setEnd(cp1250::putUtf8(text.data(), text.size(), at));
 }
 
-void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRow, ByteBuffer& out,
-                                   std::size_t pieceBytes, const HandOver& handOver) {
-    const Settings& s = s_;
-    const long long h = headerRows_;
-    const auto rows = static_cast<long long>(shape_.rows);
-    const auto first = static_cast<long long>(firstRow);
-    // Held in locals: the markup is written through a char pointer, and a
-    // store through one could change any member as far as the compiler knows.
-    const bool fill = s.fillEmptyCells;
-    const bool escape = escape_;
-    const bool direction = s.autoDirection;
-    const bool utf8 = utf8_ && !utf8Lines_;  // cell texts to encode here
-    const std::size_t columnCount = shape_.columns;
-    const std::uint32_t* const forms = cp1250::packedUtf8Forms().data();
-    // The most bytes a byte of a cell's text becomes.
-    const std::size_t expansion = (escape ? 5 : 1) * (utf8 ? 3 : 1);
-    // The row styles as they stand after the rows before this run.
-    RowStyleCounter styles =
-        RowStyleCounter::After(groupSize_, std::max(0LL, first - 1 - std::max(h, 0LL)));
-    const char* p = lines.data();
-    const char* const end = p + lines.size();
+// Writes the rows of one run of lines into a buffer through a pointer of its
+// own, which the buffer learns of before anything else touches it. Held in
+// a local object whose parts the compiler keeps in registers: the markup is
+// written through a char pointer, and a store through one could change any
+// member of the renderer as far as the compiler knows.
+class TextTableRenderer::RowWriter {
+public:
+    RowWriter(TextTableRenderer& r, const char* end, ByteBuffer& out, std::size_t pieceBytes,
+              const HandOver& handOver)
+        : r_(r),
+          fill_(r.s_.fillEmptyCells),
+          escape_(r.escape_),
+          direction_(r.s_.autoDirection),
+          utf8_(r.utf8_ && !r.utf8Lines_),  // cell texts to encode here
+          // The most bytes a byte of a cell's text becomes.
+          expansion_(std::size_t{escape_ ? 5U : 1U} * (utf8_ ? 3U : 1U)),
+          forms_(cp1250::packedUtf8Forms().data()),
+          end_(end),
+          out_(out),
+          pieceBytes_(pieceBytes),
+          handOver_(handOver) {
+        takeBuffer();
+    }
 
-    // The buffer is written through `at` up to `limit`; it learns where the
-    // bytes end before anything else touches it.
-    char* at = out.room(0);
-    char* limit = out.data() + out.capacity();
-    char* base = out.data();
-    auto need = [&](std::size_t count) __attribute__((always_inline)) {
-        if (static_cast<std::size_t>(limit - at) < count) {
-            out.setEnd(at);
-            at = out.room(count);
-            limit = out.data() + out.capacity();
-            base = out.data();
+    // Writes data row `row` (of `kind`) from the line at `p`; returns where
+    // the next line starts.
+    [[gnu::always_inline]] const char* row(long long row, RowKind kind, const char* p) {
+        const Settings& s = r_.s_;
+        put(r_.rowOpen_[static_cast<std::size_t>(kind)]);
+        if (s.rowOnOneLine) {
+            put(r_.cellIndent_);
         }
-    };
-    auto put = [&](std::string_view bytes) __attribute__((always_inline)) {
+        p = cellsOf(row, kind, p);
+        if (s.rowOnOneLine) {
+            put(r_.lineBreak_);
+        }
+        put(r_.rowClose_);
+        maybeHandOver();
+        return p;
+    }
+
+    [[gnu::always_inline]] void put(std::string_view bytes) {
         need(bytes.size());
-        std::memcpy(at, bytes.data(), bytes.size());
-        at += bytes.size();
-    };
-    auto maybeHandOver = [&]() __attribute__((always_inline)) {
-        if (static_cast<std::size_t>(at - base) >= pieceBytes) {
-            out.setEnd(at);
-            handOver(out);
-            at = out.room(0);
-            limit = out.data() + out.capacity();
-            base = out.data();
+        std::memcpy(at_, bytes.data(), bytes.size());
+        at_ += bytes.size();
+    }
+
+    void finish() { out_.setEnd(at_); }
+
+private:
+    // Calls visit(column, text, size) for the line's fields, then for empty
+    // cells up to the table's columns; returns where the next line starts.
+    template <typename Visit>
+    [[gnu::always_inline]] const char* forEachCell(const char* p, Visit&& visit) {
+        const std::size_t columnCount = r_.shape_.columns;
+        std::size_t col = 1;
+        for (;;) {
+            const char* cellEnd = FindCellEnd(p, end_);
+            visit(col, p, static_cast<std::size_t>(cellEnd - p));
+            ++col;
+            if (cellEnd < end_ && *cellEnd == '\t') {
+                p = cellEnd + 1;
+                continue;
+            }
+            p = PastLineBreak(cellEnd, end_);
+            break;
         }
-    };
-    auto putText = [&](const char* text, std::size_t size, const char* textEnd)
-        __attribute__((always_inline)) {
-        if (utf8) {
+        for (; col <= columnCount; ++col) {
+            visit(col, end_, 0);
+        }
+        return p;
+    }
+
+    // The cells of a row: plain ones unless the row's cells carry header
+    // markup (header rows with scope or ids, row headers, headers).
+    [[gnu::always_inline]] const char* cellsOf(long long row, RowKind kind, const char* p) {
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        if (r_.markedCells_) [[unlikely]] {
+            if (r_.plan_.isHeader(row)) {
+                if (r_.s_.accessibleHeaders || r_.ids_ != nullptr) {
+                    return headerRowCells(row, kind, p);
+                }
+            } else if (r_.headerColumns_ > 0 || r_.ids_ != nullptr) {
+                return bodyRowCells(row, kind, p);
+            }
+        }
+        return forEachCell(
+            p, [&](std::size_t col, const char* text, std::size_t size)
+                   __attribute__((always_inline)) {
+                       cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
+                   });
+    }
+
+    // A header row's cells with scope or ids, written by the renderer.
+    [[gnu::always_inline]] const char* headerRowCells(long long row, RowKind kind, const char* p) {
+        out_.setEnd(at_);
+        p = r_.writeHeaderRow(row, kind, p, end_, out_, pieceBytes_, handOver_);
+        takeBuffer();
+        return p;
+    }
+
+    // A body or footer row's cells: its row headers (with their column's data
+    // label, scope and ids) and, with ids, every other cell's headers, put
+    // into the ready-made texts where they serve.
+    [[gnu::always_inline]] const char* bodyRowCells(long long row, RowKind kind, const char* p) {
+        const HeaderIds* ids = r_.ids_;
+        if (ids != nullptr && r_.headerColumns_ > 0) {
+            r_.findRowIds(row, p, end_);
+        } else {
+            r_.rowIds_.clear();
+            r_.rowIdsSize_ = 0;
+        }
+        const auto headerColumns = static_cast<std::size_t>(r_.headerColumns_);
+        const bool merging = r_.s_.mergeCells;
+        std::string& attributes = r_.attributes_;
+        // The columns' texts in locals, as plainCells has them.
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        const std::vector<Column>& headers = r_.columns_[static_cast<std::size_t>(RowKind::Header)];
+        const Column* const headerOwn = headers.data();
+        const std::size_t headerOwned = headers.size();
+        return forEachCell(
+            p, [&](std::size_t col, const char* text,
+                   std::size_t size) __attribute__((always_inline)) {
+                if (col <= headerColumns) {
+                    const bool empty = size == 0 || (merging && size == 1 && *text == kMergeMarker);
+                    const std::string_view fixed =
+                        r_.rowHeaderAttributes_[2 * col + (empty ? 1 : 0)];
+                    std::string_view id = kNothing;
+                    if (ids != nullptr && !empty) {
+                        attributes.assign(" id=\"");
+                        ids->appendAnchorOf(row, static_cast<int>(col), attributes);
+                        attributes += '"';
+                        r_.encode(attributes, r_.written_);
+                        const std::size_t written = r_.written_.size();
+                        r_.written_.append(kPadding, '\0');  // read in fixed moves
+                        id = {r_.written_.data(), written};
+                    }
+                    attributedCell(row, kind,
+                                   col < headerOwned ? headerOwn[col] : headerOwn[headerOwned - 1],
+                                   col, text, size, fixed, id, kNothing);
+                } else if (ids != nullptr) {
+                    // The ids over the column, those of the row's row headers.
+                    const std::string_view over = r_.headersOpen_[col];
+                    const std::string_view rowIds(r_.rowIdsWritten_.data(), r_.rowIdsSize_);
+                    const Column& c = col < owned ? own[col] : own[owned - 1];
+                    if (!over.empty()) {
+                        attributedCell(row, kind, c, col, text, size, over, rowIds, kQuote);
+                    } else if (!rowIds.empty()) {
+                        attributedCell(row, kind, c, col, text, size, kHeadersOpen,
+                                       rowIds.substr(1), kQuote);
+                    } else {
+                        cell(kind, c, col, text, size);
+                    }
+                } else {
+                    cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
+                }
+            });
+    }
+
+    // A cell of a row of `kind` with attributes besides its style's (that of
+    // `c`), the bytes of `a`, `b` and `c3` in the markup's encoding: its
+    // ready-made texts with the attributes before the ">", or the general way.
+    [[gnu::always_inline]] void attributedCell(long long row, RowKind kind, const Column& c,
+                                               std::size_t col, const char* text, std::size_t size,
+                                               std::string_view a, std::string_view b,
+                                               std::string_view c3) {
+        if (!c.plain || c.convertCase != nullptr ||
+            (direction_ && MayStartRightToLeft(std::string_view(text, size)))) {
+            out_.setEnd(at_);
+            r_.writeMarkedCell(row, kind, col, std::string_view(text, size), r_.rowIds_, out_);
+            takeBuffer();
+            maybeHandOver();
+            return;
+        }
+        need(c.open.size + c.filler.size + a.size() + b.size() + c3.size() + size * expansion_ +
+             c.close.size + 3 * kPadding);
+        at_ = copyPadded(at_, c.open.data, c.tagEnd);
+        // Each piece is followed by kPadding readable bytes.
+        at_ = copyPadded(at_, a.data(), a.size());
+        at_ = copyPadded(at_, b.data(), b.size());
+        at_ = copyPadded(at_, c3.data(), c3.size());
+        if (size == 0 && fill_) {
+            at_ = copyPadded(at_, c.filler.data + c.tagEnd, c.filler.size - c.tagEnd);
+        } else {
+            at_ = copyPadded(at_, c.open.data + c.tagEnd, c.open.size - c.tagEnd);
+            cellText(text, size);
+            at_ = copyPadded(at_, c.close.data, c.close.size);
+        }
+        maybeHandOver();
+    }
+
+    // Whatever wrote into the buffer the other way is followed from its end.
+    [[gnu::always_inline]] void takeBuffer() {
+        at_ = out_.room(0);
+        limit_ = out_.data() + out_.capacity();
+        base_ = out_.data();
+    }
+
+    [[gnu::always_inline]] void need(std::size_t count) {
+        if (static_cast<std::size_t>(limit_ - at_) < count) {
+            out_.setEnd(at_);
+            at_ = out_.room(count);
+            limit_ = out_.data() + out_.capacity();
+            base_ = out_.data();
+        }
+    }
+
+    [[gnu::always_inline]] void maybeHandOver() {
+        if (static_cast<std::size_t>(at_ - base_) >= pieceBytes_) {
+            out_.setEnd(at_);
+            handOver_(out_);
+            takeBuffer();
+        }
+    }
+
+    [[gnu::always_inline]] void putText(const char* text, std::size_t size, const char* textEnd) {
+        if (utf8_) {
             // Eight bytes at a time, each stored whole and counted only when
             // it belongs to the text: no branch on the cell's length, which
             // varies from cell to cell.
             while (size >= 1 && textEnd - text >= 8) {
                 const std::size_t take = std::min<std::size_t>(size, 8);
                 for (std::size_t k = 0; k < 8; ++k) {
-                    const std::uint32_t form = forms[static_cast<unsigned char>(text[k])];
-                    std::memcpy(at, &form, 4);
-                    at += cp1250::packedLength(form) & (std::size_t{0} - (k < take ? 1 : 0));
+                    const std::uint32_t form = forms_[static_cast<unsigned char>(text[k])];
+                    std::memcpy(at_, &form, 4);
+                    at_ += cp1250::packedLength(form) & (std::size_t{0} - (k < take ? 1 : 0));
                 }
                 text += take;
                 size -= take;
             }
             for (std::size_t i = 0; i < size; ++i) {
-                const std::uint32_t form = forms[static_cast<unsigned char>(text[i])];
-                std::memcpy(at, &form, 4);
-                at += cp1250::packedLength(form);
+                const std::uint32_t form = forms_[static_cast<unsigned char>(text[i])];
+                std::memcpy(at_, &form, 4);
+                at_ += cp1250::packedLength(form);
             }
         } else {
-            at = copyText(at, text, size, textEnd);
+            at_ = copyText(at_, text, size, textEnd);
         }
-    };
+    }
+
     // One cell: its ready-made texts around the text, or the general way.
-    auto cell = [&](RowKind kind, const Column& c, std::size_t col, const char* text,
-                    std::size_t size) __attribute__((always_inline)) {
-        if (!c.plain || (direction && MayStartRightToLeft(std::string_view(text, size))))
+    [[gnu::always_inline]] void cell(RowKind kind, const Column& c, std::size_t col,
+                                     const char* text, std::size_t size) {
+        if (!c.plain || (direction_ && MayStartRightToLeft(std::string_view(text, size))))
             [[unlikely]] {
-            out.setEnd(at);
-            writeGeneralCell(kind, col, std::string_view(text, size), out);
-            at = out.room(0);
-            limit = out.data() + out.capacity();
-            base = out.data();
-        } else if (size == 0 && fill) {
+            out_.setEnd(at_);
+            r_.writeGeneralCell(kind, col, std::string_view(text, size), out_);
+            takeBuffer();
+        } else if (size == 0 && fill_) {
             need(c.filler.size + kPadding);
-            at = copyPadded(at, c.filler.data, c.filler.size);
+            at_ = copyPadded(at_, c.filler.data, c.filler.size);
         } else {
-            need(c.open.size + size * expansion + c.close.size + kPadding);
-            at = copyPadded(at, c.open.data, c.open.size);
+            need(c.open.size + size * expansion_ + c.close.size + kPadding);
+            at_ = copyPadded(at_, c.open.data, c.open.size);
             if (c.convertCase != nullptr) [[unlikely]] {
-                // Escaped first: the case converts the entities' names too.
-                converted_.clear();
-                if (escape && holdsMarkup(text, size, end)) {
-                    AppendEscapedMarkup(std::string_view(text, size), {}, converted_);
-                } else {
-                    converted_.append(text, size);
-                }
-                c.convertCase(converted_.data(), converted_.size());
-                need(c.open.size + converted_.size() * expansion + c.close.size + kPadding);
-                putText(converted_.data(), converted_.size(),
-                        converted_.data() + converted_.size());
-            } else if (escape && holdsMarkup(text, size, end)) [[unlikely]] {
-                escaped_.clear();
-                AppendEscapedMarkup(std::string_view(text, size), {}, escaped_);
-                putText(escaped_.data(), escaped_.size(), escaped_.data() + escaped_.size());
+                convertedCase(c, text, size);
             } else {
-                putText(text, size, end);
+                cellText(text, size);
             }
-            at = copyPadded(at, c.close.data, c.close.size);
+            at_ = copyPadded(at_, c.close.data, c.close.size);
         }
-        maybeHandOver();
-    };
-    for (long long j = first; p < end; ++j) {
-        if (s.headAndBody) {
-            if (j == 1 && h >= 1) {
-                put(headOpen_);
-            }
-            if (j == h + 1 && h >= 1) {
-                put(headClose_);
-            }
-            if (j == h + 1) {
-                put(bodyOpen_);
-            }
-        }
-        // The kind is fixed before the row's tag and holds for its cells.
-        RowKind kind = RowKind::Header;
-        if (j > h) {
-            const int style = styles.next();
-            kind = (j == rows && s.lastRowStyle) ? RowKind::LastRow
-                   : style == 1                  ? RowKind::Style1
-                                                 : RowKind::Style2;
-        }
-        put(rowOpen_[static_cast<std::size_t>(kind)]);
-        if (s.rowOnOneLine) {
-            put(cellIndent_);
-        }
-        // The line's fields, then empty cells up to the table's columns.
-        const std::vector<Column>& columns = columns_[static_cast<std::size_t>(kind)];
-        const Column* const own = columns.data();
-        const std::size_t owned = columns.size();
-        std::size_t col = 1;
-        for (;;) {
-            const char* cellEnd = FindCellEnd(p, end);
-            cell(kind, col < owned ? own[col] : own[owned - 1], col, p,
-                 static_cast<std::size_t>(cellEnd - p));
-            ++col;
-            if (cellEnd < end && *cellEnd == '\t') {
-                p = cellEnd + 1;
-                continue;
-            }
-            p = PastLineBreak(cellEnd, end);
-            break;
-        }
-        for (; col <= columnCount; ++col) {
-            cell(kind, col < owned ? own[col] : own[owned - 1], col, end, 0);
-        }
-        if (s.rowOnOneLine) {
-            put(lineBreak_);
-        }
-        put(rowClose_);
         maybeHandOver();
     }
-    out.setEnd(at);
+
+    // A cell's text, escaped when it holds markup characters and escaping
+    // is on; the buffer has room for it.
+    [[gnu::always_inline]] void cellText(const char* text, std::size_t size) {
+        if (escape_ && holdsMarkup(text, size, end_)) [[unlikely]] {
+            std::string& escaped = r_.escaped_;
+            escaped.clear();
+            AppendEscapedMarkup(std::string_view(text, size), {}, escaped);
+            putText(escaped.data(), escaped.size(), escaped.data() + escaped.size());
+        } else {
+            putText(text, size, end_);
+        }
+    }
+
+    // A cell's text in its letter case, escaped first: the case converts the
+    // entities' names too.
+    [[gnu::always_inline]] void convertedCase(const Column& c, const char* text, std::size_t size) {
+        std::string& converted = r_.converted_;
+        converted.clear();
+        if (escape_ && holdsMarkup(text, size, end_)) {
+            AppendEscapedMarkup(std::string_view(text, size), {}, converted);
+        } else {
+            converted.append(text, size);
+        }
+        c.convertCase(converted.data(), converted.size());
+        need(c.open.size + converted.size() * expansion_ + c.close.size + kPadding);
+        putText(converted.data(), converted.size(), converted.data() + converted.size());
+    }
+
+    TextTableRenderer& r_;
+    const bool fill_;
+    const bool escape_;
+    const bool direction_;
+    const bool utf8_;
+    const std::size_t expansion_;
+    const std::uint32_t* const forms_;
+    const char* const end_;
+    ByteBuffer& out_;
+    const std::size_t pieceBytes_;
+    const HandOver& handOver_;
+    char* at_ = nullptr;
+    char* limit_ = nullptr;
+    char* base_ = nullptr;
+};
+
+void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRow, ByteBuffer& out,
+                                   std::size_t pieceBytes, const HandOver& handOver) {
+    const auto first = static_cast<long long>(firstRow);
+    // The row styles as they stand after the rows before this run.
+    RowStyleCounter styles = plan_.stylesBefore(first);
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    RowWriter writer(*this, end, out, pieceBytes, handOver);
+    for (long long j = first; p < end; ++j) {
+        plan_.linesBefore(j, sectionLines_, [&writer](std::string_view line) { writer.put(line); });
+        const RowKind kind = plan_.kindOf(j, styles);
+        p = writer.row(j, kind, p);
+    }
+    writer.finish();
 }
 
 }  // namespace kalupa

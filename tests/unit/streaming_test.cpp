@@ -271,59 +271,112 @@ TEST(StreamingConversion, Utf16DecodedInPiecesIsTheWholeDecoded) {
     }
 }
 
+// Converts a random table with `document`'s settings straight from its text,
+// cut into blocks of random sizes on random threads, and compares the bytes
+// with the grid's. Returns whether it was compared (not turned to the grid).
+bool CompareWithTheGrid(Random& random, Document& document) {
+    const std::string bytes = RandomTable(random);
+
+    StreamOptions options;
+    options.threads = 1 + random.below(4);
+    options.blockBytes = 1 + static_cast<std::size_t>(random.below(random.chance(50) ? 8 : 300));
+    options.longestLine = random.chance(20) ? 40 : 1000;
+    options.pieceBytes = 1 + static_cast<std::size_t>(random.below(2000));
+    const std::optional<TextEncoding> froms[] = {TextEncoding::Windows1250, TextEncoding::Utf8,
+                                                 std::nullopt};
+    options.from = random.pick(froms);
+    options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+    for (int c = random.below(5); c > 0; --c) {
+        options.alignment += "LSP\xC8"[random.below(4)];
+    }
+
+    StringOutput streamed(random.chance(50));
+    const bool converted = ConvertStreaming(document, StringSource(bytes), options, streamed);
+    // The grid is needed only for a line too long to be a block's, for a
+    // quoted cell read as a spreadsheet cell, or for UTF-16 recognised.
+    std::size_t longest = 0;
+    std::size_t line = 0;
+    for (const char c : bytes) {
+        line = c == '\r' || c == '\n' ? 0 : line + 1;
+        longest = std::max(longest, line);
+    }
+    const bool needsGrid = longest > options.longestLine ||
+                           (document.settings().spreadsheetCells && HasQuotedCell(bytes)) ||
+                           (!options.from && Utf16ByteOrderMark(bytes));
+    EXPECT_EQ(converted, !needsGrid) << "longest line " << longest;
+    if (!converted) {
+        EXPECT_EQ(streamed.text, "") << "nothing written before turning to the grid";
+        return false;
+    }
+    const std::string expected = GridMarkup(document, bytes, options);
+    EXPECT_EQ(streamed.text, expected)
+        << "blocks of " << options.blockBytes << " bytes, " << options.threads
+        << " threads, pieces of " << options.pieceBytes << "; table:\n"
+        << bytes;
+    return true;
+}
+
 TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
     Random random(20261224);
     int compared = 0;
     int toGrid = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Document document;
         RandomSettings(random, document);
         KeepWhatStreams(random, document);
         ASSERT_TRUE(StreamingAllowed(document));
-        const std::string bytes = RandomTable(random);
-
-        StreamOptions options;
-        options.threads = 1 + random.below(4);
-        options.blockBytes =
-            1 + static_cast<std::size_t>(random.below(random.chance(50) ? 8 : 300));
-        options.longestLine = random.chance(20) ? 40 : 1000;
-        options.pieceBytes = 1 + static_cast<std::size_t>(random.below(2000));
-        const std::optional<TextEncoding> froms[] = {TextEncoding::Windows1250, TextEncoding::Utf8,
-                                                     std::nullopt};
-        options.from = random.pick(froms);
-        options.to = random.chance(50) ? TextEncoding::Utf8 : TextEncoding::Windows1250;
-        for (int c = random.below(5); c > 0; --c) {
-            options.alignment += "LSP\xC8"[random.below(4)];
-        }
-
-        StringOutput streamed(random.chance(50));
-        const bool converted = ConvertStreaming(document, StringSource(bytes), options, streamed);
-        // The grid is needed only for a line too long to be a block's, for a
-        // quoted cell read as a spreadsheet cell, or for UTF-16 recognised.
-        std::size_t longest = 0;
-        std::size_t line = 0;
-        for (const char c : bytes) {
-            line = c == '\r' || c == '\n' ? 0 : line + 1;
-            longest = std::max(longest, line);
-        }
-        const bool needsGrid = longest > options.longestLine ||
-                               (document.settings().spreadsheetCells && HasQuotedCell(bytes)) ||
-                               (!options.from && Utf16ByteOrderMark(bytes));
-        ASSERT_EQ(converted, !needsGrid) << "longest line " << longest;
-        if (!converted) {
-            EXPECT_EQ(streamed.text, "") << "nothing written before turning to the grid";
-            ++toGrid;
-            continue;
-        }
-        const std::string expected = GridMarkup(document, bytes, options);
-        ASSERT_EQ(streamed.text, expected)
-            << "blocks of " << options.blockBytes << " bytes, " << options.threads
-            << " threads, pieces of " << options.pieceBytes << "; table:\n"
-            << bytes;
-        ++compared;
+        (CompareWithTheGrid(random, document) ? compared : toGrid) += 1;
     }
     std::printf("%d runs compared, %d turned to the grid\n", compared, toGrid);
+}
+
+// The options of the rows' structure, each alone and all together, on random
+// tables with whatever else streams: footer rows, a tbody for each group,
+// row headers, ids and headers, scope. Their counts include those beyond the
+// rows and the columns.
+TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
+    struct Option {
+        const char* name;
+        void (*apply)(Random&, Document&);
+    };
+    const char* const counts[] = {"", "0", "1", "2", "3", "7", "40"};
+    static const char* const* const kCounts = counts;
+    const Option options[] = {
+        {"footer rows",
+         [](Random& r, Document& d) { d.settings().footerRows = kCounts[1 + r.below(6)]; }},
+        {"group bodies",
+         [](Random& r, Document& d) {
+             d.settings().groupBodies = true;
+             d.settings().headAndBody = r.chance(80);
+         }},
+        {"header columns",
+         [](Random& r, Document& d) { d.settings().headerColumns = kCounts[1 + r.below(6)]; }},
+        {"header ids",
+         [](Random& r, Document& d) {
+             d.settings().headerIds = true;
+             d.settings().headerIdPrefix = r.chance(50) ? "t1-" : "p q\"<&>-";
+         }},
+        {"accessible headers", [](Random&, Document& d) { d.settings().accessibleHeaders = true; }},
+    };
+    Random random(20270103);
+    for (std::size_t chosen = 0; chosen <= std::size(options); ++chosen) {
+        const bool all = chosen == std::size(options);
+        SCOPED_TRACE(all ? "all together" : options[chosen].name);
+        for (int round = 0; round < 600 && !HasFailure(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            Document document;
+            RandomSettings(random, document);
+            KeepWhatStreams(random, document);
+            for (std::size_t k = 0; k < std::size(options); ++k) {
+                if (all || k == chosen) {
+                    options[k].apply(random, document);
+                }
+            }
+            ASSERT_TRUE(StreamingAllowed(document));
+            CompareWithTheGrid(random, document);
+        }
+    }
 }
 
 // Large tables go through many full blocks on many threads.
@@ -342,6 +395,17 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
             document.settings().escapeMarkup = escape;
             document.settings().lastRowStyle = true;
             document.setText(Setting(SettingKey::groupSize), "3");
+            if (escape == (to == TextEncoding::Utf8)) {
+                // The row structure over blocks of many groups: a footer, a
+                // tbody for each group, row headers, ids and scope.
+                document.setText(Setting(SettingKey::headerRows), "2");
+                document.settings().footerRows = "4";
+                document.settings().groupBodies = true;
+                document.settings().headerColumns = "2";
+                document.settings().headerIds = true;
+                document.settings().headerIdPrefix = W("č-");
+                document.settings().accessibleHeaders = true;
+            }
             ASSERT_TRUE(StreamingAllowed(document));
             StreamOptions options;
             options.threads = 4;
@@ -472,7 +536,19 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
              d.setRememberedAlignment("PL");
          },
          false},
-        {"ids", [](Document& d) { d.settings().headerIds = true; }, false},
+        {"footer rows, group bodies, row headers, ids and scope",
+         [](Document& d) {
+             d.settings().footerRows = "2";
+             d.settings().groupBodies = true;
+             d.settings().headerColumns = "1";
+             d.settings().headerIds = true;
+             d.settings().accessibleHeaders = true;
+         },
+         true},
+        {"a footer count that is no number", [](Document& d) { d.settings().footerRows = "x"; },
+         false},
+        {"a header column count that is no number",
+         [](Document& d) { d.settings().headerColumns = "2x"; }, false},
     };
     for (const Case& c : cases) {
         Document document;
