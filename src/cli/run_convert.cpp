@@ -333,8 +333,9 @@ private:
     //
     // `text` is the program's text, except for a CSV file in UTF-8 or UTF-16
     // (`csvUnicode`): then it is that file's UTF-8, whose cells are cut before
-    // they are decoded.
-    bool takeTable(const ConvertOptions& options, const std::string& text, Document& document,
+    // they are decoded. The text is let go once its table is read, so that
+    // the page and the cells taken from it are not held at once.
+    bool takeTable(const ConvertOptions& options, std::string& text, Document& document,
                    bool csvUnicode = false) {
         const std::string name =
             options.inputFile ? *options.inputFile : say("standard input", "standardní vstup");
@@ -358,6 +359,7 @@ private:
                 return false;
             }
         }
+        std::string().swap(text);
         TakeTable(document, std::move(*table));
         applyGivenSettings(options, document);
         return true;
