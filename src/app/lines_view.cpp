@@ -12,8 +12,9 @@
 #include <array>
 #include <limits>
 
+#include "app/worker_threads.h"
+#include "platform/line_starts.h"
 #include "platform/text_encoding.h"
-#include "platform/text_lines.h"
 #include "qt_text/qt_text.h"
 
 namespace kalupa {
@@ -69,16 +70,11 @@ LinesView::LinesView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void LinesView::setBytes(std::string bytes) {
     bytes_ = std::move(bytes);
-    std::vector<std::size_t>().swap(lineStarts_);
-    longestLine_ = 0;
-    // About one line in thirty bytes: one reservation instead of a doubling
-    // series of copies for a large text.
-    lineStarts_.reserve(bytes_.size() / 24 + 1);
-    ForEachLine(bytes_, [this](std::size_t begin, std::size_t end) {
-        lineStarts_.push_back(begin);
-        longestLine_ = std::max(longestLine_, end - begin);
-    });
-    lineStarts_.shrink_to_fit();
+    // A text of hundreds of megabytes (a million rows' markup) has its lines
+    // found on several threads, straight into a vector of their number.
+    LineStarts lines = FindLineStarts(bytes_, WindowWorkerThreads());
+    lineStarts_ = std::move(lines.starts);
+    longestLine_ = lines.longest;
     anchor_ = 0;
     cursor_ = 0;
     checkpoints_.clear();

@@ -28,6 +28,7 @@
 #include "app/table_options_dialog.h"
 #include "app/terminal_message.h"
 #include "app/window_bounds.h"
+#include "app/worker_threads.h"
 #include "clipboard/system_clipboard.h"
 #include "document/presets.h"
 #include "files/help.h"
@@ -67,6 +68,16 @@ QString shownPath(const std::string& path) {
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
+
+// Takes the generator's pieces into one text.
+class AppendingSink : public OutputSink {
+public:
+    explicit AppendingSink(std::string& text) : text_(text) {}
+    void write(std::string_view bytes) override { text_.append(bytes); }
+
+private:
+    std::string& text_;
+};
 
 // From this size on the input is shown by a view of its bytes: a text document
 // lays out every line first, seconds for a million of them.
@@ -237,8 +248,21 @@ bool MainWindow::runGenerator() {
     }
     std::string output;
     GeneratorResult result;
-    // A table too large for its markup stops here, before any work.
-    if (!guarded([&] { result = GenerateTable(MakeGeneratorInput(document_), output); })) {
+    // A table too large for its markup stops here, before any work. A large
+    // one is rendered in blocks of rows on several threads, joined in order
+    // into memory reserved for its largest markup: pages never written cost
+    // nothing, and the markup is never moved while it grows.
+    if (!guarded([&] {
+            const GeneratorInput input = MakeGeneratorInput(document_);
+            std::string markup;
+            markup.reserve(static_cast<std::size_t>(OutputSizeBound(input)));
+            AppendingSink sink(markup);
+            result = GenerateTable(input, output, &sink, WindowWorkerThreads());
+            if (result.outputReplaced) {
+                markup += output;
+                output = std::move(markup);
+            }
+        })) {
         return false;
     }
     bool ok = true;

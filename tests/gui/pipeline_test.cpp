@@ -6,8 +6,12 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include "app/lines_view.h"
 #include "gui_support.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
 #include "platform/cp1250.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -91,6 +95,49 @@ private slots:
         QVERIFY(f->window->outputBytes().find("colspan=\"2\"") != std::string::npos);
         QCOMPARE(f->messages, QStringList{u8("Markdown neumí sloučené buňky: tabulka se zapíše "
                                              "jako HTML.")});
+    }
+
+    // A table of many blocks of rows is rendered on several threads, and
+    // cut into cells on them: the markup is the one a single run writes,
+    // the row styles of groups counted on across the blocks, and the view
+    // finds every line of it. So after one cell is edited.
+    void aLargeTableGivesTheMarkupOfOneRun() {
+        std::string text;
+        for (int r = 0; r < 40000; ++r) {
+            text += "r" + std::to_string(r) + "\t" + (r % 7 == 0 ? "" : "a&b<c>") + "\t\xE8" +
+                    (r % 11 == 0 ? "\t" : "") + "\r\n";
+        }
+        f->window->setInputBytes(text);
+        f->window->document().setText(kalupa::Setting(kalupa::SettingKey::groupSize), "3");
+        f->window->document().setFlag(kalupa::Setting(kalupa::SettingKey::escapeMarkup), true);
+        f->window->convertToCells();
+        QCOMPARE(f->window->document().cells().grid.rowCount(), 40001);
+        QCOMPARE(std::string(f->window->document().cells().grid.cell(4, 11)), std::string());
+        QCOMPARE(std::string(f->window->document().cells().grid.cell(1, 39999)),
+                 std::string("r39998"));
+        for (const bool edited : {false, true}) {
+            if (edited) {
+                auto* grid = f->child<QAbstractItemView>("sgBunky");
+                grid->model()->setData(grid->model()->index(20000, 1), QStringLiteral("x<y"));
+            }
+            f->window->convertToTable();
+            std::string single;
+            const kalupa::GeneratorResult result =
+                kalupa::GenerateTable(kalupa::MakeGeneratorInput(f->window->document()), single);
+            QVERIFY(!result.error);
+            QVERIFY(f->window->outputBytes() == single);
+            QCOMPARE(single.find("x&lt;y") != std::string::npos, edited);
+            auto* view = f->child<kalupa::LinesView>("memoVystup");
+            qsizetype lines = 0;
+            kalupa::ForEachLine(single, [&](std::size_t begin, std::size_t end) {
+                if (lines % 99991 == 0) {
+                    QCOMPARE(view->line(lines),
+                             std::string_view(single).substr(begin, end - begin));
+                }
+                ++lines;
+            });
+            QCOMPARE(view->lineCount(), lines);
+        }
     }
 
     void writeBacks() {

@@ -19,11 +19,13 @@
 #include "platform/error.h"
 #include "platform/file_handle.h"
 #include "platform/letter_case.h"
+#include "platform/line_starts.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
 #include "platform/retry.h"
 #include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
+#include "platform/text_lines.h"
 #include "platform/utf8_wide.h"
 #include "test_support.h"
 
@@ -780,6 +782,44 @@ TEST(BytePieces, JoinsInOrderUpToTheLimit) {
     EXPECT_FALSE(small.append("def"));
     EXPECT_TRUE(small.append("de"));
     EXPECT_EQ(small.join(), "abcde");
+}
+
+// The lines found on threads are the lines ForEachLine finds in one pass:
+// texts large enough for several parts, whose breaks of every kind (a CR LF
+// right where a part may end among them) and empty or long lines fall
+// anywhere, with and without a break at the end.
+TEST(LineStarts, ThreadsFindTheLinesOfOnePass) {
+    const std::string_view breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r", "\r\r\n"};
+    std::uint64_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    std::string text;
+    while (text.size() < (std::size_t{19} << 20)) {
+        const std::uint64_t v = next();
+        text.append(v % 97 == 0 ? 70000 : v % 40, 'x');
+        text += breaks[v % std::size(breaks)];
+    }
+    for (const std::string_view end : {"", "tail", "tail\r", "\r\n"}) {
+        const std::string whole = text + std::string(end);
+        std::vector<std::size_t> expected;
+        std::size_t longest = 0;
+        ForEachLine(whole, [&](std::size_t begin, std::size_t stop) {
+            expected.push_back(begin);
+            longest = std::max(longest, stop - begin);
+        });
+        for (const int threads : {1, 3, 8}) {
+            const LineStarts found = FindLineStarts(whole, threads);
+            EXPECT_TRUE(found.starts == expected) << threads << " threads, end \"" << end << '"';
+            EXPECT_EQ(found.longest, longest);
+        }
+    }
+    for (const std::string_view small : {"", "\n", "a", "a\r\nb\rc\n"}) {
+        std::vector<std::size_t> expected;
+        ForEachLine(small, [&](std::size_t begin, std::size_t) { expected.push_back(begin); });
+        EXPECT_EQ(FindLineStarts(small, 4).starts, expected);
+    }
 }
 
 }  // namespace

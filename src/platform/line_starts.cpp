@@ -1,0 +1,49 @@
+#include "platform/line_starts.h"
+
+#include <algorithm>
+
+#include "platform/parallel_for.h"
+#include "platform/text_lines.h"
+
+namespace kalupa {
+namespace {
+
+// Below this a part is not worth a thread of its own.
+constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+LineStarts FindLineStarts(std::string_view text, int threads) {
+    // Each part but the first starts right after a line feed, so the lines
+    // of the parts are the lines of the whole.
+    const std::vector<std::string_view> parts = LineAlignedParts(text, kPartBytes, threads);
+    const std::size_t count = parts.size();
+    std::vector<std::size_t> lines(count + 1, 0);
+    std::vector<std::size_t> longest(count, 0);
+    RunInParts(static_cast<int>(count), [&](int p) {
+        const auto k = static_cast<std::size_t>(p);
+        std::size_t n = 0;
+        std::size_t most = 0;
+        ForEachLine(parts[k], [&](std::size_t begin, std::size_t end) {
+            ++n;
+            most = std::max(most, end - begin);
+        });
+        lines[k + 1] = n;
+        longest[k] = most;
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+        lines[k + 1] += lines[k];
+    }
+    LineStarts found;
+    found.starts.resize(lines[count]);
+    found.longest = count == 0 ? 0 : *std::max_element(longest.begin(), longest.end());
+    RunInParts(static_cast<int>(count), [&](int p) {
+        const auto k = static_cast<std::size_t>(p);
+        const std::size_t base = static_cast<std::size_t>(parts[k].data() - text.data());
+        std::size_t* out = found.starts.data() + lines[k];
+        ForEachLine(parts[k], [&](std::size_t begin, std::size_t) { *out++ = base + begin; });
+    });
+    return found;
+}
+
+}  // namespace kalupa
