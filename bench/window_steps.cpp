@@ -54,6 +54,7 @@ void timed(const char* name, const std::function<void()>& step) {
     // What the step left for the event loop (repaints) is part of it.
     QApplication::processEvents();
     std::printf("step %s %.1f\n", name, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    std::printf("resident-after-%s %.1f MB\n", name, statusMb("VmRSS:"));
     std::fflush(stdout);
 }
 

@@ -18,7 +18,7 @@ for ((i = 1; i <= runs; i++)); do
 done
 cat "$work"/run-*.txt | awk '
     $1 == "step" { v[$2] = v[$2] " " $3; if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 } }
-    $1 == "peak" || $1 == "resident-before" || $1 == "input" || $1 == "markup" ||
+    $1 == "peak" || $1 ~ /^resident-/ || $1 == "input" || $1 == "markup" ||
         $1 == "peak-over-start" { m[$1] = m[$1] " " $2; if (!($1 in mseen)) { mseen[$1] = 1; morder[++k] = $1 } }
     function report(name, values, unit,    a, c, i, j, t) {
         c = split(values, a, " ")

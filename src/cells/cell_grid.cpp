@@ -16,9 +16,20 @@ constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
     throw TableTooLarge();
 }
 
+// Calls fn on each cell reference a store holds.
+template <typename Store, typename Fn>
+void forEachRef(Store& st, Fn&& fn) {
+    for (const auto& span : st.rows) {
+        for (std::uint32_t c = 0; c < span.size; ++c) {
+            fn(st.pool[span.start + c]);
+        }
+    }
+}
+
 }  // namespace
 
-CellGrid::CellGrid(int colCount, int rowCount) : blocks_(1) {
+CellGrid::CellGrid(int colCount, int rowCount) : store_(std::make_shared<Store>()) {
+    store_->blocks.resize(1);
     setColumnCount(colCount);
     setRowCount(rowCount);
 }
@@ -30,81 +41,80 @@ void CellGrid::setRowCount(int count) {
     rowCount_ = std::max(count, 1);
 }
 
+CellGrid::Store& CellGrid::own() {
+    if (store_.use_count() > 1) {
+        store_ = std::make_shared<Store>(*store_);
+    }
+    return *store_;
+}
+
 const CellGrid::Ref* CellGrid::refAt(int col, int row) const {
-    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+    const Store& st = *store_;
+    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= st.rows.size()) {
         return nullptr;
     }
-    const RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    const RowSpan& span = st.rows[static_cast<std::size_t>(row)];
     if (static_cast<std::uint32_t>(col) >= span.size) {
         return nullptr;
     }
-    return &pool_[span.start + static_cast<std::size_t>(col)];
+    return &st.pool[span.start + static_cast<std::size_t>(col)];
 }
 
-template <typename Fn>
-void CellGrid::forEachRef(Fn&& fn) {
-    for (const RowSpan& span : rows_) {
-        for (std::uint32_t c = 0; c < span.size; ++c) {
-            fn(pool_[span.start + c]);
-        }
-    }
-}
-
-void CellGrid::moveRow(RowSpan& span, std::uint32_t capacity) {
-    if (span.start + span.capacity == pool_.size() && span.capacity != 0) {
+void CellGrid::moveRow(Store& st, RowSpan& span, std::uint32_t capacity) {
+    if (span.start + span.capacity == st.pool.size() && span.capacity != 0) {
         // The last row in the pool grows in place.
-        pool_.resize(span.start + capacity);
+        st.pool.resize(span.start + capacity);
     } else {
-        const std::size_t start = pool_.size();
-        pool_.resize(start + capacity);
-        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
-                    pool_.begin() + static_cast<std::ptrdiff_t>(start));
-        deadPool_ += span.capacity;
+        const std::size_t start = st.pool.size();
+        st.pool.resize(start + capacity);
+        std::copy_n(st.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    st.pool.begin() + static_cast<std::ptrdiff_t>(start));
+        st.deadPool += span.capacity;
         span.start = start;
     }
     span.capacity = capacity;
 }
 
-void CellGrid::compactPoolIfWasteful() {
-    if (deadPool_ < (std::size_t{1} << 16) || deadPool_ * 2 < pool_.size()) {
+void CellGrid::compactPoolIfWasteful(Store& st) {
+    if (st.deadPool < (std::size_t{1} << 16) || st.deadPool * 2 < st.pool.size()) {
         return;
     }
     // Only the cells in use are copied; the rest of each row's room stays
     // uninitialised in the new pool too.
-    Pool fresh(pool_.size() - deadPool_);
+    Pool fresh(st.pool.size() - st.deadPool);
     std::size_t next = 0;
-    for (RowSpan& span : rows_) {
-        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+    for (RowSpan& span : st.rows) {
+        std::copy_n(st.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
                     fresh.begin() + static_cast<std::ptrdiff_t>(next));
         span.start = next;
         next += span.capacity;
     }
-    pool_ = std::move(fresh);
-    deadPool_ = 0;
+    st.pool = std::move(fresh);
+    st.deadPool = 0;
 }
 
-CellGrid::Ref& CellGrid::slot(int col, int row) {
+CellGrid::Ref& CellGrid::slot(Store& st, int col, int row) {
     if (col > kMaxCount || row > kMaxCount) {
         throwTooLarge();
     }
     const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::uint32_t>(col);
-    if (r >= rows_.size()) {
-        rows_.resize(r + 1);
+    if (r >= st.rows.size()) {
+        st.rows.resize(r + 1);
     }
-    RowSpan& span = rows_[r];
+    RowSpan& span = st.rows[r];
     if (c >= span.capacity) {
         // Grow geometrically so that filling a row cell by cell stays linear.
-        moveRow(span, std::max<std::uint32_t>({c + 1, span.capacity + span.capacity / 2, 4}));
-        compactPoolIfWasteful();
+        moveRow(st, span, std::max<std::uint32_t>({c + 1, span.capacity + span.capacity / 2, 4}));
+        compactPoolIfWasteful(st);
     }
-    RowSpan& grown = rows_[r];
+    RowSpan& grown = st.rows[r];
     if (c >= grown.size) {
-        std::fill(pool_.begin() + static_cast<std::ptrdiff_t>(grown.start + grown.size),
-                  pool_.begin() + static_cast<std::ptrdiff_t>(grown.start + c + 1), Ref{});
+        std::fill(st.pool.begin() + static_cast<std::ptrdiff_t>(grown.start + grown.size),
+                  st.pool.begin() + static_cast<std::ptrdiff_t>(grown.start + c + 1), Ref{});
         grown.size = c + 1;
     }
-    return pool_[grown.start + c];
+    return st.pool[grown.start + c];
 }
 
 void CellGrid::reserveRows(int row0, int row1, int cols) {
@@ -114,14 +124,15 @@ void CellGrid::reserveRows(int row0, int row1, int cols) {
     if (row1 - 1 > kMaxCount || cols - 1 > kMaxCount) {
         throwTooLarge();
     }
-    if (static_cast<std::size_t>(row1) > rows_.size()) {
-        ReserveHuge(rows_, static_cast<std::size_t>(row1));
-        rows_.resize(static_cast<std::size_t>(row1));
+    Store& st = own();
+    if (static_cast<std::size_t>(row1) > st.rows.size()) {
+        ReserveHuge(st.rows, static_cast<std::size_t>(row1));
+        st.rows.resize(static_cast<std::size_t>(row1));
     }
     const auto capacity = static_cast<std::uint32_t>(cols);
     std::size_t needed = 0;
     for (int r = row0; r < row1; ++r) {
-        if (rows_[static_cast<std::size_t>(r)].capacity < capacity) {
+        if (st.rows[static_cast<std::size_t>(r)].capacity < capacity) {
             needed += capacity;
         }
     }
@@ -130,22 +141,22 @@ void CellGrid::reserveRows(int row0, int row1, int cols) {
     }
     // One allocation for all rows that need room; the rows are then placed
     // one after another in it.
-    std::size_t next = pool_.size();
-    ReserveHuge(pool_, next + needed);
-    pool_.resize(next + needed);
+    std::size_t next = st.pool.size();
+    ReserveHuge(st.pool, next + needed);
+    st.pool.resize(next + needed);
     for (int r = row0; r < row1; ++r) {
-        RowSpan& span = rows_[static_cast<std::size_t>(r)];
+        RowSpan& span = st.rows[static_cast<std::size_t>(r)];
         if (span.capacity >= capacity) {
             continue;
         }
-        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
-                    pool_.begin() + static_cast<std::ptrdiff_t>(next));
-        deadPool_ += span.capacity;
+        std::copy_n(st.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    st.pool.begin() + static_cast<std::ptrdiff_t>(next));
+        st.deadPool += span.capacity;
         span.start = next;
         span.capacity = capacity;
         next += capacity;
     }
-    compactPoolIfWasteful();
+    compactPoolIfWasteful(st);
 }
 
 std::string_view CellGrid::cell(int col, int row) const {
@@ -159,7 +170,7 @@ std::string_view CellGrid::cell(int col, int row) const {
         }
         return {};
     }
-    return std::string_view(blocks_[ref->block]).substr(ref->offset, ref->size);
+    return std::string_view(store_->text(ref->block)).substr(ref->offset, ref->size);
 }
 
 void CellGrid::setRef(int col, int row, Ref ref) {
@@ -169,12 +180,13 @@ void CellGrid::setRef(int col, int row, Ref ref) {
     if (ref.size == 0 && refAt(col, row) == nullptr) {
         return;  // an unwritten cell already reads ""
     }
-    Ref& current = slot(col, row);
+    Store& st = own();
+    Ref& current = slot(st, col, row);
     if (current.block == kEditBlock) {
-        liveEditBytes_ -= current.size;
+        st.liveEditBytes -= current.size;
     }
     if (ref.block == kEditBlock) {
-        liveEditBytes_ += ref.size;
+        st.liveEditBytes += ref.size;
     }
     current = ref;
 }
@@ -182,25 +194,26 @@ void CellGrid::setRef(int col, int row, Ref ref) {
 CellGrid::Ref CellGrid::editRef(std::string_view text) {
     // Short texts written again and again (labels, arrows) share one copy.
     constexpr std::size_t kShort = 32;
+    Store& st = own();
     if (text.size() <= kShort) {
-        for (const Recent& recent : recent_) {
+        for (const Recent& recent : st.recent) {
             if (recent.text == text) {
                 return recent.ref;
             }
         }
     }
-    if (blocks_[kEditBlock].size() + text.size() > kMaxBlock) {
+    if (st.editBlock.size() + text.size() > kMaxBlock) {
         throwTooLarge();
     }
-    const Ref ref{kEditBlock, static_cast<std::uint32_t>(blocks_[kEditBlock].size()),
+    const Ref ref{kEditBlock, static_cast<std::uint32_t>(st.editBlock.size()),
                   static_cast<std::uint32_t>(text.size())};
-    blocks_[kEditBlock].append(text);
+    st.editBlock.append(text);
     if (text.size() <= kShort) {
         constexpr std::size_t kRecent = 8;
-        if (recent_.size() == kRecent) {
-            recent_.erase(recent_.begin());
+        if (st.recent.size() == kRecent) {
+            st.recent.erase(st.recent.begin());
         }
-        recent_.push_back({std::string(text), ref});
+        st.recent.push_back({std::string(text), ref});
     }
     return ref;
 }
@@ -229,14 +242,17 @@ void CellGrid::transposeDataCells(int cols, int rows) {
     }
     const auto width = static_cast<std::size_t>(rows - 1);  // cells of a transposed row
     const auto height = static_cast<std::size_t>(cols - 1);
-    Pool moved(width * height);
-    for (int r = 1; r < rows; ++r) {
-        for (int c = 1; c < cols; ++c) {
-            const Ref* ref = refAt(c, r);
-            moved[static_cast<std::size_t>(c - 1) * width + static_cast<std::size_t>(r - 1)] =
-                ref != nullptr ? *ref : Ref{};
+    const Pool moved = [&] {
+        Pool refs(width * height);
+        for (int r = 1; r < rows; ++r) {
+            for (int c = 1; c < cols; ++c) {
+                const Ref* ref = refAt(c, r);
+                refs[static_cast<std::size_t>(c - 1) * width + static_cast<std::size_t>(r - 1)] =
+                    ref != nullptr ? *ref : Ref{};
+            }
         }
-    }
+        return refs;
+    }();
     reserveRows(1, cols, rows);
     for (int c = 1; c < cols; ++c) {
         const Ref* from = moved.data() + static_cast<std::size_t>(c - 1) * width;
@@ -247,54 +263,60 @@ void CellGrid::transposeDataCells(int cols, int rows) {
 }
 
 CellGrid::BlockId CellGrid::adoptBlock(std::string text) {
-    if (text.size() > kMaxBlock) {
+    return adoptBlock(std::make_shared<const std::string>(std::move(text)));
+}
+
+CellGrid::BlockId CellGrid::adoptBlock(std::shared_ptr<const std::string> text) {
+    if (text->size() > kMaxBlock) {
         throwTooLarge();
     }
+    Store& st = own();
     // Reuse a block that no cell points at any more.
-    std::vector<bool> used(blocks_.size(), false);
+    std::vector<bool> used(st.blocks.size(), false);
     used[kEditBlock] = true;
-    forEachRef([&used](const Ref& ref) {
+    forEachRef(st, [&used](const Ref& ref) {
         if (ref.size != 0) {
             used[ref.block] = true;
         }
     });
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    for (std::size_t i = 0; i < st.blocks.size(); ++i) {
         if (!used[i]) {
-            blocks_[i] = std::move(text);
+            st.blocks[i] = std::move(text);
             return static_cast<BlockId>(i);
         }
     }
-    blocks_.push_back(std::move(text));
-    return static_cast<BlockId>(blocks_.size() - 1);
+    st.blocks.push_back(std::move(text));
+    return static_cast<BlockId>(st.blocks.size() - 1);
 }
 
 void CellGrid::setRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end,
                               int fieldCount) {
-    const char* data = blocks_[block].data();
+    Store& st = own();
+    const char* data = st.text(block).data();
     const auto fields = static_cast<std::uint32_t>(fieldCount);
     if (fields > static_cast<std::uint32_t>(kMaxCount) || row > kMaxCount) {
         throwTooLarge();
     }
-    if (static_cast<std::size_t>(row) >= rows_.size()) {
-        rows_.resize(static_cast<std::size_t>(row) + 1);
+    if (static_cast<std::size_t>(row) >= st.rows.size()) {
+        st.rows.resize(static_cast<std::size_t>(row) + 1);
     }
-    RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    RowSpan& span = st.rows[static_cast<std::size_t>(row)];
     if (span.capacity < fields + 1) {
-        moveRow(span, fields + 1);
+        moveRow(st, span, fields + 1);
     }
     // Cells the row had before are released; the ones past its old size are
     // fresh pool entries and written without being read.
     const std::uint32_t oldSize = span.size;
     if (oldSize == 0) {
-        pool_[span.start] = Ref{};  // the header cell
+        st.pool[span.start] = Ref{};  // the header cell
     }
     span.size = std::max(oldSize, fields + 1);
-    Ref* const first = &pool_[span.start];
+    Ref* const first = &st.pool[span.start];
     std::uint32_t col = 1;
     auto put = [&](std::size_t from, std::size_t to) {
         Ref& cell = first[col];
         if (col < oldSize && cell.block == kEditBlock && cell.size != 0) {
-            liveEditBytes_ -= cell.size;
+            st.liveEditBytes -= cell.size;
         }
         cell = Ref{to == from ? kEditBlock : block, static_cast<std::uint32_t>(from),
                    static_cast<std::uint32_t>(to - from)};
@@ -316,37 +338,39 @@ void CellGrid::setRowFromSpans(int row, BlockId block, std::span<const TextSpan>
         throwTooLarge();
     }
     const auto fields = static_cast<std::uint32_t>(cells.size());
-    if (static_cast<std::size_t>(row) >= rows_.size()) {
-        rows_.resize(static_cast<std::size_t>(row) + 1);
+    Store& st = own();
+    if (static_cast<std::size_t>(row) >= st.rows.size()) {
+        st.rows.resize(static_cast<std::size_t>(row) + 1);
     }
-    RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    RowSpan& span = st.rows[static_cast<std::size_t>(row)];
     if (span.capacity < fields + 1) {
-        moveRow(span, fields + 1);
+        moveRow(st, span, fields + 1);
     }
     const std::uint32_t oldSize = span.size;
     if (oldSize == 0) {
-        pool_[span.start] = Ref{};  // the header cell
+        st.pool[span.start] = Ref{};  // the header cell
     }
     span.size = std::max(oldSize, fields + 1);
-    Ref* const first = &pool_[span.start];
+    Ref* const first = &st.pool[span.start];
     for (std::uint32_t c = 0; c < fields; ++c) {
         Ref& cell = first[c + 1];
         if (c + 1 < oldSize && cell.block == kEditBlock && cell.size != 0) {
-            liveEditBytes_ -= cell.size;
+            st.liveEditBytes -= cell.size;
         }
         cell = cells[c].size == 0 ? Ref{} : Ref{block, cells[c].offset, cells[c].size};
     }
 }
 
 void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
-    const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
+    Store& st = own();
+    const int lastRow = std::min(row1, static_cast<int>(st.rows.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        const RowSpan& span = rows_[static_cast<std::size_t>(r)];
+        const RowSpan& span = st.rows[static_cast<std::size_t>(r)];
         const int lastCol = std::min(col1, static_cast<int>(span.size));
         for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            Ref& ref = pool_[span.start + static_cast<std::size_t>(c)];
+            Ref& ref = st.pool[span.start + static_cast<std::size_t>(c)];
             if (ref.block == kEditBlock) {
-                liveEditBytes_ -= ref.size;
+                st.liveEditBytes -= ref.size;
             }
             ref = Ref{};
         }
@@ -355,12 +379,13 @@ void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
 
 std::uint64_t CellGrid::textBytes(int col0, int col1, int row0, int row1) const {
     std::uint64_t bytes = 0;
-    const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
+    const Store& st = *store_;
+    const int lastRow = std::min(row1, static_cast<int>(st.rows.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        const RowSpan& span = rows_[static_cast<std::size_t>(r)];
+        const RowSpan& span = st.rows[static_cast<std::size_t>(r)];
         const int lastCol = std::min(col1, static_cast<int>(span.size));
         for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            bytes += pool_[span.start + static_cast<std::size_t>(c)].size;
+            bytes += st.pool[span.start + static_cast<std::size_t>(c)].size;
         }
     }
     return bytes;
@@ -369,22 +394,23 @@ std::uint64_t CellGrid::textBytes(int col0, int col1, int row0, int row1) const 
 void CellGrid::compactIfWasteful() {
     // Edits append; once the edit block is mostly dead text, copy the live
     // edited cells into a fresh one. Amortised over the edits that made it dead.
-    const std::size_t editBytes = blocks_[kEditBlock].size();
-    if (editBytes < (std::size_t{1} << 20) || liveEditBytes_ * 2 > editBytes) {
+    const std::size_t editBytes = store_->editBlock.size();
+    if (editBytes < (std::size_t{1} << 20) || store_->liveEditBytes * 2 > editBytes) {
         return;
     }
+    Store& st = own();
     std::string fresh;
-    fresh.reserve(liveEditBytes_);
-    const std::string& old = blocks_[kEditBlock];
-    forEachRef([&](Ref& ref) {
+    fresh.reserve(st.liveEditBytes);
+    const std::string& old = st.editBlock;
+    forEachRef(st, [&](Ref& ref) {
         if (ref.block == kEditBlock && ref.size != 0) {
             const auto offset = static_cast<std::uint32_t>(fresh.size());
             fresh.append(old, ref.offset, ref.size);
             ref.offset = offset;
         }
     });
-    blocks_[kEditBlock] = std::move(fresh);
-    recent_.clear();
+    st.editBlock = std::move(fresh);
+    st.recent.clear();
 }
 
 }  // namespace kalupa

@@ -61,7 +61,9 @@ public:
     // the grid; SetRowFromTabs then points a row's cells at parts of it.
     using BlockId = std::uint32_t;
     BlockId adoptBlock(std::string text);
-    const std::string& block(BlockId block) const { return blocks_[block]; }
+    // The same for a text that others hold too: it is shared, never copied.
+    BlockId adoptBlock(std::shared_ptr<const std::string> text);
+    const std::string& block(BlockId block) const { return store_->text(block); }
     // Points the cells of row `row` from column 1 on at the `fields`
     // tab-separated fields of block bytes [begin, end) (the caller has counted
     // them). Rows reserved with ReserveRows whose cells are blank can be filled
@@ -93,7 +95,7 @@ public:
     void forgetLineFeeds() { lineFeeds_ = 0; }
 
     // Rows from 0 that hold any written cell, visible or not.
-    int writtenRowCount() const { return static_cast<int>(rows_.size()); }
+    int writtenRowCount() const { return static_cast<int>(store_->rows.size()); }
 
 private:
     // Ref{} is the empty cell. Pool entries past a row's size are left
@@ -131,30 +133,45 @@ private:
         std::uint32_t capacity = 0;
     };
 
-    const Ref* refAt(int col, int row) const;
-    Ref& slot(int col, int row);
-    void moveRow(RowSpan& span, std::uint32_t capacity);
-    void compactPoolIfWasteful();
-    void setRef(int col, int row, Ref ref);
-    Ref editRef(std::string_view text);
-    void compactIfWasteful();
-    template <typename Fn>
-    void forEachRef(Fn&& fn);
-
-    int colCount_ = 1;
-    int rowCount_ = 1;
-    std::vector<RowSpan> rows_;
-    Pool pool_;
-    std::size_t deadPool_ = 0;  // pool entries left behind by rows that moved
-    std::vector<std::string> blocks_;
-    std::size_t liveEditBytes_ = 0;  // text of the edit block that cells still show
-    std::uint64_t lineFeeds_ = 0;
     // Recently written short texts, so that repeated labels share their bytes.
     struct Recent {
         std::string text;
         Ref ref;
     };
-    std::vector<Recent> recent_;
+    // The cells and their texts, shared by copies of the grid until one of
+    // them changes: a copy kept for undoing costs no copy of a million rows'
+    // references until a cell changes, and no copy of their text ever, as
+    // an adopted block never changes.
+    struct Store {
+        std::vector<RowSpan> rows;
+        Pool pool;
+        std::size_t deadPool = 0;  // pool entries left behind by rows that moved
+        // Adopted blocks; kEditBlock's place stays empty, edits go to editBlock.
+        std::vector<std::shared_ptr<const std::string>> blocks;
+        std::string editBlock;
+        std::size_t liveEditBytes = 0;  // text of the edit block that cells still show
+        std::vector<Recent> recent;
+        const std::string& text(BlockId id) const {
+            return id == kEditBlock ? editBlock : *blocks[id];
+        }
+    };
+    // The store for a change: a copy of its own first when it is shared.
+    // Never on several threads at once but when the store is already this
+    // grid's own (reserveRows makes it so).
+    Store& own();
+
+    const Ref* refAt(int col, int row) const;
+    Ref& slot(Store& st, int col, int row);
+    void moveRow(Store& st, RowSpan& span, std::uint32_t capacity);
+    void compactPoolIfWasteful(Store& st);
+    void setRef(int col, int row, Ref ref);
+    Ref editRef(std::string_view text);
+    void compactIfWasteful();
+
+    int colCount_ = 1;
+    int rowCount_ = 1;
+    std::shared_ptr<Store> store_;
+    std::uint64_t lineFeeds_ = 0;
     LabelRule columnLabels_;
     LabelRule rowLabels_;
 };
