@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,9 +31,10 @@ public:
     explicit LinesView(QWidget* parent = nullptr);
 
     void setBytes(std::string bytes);
-    const std::string& bytes() const { return bytes_; }
-    // Takes the bytes out, leaving the view empty.
-    std::string takeBytes();
+    // The same for a text others hold too: it is shared, never copied.
+    void setBytes(std::shared_ptr<const std::string> bytes);
+    const std::string& bytes() const { return *bytes_; }
+    const std::shared_ptr<const std::string>& sharedBytes() const { return bytes_; }
     // Whether the text is shown as a file in UTF-8 holds it (see above) or
     // as the bytes are.
     void showAsUtf8File(bool utf8);
@@ -115,7 +117,7 @@ private:
     template <typename Piece>
     void forEachShownPiece(qsizetype index, int from, int to, Piece piece) const;
 
-    std::string bytes_;
+    std::shared_ptr<const std::string> bytes_;
     std::vector<std::size_t> lineStarts_;
     std::size_t longestLine_ = 0;
     std::size_t anchor_ = 0;

@@ -248,9 +248,11 @@ private:
     // text in a view that keeps its bytes; the view shows its start, where
     // the cursor goes.
     void showInput(std::string lfBytes);
+    void showInput(std::shared_ptr<const std::string> lfBytes);
     bool largeInput() const;
-    // The input text as the conversion takes it (LF line breaks).
-    std::string inputForConversion() const;
+    // The input text as the conversion takes it (LF line breaks); a large
+    // input's is the text its view shows, shared.
+    std::shared_ptr<const std::string> inputForConversion() const;
     // A key that edits a large input: the text moves into the input, with the
     // view's selection, and the key goes on there.
     void editLargeInput(QKeyEvent* event);

@@ -102,18 +102,25 @@ bool MainWindow::largeInput() const {
     return !inputView_->isHidden();
 }
 
-std::string MainWindow::inputForConversion() const {
+std::shared_ptr<const std::string> MainWindow::inputForConversion() const {
     if (largeInput()) {
-        return inputView_->bytes();
+        return inputView_->sharedBytes();
     }
-    return fromQString(PlainText(*form_.input));
+    return std::make_shared<const std::string>(fromQString(PlainText(*form_.input)));
 }
 
 void MainWindow::showInput(std::string lfBytes) {
+    showInput(std::make_shared<const std::string>(std::move(lfBytes)));
+}
+
+void MainWindow::showInput(std::shared_ptr<const std::string> shared) {
+    const std::string& lfBytes = *shared;
     const bool hadFocus = form_.input->hasFocus() || inputView_->hasFocus();
     if (lfBytes.size() >= kLargeInputBytes) {
         form_.input->clear();
-        inputView_->setBytes(std::move(lfBytes));
+        // The text is held once: by the view, the undo history and the cells
+        // cut from it.
+        inputView_->setBytes(std::move(shared));
         inputView_->show();
         form_.input->hide();
         inputView_->select(0, 0);
@@ -122,7 +129,7 @@ void MainWindow::showInput(std::string lfBytes) {
         }
         return;
     }
-    inputView_->setBytes({});
+    inputView_->setBytes(std::string());
     form_.input->setPlainText(toEditableQString(lfBytes));
     form_.input->moveCursor(QTextCursor::Start);
     form_.input->show();
@@ -137,7 +144,8 @@ void MainWindow::editLargeInput(QKeyEvent* event) {
     const std::size_t anchor = inputView_->anchorPosition();
     const std::size_t cursor = inputView_->cursorPosition();
     // One character a byte and one LF a line break: offsets carry over.
-    form_.input->setPlainText(toQString(inputView_->takeBytes()));
+    form_.input->setPlainText(toQString(inputView_->bytes()));
+    inputView_->setBytes(std::string());
     QTextCursor textCursor(form_.input->document());
     textCursor.setPosition(static_cast<int>(anchor));
     textCursor.setPosition(static_cast<int>(cursor), QTextCursor::KeepAnchor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ public:
     // cells, the counts set to fit; with spreadsheet cells, quoted cells are
     // read whole (CellReading).
     void convertText(std::string text, const CellReading& reading = {});
+    // The same for a text others hold too (the window's input): the cells
+    // point into it, and it is never copied.
+    void convertText(std::shared_ptr<const std::string> text, const CellReading& reading = {});
 
     // The rows of a table read from elsewhere (an HTML page, a CSV file) as the
     // data cells, the counts set to fit as convertText sets them; shorter rows
@@ -100,7 +104,8 @@ private:
     void setGridRowCount(int count);
     void message(const std::string& text);
     void showAlignment(std::optional<Align> align);
-    void convertSpreadsheetCells(std::string text, const CellReading& reading);
+    void convertSpreadsheetCells(std::shared_ptr<const std::string> text,
+                                 const CellReading& reading);
 
     // The labellings the row labels come from, oldest first: each labels the
     // rows below its count, a later one the rows below its smaller count.

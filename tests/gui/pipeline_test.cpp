@@ -115,6 +115,10 @@ private slots:
         QCOMPARE(std::string(f->window->document().cells().grid.cell(4, 11)), std::string());
         QCOMPARE(std::string(f->window->document().cells().grid.cell(1, 39999)),
                  std::string("r39998"));
+        // The cells point into the text the input shows: it is held once.
+        const std::string& shown = f->child<kalupa::LinesView>("memoVstupVelky")->bytes();
+        const char* first = f->window->document().cells().grid.cell(1, 1).data();
+        QVERIFY(first >= shown.data() && first < shown.data() + shown.size());
         for (const bool edited : {false, true}) {
             if (edited) {
                 auto* grid = f->child<QAbstractItemView>("sgBunky");
