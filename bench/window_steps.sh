@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 echo "$rows rows x 10 columns, $runs runs; load $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((i = 1; i <= runs; i++)); do
     QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" TMPDIR="$work" \
-        "$build/bench/window_steps" "$rows" >"$work/run-$i.txt"
+        "$build/bench/window_steps" "$rows" >"$work/run-$i.txt" 2>"$work/errors-$i.txt"
 done
 cat "$work"/run-*.txt | awk '
     $1 == "step" { v[$2] = v[$2] " " $3; if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 } }

@@ -77,9 +77,8 @@ void LinesView::setBytes(std::shared_ptr<const std::string> bytes) {
     bytes_ = bytes ? std::move(bytes) : std::make_shared<const std::string>();
     // A text of hundreds of megabytes (a million rows' markup) has its lines
     // found on several threads, straight into a vector of their number.
-    LineStarts lines = FindLineStarts(*bytes_, WindowWorkerThreads());
-    lineStarts_ = std::move(lines.starts);
-    longestLine_ = lines.longest;
+    lineStarts_ = LineStarts(*bytes_, WindowWorkerThreads());
+    longestLine_ = lineStarts_.longest();
     anchor_ = 0;
     cursor_ = 0;
     checkpoints_.clear();
@@ -187,8 +186,7 @@ qsizetype LinesView::lineOf(std::size_t offset) const {
     if (lineStarts_.empty()) {
         return 0;
     }
-    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    return std::max<qsizetype>(0, static_cast<qsizetype>(after - lineStarts_.begin()) - 1);
+    return std::max<qsizetype>(0, static_cast<qsizetype>(lineStarts_.countUpTo(offset)) - 1);
 }
 
 void LinesView::select(std::size_t anchor, std::size_t cursor) {

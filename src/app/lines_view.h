@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shown_columns.h"
+#include "platform/line_starts.h"
 
 namespace kalupa {
 
@@ -118,7 +119,7 @@ private:
     void forEachShownPiece(qsizetype index, int from, int to, Piece piece) const;
 
     std::shared_ptr<const std::string> bytes_;
-    std::vector<std::size_t> lineStarts_;
+    LineStarts lineStarts_;
     std::size_t longestLine_ = 0;
     std::size_t anchor_ = 0;
     std::size_t cursor_ = 0;

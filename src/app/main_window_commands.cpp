@@ -44,6 +44,7 @@
 #include "params/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
+#include "platform/huge_pages.h"
 #include "platform/nul_bytes.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
@@ -259,11 +260,12 @@ bool MainWindow::runGenerator() {
     // A table too large for its markup stops here, before any work. A large
     // one is rendered in blocks of rows on several threads, joined in order
     // into memory reserved for its largest markup: pages never written cost
-    // nothing, and the markup is never moved while it grows.
+    // nothing, the markup is never moved while it grows, and it fills huge
+    // pages, a fault for each 2 MB rather than each 4 KB.
     if (!guarded([&] {
             const GeneratorInput input = MakeGeneratorInput(document_);
             std::string markup;
-            markup.reserve(static_cast<std::size_t>(OutputSizeBound(input)));
+            ReserveHuge(markup, static_cast<std::size_t>(OutputSizeBound(input)));
             AppendingSink sink(markup);
             result = GenerateTable(input, output, &sink, WindowWorkerThreads());
             if (result.outputReplaced) {

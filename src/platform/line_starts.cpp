@@ -1,7 +1,9 @@
 #include "platform/line_starts.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "platform/huge_pages.h"
 #include "platform/parallel_for.h"
 #include "platform/text_lines.h"
 
@@ -13,7 +15,16 @@ constexpr std::size_t kPartBytes = std::size_t{4} << 20;
 
 }  // namespace
 
-LineStarts FindLineStarts(std::string_view text, int threads) {
+LineStarts::LineStarts(std::string_view text, int threads) {
+    if (text.size() <= std::numeric_limits<std::uint32_t>::max()) {
+        find(text, threads, narrow_);
+    } else {
+        find(text, threads, wide_);
+    }
+}
+
+template <typename Offset>
+void LineStarts::find(std::string_view text, int threads, std::vector<Offset>& starts) {
     // Each part but the first starts right after a line feed, so the lines
     // of the parts are the lines of the whole.
     const std::vector<std::string_view> parts = LineAlignedParts(text, kPartBytes, threads);
@@ -34,16 +45,30 @@ LineStarts FindLineStarts(std::string_view text, int threads) {
     for (std::size_t k = 0; k < count; ++k) {
         lines[k + 1] += lines[k];
     }
-    LineStarts found;
-    found.starts.resize(lines[count]);
-    found.longest = count == 0 ? 0 : *std::max_element(longest.begin(), longest.end());
+    longest_ = count == 0 ? 0 : *std::max_element(longest.begin(), longest.end());
+    ReserveHuge(starts, lines[count]);
+    starts.resize(lines[count]);
     RunInParts(static_cast<int>(count), [&](int p) {
         const auto k = static_cast<std::size_t>(p);
-        const std::size_t base = static_cast<std::size_t>(parts[k].data() - text.data());
-        std::size_t* out = found.starts.data() + lines[k];
-        ForEachLine(parts[k], [&](std::size_t begin, std::size_t) { *out++ = base + begin; });
+        const auto base = static_cast<std::size_t>(parts[k].data() - text.data());
+        Offset* out = starts.data() + lines[k];
+        ForEachLine(parts[k], [&](std::size_t begin, std::size_t) {
+            *out++ = static_cast<Offset>(base + begin);
+        });
     });
-    return found;
+}
+
+std::size_t LineStarts::countUpTo(std::size_t offset) const {
+    if (narrow_.empty()) {
+        return static_cast<std::size_t>(std::upper_bound(wide_.begin(), wide_.end(), offset) -
+                                        wide_.begin());
+    }
+    if (offset >= std::numeric_limits<std::uint32_t>::max()) {
+        return narrow_.size();
+    }
+    return static_cast<std::size_t>(
+        std::upper_bound(narrow_.begin(), narrow_.end(), static_cast<std::uint32_t>(offset)) -
+        narrow_.begin());
 }
 
 }  // namespace kalupa

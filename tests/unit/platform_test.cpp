@@ -810,15 +810,31 @@ TEST(LineStarts, ThreadsFindTheLinesOfOnePass) {
             longest = std::max(longest, stop - begin);
         });
         for (const int threads : {1, 3, 8}) {
-            const LineStarts found = FindLineStarts(whole, threads);
-            EXPECT_TRUE(found.starts == expected) << threads << " threads, end \"" << end << '"';
-            EXPECT_EQ(found.longest, longest);
+            const LineStarts found(whole, threads);
+            std::vector<std::size_t> starts;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                starts.push_back(found[i]);
+            }
+            EXPECT_TRUE(starts == expected) << threads << " threads, end \"" << end << '"';
+            EXPECT_EQ(found.longest(), longest);
+            // The line of an offset: the last one starting at or before it.
+            for (std::size_t k = 0; k < expected.size(); k += 4099) {
+                EXPECT_EQ(found.countUpTo(expected[k]), k + 1);
+                if (expected[k] > 0) {
+                    EXPECT_EQ(found.countUpTo(expected[k] - 1), k);
+                }
+            }
+            EXPECT_EQ(found.countUpTo(whole.size() + 10), expected.size());
         }
     }
     for (const std::string_view small : {"", "\n", "a", "a\r\nb\rc\n"}) {
         std::vector<std::size_t> expected;
         ForEachLine(small, [&](std::size_t begin, std::size_t) { expected.push_back(begin); });
-        EXPECT_EQ(FindLineStarts(small, 4).starts, expected);
+        const LineStarts found(small, 4);
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i], expected[i]);
+        }
     }
 }
 
