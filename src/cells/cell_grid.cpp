@@ -1,6 +1,7 @@
 #include "cells/cell_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "platform/error.h"
@@ -14,6 +15,14 @@ constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void throwTooLarge() {
     throw TableTooLarge();
+}
+
+// Changes the grid's change log remembers.
+constexpr std::size_t kKeptChanges = 256;
+
+std::uint64_t nextChangeId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 // Calls fn on each cell reference a store holds.
@@ -30,15 +39,50 @@ void forEachRef(Store& st, Fn&& fn) {
 
 CellGrid::CellGrid(int colCount, int rowCount) : store_(std::make_shared<Store>()) {
     store_->blocks.resize(1);
+    noteChange(-1);
     setColumnCount(colCount);
     setRowCount(rowCount);
 }
 
 void CellGrid::setColumnCount(int count) {
-    colCount_ = std::max(count, 1);
+    if (std::max(count, 1) != colCount_) {
+        colCount_ = std::max(count, 1);
+        noteChange(-1);
+    }
 }
 void CellGrid::setRowCount(int count) {
-    rowCount_ = std::max(count, 1);
+    if (std::max(count, 1) != rowCount_) {
+        rowCount_ = std::max(count, 1);
+        noteChange(-1);
+    }
+}
+
+void CellGrid::noteChange(int row) {
+    changeId_ = nextChangeId();
+    if (changes_.size() >= kKeptChanges) {
+        changes_.erase(changes_.begin(), changes_.begin() + kKeptChanges / 2);
+    }
+    changes_.push_back({changeId_, row});
+}
+
+std::optional<std::vector<int>> CellGrid::rowsChangedSince(std::uint64_t id) const {
+    std::size_t since = changes_.size();
+    while (since > 0 && changes_[since - 1].id != id) {
+        --since;
+    }
+    if (since == 0) {
+        return std::nullopt;
+    }
+    std::vector<int> rows;
+    for (std::size_t k = since; k < changes_.size(); ++k) {
+        if (changes_[k].row < 0) {
+            return std::nullopt;
+        }
+        if (std::find(rows.begin(), rows.end(), changes_[k].row) == rows.end()) {
+            rows.push_back(changes_[k].row);
+        }
+    }
+    return rows;
 }
 
 CellGrid::Store& CellGrid::own() {
@@ -125,6 +169,7 @@ void CellGrid::reserveRows(int row0, int row1, int cols) {
         throwTooLarge();
     }
     Store& st = own();
+    noteChange(-1);
     if (static_cast<std::size_t>(row1) > st.rows.size()) {
         ReserveHuge(st.rows, static_cast<std::size_t>(row1));
         st.rows.resize(static_cast<std::size_t>(row1));
@@ -223,6 +268,7 @@ void CellGrid::setCell(int col, int row, std::string_view text) {
         return;
     }
     setRef(col, row, text.empty() ? Ref{} : editRef(text));
+    noteChange(row);
     lineFeeds_ += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     compactIfWasteful();
 }
@@ -232,6 +278,7 @@ void CellGrid::swapCells(int colA, int rowA, int colB, int rowB) {
     const Ref* b = refAt(colB, rowB);
     const Ref refA = a != nullptr ? *a : Ref{};
     const Ref refB = b != nullptr ? *b : Ref{};
+    noteChange(-1);
     setRef(colA, rowA, refB);
     setRef(colB, rowB, refA);
 }
@@ -240,6 +287,7 @@ void CellGrid::transposeDataCells(int cols, int rows) {
     if (cols <= 1 || rows <= 1) {
         return;
     }
+    noteChange(-1);
     const auto width = static_cast<std::size_t>(rows - 1);  // cells of a transposed row
     const auto height = static_cast<std::size_t>(cols - 1);
     const Pool moved = [&] {
@@ -271,6 +319,7 @@ CellGrid::BlockId CellGrid::adoptBlock(std::shared_ptr<const std::string> text) 
         throwTooLarge();
     }
     Store& st = own();
+    noteChange(-1);
     // Reuse a block that no cell points at any more.
     std::vector<bool> used(st.blocks.size(), false);
     used[kEditBlock] = true;
@@ -363,6 +412,7 @@ void CellGrid::setRowFromSpans(int row, BlockId block, std::span<const TextSpan>
 
 void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
     Store& st = own();
+    noteChange(-1);
     const int lastRow = std::min(row1, static_cast<int>(st.rows.size()));
     for (int r = std::max(row0, 0); r < lastRow; ++r) {
         const RowSpan& span = st.rows[static_cast<std::size_t>(r)];

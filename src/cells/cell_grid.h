@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,8 +92,26 @@ public:
     // CellReading): counted as cells are set, noted for cells of an adopted
     // block, forgotten when a new table is read.
     std::uint64_t lineFeeds() const { return lineFeeds_; }
-    void noteLineFeeds(std::uint64_t count) { lineFeeds_ += count; }
-    void forgetLineFeeds() { lineFeeds_ = 0; }
+    void noteLineFeeds(std::uint64_t count) {
+        lineFeeds_ += count;
+        noteChange(-1);
+    }
+    void forgetLineFeeds() {
+        lineFeeds_ = 0;
+        noteChange(-1);
+    }
+
+    // The grid's content as it stands: an id no other content of any grid
+    // has had, renewed by every change of a cell or a count.
+    std::uint64_t changeId() const { return changeId_; }
+    // The rows whose cells changed since the grid's content was `id`, when
+    // nothing but setCell changed them since (every row once, in the order
+    // of their first change); none when the grid changed otherwise, or `id`
+    // lies too many changes back. A copy knows the changes of the grid it
+    // was copied from, so a content brought back from a copy is known too.
+    // setRowFromTabs and setRowFromSpans are counted with the adoptBlock or
+    // reserveRows that come before them.
+    std::optional<std::vector<int>> rowsChangedSince(std::uint64_t id) const;
 
     // Rows from 0 that hold any written cell, visible or not.
     int writtenRowCount() const { return static_cast<int>(store_->rows.size()); }
@@ -168,8 +187,17 @@ private:
     Ref editRef(std::string_view text);
     void compactIfWasteful();
 
+    // A change of the grid: of row `row`'s cells, or of anything (-1).
+    void noteChange(int row);
+
     int colCount_ = 1;
     int rowCount_ = 1;
+    struct Change {
+        std::uint64_t id;
+        int row;
+    };
+    std::uint64_t changeId_ = 0;
+    std::vector<Change> changes_;  // the latest, oldest first
     std::shared_ptr<Store> store_;
     std::uint64_t lineFeeds_ = 0;
     LabelRule columnLabels_;

@@ -199,6 +199,7 @@ void CellTable::convertText(std::shared_ptr<const std::string> shared, const Cel
     const std::string& text = *shared;
     // No cell holds a NUL: the text is refused before anything changes.
     RefuseNulBytes(text);
+    cut_ = CutText{};
     // Only a cell that starts with a quote reads differently as a spreadsheet
     // cell; a text without one is cut at its line breaks and tabs, threads
     // included.
@@ -223,6 +224,7 @@ void CellTable::convertText(std::shared_ptr<const std::string> shared, const Cel
     }
     // The cells point into the adopted text. The rows are reserved and blank,
     // so the parts fill their own rows side by side.
+    const std::shared_ptr<const std::string> cut = shared;
     const CellGrid::BlockId block = grid.adoptBlock(std::move(shared));
     RunInParts(index.parts(), [&](int p) {
         int row = static_cast<int>(index.firstLine(p)) + 1;
@@ -231,6 +233,7 @@ void CellTable::convertText(std::shared_ptr<const std::string> shared, const Cel
                                 static_cast<int>(line.tabs) + 1);
         }
     });
+    cut_ = CutText{cut, grid.changeId(), lines, index.maxTabs() + 1};
 }
 
 void CellTable::convertSpreadsheetCells(std::shared_ptr<const std::string> shared,
@@ -289,6 +292,7 @@ void CellTable::convertSpreadsheetCells(std::shared_ptr<const std::string> share
 }
 
 void CellTable::setCells(CellRows rows) {
+    cut_ = CutText{};
     const std::size_t count = rows.rowCount();
     const std::size_t cols = std::max<std::size_t>(rows.columnCount(), 1);
     if (cols * std::max<std::size_t>(count, 1) > kMaxConvertedCells) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,19 @@ public:
     // point into it, and it is never copied.
     void convertText(std::shared_ptr<const std::string> text, const CellReading& reading = {});
 
+    // The text the data cells were last cut from at its tabs and line breaks,
+    // with the grid's content right after the cut (CellGrid::changeId) and
+    // the lines and fields it gave; no text once the cells came otherwise
+    // (spreadsheet cells, a table from elsewhere). While the grid's content
+    // is that one, each data row is the fields of its line.
+    struct CutText {
+        std::shared_ptr<const std::string> text;
+        std::uint64_t changeId = 0;
+        std::size_t lines = 0;
+        std::size_t fields = 0;
+    };
+    const CutText& cutText() const { return cut_; }
+
     // The rows of a table read from elsewhere (an HTML page, a CSV file) as the
     // data cells, the counts set to fit as convertText sets them; shorter rows
     // end in empty cells.
@@ -122,6 +136,7 @@ private:
     int currentCol_ = 1;
     int currentRow_ = 1;
     std::optional<Align> shown_;
+    CutText cut_;
     CellTableListener* listener_ = nullptr;
 };
 

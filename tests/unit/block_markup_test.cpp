@@ -1,0 +1,205 @@
+// The window's markup rendered in blocks of the text its cells were cut
+// from, and rendered again only where cells changed: the bytes must be those
+// GenerateTable writes for the grid, whatever the settings the streaming
+// renderer takes and wherever the changed rows stand among the blocks.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/streaming_convert.h"
+#include "document/document.h"
+#include "html/block_markup.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
+#include "test_support.h"
+
+namespace kalupa {
+namespace {
+
+using test::W;
+
+// Rows of a few cells, some empty, some with markup characters and Czech
+// letters, some rows shorter than others: many blocks of text.
+std::string Table(int rows) {
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        text += "r" + std::to_string(r) + "\t" + (r % 5 == 0 ? "" : "a&b<c>") + "\t" + W("Žluť") +
+                std::to_string(r % 13);
+        if (r % 7 != 0) {
+            text += "\t~x";
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string Generated(const Document& document) {
+    std::string out;
+    const GeneratorResult result = GenerateTable(MakeGeneratorInput(document), out);
+    EXPECT_FALSE(result.error);
+    return out;
+}
+
+struct SettingsCase {
+    const char* name;
+    std::function<void(Document&)> apply;
+};
+
+const SettingsCase kSettings[] = {
+    {"defaults", [](Document&) {}},
+    {"groups of three, last row styled",
+     [](Document& d) {
+         d.setText(Setting(SettingKey::groupSize), "3");
+         d.setFlag(Setting(SettingKey::lastRowStyle), true);
+     }},
+    {"escaped, rows on one line",
+     [](Document& d) {
+         d.setFlag(Setting(SettingKey::escapeMarkup), true);
+         d.setFlag(Setting(SettingKey::rowOnOneLine), true);
+     }},
+    {"data labels from two header rows",
+     [](Document& d) {
+         d.setFlag(Setting(SettingKey::dataLabels), true);
+         d.setText(Setting(SettingKey::headerRows), "2");
+     }},
+    {"all on one line, no head and body",
+     [](Document& d) {
+         d.setFlag(Setting(SettingKey::allOnOneLine), true);
+         d.setFlag(Setting(SettingKey::headAndBody), false);
+     }},
+};
+
+TEST(BlockMarkup, GivesTheGeneratorsBytesAndRendersAgainOnlyWhatChanged) {
+    for (const SettingsCase& settings : kSettings) {
+        SCOPED_TRACE(settings.name);
+        Document document;
+        document.cells().threads = 3;
+        settings.apply(document);
+        ASSERT_TRUE(StreamingAllowed(document));
+        document.convertText(Table(60000));
+        const CellTable::CutText cut = document.cells().cutText();
+        ASSERT_TRUE(cut.text);
+        ASSERT_EQ(cut.changeId, document.cells().grid.changeId());
+
+        BlockMarkup blocks;
+        std::string markup;
+        const GeneratorInput input = MakeGeneratorInput(document);
+        for (const int threads : {1, 4}) {
+            ASSERT_TRUE(blocks.render({input, *cut.text, {}}, threads, markup));
+            ASSERT_EQ(markup, Generated(document)) << threads << " threads";
+        }
+
+        // Cells of rows in one block, in blocks far apart, the first body
+        // row, the last row, and a cell past a short row's last field.
+        const std::vector<std::vector<std::pair<int, int>>> edits = {
+            {{2, 9000}},          {{1, 3}, {3, 3}},         {{1, 10}, {2, 19990}, {4, 15000}},
+            {{4, 7}, {1, 60000}}, {{2, 12000}, {2, 12000}}, {{2, 2}},
+        };
+        for (const auto& cells : edits) {
+            std::vector<int> rows;
+            const std::uint64_t before = document.cells().grid.changeId();
+            for (const auto& [col, row] : cells) {
+                document.cells().grid.setCell(col, row, W("nová <b>") + std::to_string(row));
+                rows.push_back(row);
+            }
+            const std::optional<std::vector<int>> changed =
+                document.cells().grid.rowsChangedSince(before);
+            ASSERT_TRUE(changed);
+            const std::optional<std::vector<int>> sinceCut =
+                document.cells().grid.rowsChangedSince(cut.changeId);
+            ASSERT_TRUE(sinceCut);
+            const std::string old = markup;
+            const std::optional<BlockMarkup::Change> change =
+                blocks.renderAgain({input, *cut.text, *sinceCut}, *changed, markup);
+            const std::string expected = Generated(document);
+            if (document.headerRowsText() == "2" && cells.front().second <= 2) {
+                EXPECT_FALSE(change) << "a header row's cells reach every row's labels";
+                ASSERT_TRUE(blocks.render({input, *cut.text, *sinceCut}, 2, markup));
+                ASSERT_EQ(markup, expected);
+                continue;
+            }
+            ASSERT_TRUE(change);
+            ASSERT_EQ(markup, expected);
+            // Only the bytes of the blocks rendered again differ.
+            EXPECT_EQ(markup.substr(0, change->begin), old.substr(0, change->begin));
+            EXPECT_EQ(markup.substr(change->begin + change->inserted),
+                      old.substr(change->begin + change->removed));
+            if (cells.size() == 1) {
+                EXPECT_LT(change->inserted, markup.size() / 5) << "one block of many";
+            }
+            // Rendered whole again with those rows from the grid: the same.
+            std::string whole;
+            ASSERT_TRUE(blocks.render({input, *cut.text, *sinceCut}, 3, whole));
+            ASSERT_EQ(whole, expected);
+        }
+
+        // A cell that no line can hold changes nothing.
+        document.cells().grid.setCell(2, 500, "a\tb");
+        const std::optional<std::vector<int>> tabbed =
+            document.cells().grid.rowsChangedSince(cut.changeId);
+        ASSERT_TRUE(tabbed);
+        const std::string old = markup;
+        const std::vector<int> row500 = {500};
+        EXPECT_FALSE(blocks.renderAgain({input, *cut.text, *tabbed}, row500, markup));
+        EXPECT_EQ(markup, old);
+        std::string whole;
+        EXPECT_FALSE(blocks.render({input, *cut.text, *tabbed}, 2, whole));
+    }
+}
+
+// The rows a grid's cells changed in since a content, through copies and a
+// content brought back; anything but a cell's edit leaves them unknown, and
+// cells that came otherwise than cut from a text have no text to render from.
+TEST(BlockMarkup, TheGridKnowsWhichRowsChanged) {
+    CellTable table;
+    table.convertText("a\tb\nc\td\ne\tf\n");
+    CellGrid& grid = table.grid;
+    const std::uint64_t cut = table.cutText().changeId;
+    ASSERT_EQ(cut, grid.changeId());
+    EXPECT_EQ(grid.rowsChangedSince(cut), std::vector<int>{});
+    grid.setCell(2, 3, "x");
+    grid.setCell(1, 1, "y");
+    grid.setCell(1, 3, "z");
+    EXPECT_EQ(grid.rowsChangedSince(cut), (std::vector<int>{3, 1}));
+    const CellGrid kept = grid;
+    grid.setCell(2, 2, "w");
+    EXPECT_EQ(grid.rowsChangedSince(cut), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(grid.rowsChangedSince(kept.changeId()), std::vector<int>{2});
+    grid = kept;  // as an undo brings it back
+    EXPECT_EQ(grid.rowsChangedSince(cut), (std::vector<int>{3, 1}));
+    grid.setCell(2, 2, "v");
+    EXPECT_EQ(grid.rowsChangedSince(kept.changeId()), std::vector<int>{2});
+    const std::uint64_t other = grid.changeId();
+    grid = kept;
+    EXPECT_FALSE(grid.rowsChangedSince(other)) << "a content the grid never came from";
+
+    const std::vector<std::function<void(CellGrid&)>> otherChanges = {
+        [](CellGrid& g) { g.swapCells(1, 1, 2, 2); },
+        [](CellGrid& g) { g.transposeDataCells(3, 4); },
+        [](CellGrid& g) { g.clearRange(1, 2, 1, 2); },
+        [](CellGrid& g) { g.setRowCount(2); },
+        [](CellGrid& g) { g.setColumnCount(5); },
+    };
+    for (const auto& change : otherChanges) {
+        CellGrid copy = kept;
+        change(copy);
+        EXPECT_FALSE(copy.rowsChangedSince(cut));
+    }
+    CellGrid same = kept;
+    same.setCell(1, 1, "y");  // no change at all
+    EXPECT_EQ(same.changeId(), kept.changeId());
+
+    table.convertText("\"a\nb\"\tc\n");
+    EXPECT_TRUE(table.cutText().text);
+    CellReading spreadsheet;
+    spreadsheet.spreadsheetCells = true;
+    table.convertText("\"a\nb\"\tc\n", spreadsheet);
+    EXPECT_FALSE(table.cutText().text);
+}
+
+}  // namespace
+}  // namespace kalupa
