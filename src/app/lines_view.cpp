@@ -88,6 +88,16 @@ void LinesView::setBytes(std::shared_ptr<const std::string> bytes) {
     viewport()->update();
 }
 
+void LinesView::bytesChanged() {
+    lineStarts_ = LineStarts(*bytes_, WindowWorkerThreads());
+    longestLine_ = lineStarts_.longest();
+    checkpoints_.clear();
+    anchor_ = unitStart(std::min(anchor_, bytes().size()));
+    cursor_ = unitStart(std::min(cursor_, bytes().size()));
+    updateScrollBars();
+    viewport()->update();
+}
+
 void LinesView::showAsUtf8File(bool utf8) {
     if (utf8 == utf8File_) {
         return;

@@ -36,6 +36,10 @@ public:
     void setBytes(std::shared_ptr<const std::string> bytes);
     const std::string& bytes() const { return *bytes_; }
     const std::shared_ptr<const std::string>& sharedBytes() const { return bytes_; }
+    // The text given shared has been changed in place by its owner: its
+    // lines are found again, the view stays where it stands, and the cursor
+    // and the selection stay within the text.
+    void bytesChanged();
     // Whether the text is shown as a file in UTF-8 holds it (see above) or
     // as the bytes are.
     void showAsUtf8File(bool utf8);

@@ -33,6 +33,7 @@
 #include "app/tool_tips.h"
 #include "app/worker_threads.h"
 #include "clipboard/system_clipboard.h"
+#include "html/block_markup.h"
 #include "platform/error.h"
 #include "qt_text/qt_text.h"
 #include "state/command_line.h"

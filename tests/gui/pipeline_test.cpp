@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "app/lines_view.h"
@@ -119,19 +120,28 @@ private slots:
         const std::string& shown = f->child<kalupa::LinesView>("memoVstupVelky")->bytes();
         const char* first = f->window->document().cells().grid.cell(1, 1).data();
         QVERIFY(first >= shown.data() && first < shown.data() + shown.size());
+        auto* view = f->child<kalupa::LinesView>("memoVystup");
+        int shownAt = 0;
         for (const bool edited : {false, true}) {
             if (edited) {
+                // Looked at where the edit shows, then the cell edited.
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+                shownAt = view->verticalScrollBar()->value();
+                QVERIFY(shownAt > 0);
                 auto* grid = f->child<QAbstractItemView>("sgBunky");
                 grid->model()->setData(grid->model()->index(20000, 1), QStringLiteral("x<y"));
             }
             f->window->convertToTable();
+            if (edited) {
+                // Only the edited rows' markup changed: the view stays there.
+                QCOMPARE(view->verticalScrollBar()->value(), shownAt);
+            }
             std::string single;
             const kalupa::GeneratorResult result =
                 kalupa::GenerateTable(kalupa::MakeGeneratorInput(f->window->document()), single);
             QVERIFY(!result.error);
             QVERIFY(f->window->outputBytes() == single);
             QCOMPARE(single.find("x&lt;y") != std::string::npos, edited);
-            auto* view = f->child<kalupa::LinesView>("memoVystup");
             qsizetype lines = 0;
             kalupa::ForEachLine(single, [&](std::size_t begin, std::size_t end) {
                 if (lines % 99991 == 0) {
