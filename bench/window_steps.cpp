@@ -2,9 +2,11 @@
 // (F5), "Konverze do buněk" (F6), "Konverze do TABLE" (F7) and "Kopírovat"
 // (F8), then one cell edited and F7 again. The table is bench/table_gen.h's
 // (ROWS x 10, about 68.5 MB at a million rows) on the clipboard as text.
-// Prints one line a step, "step NAME MS", then the window's memory: its
-// resident size before the first step and its peak after the last, both
-// in MB, and the input's and the markup's sizes. Runs on the offscreen
+// Prints one line a step, "step NAME MS", with the resident size after it,
+// then the input's and the markup's sizes and the window's memory: its
+// resident size before the first step and its peak up to F8, in MB, and
+// that peak without the clipboard's copy of the table against input plus
+// markup. Runs on the offscreen
 // platform; bench/window_steps.sh runs it several times for medians.
 //
 //   QT_QPA_PLATFORM=offscreen window_steps [ROWS]
@@ -67,10 +69,16 @@ int main(int argc, char** argv) {
         [](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
 
     std::size_t inputBytes = 0;
+    // The clipboard's copy of the table is this process's on the offscreen
+    // platform, another program's on a desktop: its memory is counted apart.
+    const double bare = statusMb("VmRSS:");
+    double clipboardCopy = 0;
     {
         const std::string table = kalupa::bench::GenerateTable(rows, 10);
         inputBytes = table.size();
+        const double withTable = statusMb("VmRSS:");
         QApplication::clipboard()->setText(kalupa::toQString(table));
+        clipboardCopy = statusMb("VmRSS:") - withTable;
     }
     QTemporaryDir dir;
     auto window = std::make_unique<MainWindow>(dir.path() + QStringLiteral("/"),
@@ -98,7 +106,12 @@ int main(int argc, char** argv) {
     std::printf("input %.1f MB\nmarkup %.1f MB\nresident-before %.1f MB\npeak %.1f MB\n",
                 static_cast<double>(inputBytes) / 1048576.0,
                 static_cast<double>(markupBytes) / 1048576.0, before, peak);
-    std::printf("peak-over-start %.2f x (input + markup)\n",
-                (peak - before) * 1048576.0 / static_cast<double>(inputBytes + markupBytes));
+    // The window's own peak: all but the clipboard's copy of the table,
+    // which lives until F8 replaces it.
+    const double windowPeak = peak - clipboardCopy;
+    std::printf("clipboard-copy %.1f MB\nwindow-peak %.1f MB\n", clipboardCopy, windowPeak);
+    std::printf("window-peak-ratio %.2f x (input + markup)\n",
+                windowPeak * 1048576.0 / static_cast<double>(inputBytes + markupBytes));
+    std::printf("bare-start %.1f MB\n", bare);
     return 0;
 }

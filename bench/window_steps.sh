@@ -19,7 +19,7 @@ done
 cat "$work"/run-*.txt | awk '
     $1 == "step" { v[$2] = v[$2] " " $3; if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 } }
     $1 == "peak" || $1 ~ /^resident-/ || $1 == "input" || $1 == "markup" ||
-        $1 == "peak-over-start" { m[$1] = m[$1] " " $2; if (!($1 in mseen)) { mseen[$1] = 1; morder[++k] = $1 } }
+        $1 ~ /^(window-|clipboard-|bare-)/ { m[$1] = m[$1] " " $2; if (!($1 in mseen)) { mseen[$1] = 1; morder[++k] = $1 } }
     function report(name, values, unit,    a, c, i, j, t) {
         c = split(values, a, " ")
         for (i = 1; i <= c; i++) for (j = i + 1; j <= c; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -27,5 +27,5 @@ cat "$work"/run-*.txt | awk '
     }
     END {
         for (i = 1; i <= n; i++) report(order[i], v[order[i]], "ms")
-        for (i = 1; i <= k; i++) report(morder[i], m[morder[i]], morder[i] == "peak-over-start" ? "x" : "MB")
+        for (i = 1; i <= k; i++) report(morder[i], m[morder[i]], morder[i] ~ /ratio/ ? "x" : "MB")
     }'
