@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/huge_pages.h"
@@ -25,12 +26,12 @@ std::uint64_t nextChangeId() {
     return ++last;
 }
 
-// Calls fn on each cell reference a store holds.
-template <typename Store, typename Fn>
-void forEachRef(Store& st, Fn&& fn) {
-    for (const auto& span : st.rows) {
+// Calls fn on each cell reference a chunk holds.
+template <typename Chunk, typename Fn>
+void forEachRef(Chunk& chunk, Fn&& fn) {
+    for (const auto& span : chunk.rows) {
         for (std::uint32_t c = 0; c < span.size; ++c) {
-            fn(st.pool[span.start + c]);
+            fn(chunk.pool[span.start + c]);
         }
     }
 }
@@ -92,73 +93,107 @@ CellGrid::Store& CellGrid::own() {
     return *store_;
 }
 
+CellGrid::Chunk& CellGrid::ownChunk(Store& st, std::size_t index) {
+    if (index >= st.chunks.size()) {
+        st.chunks.resize(index + 1);
+    }
+    std::shared_ptr<Chunk>& chunk = st.chunks[index];
+    if (!chunk) {
+        chunk = std::make_shared<Chunk>();
+    } else if (chunk.use_count() > 1) {
+        chunk = std::make_shared<Chunk>(*chunk);
+    }
+    return *chunk;
+}
+
+CellGrid::RowSpan& CellGrid::ownRow(Store& st, std::size_t row, Chunk*& chunk) {
+    chunk = &ownChunk(st, row / kChunkRows);
+    const std::size_t local = row % kChunkRows;
+    if (local >= chunk->rows.size()) {
+        chunk->rows.resize(local + 1);
+    }
+    if (row >= st.writtenRows) {
+        st.writtenRows = row + 1;
+    }
+    return chunk->rows[local];
+}
+
 const CellGrid::Ref* CellGrid::refAt(int col, int row) const {
     const Store& st = *store_;
-    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= st.rows.size()) {
+    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= st.writtenRows) {
         return nullptr;
     }
-    const RowSpan& span = st.rows[static_cast<std::size_t>(row)];
+    const auto r = static_cast<std::size_t>(row);
+    const std::size_t index = r / kChunkRows;
+    if (index >= st.chunks.size() || !st.chunks[index]) {
+        return nullptr;
+    }
+    const Chunk& chunk = *st.chunks[index];
+    const std::size_t local = r % kChunkRows;
+    if (local >= chunk.rows.size()) {
+        return nullptr;
+    }
+    const RowSpan& span = chunk.rows[local];
     if (static_cast<std::uint32_t>(col) >= span.size) {
         return nullptr;
     }
-    return &st.pool[span.start + static_cast<std::size_t>(col)];
+    return &chunk.pool[span.start + static_cast<std::size_t>(col)];
 }
 
-void CellGrid::moveRow(Store& st, RowSpan& span, std::uint32_t capacity) {
-    if (span.start + span.capacity == st.pool.size() && span.capacity != 0) {
+void CellGrid::moveRow(Chunk& chunk, RowSpan& span, std::uint32_t capacity) {
+    Pool& pool = chunk.pool;
+    if (span.start + span.capacity == pool.size() && span.capacity != 0) {
         // The last row in the pool grows in place.
-        st.pool.resize(span.start + capacity);
+        pool.resize(span.start + capacity);
     } else {
-        const std::size_t start = st.pool.size();
-        st.pool.resize(start + capacity);
-        std::copy_n(st.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
-                    st.pool.begin() + static_cast<std::ptrdiff_t>(start));
-        st.deadPool += span.capacity;
+        const std::size_t start = pool.size();
+        pool.resize(start + capacity);
+        std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    pool.begin() + static_cast<std::ptrdiff_t>(start));
+        chunk.deadPool += span.capacity;
         span.start = start;
     }
     span.capacity = capacity;
 }
 
-void CellGrid::compactPoolIfWasteful(Store& st) {
-    if (st.deadPool < (std::size_t{1} << 16) || st.deadPool * 2 < st.pool.size()) {
+void CellGrid::compactPoolIfWasteful(Chunk& chunk) {
+    if (chunk.deadPool < (std::size_t{1} << 16) || chunk.deadPool * 2 < chunk.pool.size()) {
         return;
     }
     // Only the cells in use are copied; the rest of each row's room stays
     // uninitialised in the new pool too.
-    Pool fresh(st.pool.size() - st.deadPool);
+    Pool fresh(chunk.pool.size() - chunk.deadPool);
     std::size_t next = 0;
-    for (RowSpan& span : st.rows) {
-        std::copy_n(st.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+    for (RowSpan& span : chunk.rows) {
+        std::copy_n(chunk.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
                     fresh.begin() + static_cast<std::ptrdiff_t>(next));
         span.start = next;
         next += span.capacity;
     }
-    st.pool = std::move(fresh);
-    st.deadPool = 0;
+    chunk.pool = std::move(fresh);
+    chunk.deadPool = 0;
 }
 
 CellGrid::Ref& CellGrid::slot(Store& st, int col, int row) {
     if (col > kMaxCount || row > kMaxCount) {
         throwTooLarge();
     }
-    const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::uint32_t>(col);
-    if (r >= st.rows.size()) {
-        st.rows.resize(r + 1);
-    }
-    RowSpan& span = st.rows[r];
-    if (c >= span.capacity) {
+    Chunk* chunk = nullptr;
+    RowSpan* span = &ownRow(st, static_cast<std::size_t>(row), chunk);
+    if (c >= span->capacity) {
         // Grow geometrically so that filling a row cell by cell stays linear.
-        moveRow(st, span, std::max<std::uint32_t>({c + 1, span.capacity + span.capacity / 2, 4}));
-        compactPoolIfWasteful(st);
+        moveRow(*chunk, *span,
+                std::max<std::uint32_t>({c + 1, span->capacity + span->capacity / 2, 4}));
+        compactPoolIfWasteful(*chunk);
+        span = &chunk->rows[static_cast<std::size_t>(row) % kChunkRows];
     }
-    RowSpan& grown = st.rows[r];
-    if (c >= grown.size) {
-        std::fill(st.pool.begin() + static_cast<std::ptrdiff_t>(grown.start + grown.size),
-                  st.pool.begin() + static_cast<std::ptrdiff_t>(grown.start + c + 1), Ref{});
-        grown.size = c + 1;
+    if (c >= span->size) {
+        std::fill(chunk->pool.begin() + static_cast<std::ptrdiff_t>(span->start + span->size),
+                  chunk->pool.begin() + static_cast<std::ptrdiff_t>(span->start + c + 1), Ref{});
+        span->size = c + 1;
     }
-    return st.pool[grown.start + c];
+    return chunk->pool[span->start + c];
 }
 
 void CellGrid::reserveRows(int row0, int row1, int cols) {
@@ -170,38 +205,47 @@ void CellGrid::reserveRows(int row0, int row1, int cols) {
     }
     Store& st = own();
     noteChange(-1);
-    if (static_cast<std::size_t>(row1) > st.rows.size()) {
-        ReserveHuge(st.rows, static_cast<std::size_t>(row1));
-        st.rows.resize(static_cast<std::size_t>(row1));
-    }
+    const auto first = static_cast<std::size_t>(std::max(row0, 0));
+    const auto last = static_cast<std::size_t>(row1);
+    st.writtenRows = std::max(st.writtenRows, last);
     const auto capacity = static_cast<std::uint32_t>(cols);
-    std::size_t needed = 0;
-    for (int r = row0; r < row1; ++r) {
-        if (st.rows[static_cast<std::size_t>(r)].capacity < capacity) {
-            needed += capacity;
+    for (std::size_t index = first / kChunkRows; index * kChunkRows < last; ++index) {
+        Chunk& chunk = ownChunk(st, index);
+        const std::size_t base = index * kChunkRows;
+        const std::size_t from = std::max(first, base) - base;
+        const std::size_t to = std::min(last, base + kChunkRows) - base;
+        if (chunk.rows.size() < to) {
+            ReserveHuge(chunk.rows, to);
+            chunk.rows.resize(to);
         }
-    }
-    if (needed == 0) {
-        return;
-    }
-    // One allocation for all rows that need room; the rows are then placed
-    // one after another in it.
-    std::size_t next = st.pool.size();
-    ReserveHuge(st.pool, next + needed);
-    st.pool.resize(next + needed);
-    for (int r = row0; r < row1; ++r) {
-        RowSpan& span = st.rows[static_cast<std::size_t>(r)];
-        if (span.capacity >= capacity) {
+        std::size_t needed = 0;
+        for (std::size_t r = from; r < to; ++r) {
+            if (chunk.rows[r].capacity < capacity) {
+                needed += capacity;
+            }
+        }
+        if (needed == 0) {
             continue;
         }
-        std::copy_n(st.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
-                    st.pool.begin() + static_cast<std::ptrdiff_t>(next));
-        st.deadPool += span.capacity;
-        span.start = next;
-        span.capacity = capacity;
-        next += capacity;
+        // One allocation for the chunk's rows that need room; the rows are
+        // then placed one after another in it.
+        std::size_t next = chunk.pool.size();
+        ReserveHuge(chunk.pool, next + needed);
+        chunk.pool.resize(next + needed);
+        for (std::size_t r = from; r < to; ++r) {
+            RowSpan& span = chunk.rows[r];
+            if (span.capacity >= capacity) {
+                continue;
+            }
+            std::copy_n(chunk.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                        chunk.pool.begin() + static_cast<std::ptrdiff_t>(next));
+            chunk.deadPool += span.capacity;
+            span.start = next;
+            span.capacity = capacity;
+            next += capacity;
+        }
+        compactPoolIfWasteful(chunk);
     }
-    compactPoolIfWasteful(st);
 }
 
 std::string_view CellGrid::cell(int col, int row) const {
@@ -323,11 +367,15 @@ CellGrid::BlockId CellGrid::adoptBlock(std::shared_ptr<const std::string> text) 
     // Reuse a block that no cell points at any more.
     std::vector<bool> used(st.blocks.size(), false);
     used[kEditBlock] = true;
-    forEachRef(st, [&used](const Ref& ref) {
-        if (ref.size != 0) {
-            used[ref.block] = true;
+    for (const std::shared_ptr<Chunk>& chunk : st.chunks) {
+        if (chunk) {
+            forEachRef(std::as_const(*chunk), [&used](const Ref& ref) {
+                if (ref.size != 0) {
+                    used[ref.block] = true;
+                }
+            });
         }
-    });
+    }
     for (std::size_t i = 0; i < st.blocks.size(); ++i) {
         if (!used[i]) {
             st.blocks[i] = std::move(text);
@@ -346,21 +394,21 @@ void CellGrid::setRowFromTabs(int row, BlockId block, std::size_t begin, std::si
     if (fields > static_cast<std::uint32_t>(kMaxCount) || row > kMaxCount) {
         throwTooLarge();
     }
-    if (static_cast<std::size_t>(row) >= st.rows.size()) {
-        st.rows.resize(static_cast<std::size_t>(row) + 1);
-    }
-    RowSpan& span = st.rows[static_cast<std::size_t>(row)];
+    // The rows reserved before (reserveRows) are filled on several threads
+    // at once: their chunk is already this grid's own and holds them.
+    Chunk* chunk = nullptr;
+    RowSpan& span = ownRow(st, static_cast<std::size_t>(row), chunk);
     if (span.capacity < fields + 1) {
-        moveRow(st, span, fields + 1);
+        moveRow(*chunk, span, fields + 1);
     }
     // Cells the row had before are released; the ones past its old size are
     // fresh pool entries and written without being read.
     const std::uint32_t oldSize = span.size;
     if (oldSize == 0) {
-        st.pool[span.start] = Ref{};  // the header cell
+        chunk->pool[span.start] = Ref{};  // the header cell
     }
     span.size = std::max(oldSize, fields + 1);
-    Ref* const first = &st.pool[span.start];
+    Ref* const first = &chunk->pool[span.start];
     std::uint32_t col = 1;
     auto put = [&](std::size_t from, std::size_t to) {
         Ref& cell = first[col];
@@ -388,19 +436,19 @@ void CellGrid::setRowFromSpans(int row, BlockId block, std::span<const TextSpan>
     }
     const auto fields = static_cast<std::uint32_t>(cells.size());
     Store& st = own();
-    if (static_cast<std::size_t>(row) >= st.rows.size()) {
-        st.rows.resize(static_cast<std::size_t>(row) + 1);
-    }
-    RowSpan& span = st.rows[static_cast<std::size_t>(row)];
+    // The rows reserved before (reserveRows) are filled on several threads
+    // at once: their chunk is already this grid's own and holds them.
+    Chunk* chunk = nullptr;
+    RowSpan& span = ownRow(st, static_cast<std::size_t>(row), chunk);
     if (span.capacity < fields + 1) {
-        moveRow(st, span, fields + 1);
+        moveRow(*chunk, span, fields + 1);
     }
     const std::uint32_t oldSize = span.size;
     if (oldSize == 0) {
-        st.pool[span.start] = Ref{};  // the header cell
+        chunk->pool[span.start] = Ref{};  // the header cell
     }
     span.size = std::max(oldSize, fields + 1);
-    Ref* const first = &st.pool[span.start];
+    Ref* const first = &chunk->pool[span.start];
     for (std::uint32_t c = 0; c < fields; ++c) {
         Ref& cell = first[c + 1];
         if (c + 1 < oldSize && cell.block == kEditBlock && cell.size != 0) {
@@ -413,29 +461,62 @@ void CellGrid::setRowFromSpans(int row, BlockId block, std::span<const TextSpan>
 void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
     Store& st = own();
     noteChange(-1);
-    const int lastRow = std::min(row1, static_cast<int>(st.rows.size()));
-    for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        const RowSpan& span = st.rows[static_cast<std::size_t>(r)];
-        const int lastCol = std::min(col1, static_cast<int>(span.size));
-        for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            Ref& ref = st.pool[span.start + static_cast<std::size_t>(c)];
-            if (ref.block == kEditBlock) {
-                st.liveEditBytes -= ref.size;
+    const auto first = static_cast<std::size_t>(std::max(row0, 0));
+    const std::size_t last = std::min(static_cast<std::size_t>(std::max(row1, 0)), st.writtenRows);
+    const auto colFrom = static_cast<std::uint32_t>(std::max(col0, 0));
+    for (std::size_t index = first / kChunkRows; index * kChunkRows < last; ++index) {
+        if (index >= st.chunks.size() || !st.chunks[index]) {
+            continue;
+        }
+        const std::size_t base = index * kChunkRows;
+        const std::size_t from = std::max(first, base) - base;
+        const std::size_t to = std::min({last - base, kChunkRows, st.chunks[index]->rows.size()});
+        // A chunk shared with a copy is copied only when it has a cell to clear.
+        const Chunk& seen = *st.chunks[index];
+        bool any = false;
+        for (std::size_t r = from; r < to && !any; ++r) {
+            const RowSpan& span = seen.rows[r];
+            const auto colTo = std::min(static_cast<std::uint32_t>(std::max(col1, 0)), span.size);
+            for (std::uint32_t c = colFrom; c < colTo && !any; ++c) {
+                any = seen.pool[span.start + c].size != 0;
             }
-            ref = Ref{};
+        }
+        if (!any) {
+            continue;
+        }
+        Chunk& chunk = ownChunk(st, index);
+        for (std::size_t r = from; r < to; ++r) {
+            const RowSpan& span = chunk.rows[r];
+            const auto colTo = std::min(static_cast<std::uint32_t>(std::max(col1, 0)), span.size);
+            for (std::uint32_t c = colFrom; c < colTo; ++c) {
+                Ref& ref = chunk.pool[span.start + c];
+                if (ref.block == kEditBlock) {
+                    st.liveEditBytes -= ref.size;
+                }
+                ref = Ref{};
+            }
         }
     }
 }
 
 std::uint64_t CellGrid::textBytes(int col0, int col1, int row0, int row1) const {
     std::uint64_t bytes = 0;
-    const Store& st = *store_;
-    const int lastRow = std::min(row1, static_cast<int>(st.rows.size()));
-    for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        const RowSpan& span = st.rows[static_cast<std::size_t>(r)];
+    for (int r = std::max(row0, 0); r < std::min(row1, writtenRowCount()); ++r) {
+        const auto index = static_cast<std::size_t>(r) / kChunkRows;
+        if (index >= store_->chunks.size() || !store_->chunks[index]) {
+            r = static_cast<int>((index + 1) * kChunkRows) - 1;
+            continue;
+        }
+        const Chunk& chunk = *store_->chunks[index];
+        const std::size_t local = static_cast<std::size_t>(r) % kChunkRows;
+        if (local >= chunk.rows.size()) {
+            r = static_cast<int>((index + 1) * kChunkRows) - 1;
+            continue;
+        }
+        const RowSpan& span = chunk.rows[local];
         const int lastCol = std::min(col1, static_cast<int>(span.size));
         for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            bytes += st.pool[span.start + static_cast<std::size_t>(c)].size;
+            bytes += chunk.pool[span.start + static_cast<std::size_t>(c)].size;
         }
     }
     return bytes;
@@ -452,13 +533,25 @@ void CellGrid::compactIfWasteful() {
     std::string fresh;
     fresh.reserve(st.liveEditBytes);
     const std::string& old = st.editBlock;
-    forEachRef(st, [&](Ref& ref) {
-        if (ref.block == kEditBlock && ref.size != 0) {
-            const auto offset = static_cast<std::uint32_t>(fresh.size());
-            fresh.append(old, ref.offset, ref.size);
-            ref.offset = offset;
+    for (std::size_t index = 0; index < st.chunks.size(); ++index) {
+        if (!st.chunks[index]) {
+            continue;
         }
-    });
+        bool edited = false;
+        forEachRef(std::as_const(*st.chunks[index]), [&edited](const Ref& ref) {
+            edited = edited || (ref.block == kEditBlock && ref.size != 0);
+        });
+        if (!edited) {
+            continue;
+        }
+        forEachRef(ownChunk(st, index), [&](Ref& ref) {
+            if (ref.block == kEditBlock && ref.size != 0) {
+                const auto offset = static_cast<std::uint32_t>(fresh.size());
+                fresh.append(old, ref.offset, ref.size);
+                ref.offset = offset;
+            }
+        });
+    }
     st.editBlock = std::move(fresh);
     st.recent.clear();
 }

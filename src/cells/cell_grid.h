@@ -114,7 +114,7 @@ public:
     std::optional<std::vector<int>> rowsChangedSince(std::uint64_t id) const;
 
     // Rows from 0 that hold any written cell, visible or not.
-    int writtenRowCount() const { return static_cast<int>(store_->rows.size()); }
+    int writtenRowCount() const { return static_cast<int>(store_->writtenRows); }
 
 private:
     // Ref{} is the empty cell. Pool entries past a row's size are left
@@ -157,14 +157,21 @@ private:
         std::string text;
         Ref ref;
     };
-    // The cells and their texts, shared by copies of the grid until one of
-    // them changes: a copy kept for undoing costs no copy of a million rows'
-    // references until a cell changes, and no copy of their text ever, as
-    // an adopted block never changes.
-    struct Store {
-        std::vector<RowSpan> rows;
+    // The rows in chunks, each shared by copies of the grid until one of
+    // them changes a row of it: a copy kept for undoing costs no copy of a
+    // million rows' references, and an edit then copies only its chunk.
+    static constexpr std::size_t kChunkRows = std::size_t{1} << 16;
+    struct Chunk {
+        std::vector<RowSpan> rows;  // the chunk's rows from its first
         Pool pool;
         std::size_t deadPool = 0;  // pool entries left behind by rows that moved
+    };
+    // The cells and their texts, shared by copies of the grid until one of
+    // them changes, and then copied without their chunks and texts: an
+    // adopted block never changes.
+    struct Store {
+        std::vector<std::shared_ptr<Chunk>> chunks;  // none for a chunk never written
+        std::size_t writtenRows = 0;
         // Adopted blocks; kEditBlock's place stays empty, edits go to editBlock.
         std::vector<std::shared_ptr<const std::string>> blocks;
         std::string editBlock;
@@ -178,11 +185,16 @@ private:
     // Never on several threads at once but when the store is already this
     // grid's own (reserveRows makes it so).
     Store& own();
+    // Chunk `index` of an own store, made or copied so that it is the
+    // store's own; on several threads only when it is already.
+    static Chunk& ownChunk(Store& st, std::size_t index);
+    // The span of row `row` in its own chunk, the chunk's rows made up to it.
+    static RowSpan& ownRow(Store& st, std::size_t row, Chunk*& chunk);
 
     const Ref* refAt(int col, int row) const;
     Ref& slot(Store& st, int col, int row);
-    void moveRow(Store& st, RowSpan& span, std::uint32_t capacity);
-    void compactPoolIfWasteful(Store& st);
+    static void moveRow(Chunk& chunk, RowSpan& span, std::uint32_t capacity);
+    static void compactPoolIfWasteful(Chunk& chunk);
     void setRef(int col, int row, Ref ref);
     Ref editRef(std::string_view text);
     void compactIfWasteful();

@@ -182,6 +182,41 @@ TEST(CellGrid, CopiesStayApartWhateverChanges) {
         changes[k](original);
         EXPECT_EQ(cells(second), before) << "change " << k << " of the original";
     }
+    // Rows far apart: each change copies only what it touches, the other
+    // copy's rows on either side stay, and the text's bytes are counted
+    // across them all.
+    {
+        CellGrid tall(3, 200001);
+        std::string text;
+        for (int r = 1; r <= 200000; ++r) {
+            text += std::to_string(r) + "\tx\n";
+        }
+        const CellGrid::BlockId block = tall.adoptBlock(text);
+        tall.reserveRows(1, 200001, 3);
+        std::size_t begin = 0;
+        for (int r = 1; r <= 200000; ++r) {
+            const std::size_t end = text.find('\n', begin);
+            tall.setRowFromTabs(r, block, begin, end, 2);
+            begin = end + 1;
+        }
+        const std::uint64_t bytes = tall.textBytes(1, 3, 1, 200001);
+        CellGrid copy = tall;
+        copy.setCell(1, 65536, "a");
+        copy.setCell(2, 65537, "b");
+        copy.clearRange(1, 3, 150000, 150002);
+        EXPECT_EQ(tall.cell(1, 65536), "65536");
+        EXPECT_EQ(tall.cell(2, 65537), "x");
+        EXPECT_EQ(tall.cell(1, 150001), "150001");
+        EXPECT_EQ(copy.cell(1, 65536), "a");
+        EXPECT_EQ(copy.cell(2, 65537), "b");
+        EXPECT_EQ(copy.cell(1, 65535), "65535");
+        EXPECT_EQ(copy.cell(1, 150001), "");
+        EXPECT_EQ(copy.cell(1, 150002), "150002");
+        EXPECT_EQ(tall.textBytes(1, 3, 1, 200001), bytes);
+        EXPECT_EQ(copy.textBytes(1, 3, 1, 200001), bytes - 5 + 1 - 1 + 1 - 6 - 1 - 6 - 1);
+        EXPECT_EQ(copy.writtenRowCount(), 200001);
+    }
+
     CellGrid grid(2, 2);
     const auto shared = std::make_shared<const std::string>("one\ttwo");
     const CellGrid::BlockId block = grid.adoptBlock(shared);
