@@ -17,8 +17,9 @@ namespace kalupa {
 // text, and the rows (from 1) whose cells may have changed since the cut,
 // which are taken from the grid instead. The settings must be ones the
 // streaming renderer writes as the generator does (StreamingAllowed), with
-// the header rows and valignMaxLength given, so that no run writes a value
-// back; the grid's counts must be the text's lines and most fields.
+// the header rows given and no empty valignMaxLength that the vertical
+// alignment reads, so that no run writes a value back; the grid's counts
+// must be the text's lines and most fields.
 struct BlockMarkupInput {
     const GeneratorInput& table;
     std::string_view text;

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "cli/streaming_convert.h"
 #include "document/document.h"
+#include "document/settings_table.h"
 #include "html/block_markup.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
@@ -199,6 +202,108 @@ TEST(BlockMarkup, TheGridKnowsWhichRowsChanged) {
     spreadsheet.spreadsheetCells = true;
     table.convertText("\"a\nb\"\tc\n", spreadsheet);
     EXPECT_FALSE(table.cutText().text);
+}
+
+// Settings the markup may be rendered in blocks with: the converter's rule,
+// and nothing the generator would write back.
+bool rendersInBlocks(const Document& document) {
+    const Settings& s = document.settings();
+    const bool readsValignLength = s.valignTop && (s.valignWithoutBreak || s.valignShort);
+    return StreamingAllowed(document) && !document.headerRowsText().empty() &&
+           !(s.valignMaxLength.empty() && readsValignLength);
+}
+
+// Random settings, reduced until the converter would stream them, on random
+// tables cut into cells, some cells edited: rendered whole and again in
+// part, the bytes are the generator's.
+TEST(BlockMarkup, RandomSettingsAndEditsGiveTheGeneratorsBytes) {
+    std::mt19937 engine(20270103);
+    auto below = [&engine](int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine); };
+    const char* const texts[] = {"", "", "class=x", "<b>", "&amp;", "~", " a=1", "&#8594;", "x\ty"};
+    const char* const numbers[] = {"", "0", "1", "2", "3", "-1", "7"};
+    const char* const cells[] = {"", "a", "12", "<b>", "R&D", "~", "\"q", "  ", "-7", "1 234,50"};
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Document document;
+        std::vector<const SettingDescriptor*> order;
+        for (const SettingDescriptor& setting : SettingsTable()) {
+            if (setting.place == SettingPlace::None || setting.key == "rows" ||
+                setting.key == "columns") {
+                continue;
+            }
+            order.push_back(&setting);
+            switch (setting.kind) {
+                case SettingKind::Flag:
+                    document.setFlag(setting, below(2) == 0);
+                    break;
+                case SettingKind::Choice:
+                    document.setChoice(setting, below(2));
+                    break;
+                case SettingKind::Number:
+                    document.setText(setting, setting.key == "columnTableRows"
+                                                  ? std::string("3")
+                                                  : std::string(numbers[below(7)]));
+                    break;
+                case SettingKind::Text:
+                    document.setText(setting, texts[below(9)]);
+                    break;
+                case SettingKind::Memo:
+                    break;
+            }
+        }
+        std::shuffle(order.begin(), order.end(), engine);
+        for (const SettingDescriptor* setting : order) {
+            if (rendersInBlocks(document)) {
+                break;
+            }
+            if (setting->kind == SettingKind::Flag) {
+                document.setFlag(*setting, setting->defaultValue == "1");
+            } else if (setting->kind == SettingKind::Choice) {
+                document.setChoice(*setting, setting->defaultValue == "1" ? 1 : 0);
+            } else if (setting->kind != SettingKind::Memo) {
+                document.setText(*setting, std::string(setting->defaultValue));
+            }
+        }
+        if (!rendersInBlocks(document)) {
+            continue;
+        }
+        std::string text;
+        const int lines = 1 + below(below(4) == 0 ? 9000 : 30);
+        for (int line = 0; line < lines; ++line) {
+            for (int c = below(6); c >= 0; --c) {
+                text += cells[below(10)];
+                text += c > 0 ? "\t" : "";
+            }
+            text += '\n';
+        }
+        document.cells().threads = 1 + below(3);
+        document.convertText(text);
+        const CellTable::CutText cut = document.cells().cutText();
+        if (!cut.text) {
+            // Quoted cells read as spreadsheet cells are no fields of lines.
+            ASSERT_TRUE(document.settings().spreadsheetCells);
+            continue;
+        }
+        const GeneratorInput input = MakeGeneratorInput(document);
+        BlockMarkup blocks;
+        std::string markup;
+        ASSERT_TRUE(blocks.render({input, *cut.text, {}}, 1 + below(4), markup));
+        ASSERT_EQ(markup, Generated(document)) << text;
+        const std::uint64_t rendered = document.cells().grid.changeId();
+        for (int e = below(4); e >= 0; --e) {
+            document.cells().grid.setCell(1 + below(document.columnCount()),
+                                          1 + below(document.rowCount()), cells[below(10)]);
+        }
+        const std::vector<int> sinceCut = *document.cells().grid.rowsChangedSince(cut.changeId);
+        const std::vector<int> rows = *document.cells().grid.rowsChangedSince(rendered);
+        if (!blocks.renderAgain({input, *cut.text, sinceCut}, rows, markup)) {
+            ASSERT_TRUE(blocks.render({input, *cut.text, sinceCut}, 2, markup));
+        }
+        ASSERT_EQ(markup, Generated(document)) << text;
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace
