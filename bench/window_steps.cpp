@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "qt_text/qt_text.h"
@@ -102,6 +104,17 @@ int main(int argc, char** argv) {
     const QModelIndex cell = model->index(static_cast<int>(rows / 2), 3);
     timed("edit", [&] { model->setData(cell, QStringLiteral("upraveno"), Qt::EditRole); });
     timed("F7-after-edit", [&] { window->convertToTable(); });
+    // With KALUPA_BENCH_SHOT=FILE.png, the window as it shows the edited
+    // cell's markup, to look at.
+    if (const char* shot = std::getenv("KALUPA_BENCH_SHOT")) {
+        auto* output = window->findChild<kalupa::LinesView*>(QStringLiteral("memoVystup"));
+        const std::size_t at = window->outputBytes().find("upraveno");
+        if (at != std::string::npos) {
+            output->verticalScrollBar()->setValue(static_cast<int>(output->lineOf(at)) - 5);
+        }
+        QApplication::processEvents();
+        window->grab().save(QString::fromLocal8Bit(shot));
+    }
 
     std::printf("input %.1f MB\nmarkup %.1f MB\nresident-before %.1f MB\npeak %.1f MB\n",
                 static_cast<double>(inputBytes) / 1048576.0,

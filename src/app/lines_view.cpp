@@ -79,6 +79,7 @@ void LinesView::setBytes(std::shared_ptr<const std::string> bytes) {
     // found on several threads, straight into a vector of their number.
     lineStarts_ = LineStarts(*bytes_, WindowWorkerThreads());
     longestLine_ = lineStarts_.longest();
+    shownSize_ = bytes_->size();
     anchor_ = 0;
     cursor_ = 0;
     checkpoints_.clear();
@@ -89,11 +90,19 @@ void LinesView::setBytes(std::shared_ptr<const std::string> bytes) {
 }
 
 void LinesView::bytesChanged() {
+    // A selection of the whole text (F8 makes one) stays the whole.
+    const bool whole = shownSize_ != 0 && std::min(anchor_, cursor_) == 0 &&
+                       std::max(anchor_, cursor_) == shownSize_;
     lineStarts_ = LineStarts(*bytes_, WindowWorkerThreads());
     longestLine_ = lineStarts_.longest();
+    shownSize_ = bytes().size();
     checkpoints_.clear();
     anchor_ = unitStart(std::min(anchor_, bytes().size()));
     cursor_ = unitStart(std::min(cursor_, bytes().size()));
+    if (whole) {
+        anchor_ = 0;
+        cursor_ = bytes().size();
+    }
     updateScrollBars();
     viewport()->update();
 }

@@ -125,6 +125,7 @@ private:
     std::shared_ptr<const std::string> bytes_;
     LineStarts lineStarts_;
     std::size_t longestLine_ = 0;
+    std::size_t shownSize_ = 0;  // the text's size when its lines were found
     std::size_t anchor_ = 0;
     std::size_t cursor_ = 0;
     bool utf8File_ = false;

@@ -128,6 +128,7 @@ private slots:
                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
                 shownAt = view->verticalScrollBar()->value();
                 QVERIFY(shownAt > 0);
+                view->selectAll();
                 auto* grid = f->child<QAbstractItemView>("sgBunky");
                 grid->model()->setData(grid->model()->index(20000, 1), QStringLiteral("x<y"));
             }
@@ -135,6 +136,7 @@ private slots:
             if (edited) {
                 // Only the edited rows' markup changed: the view stays there.
                 QCOMPARE(view->verticalScrollBar()->value(), shownAt);
+                QVERIFY(view->allSelected());
             }
             std::string single;
             const kalupa::GeneratorResult result =
