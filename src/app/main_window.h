@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
@@ -323,6 +324,7 @@ private:
         std::shared_ptr<std::string> markup;
         std::uint64_t cellsChange = 0;
         std::uint64_t columnsChange = 0;
+        std::pair<int, int> columnsCounts;
         kalupa::Settings settings;
         std::string alignment;
         std::string headerRows;

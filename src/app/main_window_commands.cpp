@@ -274,9 +274,13 @@ bool MainWindow::renderInBlocks(const GeneratorInput& input) {
     }
     // The markup the output shows, of the same table but for some cells.
     BlockRendered& last = blockRendered_ ? *blockRendered_ : blockRendered_.emplace();
+    // The column table's cells and counts (cells outlive counts).
+    const CellGrid& columnTable = document_.columns().grid;
+    const std::pair<int, int> columnsCounts{columnTable.rowCount(), columnTable.columnCount()};
     const bool sameTable =
         last.markup && last.markup == form_.output->sharedBytes() && last.cutText == cut.text &&
-        last.columnsChange == document_.columns().grid.changeId() && last.settings == settings &&
+        last.columnsChange == document_.columns().grid.changeId() &&
+        last.columnsCounts == columnsCounts && last.settings == settings &&
         last.alignment == cells.columnAlignment && last.headerRows == document_.headerRowsText() &&
         last.groupSize == document_.groupSizeText();
     if (sameTable) {
@@ -299,6 +303,7 @@ bool MainWindow::renderInBlocks(const GeneratorInput& input) {
     last = BlockRendered{markup,
                          cells.grid.changeId(),
                          document_.columns().grid.changeId(),
+                         columnsCounts,
                          settings,
                          cells.columnAlignment,
                          document_.headerRowsText(),

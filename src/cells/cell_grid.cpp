@@ -46,16 +46,10 @@ CellGrid::CellGrid(int colCount, int rowCount) : store_(std::make_shared<Store>(
 }
 
 void CellGrid::setColumnCount(int count) {
-    if (std::max(count, 1) != colCount_) {
-        colCount_ = std::max(count, 1);
-        noteChange(-1);
-    }
+    colCount_ = std::max(count, 1);
 }
 void CellGrid::setRowCount(int count) {
-    if (std::max(count, 1) != rowCount_) {
-        rowCount_ = std::max(count, 1);
-        noteChange(-1);
-    }
+    rowCount_ = std::max(count, 1);
 }
 
 void CellGrid::noteChange(int row) {

@@ -101,8 +101,10 @@ public:
         noteChange(-1);
     }
 
-    // The grid's content as it stands: an id no other content of any grid
-    // has had, renewed by every change of a cell or a count.
+    // The grid's cells as they stand: an id no other content of any grid
+    // has had, renewed by every change of a cell. The counts are no part of
+    // it (cells outlive them): a count lowered for a while and raised again
+    // changes nothing, and whoever reads the cells compares the counts.
     std::uint64_t changeId() const { return changeId_; }
     // The rows whose cells changed since the grid's content was `id`, when
     // nothing but setCell changed them since (every row once, in the order

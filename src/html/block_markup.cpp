@@ -154,13 +154,16 @@ bool BlockMarkup::render(const BlockMarkupInput& in, int threads, std::string& m
     made.append(frame);
     blocks_ = std::move(blocks);
     headerRows_ = headerRowsOf(in.table);
+    rows_ = in.table.grid.rowCount();
+    columns_ = in.table.grid.columnCount();
     return true;
 }
 
 std::optional<BlockMarkup::Change> BlockMarkup::renderAgain(const BlockMarkupInput& in,
                                                             std::span<const int> rows,
                                                             std::string& markup) {
-    if (blocks_.empty() || headerRows_ != headerRowsOf(in.table)) {
+    if (blocks_.empty() || headerRows_ != headerRowsOf(in.table) ||
+        rows_ != in.table.grid.rowCount() || columns_ != in.table.grid.columnCount()) {
         return std::nullopt;
     }
     std::vector<std::size_t> changed;

@@ -51,8 +51,9 @@ public:
     // differs from the one `markup` was last rendered from (by render or by
     // this) in the cells of those rows alone, and puts them in their places.
     // Nothing, with everything as it was, when it cannot: no markup was
-    // rendered, a row is a header row (whose cells the data labels of every
-    // row may read) or cannot be given as a line.
+    // rendered, the grid's counts differ from the last rendering's, a row is
+    // a header row (whose cells the data labels of every row may read) or
+    // cannot be given as a line.
     std::optional<Change> renderAgain(const BlockMarkupInput& in, std::span<const int> rows,
                                       std::string& markup);
 
@@ -70,6 +71,8 @@ private:
     };
     std::vector<Block> blocks_;
     long long headerRows_ = 1;
+    int rows_ = 0;
+    int columns_ = 0;
 };
 
 }  // namespace kalupa

@@ -184,14 +184,21 @@ TEST(BlockMarkup, TheGridKnowsWhichRowsChanged) {
         [](CellGrid& g) { g.swapCells(1, 1, 2, 2); },
         [](CellGrid& g) { g.transposeDataCells(3, 4); },
         [](CellGrid& g) { g.clearRange(1, 2, 1, 2); },
-        [](CellGrid& g) { g.setRowCount(2); },
-        [](CellGrid& g) { g.setColumnCount(5); },
     };
     for (const auto& change : otherChanges) {
         CellGrid copy = kept;
         change(copy);
         EXPECT_FALSE(copy.rowsChangedSince(cut));
     }
+    // The counts are no cells: lowered for a while (as the live preview
+    // does) and raised again, nothing changed.
+    CellGrid counted = kept;
+    counted.setRowCount(2);
+    counted.setColumnCount(5);
+    counted.setRowCount(kept.rowCount());
+    counted.setColumnCount(kept.columnCount());
+    EXPECT_EQ(counted.changeId(), kept.changeId());
+    EXPECT_EQ(counted.rowsChangedSince(cut), (std::vector<int>{3, 1}));
     CellGrid same = kept;
     same.setCell(1, 1, "y");  // no change at all
     EXPECT_EQ(same.changeId(), kept.changeId());
