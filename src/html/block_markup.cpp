@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "html/column_cells.h"
 #include "html/stream_render.h"
 #include "platform/byte_buffer.h"
+#include "platform/huge_pages.h"
 #include "platform/ordered_blocks.h"
 #include "platform/parallel_for.h"
 #include "platform/str_to_int.h"
@@ -134,6 +136,35 @@ bool BlockMarkup::render(const BlockMarkupInput& in, int threads, std::string& m
     workers.front().renderer->renderHead(frame);
     made.append(frame);
     std::size_t written = 0;
+    // Once the first block shows how the markup grows with the text, the
+    // pages of the rest are faulted in on other threads while the blocks
+    // are rendered, so that joining them waits on no page being cleared.
+    std::thread populating;
+    std::size_t populated = 0;
+    struct Join {
+        std::thread& thread;
+        ~Join() {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    } join{populating};
+    auto populate = [&] {
+        const Block& first = blocks.front();
+        const std::size_t text = std::max<std::size_t>(first.textEnd - first.textBegin, 1);
+        const double growth = static_cast<double>(first.markupSize) / static_cast<double>(text);
+        populated =
+            std::min(made.capacity(),
+                     static_cast<std::size_t>(1.05 * growth * static_cast<double>(in.text.size())) +
+                         made.size());
+        if (populated > made.size() + (std::size_t{16} << 20)) {
+            char* data = made.data();
+            const std::size_t from = made.size();
+            populating = std::thread([data, from, populated, threads] {
+                PopulatePages(data + from, populated - from, std::max(threads / 2, 1));
+            });
+        }
+    };
     try {
         RenderBlocksInOrderHandingOver<ByteBuffer>(
             static_cast<int>(blocks.size()), workers,
@@ -145,9 +176,17 @@ bool BlockMarkup::render(const BlockMarkupInput& in, int threads, std::string& m
                 block.markupBegin = made.size();
                 block.markupSize = bytes.size();
                 made.append(bytes);
+                if (written == 1 && threads > 1) {
+                    populate();
+                }
             });
     } catch (const NotALine&) {
         return false;
+    }
+    if (populating.joinable()) {
+        populating.join();
+        // What was faulted in beyond the markup goes back.
+        ReleasePagesAfter(made.data(), made.size() + (std::size_t{64} << 10), populated);
     }
     frame.clear();
     workers.front().renderer->renderTail(frame);
