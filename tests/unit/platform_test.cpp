@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/cp1250.h"
 #include "platform/error.h"
 #include "platform/file_handle.h"
+#include "platform/huge_pages.h"
 #include "platform/letter_case.h"
 #include "platform/line_starts.h"
 #include "platform/path.h"
@@ -836,6 +838,29 @@ TEST(LineStarts, ThreadsFindTheLinesOfOnePass) {
             EXPECT_EQ(found[i], expected[i]);
         }
     }
+}
+
+// Pages faulted in ahead keep what stands in them; pages given back past
+// what was used read as zeros, and what was used stays.
+TEST(HugePages, PopulatedPagesKeepTheirBytesAndReleasedOnesReadZero) {
+    const std::size_t size = std::size_t{48} << 20;
+    std::unique_ptr<char[]> buffer(new char[size]);
+    char* data = buffer.get();
+    std::memset(data, 'a', std::size_t{5} << 20);
+    PopulatePages(data + 1000, size - 1000, 4);
+    EXPECT_EQ(std::count(data, data + (std::size_t{5} << 20), 'a'), std::ptrdiff_t{5} << 20);
+    std::memset(data, 'b', size);
+    const std::size_t used = (std::size_t{20} << 20) + 123;
+    ReleasePagesAfter(data, used, size);
+    EXPECT_EQ(std::count(data, data + used, 'b'), static_cast<std::ptrdiff_t>(used));
+    // The page holding the last used byte stays whole; the whole ones after
+    // it go.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t from = ((base + used + page - 1) & ~(page - 1)) - base;
+    const std::size_t end = ((base + size) & ~(page - 1)) - base;
+    EXPECT_EQ(std::count(data + from, data + end, '\0'), static_cast<std::ptrdiff_t>(end - from));
+    EXPECT_EQ(std::count(data + used, data + from, 'b'), static_cast<std::ptrdiff_t>(from - used));
 }
 
 }  // namespace
