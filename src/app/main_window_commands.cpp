@@ -257,7 +257,8 @@ bool MainWindow::renderInBlocks(const GeneratorInput& input) {
     // valignMaxLength that the vertical alignment reads.
     const bool readsValignLength =
         settings.valignTop && (settings.valignWithoutBreak || settings.valignShort);
-    if (!cut.text || !StreamingAllowed(document_) || document_.headerRowsText().empty() ||
+    if (!cut.text || !BlockMarkup::BlocksStandAlone(settings) || !StreamingAllowed(document_) ||
+        document_.headerRowsText().empty() ||
         (settings.valignMaxLength.empty() && readsValignLength) ||
         static_cast<std::size_t>(cells.grid.rowCount() - 1) != cut.lines ||
         static_cast<std::size_t>(cells.grid.columnCount() - 1) != cut.fields) {

@@ -103,6 +103,12 @@ void renderBlock(const BlockMarkupInput& in, const Block& block, Worker& worker,
 
 }  // namespace
 
+bool BlockMarkup::BlocksStandAlone(const Settings& s) {
+    auto none = [](std::string_view count) { return count.empty() || count == "0"; };
+    return !s.mergeCells && !s.rowSpans && !s.accessibleHeaders && !s.headerIds && !s.groupBodies &&
+           none(s.headerColumns) && none(s.footerRows);
+}
+
 bool BlockMarkup::render(const BlockMarkupInput& in, int threads, std::string& markup) {
     // The text in blocks of whole lines, each block's lines counted on the
     // threads: the first row of each follows.

@@ -33,6 +33,13 @@ struct BlockMarkupInput {
 // their places.
 class BlockMarkup {
 public:
+    // Whether the settings leave each block's markup to its own lines (with
+    // the header rows' data labels): no cell spans rows or columns, no row
+    // takes header markup, ids or a section from rows elsewhere. Whatever
+    // the streaming renderer may come to take besides, rendering blocks
+    // again alone needs this too.
+    static bool BlocksStandAlone(const Settings& settings);
+
     // Renders the whole markup into `markup` (replaced; its capacity is kept,
     // so that reserving room for the largest markup first spares every
     // growth). False, with what was kept as it was and `markup` of no use,

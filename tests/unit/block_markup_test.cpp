@@ -216,8 +216,8 @@ TEST(BlockMarkup, TheGridKnowsWhichRowsChanged) {
 bool rendersInBlocks(const Document& document) {
     const Settings& s = document.settings();
     const bool readsValignLength = s.valignTop && (s.valignWithoutBreak || s.valignShort);
-    return StreamingAllowed(document) && !document.headerRowsText().empty() &&
-           !(s.valignMaxLength.empty() && readsValignLength);
+    return BlockMarkup::BlocksStandAlone(s) && StreamingAllowed(document) &&
+           !document.headerRowsText().empty() && !(s.valignMaxLength.empty() && readsValignLength);
 }
 
 // Random settings, reduced until the converter would stream them, on random
