@@ -156,6 +156,43 @@ private slots:
         }
     }
 
+    // Edits undone and done again, a cell edited once more, the column
+    // count lowered and raised, a setting changed: each "Konverze do TABLE"
+    // gives the markup a single run writes for the table as it then stands.
+    void markupFollowsEditsThroughTheHistory() {
+        std::string text;
+        for (int r = 0; r < 30000; ++r) {
+            text += "r" + std::to_string(r) + "\tb" + std::to_string(r % 9) + "\tc\r\n";
+        }
+        f->window->setInputBytes(text);
+        f->window->convertToCells();
+        f->window->convertToTable();
+        auto* grid = f->child<QAbstractItemView>("sgBunky");
+        auto expectSingleRun = [&](const char* step) {
+            f->window->convertToTable();
+            std::string single;
+            kalupa::GenerateTable(kalupa::MakeGeneratorInput(f->window->document()), single);
+            QVERIFY2(f->window->outputBytes() == single, step);
+        };
+        grid->model()->setData(grid->model()->index(25000, 0), QStringLiteral("first"));
+        expectSingleRun("edited");
+        f->window->undo();
+        expectSingleRun("undone");
+        f->window->redo();
+        expectSingleRun("done again");
+        f->window->undo();
+        grid->model()->setData(grid->model()->index(100, 2), QStringLiteral("second"));
+        expectSingleRun("another edit after the undo");
+        kalupa::CellTable& cells = f->window->document().cells();
+        cells.setCountText(kalupa::CountField::Columns, "2");
+        expectSingleRun("fewer columns");
+        cells.setCountText(kalupa::CountField::Columns, "3");
+        expectSingleRun("the columns again");
+        f->window->document().setFlag(kalupa::Setting(kalupa::SettingKey::lastRowStyle), true);
+        grid->model()->setData(grid->model()->index(29999, 1), QStringLiteral("last"));
+        expectSingleRun("a setting and the last row");
+    }
+
     void writeBacks() {
         f->window->setInputBytes("a\r\nb\r\n");
         f->window->convertToCells();
