@@ -12,8 +12,9 @@
 #include <array>
 #include <limits>
 
+#include "app/worker_threads.h"
+#include "platform/line_starts.h"
 #include "platform/text_encoding.h"
-#include "platform/text_lines.h"
 #include "qt_text/qt_text.h"
 
 namespace kalupa {
@@ -56,7 +57,8 @@ bool isEditKey(const QKeyEvent* event) {
 
 }  // namespace
 
-LinesView::LinesView(QWidget* parent) : QAbstractScrollArea(parent) {
+LinesView::LinesView(QWidget* parent)
+    : QAbstractScrollArea(parent), bytes_(std::make_shared<const std::string>()) {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -68,17 +70,16 @@ LinesView::LinesView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void LinesView::setBytes(std::string bytes) {
-    bytes_ = std::move(bytes);
-    std::vector<std::size_t>().swap(lineStarts_);
-    longestLine_ = 0;
-    // About one line in thirty bytes: one reservation instead of a doubling
-    // series of copies for a large text.
-    lineStarts_.reserve(bytes_.size() / 24 + 1);
-    ForEachLine(bytes_, [this](std::size_t begin, std::size_t end) {
-        lineStarts_.push_back(begin);
-        longestLine_ = std::max(longestLine_, end - begin);
-    });
-    lineStarts_.shrink_to_fit();
+    setBytes(std::make_shared<const std::string>(std::move(bytes)));
+}
+
+void LinesView::setBytes(std::shared_ptr<const std::string> bytes) {
+    bytes_ = bytes ? std::move(bytes) : std::make_shared<const std::string>();
+    // A text of hundreds of megabytes (a million rows' markup) has its lines
+    // found on several threads, straight into a vector of their number.
+    lineStarts_ = LineStarts(*bytes_, WindowWorkerThreads());
+    longestLine_ = lineStarts_.longest();
+    shownSize_ = bytes_->size();
     anchor_ = 0;
     cursor_ = 0;
     checkpoints_.clear();
@@ -88,10 +89,22 @@ void LinesView::setBytes(std::string bytes) {
     viewport()->update();
 }
 
-std::string LinesView::takeBytes() {
-    std::string out = std::move(bytes_);
-    setBytes({});
-    return out;
+void LinesView::bytesChanged() {
+    // A selection of the whole text (F8 makes one) stays the whole.
+    const bool whole = shownSize_ != 0 && std::min(anchor_, cursor_) == 0 &&
+                       std::max(anchor_, cursor_) == shownSize_;
+    lineStarts_ = LineStarts(*bytes_, WindowWorkerThreads());
+    longestLine_ = lineStarts_.longest();
+    shownSize_ = bytes().size();
+    checkpoints_.clear();
+    anchor_ = unitStart(std::min(anchor_, bytes().size()));
+    cursor_ = unitStart(std::min(cursor_, bytes().size()));
+    if (whole) {
+        anchor_ = 0;
+        cursor_ = bytes().size();
+    }
+    updateScrollBars();
+    viewport()->update();
 }
 
 void LinesView::showAsUtf8File(bool utf8) {
@@ -106,7 +119,7 @@ void LinesView::showAsUtf8File(bool utf8) {
 }
 
 QString LinesView::text() const {
-    return ShownText(bytes_, utf8File_);
+    return ShownText(bytes(), utf8File_);
 }
 
 std::span<const ShownPlace> LinesView::checkpoints(qsizetype index) const {
@@ -170,14 +183,14 @@ QString LinesView::shownLine(qsizetype index) const {
 
 std::size_t LinesView::lineEnd(qsizetype index) const {
     const auto i = static_cast<std::size_t>(index);
-    std::size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : bytes_.size();
+    std::size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] : bytes().size();
     // Strip the line break: CR LF, a lone LF or a lone CR.
-    if (end > lineStarts_[i] && bytes_[end - 1] == '\n') {
+    if (end > lineStarts_[i] && bytes()[end - 1] == '\n') {
         --end;
-        if (end > lineStarts_[i] && bytes_[end - 1] == '\r') {
+        if (end > lineStarts_[i] && bytes()[end - 1] == '\r') {
             --end;
         }
-    } else if (end > lineStarts_[i] && bytes_[end - 1] == '\r') {
+    } else if (end > lineStarts_[i] && bytes()[end - 1] == '\r') {
         --end;
     }
     return end;
@@ -185,27 +198,26 @@ std::size_t LinesView::lineEnd(qsizetype index) const {
 
 std::string_view LinesView::line(qsizetype index) const {
     const std::size_t begin = lineStart(index);
-    return std::string_view(bytes_).substr(begin, lineEnd(index) - begin);
+    return std::string_view(bytes()).substr(begin, lineEnd(index) - begin);
 }
 
 qsizetype LinesView::lineOf(std::size_t offset) const {
     if (lineStarts_.empty()) {
         return 0;
     }
-    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    return std::max<qsizetype>(0, static_cast<qsizetype>(after - lineStarts_.begin()) - 1);
+    return std::max<qsizetype>(0, static_cast<qsizetype>(lineStarts_.countUpTo(offset)) - 1);
 }
 
 void LinesView::select(std::size_t anchor, std::size_t cursor) {
-    anchor_ = unitStart(std::min(anchor, bytes_.size()));
-    cursor_ = unitStart(std::min(cursor, bytes_.size()));
+    anchor_ = unitStart(std::min(anchor, bytes().size()));
+    cursor_ = unitStart(std::min(cursor, bytes().size()));
     ensureCursorVisible();
     viewport()->update();
 }
 
 void LinesView::selectAll() {
     anchor_ = 0;
-    cursor_ = bytes_.size();
+    cursor_ = bytes().size();
     viewport()->update();
 }
 
@@ -215,13 +227,13 @@ void LinesView::clearSelection() {
 }
 
 bool LinesView::allSelected() const {
-    return !bytes_.empty() && std::min(anchor_, cursor_) == 0 &&
-           std::max(anchor_, cursor_) == bytes_.size();
+    return !bytes().empty() && std::min(anchor_, cursor_) == 0 &&
+           std::max(anchor_, cursor_) == bytes().size();
 }
 
 std::string_view LinesView::selectedBytes() const {
     const std::size_t from = std::min(anchor_, cursor_);
-    return std::string_view(bytes_).substr(from, std::max(anchor_, cursor_) - from);
+    return std::string_view(bytes()).substr(from, std::max(anchor_, cursor_) - from);
 }
 
 QString LinesView::selectedText() const {
@@ -282,7 +294,7 @@ void LinesView::ensureCursorVisible() {
 }
 
 void LinesView::moveCursor(std::size_t offset, bool extend) {
-    cursor_ = unitStart(std::min(offset, bytes_.size()));
+    cursor_ = unitStart(std::min(offset, bytes().size()));
     if (!extend) {
         anchor_ = cursor_;
     }
@@ -344,7 +356,7 @@ void LinesView::paintEvent(QPaintEvent* /*event*/) {
         // The selected part of this line, its line break counted as a mark.
         const std::size_t begin = lineStart(i);
         const std::size_t end = lineEnd(i);
-        const std::size_t next = i + 1 < lineCount() ? lineStart(i + 1) : bytes_.size();
+        const std::size_t next = i + 1 < lineCount() ? lineStart(i + 1) : bytes().size();
         if (selFrom < next && selTo > begin && selFrom != selTo) {
             const int left = displayColumn(i, std::max(selFrom, begin) - begin);
             int right = displayColumn(i, std::min(selTo, end) - begin);
@@ -399,7 +411,7 @@ std::size_t LinesView::cursorAfter(QKeySequence::StandardKey move) {
             }
             return unitStart(std::min(cursor_, end) - 1);
         case QKeySequence::MoveToNextLine:
-            return index + 1 < lineCount() ? sameColumn(index, index + 1) : bytes_.size();
+            return index + 1 < lineCount() ? sameColumn(index, index + 1) : bytes().size();
         case QKeySequence::MoveToPreviousLine:
             return index > 0 ? sameColumn(index, index - 1) : 0;
         case QKeySequence::MoveToStartOfLine:
@@ -409,10 +421,10 @@ std::size_t LinesView::cursorAfter(QKeySequence::StandardKey move) {
         case QKeySequence::MoveToStartOfDocument:
             return 0;
         case QKeySequence::MoveToEndOfDocument:
-            return bytes_.size();
+            return bytes().size();
         case QKeySequence::MoveToNextPage:
             verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
-            return index + page < lineCount() ? sameColumn(index, index + page) : bytes_.size();
+            return index + page < lineCount() ? sameColumn(index, index + page) : bytes().size();
         case QKeySequence::MoveToPreviousPage:
             verticalScrollBar()->setValue(verticalScrollBar()->value() - page);
             return index >= page ? sameColumn(index, index - page) : 0;

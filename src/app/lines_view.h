@@ -4,12 +4,14 @@
 #include <QKeySequence>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "app/shown_columns.h"
+#include "platform/line_starts.h"
 
 namespace kalupa {
 
@@ -30,9 +32,14 @@ public:
     explicit LinesView(QWidget* parent = nullptr);
 
     void setBytes(std::string bytes);
-    const std::string& bytes() const { return bytes_; }
-    // Takes the bytes out, leaving the view empty.
-    std::string takeBytes();
+    // The same for a text others hold too: it is shared, never copied.
+    void setBytes(std::shared_ptr<const std::string> bytes);
+    const std::string& bytes() const { return *bytes_; }
+    const std::shared_ptr<const std::string>& sharedBytes() const { return bytes_; }
+    // The text given shared has been changed in place by its owner: its
+    // lines are found again, the view stays where it stands, and the cursor
+    // and the selection stay within the text.
+    void bytesChanged();
     // Whether the text is shown as a file in UTF-8 holds it (see above) or
     // as the bytes are.
     void showAsUtf8File(bool utf8);
@@ -115,9 +122,10 @@ private:
     template <typename Piece>
     void forEachShownPiece(qsizetype index, int from, int to, Piece piece) const;
 
-    std::string bytes_;
-    std::vector<std::size_t> lineStarts_;
+    std::shared_ptr<const std::string> bytes_;
+    LineStarts lineStarts_;
     std::size_t longestLine_ = 0;
+    std::size_t shownSize_ = 0;  // the text's size when its lines were found
     std::size_t anchor_ = 0;
     std::size_t cursor_ = 0;
     bool utf8File_ = false;

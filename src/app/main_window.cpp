@@ -31,7 +31,9 @@
 #include "app/settings_binding.h"
 #include "app/terminal_message.h"
 #include "app/tool_tips.h"
+#include "app/worker_threads.h"
 #include "clipboard/system_clipboard.h"
+#include "html/block_markup.h"
 #include "platform/error.h"
 #include "qt_text/qt_text.h"
 #include "state/command_line.h"
@@ -70,6 +72,8 @@ MainWindow::MainWindow(const QString& settingsDir, const QStringList& arguments,
       arguments_(arguments) {
     ui->setupUi(this);
     form_ = FormParts(*ui);
+    // A large text is cut into cells on several threads.
+    document_.cells().threads = kalupa::WindowWorkerThreads();
     setWindowTitle(startCaption());
     buildMenus();
     setUpInput();
@@ -505,8 +509,10 @@ void MainWindow::settingChanged(const SettingDescriptor& setting) {
         current_.document.settings.reset();
         if (&setting == &Setting(SettingKey::columnTableRows)) {
             current_.document.columns.reset();
-        } else if (&setting == &Setting(SettingKey::rows) || &setting == &Setting(SettingKey::columns) ||
-                   &setting == &Setting(SettingKey::headerRows) || &setting == &Setting(SettingKey::groupSize)) {
+        } else if (&setting == &Setting(SettingKey::rows) ||
+                   &setting == &Setting(SettingKey::columns) ||
+                   &setting == &Setting(SettingKey::headerRows) ||
+                   &setting == &Setting(SettingKey::groupSize)) {
             current_.document.cells.reset();
         }
     }

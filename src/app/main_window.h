@@ -3,11 +3,13 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
@@ -32,6 +34,8 @@ class MainWindow;
 }
 
 namespace kalupa {
+class BlockMarkup;
+struct GeneratorInput;
 enum class ClipboardUse;
 struct ImportedTable;
 class CellGridModel;
@@ -224,6 +228,11 @@ private:
     bool guarded(const std::function<void()>& fn);
     // Generates the markup; false when a number setting stopped it.
     bool runGenerator();
+    // Renders the markup of `input` in blocks of the text the cells were cut
+    // from, or after cells changed only the blocks of their rows again, when
+    // the table and the settings allow; false when they do not, with
+    // nothing changed.
+    bool renderInBlocks(const kalupa::GeneratorInput& input);
     // The do-all pipeline; false when a step failed and the rest was skipped.
     bool runPipeline();
     // Brings a tab to the front as a command does: the Cells menu keeps its state.
@@ -246,9 +255,11 @@ private:
     // text in a view that keeps its bytes; the view shows its start, where
     // the cursor goes.
     void showInput(std::string lfBytes);
+    void showInput(std::shared_ptr<const std::string> lfBytes);
     bool largeInput() const;
-    // The input text as the conversion takes it (LF line breaks).
-    std::string inputForConversion() const;
+    // The input text as the conversion takes it (LF line breaks); a large
+    // input's is the text its view shows, shared.
+    std::shared_ptr<const std::string> inputForConversion() const;
     // A key that edits a large input: the text moves into the input, with the
     // view's selection, and the key goes on there.
     void editLargeInput(QKeyEvent* event);
@@ -304,5 +315,21 @@ private:
     // The parts of the last snapshot that still hold; a part is dropped when
     // what it keeps changes.
     kalupa::WindowSnapshot current_;
+    // The markup the output shows, as it was last rendered in blocks, and
+    // everything it was rendered from besides the cells, so that after an
+    // edit of cells only their blocks are rendered again.
+    struct BlockRendered {
+        std::shared_ptr<std::string> markup;
+        std::uint64_t cellsChange = 0;
+        std::uint64_t columnsChange = 0;
+        std::pair<int, int> columnsCounts;
+        kalupa::Settings settings;
+        std::string alignment;
+        std::string headerRows;
+        std::string groupSize;
+        std::shared_ptr<const std::string> cutText;
+    };
+    std::optional<BlockRendered> blockRendered_;
+    std::unique_ptr<kalupa::BlockMarkup> blockMarkup_;
     bool restoring_ = false;
 };

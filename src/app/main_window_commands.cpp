@@ -28,12 +28,15 @@
 #include "app/table_options_dialog.h"
 #include "app/terminal_message.h"
 #include "app/window_bounds.h"
+#include "app/worker_threads.h"
+#include "cli/streaming_convert.h"
 #include "clipboard/system_clipboard.h"
 #include "document/presets.h"
 #include "files/help.h"
 #include "files/preview_page.h"
 #include "files/shell_open.h"
 #include "files/text_files.h"
+#include "html/block_markup.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
 #include "html/markdown_table.h"
@@ -43,6 +46,7 @@
 #include "params/settings_lock.h"
 #include "platform/error_text.h"
 #include "platform/file_handle.h"
+#include "platform/huge_pages.h"
 #include "platform/nul_bytes.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
@@ -68,6 +72,16 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// Takes the generator's pieces into one text.
+class AppendingSink : public OutputSink {
+public:
+    explicit AppendingSink(std::string& text) : text_(text) {}
+    void write(std::string_view bytes) override { text_.append(bytes); }
+
+private:
+    std::string& text_;
+};
+
 // From this size on the input is shown by a view of its bytes: a text document
 // lays out every line first, seconds for a million of them.
 constexpr std::size_t kLargeInputBytes = std::size_t{1} << 18;
@@ -91,18 +105,25 @@ bool MainWindow::largeInput() const {
     return !inputView_->isHidden();
 }
 
-std::string MainWindow::inputForConversion() const {
+std::shared_ptr<const std::string> MainWindow::inputForConversion() const {
     if (largeInput()) {
-        return inputView_->bytes();
+        return inputView_->sharedBytes();
     }
-    return fromQString(PlainText(*form_.input));
+    return std::make_shared<const std::string>(fromQString(PlainText(*form_.input)));
 }
 
 void MainWindow::showInput(std::string lfBytes) {
+    showInput(std::make_shared<const std::string>(std::move(lfBytes)));
+}
+
+void MainWindow::showInput(std::shared_ptr<const std::string> shared) {
+    const std::string& lfBytes = *shared;
     const bool hadFocus = form_.input->hasFocus() || inputView_->hasFocus();
     if (lfBytes.size() >= kLargeInputBytes) {
         form_.input->clear();
-        inputView_->setBytes(std::move(lfBytes));
+        // The text is held once: by the view, the undo history and the cells
+        // cut from it.
+        inputView_->setBytes(std::move(shared));
         inputView_->show();
         form_.input->hide();
         inputView_->select(0, 0);
@@ -111,7 +132,7 @@ void MainWindow::showInput(std::string lfBytes) {
         }
         return;
     }
-    inputView_->setBytes({});
+    inputView_->setBytes(std::string());
     form_.input->setPlainText(toEditableQString(lfBytes));
     form_.input->moveCursor(QTextCursor::Start);
     form_.input->show();
@@ -126,7 +147,8 @@ void MainWindow::editLargeInput(QKeyEvent* event) {
     const std::size_t anchor = inputView_->anchorPosition();
     const std::size_t cursor = inputView_->cursorPosition();
     // One character a byte and one LF a line break: offsets carry over.
-    form_.input->setPlainText(toQString(inputView_->takeBytes()));
+    form_.input->setPlainText(toQString(inputView_->bytes()));
+    inputView_->setBytes(std::string());
     QTextCursor textCursor(form_.input->document());
     textCursor.setPosition(static_cast<int>(anchor));
     textCursor.setPosition(static_cast<int>(cursor), QTextCursor::KeepAnchor);
@@ -226,9 +248,76 @@ void MainWindow::copyAsTable() {
 
 // --- generator -------------------------------------------------------------
 
+bool MainWindow::renderInBlocks(const GeneratorInput& input) {
+    const CellTable& cells = document_.cells();
+    const CellTable::CutText& cut = cells.cutText();
+    const Settings& settings = document_.settings();
+    // The converter's rule for rendering from the text, and nothing the
+    // generator would write back: an empty header count, or an empty
+    // valignMaxLength that the vertical alignment reads.
+    const bool readsValignLength =
+        settings.valignTop && (settings.valignWithoutBreak || settings.valignShort);
+    if (!cut.text || !BlockMarkup::BlocksStandAlone(settings) || !StreamingAllowed(document_) ||
+        document_.headerRowsText().empty() ||
+        (settings.valignMaxLength.empty() && readsValignLength) ||
+        static_cast<std::size_t>(cells.grid.rowCount() - 1) != cut.lines ||
+        static_cast<std::size_t>(cells.grid.columnCount() - 1) != cut.fields) {
+        return false;
+    }
+    const std::optional<std::vector<int>> changedSinceCut =
+        cells.grid.rowsChangedSince(cut.changeId);
+    if (!changedSinceCut) {
+        return false;
+    }
+    const BlockMarkupInput in{input, *cut.text, *changedSinceCut};
+    if (!blockMarkup_) {
+        blockMarkup_ = std::make_unique<BlockMarkup>();
+    }
+    // The markup the output shows, of the same table but for some cells.
+    BlockRendered& last = blockRendered_ ? *blockRendered_ : blockRendered_.emplace();
+    // The column table's cells and counts (cells outlive counts).
+    const CellGrid& columnTable = document_.columns().grid;
+    const std::pair<int, int> columnsCounts{columnTable.rowCount(), columnTable.columnCount()};
+    const bool sameTable =
+        last.markup && last.markup == form_.output->sharedBytes() && last.cutText == cut.text &&
+        last.columnsChange == document_.columns().grid.changeId() &&
+        last.columnsCounts == columnsCounts && last.settings == settings &&
+        last.alignment == cells.columnAlignment && last.headerRows == document_.headerRowsText() &&
+        last.groupSize == document_.groupSizeText();
+    if (sameTable) {
+        const std::optional<std::vector<int>> rows = cells.grid.rowsChangedSince(last.cellsChange);
+        if (rows && blockMarkup_->renderAgain(in, *rows, *last.markup)) {
+            last.cellsChange = cells.grid.changeId();
+            form_.output->bytesChanged();
+            return true;
+        }
+    }
+    auto markup = std::make_shared<std::string>();
+    // Room for the largest markup: pages never written cost nothing, the
+    // markup is never moved while it grows, and it fills huge pages, a fault
+    // for each 2 MB rather than each 4 KB.
+    ReserveHuge(*markup, static_cast<std::size_t>(OutputSizeBound(input)));
+    if (!blockMarkup_->render(in, WindowWorkerThreads(), *markup)) {
+        blockRendered_.reset();
+        return false;
+    }
+    last = BlockRendered{markup,
+                         cells.grid.changeId(),
+                         document_.columns().grid.changeId(),
+                         columnsCounts,
+                         settings,
+                         cells.columnAlignment,
+                         document_.headerRowsText(),
+                         document_.groupSizeText(),
+                         cut.text};
+    form_.output->setBytes(std::move(markup));
+    return true;
+}
+
 bool MainWindow::runGenerator() {
     if (document_.settings().markdownOutput) {
         if (MarkdownCanHold(document_)) {
+            blockRendered_.reset();
             form_.output->setBytes(MarkdownTable(document_));
             showPage(form_.outputPage);
             return true;
@@ -237,9 +326,38 @@ bool MainWindow::runGenerator() {
     }
     std::string output;
     GeneratorResult result;
-    // A table too large for its markup stops here, before any work.
-    if (!guarded([&] { result = GenerateTable(MakeGeneratorInput(document_), output); })) {
+    bool inBlocks = false;
+    // A table too large for its markup stops here, before any work. A table
+    // cut from a text is rendered from it in blocks, as the converter does;
+    // another large one in blocks of rows of its grid on several threads,
+    // joined in order into memory reserved for its largest markup.
+    const bool done = guarded([&] {
+        const GeneratorInput input = MakeGeneratorInput(document_);
+        try {
+            inBlocks = renderInBlocks(input);
+        } catch (...) {
+            blockRendered_.reset();
+            throw;
+        }
+        if (inBlocks) {
+            return;
+        }
+        blockRendered_.reset();
+        std::string markup;
+        ReserveHuge(markup, static_cast<std::size_t>(OutputSizeBound(input)));
+        AppendingSink sink(markup);
+        result = GenerateTable(input, output, &sink, WindowWorkerThreads());
+        if (result.outputReplaced) {
+            markup += output;
+            output = std::move(markup);
+        }
+    });
+    if (!done) {
         return false;
+    }
+    if (inBlocks) {
+        showPage(form_.outputPage);
+        return true;
     }
     bool ok = true;
     if (result.headerRowsWrittenBack) {

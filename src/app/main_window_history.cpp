@@ -84,7 +84,7 @@ WindowSnapshot MainWindow::snapshot() {
     document.rememberedAlignment = document_.rememberedAlignment();
     document.importedAlignment = document_.importedAlignment();
     if (!current_.input) {
-        current_.input = std::make_shared<const std::string>(inputForConversion());
+        current_.input = inputForConversion();
     }
     return current_;
 }
@@ -108,7 +108,7 @@ void MainWindow::restoreSnapshot(const WindowSnapshot& state) {
     document_.restore(changes);
     const bool inputChanges = state.input != current_.input;
     if (inputChanges) {
-        showInput(*state.input);
+        showInput(state.input);
     }
     current_ = state;
     restoring_ = false;

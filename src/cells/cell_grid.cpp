@@ -1,7 +1,9 @@
 #include "cells/cell_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/huge_pages.h"
@@ -16,9 +18,29 @@ constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
     throw TableTooLarge();
 }
 
+// Changes the grid's change log remembers.
+constexpr std::size_t kKeptChanges = 256;
+
+std::uint64_t nextChangeId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+// Calls fn on each cell reference a chunk holds.
+template <typename Chunk, typename Fn>
+void forEachRef(Chunk& chunk, Fn&& fn) {
+    for (const auto& span : chunk.rows) {
+        for (std::uint32_t c = 0; c < span.size; ++c) {
+            fn(chunk.pool[span.start + c]);
+        }
+    }
+}
+
 }  // namespace
 
-CellGrid::CellGrid(int colCount, int rowCount) : blocks_(1) {
+CellGrid::CellGrid(int colCount, int rowCount) : store_(std::make_shared<Store>()) {
+    store_->blocks.resize(1);
+    noteChange(-1);
     setColumnCount(colCount);
     setRowCount(rowCount);
 }
@@ -30,81 +52,142 @@ void CellGrid::setRowCount(int count) {
     rowCount_ = std::max(count, 1);
 }
 
+void CellGrid::noteChange(int row) {
+    changeId_ = nextChangeId();
+    if (changes_.size() >= kKeptChanges) {
+        changes_.erase(changes_.begin(), changes_.begin() + kKeptChanges / 2);
+    }
+    changes_.push_back({changeId_, row});
+}
+
+std::optional<std::vector<int>> CellGrid::rowsChangedSince(std::uint64_t id) const {
+    std::size_t since = changes_.size();
+    while (since > 0 && changes_[since - 1].id != id) {
+        --since;
+    }
+    if (since == 0) {
+        return std::nullopt;
+    }
+    std::vector<int> rows;
+    for (std::size_t k = since; k < changes_.size(); ++k) {
+        if (changes_[k].row < 0) {
+            return std::nullopt;
+        }
+        if (std::find(rows.begin(), rows.end(), changes_[k].row) == rows.end()) {
+            rows.push_back(changes_[k].row);
+        }
+    }
+    return rows;
+}
+
+CellGrid::Store& CellGrid::own() {
+    if (store_.use_count() > 1) {
+        store_ = std::make_shared<Store>(*store_);
+    }
+    return *store_;
+}
+
+CellGrid::Chunk& CellGrid::ownChunk(Store& st, std::size_t index) {
+    if (index >= st.chunks.size()) {
+        st.chunks.resize(index + 1);
+    }
+    std::shared_ptr<Chunk>& chunk = st.chunks[index];
+    if (!chunk) {
+        chunk = std::make_shared<Chunk>();
+    } else if (chunk.use_count() > 1) {
+        chunk = std::make_shared<Chunk>(*chunk);
+    }
+    return *chunk;
+}
+
+CellGrid::RowSpan& CellGrid::ownRow(Store& st, std::size_t row, Chunk*& chunk) {
+    chunk = &ownChunk(st, row / kChunkRows);
+    const std::size_t local = row % kChunkRows;
+    if (local >= chunk->rows.size()) {
+        chunk->rows.resize(local + 1);
+    }
+    if (row >= st.writtenRows) {
+        st.writtenRows = row + 1;
+    }
+    return chunk->rows[local];
+}
+
 const CellGrid::Ref* CellGrid::refAt(int col, int row) const {
-    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+    const Store& st = *store_;
+    if (col < 0 || row < 0 || static_cast<std::size_t>(row) >= st.writtenRows) {
         return nullptr;
     }
-    const RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    const auto r = static_cast<std::size_t>(row);
+    const std::size_t index = r / kChunkRows;
+    if (index >= st.chunks.size() || !st.chunks[index]) {
+        return nullptr;
+    }
+    const Chunk& chunk = *st.chunks[index];
+    const std::size_t local = r % kChunkRows;
+    if (local >= chunk.rows.size()) {
+        return nullptr;
+    }
+    const RowSpan& span = chunk.rows[local];
     if (static_cast<std::uint32_t>(col) >= span.size) {
         return nullptr;
     }
-    return &pool_[span.start + static_cast<std::size_t>(col)];
+    return &chunk.pool[span.start + static_cast<std::size_t>(col)];
 }
 
-template <typename Fn>
-void CellGrid::forEachRef(Fn&& fn) {
-    for (const RowSpan& span : rows_) {
-        for (std::uint32_t c = 0; c < span.size; ++c) {
-            fn(pool_[span.start + c]);
-        }
-    }
-}
-
-void CellGrid::moveRow(RowSpan& span, std::uint32_t capacity) {
-    if (span.start + span.capacity == pool_.size() && span.capacity != 0) {
+void CellGrid::moveRow(Chunk& chunk, RowSpan& span, std::uint32_t capacity) {
+    Pool& pool = chunk.pool;
+    if (span.start + span.capacity == pool.size() && span.capacity != 0) {
         // The last row in the pool grows in place.
-        pool_.resize(span.start + capacity);
+        pool.resize(span.start + capacity);
     } else {
-        const std::size_t start = pool_.size();
-        pool_.resize(start + capacity);
-        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
-                    pool_.begin() + static_cast<std::ptrdiff_t>(start));
-        deadPool_ += span.capacity;
+        const std::size_t start = pool.size();
+        pool.resize(start + capacity);
+        std::copy_n(pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                    pool.begin() + static_cast<std::ptrdiff_t>(start));
+        chunk.deadPool += span.capacity;
         span.start = start;
     }
     span.capacity = capacity;
 }
 
-void CellGrid::compactPoolIfWasteful() {
-    if (deadPool_ < (std::size_t{1} << 16) || deadPool_ * 2 < pool_.size()) {
+void CellGrid::compactPoolIfWasteful(Chunk& chunk) {
+    if (chunk.deadPool < (std::size_t{1} << 16) || chunk.deadPool * 2 < chunk.pool.size()) {
         return;
     }
     // Only the cells in use are copied; the rest of each row's room stays
     // uninitialised in the new pool too.
-    Pool fresh(pool_.size() - deadPool_);
+    Pool fresh(chunk.pool.size() - chunk.deadPool);
     std::size_t next = 0;
-    for (RowSpan& span : rows_) {
-        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+    for (RowSpan& span : chunk.rows) {
+        std::copy_n(chunk.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
                     fresh.begin() + static_cast<std::ptrdiff_t>(next));
         span.start = next;
         next += span.capacity;
     }
-    pool_ = std::move(fresh);
-    deadPool_ = 0;
+    chunk.pool = std::move(fresh);
+    chunk.deadPool = 0;
 }
 
-CellGrid::Ref& CellGrid::slot(int col, int row) {
+CellGrid::Ref& CellGrid::slot(Store& st, int col, int row) {
     if (col > kMaxCount || row > kMaxCount) {
         throwTooLarge();
     }
-    const auto r = static_cast<std::size_t>(row);
     const auto c = static_cast<std::uint32_t>(col);
-    if (r >= rows_.size()) {
-        rows_.resize(r + 1);
-    }
-    RowSpan& span = rows_[r];
-    if (c >= span.capacity) {
+    Chunk* chunk = nullptr;
+    RowSpan* span = &ownRow(st, static_cast<std::size_t>(row), chunk);
+    if (c >= span->capacity) {
         // Grow geometrically so that filling a row cell by cell stays linear.
-        moveRow(span, std::max<std::uint32_t>({c + 1, span.capacity + span.capacity / 2, 4}));
-        compactPoolIfWasteful();
+        moveRow(*chunk, *span,
+                std::max<std::uint32_t>({c + 1, span->capacity + span->capacity / 2, 4}));
+        compactPoolIfWasteful(*chunk);
+        span = &chunk->rows[static_cast<std::size_t>(row) % kChunkRows];
     }
-    RowSpan& grown = rows_[r];
-    if (c >= grown.size) {
-        std::fill(pool_.begin() + static_cast<std::ptrdiff_t>(grown.start + grown.size),
-                  pool_.begin() + static_cast<std::ptrdiff_t>(grown.start + c + 1), Ref{});
-        grown.size = c + 1;
+    if (c >= span->size) {
+        std::fill(chunk->pool.begin() + static_cast<std::ptrdiff_t>(span->start + span->size),
+                  chunk->pool.begin() + static_cast<std::ptrdiff_t>(span->start + c + 1), Ref{});
+        span->size = c + 1;
     }
-    return pool_[grown.start + c];
+    return chunk->pool[span->start + c];
 }
 
 void CellGrid::reserveRows(int row0, int row1, int cols) {
@@ -114,38 +197,49 @@ void CellGrid::reserveRows(int row0, int row1, int cols) {
     if (row1 - 1 > kMaxCount || cols - 1 > kMaxCount) {
         throwTooLarge();
     }
-    if (static_cast<std::size_t>(row1) > rows_.size()) {
-        ReserveHuge(rows_, static_cast<std::size_t>(row1));
-        rows_.resize(static_cast<std::size_t>(row1));
-    }
+    Store& st = own();
+    noteChange(-1);
+    const auto first = static_cast<std::size_t>(std::max(row0, 0));
+    const auto last = static_cast<std::size_t>(row1);
+    st.writtenRows = std::max(st.writtenRows, last);
     const auto capacity = static_cast<std::uint32_t>(cols);
-    std::size_t needed = 0;
-    for (int r = row0; r < row1; ++r) {
-        if (rows_[static_cast<std::size_t>(r)].capacity < capacity) {
-            needed += capacity;
+    for (std::size_t index = first / kChunkRows; index * kChunkRows < last; ++index) {
+        Chunk& chunk = ownChunk(st, index);
+        const std::size_t base = index * kChunkRows;
+        const std::size_t from = std::max(first, base) - base;
+        const std::size_t to = std::min(last, base + kChunkRows) - base;
+        if (chunk.rows.size() < to) {
+            ReserveHuge(chunk.rows, to);
+            chunk.rows.resize(to);
         }
-    }
-    if (needed == 0) {
-        return;
-    }
-    // One allocation for all rows that need room; the rows are then placed
-    // one after another in it.
-    std::size_t next = pool_.size();
-    ReserveHuge(pool_, next + needed);
-    pool_.resize(next + needed);
-    for (int r = row0; r < row1; ++r) {
-        RowSpan& span = rows_[static_cast<std::size_t>(r)];
-        if (span.capacity >= capacity) {
+        std::size_t needed = 0;
+        for (std::size_t r = from; r < to; ++r) {
+            if (chunk.rows[r].capacity < capacity) {
+                needed += capacity;
+            }
+        }
+        if (needed == 0) {
             continue;
         }
-        std::copy_n(pool_.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
-                    pool_.begin() + static_cast<std::ptrdiff_t>(next));
-        deadPool_ += span.capacity;
-        span.start = next;
-        span.capacity = capacity;
-        next += capacity;
+        // One allocation for the chunk's rows that need room; the rows are
+        // then placed one after another in it.
+        std::size_t next = chunk.pool.size();
+        ReserveHuge(chunk.pool, next + needed);
+        chunk.pool.resize(next + needed);
+        for (std::size_t r = from; r < to; ++r) {
+            RowSpan& span = chunk.rows[r];
+            if (span.capacity >= capacity) {
+                continue;
+            }
+            std::copy_n(chunk.pool.begin() + static_cast<std::ptrdiff_t>(span.start), span.size,
+                        chunk.pool.begin() + static_cast<std::ptrdiff_t>(next));
+            chunk.deadPool += span.capacity;
+            span.start = next;
+            span.capacity = capacity;
+            next += capacity;
+        }
+        compactPoolIfWasteful(chunk);
     }
-    compactPoolIfWasteful();
 }
 
 std::string_view CellGrid::cell(int col, int row) const {
@@ -159,7 +253,7 @@ std::string_view CellGrid::cell(int col, int row) const {
         }
         return {};
     }
-    return std::string_view(blocks_[ref->block]).substr(ref->offset, ref->size);
+    return std::string_view(store_->text(ref->block)).substr(ref->offset, ref->size);
 }
 
 void CellGrid::setRef(int col, int row, Ref ref) {
@@ -169,12 +263,13 @@ void CellGrid::setRef(int col, int row, Ref ref) {
     if (ref.size == 0 && refAt(col, row) == nullptr) {
         return;  // an unwritten cell already reads ""
     }
-    Ref& current = slot(col, row);
+    Store& st = own();
+    Ref& current = slot(st, col, row);
     if (current.block == kEditBlock) {
-        liveEditBytes_ -= current.size;
+        st.liveEditBytes -= current.size;
     }
     if (ref.block == kEditBlock) {
-        liveEditBytes_ += ref.size;
+        st.liveEditBytes += ref.size;
     }
     current = ref;
 }
@@ -182,25 +277,26 @@ void CellGrid::setRef(int col, int row, Ref ref) {
 CellGrid::Ref CellGrid::editRef(std::string_view text) {
     // Short texts written again and again (labels, arrows) share one copy.
     constexpr std::size_t kShort = 32;
+    Store& st = own();
     if (text.size() <= kShort) {
-        for (const Recent& recent : recent_) {
+        for (const Recent& recent : st.recent) {
             if (recent.text == text) {
                 return recent.ref;
             }
         }
     }
-    if (blocks_[kEditBlock].size() + text.size() > kMaxBlock) {
+    if (st.editBlock.size() + text.size() > kMaxBlock) {
         throwTooLarge();
     }
-    const Ref ref{kEditBlock, static_cast<std::uint32_t>(blocks_[kEditBlock].size()),
+    const Ref ref{kEditBlock, static_cast<std::uint32_t>(st.editBlock.size()),
                   static_cast<std::uint32_t>(text.size())};
-    blocks_[kEditBlock].append(text);
+    st.editBlock.append(text);
     if (text.size() <= kShort) {
         constexpr std::size_t kRecent = 8;
-        if (recent_.size() == kRecent) {
-            recent_.erase(recent_.begin());
+        if (st.recent.size() == kRecent) {
+            st.recent.erase(st.recent.begin());
         }
-        recent_.push_back({std::string(text), ref});
+        st.recent.push_back({std::string(text), ref});
     }
     return ref;
 }
@@ -210,6 +306,7 @@ void CellGrid::setCell(int col, int row, std::string_view text) {
         return;
     }
     setRef(col, row, text.empty() ? Ref{} : editRef(text));
+    noteChange(row);
     lineFeeds_ += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     compactIfWasteful();
 }
@@ -219,6 +316,7 @@ void CellGrid::swapCells(int colA, int rowA, int colB, int rowB) {
     const Ref* b = refAt(colB, rowB);
     const Ref refA = a != nullptr ? *a : Ref{};
     const Ref refB = b != nullptr ? *b : Ref{};
+    noteChange(-1);
     setRef(colA, rowA, refB);
     setRef(colB, rowB, refA);
 }
@@ -227,16 +325,20 @@ void CellGrid::transposeDataCells(int cols, int rows) {
     if (cols <= 1 || rows <= 1) {
         return;
     }
+    noteChange(-1);
     const auto width = static_cast<std::size_t>(rows - 1);  // cells of a transposed row
     const auto height = static_cast<std::size_t>(cols - 1);
-    Pool moved(width * height);
-    for (int r = 1; r < rows; ++r) {
-        for (int c = 1; c < cols; ++c) {
-            const Ref* ref = refAt(c, r);
-            moved[static_cast<std::size_t>(c - 1) * width + static_cast<std::size_t>(r - 1)] =
-                ref != nullptr ? *ref : Ref{};
+    const Pool moved = [&] {
+        Pool refs(width * height);
+        for (int r = 1; r < rows; ++r) {
+            for (int c = 1; c < cols; ++c) {
+                const Ref* ref = refAt(c, r);
+                refs[static_cast<std::size_t>(c - 1) * width + static_cast<std::size_t>(r - 1)] =
+                    ref != nullptr ? *ref : Ref{};
+            }
         }
-    }
+        return refs;
+    }();
     reserveRows(1, cols, rows);
     for (int c = 1; c < cols; ++c) {
         const Ref* from = moved.data() + static_cast<std::size_t>(c - 1) * width;
@@ -247,54 +349,65 @@ void CellGrid::transposeDataCells(int cols, int rows) {
 }
 
 CellGrid::BlockId CellGrid::adoptBlock(std::string text) {
-    if (text.size() > kMaxBlock) {
+    return adoptBlock(std::make_shared<const std::string>(std::move(text)));
+}
+
+CellGrid::BlockId CellGrid::adoptBlock(std::shared_ptr<const std::string> text) {
+    if (text->size() > kMaxBlock) {
         throwTooLarge();
     }
+    Store& st = own();
+    noteChange(-1);
     // Reuse a block that no cell points at any more.
-    std::vector<bool> used(blocks_.size(), false);
+    std::vector<bool> used(st.blocks.size(), false);
     used[kEditBlock] = true;
-    forEachRef([&used](const Ref& ref) {
-        if (ref.size != 0) {
-            used[ref.block] = true;
+    for (const std::shared_ptr<Chunk>& chunk : st.chunks) {
+        if (chunk) {
+            forEachRef(std::as_const(*chunk), [&used](const Ref& ref) {
+                if (ref.size != 0) {
+                    used[ref.block] = true;
+                }
+            });
         }
-    });
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    }
+    for (std::size_t i = 0; i < st.blocks.size(); ++i) {
         if (!used[i]) {
-            blocks_[i] = std::move(text);
+            st.blocks[i] = std::move(text);
             return static_cast<BlockId>(i);
         }
     }
-    blocks_.push_back(std::move(text));
-    return static_cast<BlockId>(blocks_.size() - 1);
+    st.blocks.push_back(std::move(text));
+    return static_cast<BlockId>(st.blocks.size() - 1);
 }
 
 void CellGrid::setRowFromTabs(int row, BlockId block, std::size_t begin, std::size_t end,
                               int fieldCount) {
-    const char* data = blocks_[block].data();
+    Store& st = own();
+    const char* data = st.text(block).data();
     const auto fields = static_cast<std::uint32_t>(fieldCount);
     if (fields > static_cast<std::uint32_t>(kMaxCount) || row > kMaxCount) {
         throwTooLarge();
     }
-    if (static_cast<std::size_t>(row) >= rows_.size()) {
-        rows_.resize(static_cast<std::size_t>(row) + 1);
-    }
-    RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    // The rows reserved before (reserveRows) are filled on several threads
+    // at once: their chunk is already this grid's own and holds them.
+    Chunk* chunk = nullptr;
+    RowSpan& span = ownRow(st, static_cast<std::size_t>(row), chunk);
     if (span.capacity < fields + 1) {
-        moveRow(span, fields + 1);
+        moveRow(*chunk, span, fields + 1);
     }
     // Cells the row had before are released; the ones past its old size are
     // fresh pool entries and written without being read.
     const std::uint32_t oldSize = span.size;
     if (oldSize == 0) {
-        pool_[span.start] = Ref{};  // the header cell
+        chunk->pool[span.start] = Ref{};  // the header cell
     }
     span.size = std::max(oldSize, fields + 1);
-    Ref* const first = &pool_[span.start];
+    Ref* const first = &chunk->pool[span.start];
     std::uint32_t col = 1;
     auto put = [&](std::size_t from, std::size_t to) {
         Ref& cell = first[col];
         if (col < oldSize && cell.block == kEditBlock && cell.size != 0) {
-            liveEditBytes_ -= cell.size;
+            st.liveEditBytes -= cell.size;
         }
         cell = Ref{to == from ? kEditBlock : block, static_cast<std::uint32_t>(from),
                    static_cast<std::uint32_t>(to - from)};
@@ -316,51 +429,88 @@ void CellGrid::setRowFromSpans(int row, BlockId block, std::span<const TextSpan>
         throwTooLarge();
     }
     const auto fields = static_cast<std::uint32_t>(cells.size());
-    if (static_cast<std::size_t>(row) >= rows_.size()) {
-        rows_.resize(static_cast<std::size_t>(row) + 1);
-    }
-    RowSpan& span = rows_[static_cast<std::size_t>(row)];
+    Store& st = own();
+    // The rows reserved before (reserveRows) are filled on several threads
+    // at once: their chunk is already this grid's own and holds them.
+    Chunk* chunk = nullptr;
+    RowSpan& span = ownRow(st, static_cast<std::size_t>(row), chunk);
     if (span.capacity < fields + 1) {
-        moveRow(span, fields + 1);
+        moveRow(*chunk, span, fields + 1);
     }
     const std::uint32_t oldSize = span.size;
     if (oldSize == 0) {
-        pool_[span.start] = Ref{};  // the header cell
+        chunk->pool[span.start] = Ref{};  // the header cell
     }
     span.size = std::max(oldSize, fields + 1);
-    Ref* const first = &pool_[span.start];
+    Ref* const first = &chunk->pool[span.start];
     for (std::uint32_t c = 0; c < fields; ++c) {
         Ref& cell = first[c + 1];
         if (c + 1 < oldSize && cell.block == kEditBlock && cell.size != 0) {
-            liveEditBytes_ -= cell.size;
+            st.liveEditBytes -= cell.size;
         }
         cell = cells[c].size == 0 ? Ref{} : Ref{block, cells[c].offset, cells[c].size};
     }
 }
 
 void CellGrid::clearRange(int col0, int col1, int row0, int row1) {
-    const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
-    for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        const RowSpan& span = rows_[static_cast<std::size_t>(r)];
-        const int lastCol = std::min(col1, static_cast<int>(span.size));
-        for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            Ref& ref = pool_[span.start + static_cast<std::size_t>(c)];
-            if (ref.block == kEditBlock) {
-                liveEditBytes_ -= ref.size;
+    Store& st = own();
+    noteChange(-1);
+    const auto first = static_cast<std::size_t>(std::max(row0, 0));
+    const std::size_t last = std::min(static_cast<std::size_t>(std::max(row1, 0)), st.writtenRows);
+    const auto colFrom = static_cast<std::uint32_t>(std::max(col0, 0));
+    for (std::size_t index = first / kChunkRows; index * kChunkRows < last; ++index) {
+        if (index >= st.chunks.size() || !st.chunks[index]) {
+            continue;
+        }
+        const std::size_t base = index * kChunkRows;
+        const std::size_t from = std::max(first, base) - base;
+        const std::size_t to = std::min({last - base, kChunkRows, st.chunks[index]->rows.size()});
+        // A chunk shared with a copy is copied only when it has a cell to clear.
+        const Chunk& seen = *st.chunks[index];
+        bool any = false;
+        for (std::size_t r = from; r < to && !any; ++r) {
+            const RowSpan& span = seen.rows[r];
+            const auto colTo = std::min(static_cast<std::uint32_t>(std::max(col1, 0)), span.size);
+            for (std::uint32_t c = colFrom; c < colTo && !any; ++c) {
+                any = seen.pool[span.start + c].size != 0;
             }
-            ref = Ref{};
+        }
+        if (!any) {
+            continue;
+        }
+        Chunk& chunk = ownChunk(st, index);
+        for (std::size_t r = from; r < to; ++r) {
+            const RowSpan& span = chunk.rows[r];
+            const auto colTo = std::min(static_cast<std::uint32_t>(std::max(col1, 0)), span.size);
+            for (std::uint32_t c = colFrom; c < colTo; ++c) {
+                Ref& ref = chunk.pool[span.start + c];
+                if (ref.block == kEditBlock) {
+                    st.liveEditBytes -= ref.size;
+                }
+                ref = Ref{};
+            }
         }
     }
 }
 
 std::uint64_t CellGrid::textBytes(int col0, int col1, int row0, int row1) const {
     std::uint64_t bytes = 0;
-    const int lastRow = std::min(row1, static_cast<int>(rows_.size()));
-    for (int r = std::max(row0, 0); r < lastRow; ++r) {
-        const RowSpan& span = rows_[static_cast<std::size_t>(r)];
+    for (int r = std::max(row0, 0); r < std::min(row1, writtenRowCount()); ++r) {
+        const auto index = static_cast<std::size_t>(r) / kChunkRows;
+        if (index >= store_->chunks.size() || !store_->chunks[index]) {
+            r = static_cast<int>((index + 1) * kChunkRows) - 1;
+            continue;
+        }
+        const Chunk& chunk = *store_->chunks[index];
+        const std::size_t local = static_cast<std::size_t>(r) % kChunkRows;
+        if (local >= chunk.rows.size()) {
+            r = static_cast<int>((index + 1) * kChunkRows) - 1;
+            continue;
+        }
+        const RowSpan& span = chunk.rows[local];
         const int lastCol = std::min(col1, static_cast<int>(span.size));
         for (int c = std::max(col0, 0); c < lastCol; ++c) {
-            bytes += pool_[span.start + static_cast<std::size_t>(c)].size;
+            bytes += chunk.pool[span.start + static_cast<std::size_t>(c)].size;
         }
     }
     return bytes;
@@ -369,22 +519,35 @@ std::uint64_t CellGrid::textBytes(int col0, int col1, int row0, int row1) const 
 void CellGrid::compactIfWasteful() {
     // Edits append; once the edit block is mostly dead text, copy the live
     // edited cells into a fresh one. Amortised over the edits that made it dead.
-    const std::size_t editBytes = blocks_[kEditBlock].size();
-    if (editBytes < (std::size_t{1} << 20) || liveEditBytes_ * 2 > editBytes) {
+    const std::size_t editBytes = store_->editBlock.size();
+    if (editBytes < (std::size_t{1} << 20) || store_->liveEditBytes * 2 > editBytes) {
         return;
     }
+    Store& st = own();
     std::string fresh;
-    fresh.reserve(liveEditBytes_);
-    const std::string& old = blocks_[kEditBlock];
-    forEachRef([&](Ref& ref) {
-        if (ref.block == kEditBlock && ref.size != 0) {
-            const auto offset = static_cast<std::uint32_t>(fresh.size());
-            fresh.append(old, ref.offset, ref.size);
-            ref.offset = offset;
+    fresh.reserve(st.liveEditBytes);
+    const std::string& old = st.editBlock;
+    for (std::size_t index = 0; index < st.chunks.size(); ++index) {
+        if (!st.chunks[index]) {
+            continue;
         }
-    });
-    blocks_[kEditBlock] = std::move(fresh);
-    recent_.clear();
+        bool edited = false;
+        forEachRef(std::as_const(*st.chunks[index]), [&edited](const Ref& ref) {
+            edited = edited || (ref.block == kEditBlock && ref.size != 0);
+        });
+        if (!edited) {
+            continue;
+        }
+        forEachRef(ownChunk(st, index), [&](Ref& ref) {
+            if (ref.block == kEditBlock && ref.size != 0) {
+                const auto offset = static_cast<std::uint32_t>(fresh.size());
+                fresh.append(old, ref.offset, ref.size);
+                ref.offset = offset;
+            }
+        });
+    }
+    st.editBlock = std::move(fresh);
+    st.recent.clear();
 }
 
 }  // namespace kalupa

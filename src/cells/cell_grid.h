@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,7 +62,9 @@ public:
     // the grid; SetRowFromTabs then points a row's cells at parts of it.
     using BlockId = std::uint32_t;
     BlockId adoptBlock(std::string text);
-    const std::string& block(BlockId block) const { return blocks_[block]; }
+    // The same for a text that others hold too: it is shared, never copied.
+    BlockId adoptBlock(std::shared_ptr<const std::string> text);
+    const std::string& block(BlockId block) const { return store_->text(block); }
     // Points the cells of row `row` from column 1 on at the `fields`
     // tab-separated fields of block bytes [begin, end) (the caller has counted
     // them). Rows reserved with ReserveRows whose cells are blank can be filled
@@ -89,11 +92,31 @@ public:
     // CellReading): counted as cells are set, noted for cells of an adopted
     // block, forgotten when a new table is read.
     std::uint64_t lineFeeds() const { return lineFeeds_; }
-    void noteLineFeeds(std::uint64_t count) { lineFeeds_ += count; }
-    void forgetLineFeeds() { lineFeeds_ = 0; }
+    void noteLineFeeds(std::uint64_t count) {
+        lineFeeds_ += count;
+        noteChange(-1);
+    }
+    void forgetLineFeeds() {
+        lineFeeds_ = 0;
+        noteChange(-1);
+    }
+
+    // The grid's cells as they stand: an id no other content of any grid
+    // has had, renewed by every change of a cell. The counts are no part of
+    // it (cells outlive them): a count lowered for a while and raised again
+    // changes nothing, and whoever reads the cells compares the counts.
+    std::uint64_t changeId() const { return changeId_; }
+    // The rows whose cells changed since the grid's content was `id`, when
+    // nothing but setCell changed them since (every row once, in the order
+    // of their first change); none when the grid changed otherwise, or `id`
+    // lies too many changes back. A copy knows the changes of the grid it
+    // was copied from, so a content brought back from a copy is known too.
+    // setRowFromTabs and setRowFromSpans are counted with the adoptBlock or
+    // reserveRows that come before them.
+    std::optional<std::vector<int>> rowsChangedSince(std::uint64_t id) const;
 
     // Rows from 0 that hold any written cell, visible or not.
-    int writtenRowCount() const { return static_cast<int>(rows_.size()); }
+    int writtenRowCount() const { return static_cast<int>(store_->writtenRows); }
 
 private:
     // Ref{} is the empty cell. Pool entries past a row's size are left
@@ -131,30 +154,66 @@ private:
         std::uint32_t capacity = 0;
     };
 
-    const Ref* refAt(int col, int row) const;
-    Ref& slot(int col, int row);
-    void moveRow(RowSpan& span, std::uint32_t capacity);
-    void compactPoolIfWasteful();
-    void setRef(int col, int row, Ref ref);
-    Ref editRef(std::string_view text);
-    void compactIfWasteful();
-    template <typename Fn>
-    void forEachRef(Fn&& fn);
-
-    int colCount_ = 1;
-    int rowCount_ = 1;
-    std::vector<RowSpan> rows_;
-    Pool pool_;
-    std::size_t deadPool_ = 0;  // pool entries left behind by rows that moved
-    std::vector<std::string> blocks_;
-    std::size_t liveEditBytes_ = 0;  // text of the edit block that cells still show
-    std::uint64_t lineFeeds_ = 0;
     // Recently written short texts, so that repeated labels share their bytes.
     struct Recent {
         std::string text;
         Ref ref;
     };
-    std::vector<Recent> recent_;
+    // The rows in chunks, each shared by copies of the grid until one of
+    // them changes a row of it: a copy kept for undoing costs no copy of a
+    // million rows' references, and an edit then copies only its chunk.
+    static constexpr std::size_t kChunkRows = std::size_t{1} << 16;
+    struct Chunk {
+        std::vector<RowSpan> rows;  // the chunk's rows from its first
+        Pool pool;
+        std::size_t deadPool = 0;  // pool entries left behind by rows that moved
+    };
+    // The cells and their texts, shared by copies of the grid until one of
+    // them changes, and then copied without their chunks and texts: an
+    // adopted block never changes.
+    struct Store {
+        std::vector<std::shared_ptr<Chunk>> chunks;  // none for a chunk never written
+        std::size_t writtenRows = 0;
+        // Adopted blocks; kEditBlock's place stays empty, edits go to editBlock.
+        std::vector<std::shared_ptr<const std::string>> blocks;
+        std::string editBlock;
+        std::size_t liveEditBytes = 0;  // text of the edit block that cells still show
+        std::vector<Recent> recent;
+        const std::string& text(BlockId id) const {
+            return id == kEditBlock ? editBlock : *blocks[id];
+        }
+    };
+    // The store for a change: a copy of its own first when it is shared.
+    // Never on several threads at once but when the store is already this
+    // grid's own (reserveRows makes it so).
+    Store& own();
+    // Chunk `index` of an own store, made or copied so that it is the
+    // store's own; on several threads only when it is already.
+    static Chunk& ownChunk(Store& st, std::size_t index);
+    // The span of row `row` in its own chunk, the chunk's rows made up to it.
+    static RowSpan& ownRow(Store& st, std::size_t row, Chunk*& chunk);
+
+    const Ref* refAt(int col, int row) const;
+    Ref& slot(Store& st, int col, int row);
+    static void moveRow(Chunk& chunk, RowSpan& span, std::uint32_t capacity);
+    static void compactPoolIfWasteful(Chunk& chunk);
+    void setRef(int col, int row, Ref ref);
+    Ref editRef(std::string_view text);
+    void compactIfWasteful();
+
+    // A change of the grid: of row `row`'s cells, or of anything (-1).
+    void noteChange(int row);
+
+    int colCount_ = 1;
+    int rowCount_ = 1;
+    struct Change {
+        std::uint64_t id;
+        int row;
+    };
+    std::uint64_t changeId_ = 0;
+    std::vector<Change> changes_;  // the latest, oldest first
+    std::shared_ptr<Store> store_;
+    std::uint64_t lineFeeds_ = 0;
     LabelRule columnLabels_;
     LabelRule rowLabels_;
 };

@@ -193,13 +193,19 @@ void CellTable::relabelRows() {
 }
 
 void CellTable::convertText(std::string text, const CellReading& reading) {
+    convertText(std::make_shared<const std::string>(std::move(text)), reading);
+}
+
+void CellTable::convertText(std::shared_ptr<const std::string> shared, const CellReading& reading) {
+    const std::string& text = *shared;
     // No cell holds a NUL: the text is refused before anything changes.
     RefuseNulBytes(text);
+    cut_ = CutText{};
     // Only a cell that starts with a quote reads differently as a spreadsheet
     // cell; a text without one is cut at its line breaks and tabs, threads
     // included.
     if (reading.spreadsheetCells && HasQuotedCell(text)) {
-        convertSpreadsheetCells(std::move(text), reading);
+        convertSpreadsheetCells(std::move(shared), reading);
         return;
     }
     const LineIndex index(text, threads, kMaxConvertedCells);
@@ -219,7 +225,8 @@ void CellTable::convertText(std::string text, const CellReading& reading) {
     }
     // The cells point into the adopted text. The rows are reserved and blank,
     // so the parts fill their own rows side by side.
-    const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
+    const std::shared_ptr<const std::string> cut = shared;
+    const CellGrid::BlockId block = grid.adoptBlock(std::move(shared));
     RunInParts(index.parts(), [&](int p) {
         int row = static_cast<int>(index.firstLine(p)) + 1;
         for (const LineIndex::Line& line : index.lines(p)) {
@@ -227,9 +234,12 @@ void CellTable::convertText(std::string text, const CellReading& reading) {
                                 static_cast<int>(line.tabs) + 1);
         }
     });
+    cut_ = CutText{cut, grid.changeId(), lines, index.maxTabs() + 1};
 }
 
-void CellTable::convertSpreadsheetCells(std::string text, const CellReading& reading) {
+void CellTable::convertSpreadsheetCells(std::shared_ptr<const std::string> shared,
+                                        const CellReading& reading) {
+    const std::string& text = *shared;
     // A quoted cell may span line breaks, so the rows are found in one pass
     // from the start.
     const std::vector<SpreadsheetRow> rows = ScanSpreadsheetRows(text);
@@ -256,7 +266,7 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
     // Rows without a quoted cell point into the adopted text, as in a plain cut, on
     // the threads, each its own rows; the cells of the others differ from
     // their bytes and are written one by one afterwards, on this thread.
-    const CellGrid::BlockId block = grid.adoptBlock(std::move(text));
+    const CellGrid::BlockId block = grid.adoptBlock(std::move(shared));
     const std::string_view adopted = grid.block(block);
     constexpr std::size_t kPartRows = std::size_t{1} << 16;
     const int parts = static_cast<int>(std::clamp<std::size_t>(
@@ -283,6 +293,7 @@ void CellTable::convertSpreadsheetCells(std::string text, const CellReading& rea
 }
 
 void CellTable::setCells(CellRows rows) {
+    cut_ = CutText{};
     const std::size_t count = rows.rowCount();
     const std::size_t cols = std::max<std::size_t>(rows.columnCount(), 1);
     if (cols * std::max<std::size_t>(count, 1) > kMaxConvertedCells) {

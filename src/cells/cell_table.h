@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +64,22 @@ public:
     // cells, the counts set to fit; with spreadsheet cells, quoted cells are
     // read whole (CellReading).
     void convertText(std::string text, const CellReading& reading = {});
+    // The same for a text others hold too (the window's input): the cells
+    // point into it, and it is never copied.
+    void convertText(std::shared_ptr<const std::string> text, const CellReading& reading = {});
+
+    // The text the data cells were last cut from at its tabs and line breaks,
+    // with the grid's content right after the cut (CellGrid::changeId) and
+    // the lines and fields it gave; no text once the cells came otherwise
+    // (spreadsheet cells, a table from elsewhere). While the grid's content
+    // is that one, each data row is the fields of its line.
+    struct CutText {
+        std::shared_ptr<const std::string> text;
+        std::uint64_t changeId = 0;
+        std::size_t lines = 0;
+        std::size_t fields = 0;
+    };
+    const CutText& cutText() const { return cut_; }
 
     // The rows of a table read from elsewhere (an HTML page, a CSV file) as the
     // data cells, the counts set to fit as convertText sets them; shorter rows
@@ -100,7 +118,8 @@ private:
     void setGridRowCount(int count);
     void message(const std::string& text);
     void showAlignment(std::optional<Align> align);
-    void convertSpreadsheetCells(std::string text, const CellReading& reading);
+    void convertSpreadsheetCells(std::shared_ptr<const std::string> text,
+                                 const CellReading& reading);
 
     // The labellings the row labels come from, oldest first: each labels the
     // rows below its count, a later one the rows below its smaller count.
@@ -117,6 +136,7 @@ private:
     int currentCol_ = 1;
     int currentRow_ = 1;
     std::optional<Align> shown_;
+    CutText cut_;
     CellTableListener* listener_ = nullptr;
 };
 

@@ -59,6 +59,10 @@ void Document::setCellText(int column, int row, std::string_view text) {
 }
 
 void Document::convertText(std::string text) {
+    convertText(std::make_shared<const std::string>(std::move(text)));
+}
+
+void Document::convertText(std::shared_ptr<const std::string> text) {
     CellReading reading;
     reading.spreadsheetCells = settings_.spreadsheetCells;
     reading.cellBreak = settings_.readingCellBreak();

@@ -83,6 +83,8 @@ public:
 
     // Cuts `text` into the table of cells, as the settings say it is read.
     void convertText(std::string text);
+    // The same for a text others hold too, which the cells then share.
+    void convertText(std::shared_ptr<const std::string> text);
     // Rows of cell texts read from elsewhere (an HTML page, a CSV file) as the
     // table of cells.
     void setCells(CellRows rows) { cells_.setCells(std::move(rows)); }

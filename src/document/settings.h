@@ -140,6 +140,8 @@ struct Settings {
     // line feed when escaping, so that the cell's text is escaped before the
     // break is put in (the generator writes cellBreak for it).
     std::string readingCellBreak() const;
+
+    bool operator==(const Settings&) const = default;
 };
 
 // The settings as the settings table gives them by default.

@@ -16,6 +16,18 @@ void AdviseHugePages(const void* data, std::size_t bytes);
 // needed while its end is still read.
 void ReleasePages(const void* data, std::size_t bytes);
 
+// Faults in the pages of bytes [0, bytes) of a buffer not yet written, on up
+// to `threads` threads side by side: the kernel clears each page it gives,
+// and a buffer of hundreds of megabytes filled by one thread waits on that
+// clearing page by page. Pages already there are left as they are; a
+// kernel that cannot changes nothing.
+void PopulatePages(void* data, std::size_t bytes, int threads);
+
+// Gives back the whole pages of bytes [used, capacity) of a buffer, which
+// read as zeros when written again: the room populated beyond what was
+// written.
+void ReleasePagesAfter(void* data, std::size_t used, std::size_t capacity);
+
 // Reserves `capacity` elements in a vector-like container and advises the new
 // buffer before anything touches it.
 template <typename Container>

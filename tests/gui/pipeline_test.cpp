@@ -4,10 +4,15 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 
+#include "app/lines_view.h"
 #include "gui_support.h"
+#include "html/generator.h"
+#include "html/generator_input.h"
 #include "platform/cp1250.h"
+#include "platform/text_lines.h"
 
 namespace {
 
@@ -91,6 +96,101 @@ private slots:
         QVERIFY(f->window->outputBytes().find("colspan=\"2\"") != std::string::npos);
         QCOMPARE(f->messages, QStringList{u8("Markdown neumí sloučené buňky: tabulka se zapíše "
                                              "jako HTML.")});
+    }
+
+    // A table of many blocks of rows is rendered on several threads, and
+    // cut into cells on them: the markup is the one a single run writes,
+    // the row styles of groups counted on across the blocks, and the view
+    // finds every line of it. So after one cell is edited.
+    void aLargeTableGivesTheMarkupOfOneRun() {
+        std::string text;
+        for (int r = 0; r < 40000; ++r) {
+            text += "r" + std::to_string(r) + "\t" + (r % 7 == 0 ? "" : "a&b<c>") + "\t\xE8" +
+                    (r % 11 == 0 ? "\t" : "") + "\r\n";
+        }
+        f->window->setInputBytes(text);
+        f->window->document().setText(kalupa::Setting(kalupa::SettingKey::groupSize), "3");
+        f->window->document().setFlag(kalupa::Setting(kalupa::SettingKey::escapeMarkup), true);
+        f->window->convertToCells();
+        QCOMPARE(f->window->document().cells().grid.rowCount(), 40001);
+        QCOMPARE(std::string(f->window->document().cells().grid.cell(4, 11)), std::string());
+        QCOMPARE(std::string(f->window->document().cells().grid.cell(1, 39999)),
+                 std::string("r39998"));
+        // The cells point into the text the input shows: it is held once.
+        const std::string& shown = f->child<kalupa::LinesView>("memoVstupVelky")->bytes();
+        const char* first = f->window->document().cells().grid.cell(1, 1).data();
+        QVERIFY(first >= shown.data() && first < shown.data() + shown.size());
+        auto* view = f->child<kalupa::LinesView>("memoVystup");
+        int shownAt = 0;
+        for (const bool edited : {false, true}) {
+            if (edited) {
+                // Looked at where the edit shows, then the cell edited.
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+                shownAt = view->verticalScrollBar()->value();
+                QVERIFY(shownAt > 0);
+                view->selectAll();
+                auto* grid = f->child<QAbstractItemView>("sgBunky");
+                grid->model()->setData(grid->model()->index(20000, 1), QStringLiteral("x<y"));
+            }
+            f->window->convertToTable();
+            if (edited) {
+                // Only the edited rows' markup changed: the view stays there.
+                QCOMPARE(view->verticalScrollBar()->value(), shownAt);
+                QVERIFY(view->allSelected());
+            }
+            std::string single;
+            const kalupa::GeneratorResult result =
+                kalupa::GenerateTable(kalupa::MakeGeneratorInput(f->window->document()), single);
+            QVERIFY(!result.error);
+            QVERIFY(f->window->outputBytes() == single);
+            QCOMPARE(single.find("x&lt;y") != std::string::npos, edited);
+            qsizetype lines = 0;
+            kalupa::ForEachLine(single, [&](std::size_t begin, std::size_t end) {
+                if (lines % 99991 == 0) {
+                    QCOMPARE(view->line(lines),
+                             std::string_view(single).substr(begin, end - begin));
+                }
+                ++lines;
+            });
+            QCOMPARE(view->lineCount(), lines);
+        }
+    }
+
+    // Edits undone and done again, a cell edited once more, the column
+    // count lowered and raised, a setting changed: each "Konverze do TABLE"
+    // gives the markup a single run writes for the table as it then stands.
+    void markupFollowsEditsThroughTheHistory() {
+        std::string text;
+        for (int r = 0; r < 30000; ++r) {
+            text += "r" + std::to_string(r) + "\tb" + std::to_string(r % 9) + "\tc\r\n";
+        }
+        f->window->setInputBytes(text);
+        f->window->convertToCells();
+        f->window->convertToTable();
+        auto* grid = f->child<QAbstractItemView>("sgBunky");
+        auto expectSingleRun = [&](const char* step) {
+            f->window->convertToTable();
+            std::string single;
+            kalupa::GenerateTable(kalupa::MakeGeneratorInput(f->window->document()), single);
+            QVERIFY2(f->window->outputBytes() == single, step);
+        };
+        grid->model()->setData(grid->model()->index(25000, 0), QStringLiteral("first"));
+        expectSingleRun("edited");
+        f->window->undo();
+        expectSingleRun("undone");
+        f->window->redo();
+        expectSingleRun("done again");
+        f->window->undo();
+        grid->model()->setData(grid->model()->index(100, 2), QStringLiteral("second"));
+        expectSingleRun("another edit after the undo");
+        kalupa::CellTable& cells = f->window->document().cells();
+        cells.setCountText(kalupa::CountField::Columns, "2");
+        expectSingleRun("fewer columns");
+        cells.setCountText(kalupa::CountField::Columns, "3");
+        expectSingleRun("the columns again");
+        f->window->document().setFlag(kalupa::Setting(kalupa::SettingKey::lastRowStyle), true);
+        grid->model()->setData(grid->model()->index(29999, 1), QStringLiteral("last"));
+        expectSingleRun("a setting and the last row");
     }
 
     void writeBacks() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,95 @@ TEST(CellGrid, TransposeDataCells) {
             }
         }
     }
+}
+
+// Copies share their cells until one of them changes: every change of
+// either leaves the other as it was, each kind of change on its own copy,
+// and an adopted text is shared, not copied.
+TEST(CellGrid, CopiesStayApartWhateverChanges) {
+    auto filled = [] {
+        CellGrid grid(4, 4);
+        const std::string text = "a\tb\tc\nd\te\tf\ng\th\ti";
+        const CellGrid::BlockId block = grid.adoptBlock(text);
+        for (int r = 1, begin = 0; r < 4; ++r, begin += 6) {
+            grid.setRowFromTabs(r, block, static_cast<std::size_t>(begin),
+                                static_cast<std::size_t>(begin + 5), 3);
+        }
+        grid.setCell(1, 1, "edited");
+        return grid;
+    };
+    auto cells = [](const CellGrid& grid) {
+        std::vector<std::string> out;
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                out.emplace_back(grid.cell(c, r));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::function<void(CellGrid&)>> changes = {
+        [](CellGrid& g) { g.setCell(2, 2, "new"); },
+        [](CellGrid& g) { g.setCell(5, 5, "far"); },
+        [](CellGrid& g) { g.swapCells(1, 1, 3, 3); },
+        [](CellGrid& g) { g.transposeDataCells(4, 4); },
+        [](CellGrid& g) { g.clearRange(1, 4, 1, 4); },
+        [](CellGrid& g) { g.reserveRows(1, 5, 8); },
+        [](CellGrid& g) { g.setRowFromTabs(2, g.adoptBlock("x\ty"), 0, 3, 2); },
+    };
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        CellGrid original = filled();
+        const std::vector<std::string> before = cells(original);
+        CellGrid copy = original;
+        changes[k](copy);
+        EXPECT_EQ(cells(original), before) << "change " << k << " of the copy";
+        CellGrid reference = filled();
+        changes[k](reference);
+        EXPECT_EQ(cells(copy), cells(reference)) << "change " << k;
+        CellGrid second = original;
+        changes[k](original);
+        EXPECT_EQ(cells(second), before) << "change " << k << " of the original";
+    }
+    // Rows far apart: each change copies only what it touches, the other
+    // copy's rows on either side stay, and the text's bytes are counted
+    // across them all.
+    {
+        CellGrid tall(3, 200001);
+        std::string text;
+        for (int r = 1; r <= 200000; ++r) {
+            text += std::to_string(r) + "\tx\n";
+        }
+        const CellGrid::BlockId block = tall.adoptBlock(text);
+        tall.reserveRows(1, 200001, 3);
+        std::size_t begin = 0;
+        for (int r = 1; r <= 200000; ++r) {
+            const std::size_t end = text.find('\n', begin);
+            tall.setRowFromTabs(r, block, begin, end, 2);
+            begin = end + 1;
+        }
+        const std::uint64_t bytes = tall.textBytes(1, 3, 1, 200001);
+        CellGrid copy = tall;
+        copy.setCell(1, 65536, "a");
+        copy.setCell(2, 65537, "b");
+        copy.clearRange(1, 3, 150000, 150002);
+        EXPECT_EQ(tall.cell(1, 65536), "65536");
+        EXPECT_EQ(tall.cell(2, 65537), "x");
+        EXPECT_EQ(tall.cell(1, 150001), "150001");
+        EXPECT_EQ(copy.cell(1, 65536), "a");
+        EXPECT_EQ(copy.cell(2, 65537), "b");
+        EXPECT_EQ(copy.cell(1, 65535), "65535");
+        EXPECT_EQ(copy.cell(1, 150001), "");
+        EXPECT_EQ(copy.cell(1, 150002), "150002");
+        EXPECT_EQ(tall.textBytes(1, 3, 1, 200001), bytes);
+        EXPECT_EQ(copy.textBytes(1, 3, 1, 200001), bytes - 5 + 1 - 1 + 1 - 6 - 1 - 6 - 1);
+        EXPECT_EQ(copy.writtenRowCount(), 200001);
+    }
+
+    CellGrid grid(2, 2);
+    const auto shared = std::make_shared<const std::string>("one\ttwo");
+    const CellGrid::BlockId block = grid.adoptBlock(shared);
+    grid.setRowFromTabs(1, block, 0, 7, 2);
+    EXPECT_EQ(grid.cell(2, 1), "two");
+    EXPECT_EQ(grid.block(block).data(), shared->data());
 }
 
 // Many edits of the same cells must keep every live text, also across the

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@
 #include "platform/cp1250.h"
 #include "platform/error.h"
 #include "platform/file_handle.h"
+#include "platform/huge_pages.h"
 #include "platform/letter_case.h"
+#include "platform/line_starts.h"
 #include "platform/path.h"
 #include "platform/replace_file.h"
 #include "platform/retry.h"
 #include "platform/str_to_int.h"
 #include "platform/text_encoding.h"
+#include "platform/text_lines.h"
 #include "platform/utf8_wide.h"
 #include "test_support.h"
 
@@ -781,6 +785,83 @@ TEST(BytePieces, JoinsInOrderUpToTheLimit) {
     EXPECT_FALSE(small.append("def"));
     EXPECT_TRUE(small.append("de"));
     EXPECT_EQ(small.join(), "abcde");
+}
+
+// The lines found on threads are the lines ForEachLine finds in one pass:
+// texts large enough for several parts, whose breaks of every kind (a CR LF
+// right where a part may end among them) and empty or long lines fall
+// anywhere, with and without a break at the end.
+TEST(LineStarts, ThreadsFindTheLinesOfOnePass) {
+    const std::string_view breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r", "\r\r\n"};
+    std::uint64_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    std::string text;
+    while (text.size() < (std::size_t{19} << 20)) {
+        const std::uint64_t v = next();
+        text.append(v % 97 == 0 ? 70000 : v % 40, 'x');
+        text += breaks[v % std::size(breaks)];
+    }
+    for (const std::string_view end : {"", "tail", "tail\r", "\r\n"}) {
+        const std::string whole = text + std::string(end);
+        std::vector<std::size_t> expected;
+        std::size_t longest = 0;
+        ForEachLine(whole, [&](std::size_t begin, std::size_t stop) {
+            expected.push_back(begin);
+            longest = std::max(longest, stop - begin);
+        });
+        for (const int threads : {1, 3, 8}) {
+            const LineStarts found(whole, threads);
+            std::vector<std::size_t> starts;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                starts.push_back(found[i]);
+            }
+            EXPECT_TRUE(starts == expected) << threads << " threads, end \"" << end << '"';
+            EXPECT_EQ(found.longest(), longest);
+            // The line of an offset: the last one starting at or before it.
+            for (std::size_t k = 0; k < expected.size(); k += 4099) {
+                EXPECT_EQ(found.countUpTo(expected[k]), k + 1);
+                if (expected[k] > 0) {
+                    EXPECT_EQ(found.countUpTo(expected[k] - 1), k);
+                }
+            }
+            EXPECT_EQ(found.countUpTo(whole.size() + 10), expected.size());
+        }
+    }
+    for (const std::string_view small : {"", "\n", "a", "a\r\nb\rc\n"}) {
+        std::vector<std::size_t> expected;
+        ForEachLine(small, [&](std::size_t begin, std::size_t) { expected.push_back(begin); });
+        const LineStarts found(small, 4);
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i], expected[i]);
+        }
+    }
+}
+
+// Pages faulted in ahead keep what stands in them; pages given back past
+// what was used read as zeros, and what was used stays.
+TEST(HugePages, PopulatedPagesKeepTheirBytesAndReleasedOnesReadZero) {
+    const std::size_t size = std::size_t{48} << 20;
+    std::unique_ptr<char[]> buffer(new char[size]);
+    char* data = buffer.get();
+    std::memset(data, 'a', std::size_t{5} << 20);
+    PopulatePages(data + 1000, size - 1000, 4);
+    EXPECT_EQ(std::count(data, data + (std::size_t{5} << 20), 'a'), std::ptrdiff_t{5} << 20);
+    std::memset(data, 'b', size);
+    const std::size_t used = (std::size_t{20} << 20) + 123;
+    ReleasePagesAfter(data, used, size);
+    EXPECT_EQ(std::count(data, data + used, 'b'), static_cast<std::ptrdiff_t>(used));
+    // The page holding the last used byte stays whole; the whole ones after
+    // it go.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(data);
+    const std::size_t from = ((base + used + page - 1) & ~(page - 1)) - base;
+    const std::size_t end = ((base + size) & ~(page - 1)) - base;
+    EXPECT_EQ(std::count(data + from, data + end, '\0'), static_cast<std::ptrdiff_t>(end - from));
+    EXPECT_EQ(std::count(data + used, data + from, 'b'), static_cast<std::ptrdiff_t>(from - used));
 }
 
 }  // namespace
