@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "document/settings_table.h"
 #include "html/data_labels.h"
 #include "html/stream_render.h"
+#include "html/stream_spans.h"
 #include "platform/byte_buffer.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
@@ -182,6 +184,41 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     return scan;
 }
 
+// The lines of block `block` in the program's text: read into `input` and,
+// from UTF-8, decoded into `decoded` (the text's first block drops its mark).
+std::string_view blockLines(const TextSource& source, const TextScan& scan, std::size_t block,
+                            TextEncoding from, ByteBuffer& input, ByteBuffer& decoded) {
+    readRange(source, scan.begins[block], scan.begins[block + 1], input);
+    std::string_view lines = input;
+    if (from == TextEncoding::Utf8) {
+        // Into a buffer of its own, with room for the most a block's bytes can
+        // give: room that is not written costs no memory.
+        decoded.clear();
+        char* at = decoded.room(kUtf8TextGrowth * lines.size());
+        decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
+        lines = decoded;
+    }
+    return lines;
+}
+
+// What the blocks of a table with merged or joined cells need of each
+// other, from a walk over the rows that can matter.
+TableSpans streamedSpans(const TextSource& source, const TextScan& scan, TextEncoding from,
+                         const Settings& settings, std::string_view headerRowsText,
+                         const TableShape& shape) {
+    const auto rows = static_cast<long long>(shape.rows);
+    const long long read = headerRowsText.empty() ? 1 : StrToInt(headerRowsText);
+    // As the generator: beyond the rows, or below 0, a count makes no difference.
+    const SpanSections sections = SpanSections::Of(rows, std::clamp(read, -1LL, rows), 0, 0);
+    ByteBuffer input;
+    ByteBuffer decoded;
+    return ResolveTableSpans(
+        scan.firstRows.size(), scan.firstRows,
+        [&](std::size_t block) { return blockLines(source, scan, block, from, input, decoded); },
+        static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)), sections,
+        settings.mergeCells, settings.rowSpans);
+}
+
 // One rendering thread's renderer and buffers.
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
@@ -221,6 +258,24 @@ std::vector<std::string> streamedDataLabels(const TextSource& source, const Text
     }
     const char* p = lines.data();
     const char* const end = p + lines.size();
+    if (settings.mergeCells || settings.rowSpans) {
+        // The head's cells as they are laid out: a label for each column a
+        // header cell spans. The head is a section of its own.
+        TextSpanLayout layout(static_cast<int>(shape.columns), settings.mergeCells,
+                              settings.rowSpans);
+        LineFields line;
+        for (std::uint64_t row = 0; row < headerLines && p < end; ++row) {
+            p = line.cutLine(p, end);
+            layout.layRow(
+                line, row == 0, [](const LaidCell&) {}, [](LaidCell&) {},
+                [&](int col, int span) {
+                    labels.addHeader(col, span >= 1 ? span : 1,
+                                     StripMergeMarker(line.field(col), settings.mergeCells));
+                    return -1LL;
+                });
+        }
+        return labels.attributes();
+    }
     for (std::uint64_t row = 0; row < headerLines && p < end; ++row) {
         for (int col = 1;; ++col) {
             const char* cellEnd = FindCellEnd(p, end);
@@ -322,8 +377,16 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
             settings, options.alignment, document.columns().grid, document.headerRowsText(),
             document.groupSizeText(), shape, options.to, &columnCells);
     };
+    // Merged and joined cells: what each block needs of the others.
+    std::optional<TableSpans> spans;
+    if (settings.mergeCells || settings.rowSpans) {
+        spans = streamedSpans(source, scan, from, settings, document.headerRowsText(), shape);
+    }
     for (BlockWorker& worker : workers) {
         worker.renderer = makeRenderer();
+        if (spans) {
+            worker.renderer->useSpans(*spans, document.columns().grid);
+        }
     }
 
     // UTF-8 markup holds the characters Windows-1250 lacks instead of their
@@ -345,16 +408,7 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
             throw OutputFailed{};
         }
         const auto k = static_cast<std::size_t>(block);
-        readRange(source, scan.begins[k], scan.begins[k + 1], worker.input);
-        std::string_view lines = worker.input;
-        if (from == TextEncoding::Utf8) {
-            // Into the worker's own buffer, with room for the most a block's
-            // bytes can give: room that is not written costs no memory.
-            worker.decoded.clear();
-            char* at = worker.decoded.room(kUtf8TextGrowth * lines.size());
-            worker.decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
-            lines = worker.decoded;
-        }
+        std::string_view lines = blockLines(source, scan, k, from, worker.input, worker.decoded);
         if (worker.renderer->takesUtf8Lines()) {
             worker.utf8.clear();
             char* at = worker.utf8.room(3 * lines.size() + 64);

@@ -274,6 +274,9 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
         RowStyleCounter::After(groupSize_, std::max(0LL, first - 1 - std::max(h, 0LL)));
     const char* p = lines.data();
     const char* const end = p + lines.size();
+    if (spans_) {
+        spans_->lay(lines, first);
+    }
 
     // The buffer is written through `at` up to `limit`; it learns where the
     // bytes end before anything else touches it.
@@ -366,7 +369,8 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
         }
         maybeHandOver();
     };
-    for (long long j = first; p < end; ++j) {
+    std::size_t blockRow = 0;  // the row within the block, for its spans
+    for (long long j = first; p < end; ++j, ++blockRow) {
         if (s.headAndBody) {
             if (j == 1 && h >= 1) {
                 put(headOpen_);
@@ -386,6 +390,11 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                    : style == 1                  ? RowKind::Style1
                                                  : RowKind::Style2;
         }
+        // A row that cells above cover whole is no row of the markup.
+        if (spans_ && spans_->withoutCells(blockRow)) {
+            p = spans_->rowEnd(blockRow);
+            continue;
+        }
         put(rowOpen_[static_cast<std::size_t>(kind)]);
         if (s.rowOnOneLine) {
             put(cellIndent_);
@@ -395,7 +404,29 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
         const Column* const own = columns.data();
         const std::size_t owned = columns.size();
         std::size_t col = 1;
-        for (;;) {
+        if (spans_) {
+            // The cells the layout starts in the row, with their spans.
+            const bool merging = s.mergeCells;
+            for (const BlockSpans::Cell* c = spans_->cellsBegin(blockRow);
+                 c != spans_->cellsEnd(blockRow); ++c) {
+                const auto column = static_cast<std::size_t>(c->col);
+                if (c->colSpan >= 2 || c->rowSpan >= 2 ||
+                    (merging && c->size > 0 && spans_->text(*c)[c->size - 1] == kMergeMarker)) {
+                    out.setEnd(at);
+                    writeMarkedCell(kind, *c, out);
+                    at = out.room(0);
+                    limit = out.data() + out.capacity();
+                    base = out.data();
+                    maybeHandOver();
+                } else {
+                    cell(kind, column < owned ? own[column] : own[owned - 1], column,
+                         c->size > 0 ? spans_->text(*c) : end, c->size);
+                }
+            }
+            p = spans_->rowEnd(blockRow);
+            col = columnCount + 1;
+        }
+        while (!spans_) {
             const char* cellEnd = FindCellEnd(p, end);
             cell(kind, col < owned ? own[col] : own[owned - 1], col, p,
                  static_cast<std::size_t>(cellEnd - p));

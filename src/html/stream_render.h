@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cells/cell_grid.h"
 #include "document/settings.h"
 #include "html/render_cell.h"
+#include "html/stream_spans.h"
 #include "platform/byte_buffer.h"
 #include "platform/text_encoding.h"
 
@@ -30,9 +32,9 @@ struct TableShape {
 //
 // The cells of a line are its tab-separated fields, padded with empty cells
 // to the shape's columns, as the text-to-cells conversion fills the grid.
-// For settings without merged cells whose number texts are all valid
-// (StreamingAllowed decides); the cell markup is CellRenderer's, so each
-// renderer is used by one thread at a time.
+// For settings whose number texts are all valid (StreamingAllowed decides);
+// merged and joined cells take the spans useSpans gives. The cell markup is
+// CellRenderer's, so each renderer is used by one thread at a time.
 class TextTableRenderer {
 public:
     // The markup is written in `encoding`: the program's Windows-1250, or
@@ -51,6 +53,12 @@ public:
     // the cell's text, renderRows takes its lines in UTF-8: a block encoded at
     // once costs less than cell by cell.
     bool takesUtf8Lines() const { return utf8Lines_; }
+
+    // From now on cells are merged ("~") or joined to the cell above ("^") as
+    // `spans` (which must outlive the renderer) lays them out: each block of
+    // rows is laid out before it is written. `columnTable` is the one the
+    // renderer was made with.
+    void useSpans(const TableSpans& spans, const CellGrid& columnTable);
 
     // Everything before the first row, and after the last one.
     void renderHead(ByteBuffer& out) const;
@@ -82,6 +90,8 @@ private:
         void (*convertCase)(char* text, std::size_t size) = nullptr;
     };
     void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
+    // A cell with spans, or with a merge marker to drop.
+    void writeMarkedCell(RowKind kind, const BlockSpans::Cell& cell, ByteBuffer& out);
     // Appends a text of the program's in the markup's encoding.
     void appendText(std::string_view text, ByteBuffer& out) const;
 
@@ -105,7 +115,8 @@ private:
     std::string arena_;
     std::string scratch_;
     std::string escaped_;
-    std::string converted_;  // a cell's text in its letter case
+    std::string converted_;              // a cell's text in its letter case
+    std::unique_ptr<BlockSpans> spans_;  // the block's layout, when cells span
 };
 
 }  // namespace kalupa

@@ -127,6 +127,8 @@ const std::string kCells[] = {"", "a", W("Hruška"), "12", "<b>", "R&D", "a~", "
                               "\xE2\x88\x92"
                               "3,5",
                               "1.2.2025", "&#1488;&#1489;", "\xD7\x90", "  &#x627;"};
+// What merges cells: to the left, to the cell above, both.
+const std::string kMarkers[] = {"^", "^", "^", "~", "a~", "", "^~", "~^"};
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\r\n"};
 
 std::string RandomTable(Random& random) {
@@ -141,7 +143,8 @@ std::string RandomTable(Random& random) {
             if (c > 0) {
                 text += '\t';
             }
-            text += random.pick(kCells);
+            // Merge markers often, so that spans cross the blocks' ends.
+            text += random.chance(25) ? random.pick(kMarkers) : random.pick(kCells);
         }
         if (line + 1 < lines || random.chance(70)) {
             text += random.pick(kBreaks);
@@ -415,9 +418,8 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
          true},
         // The padding needs each number column's longest fraction.
         {"fractions padded", [](Document& d) { d.settings().alignDecimalComma = true; }, false},
-        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, false},
-        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
-         false},
+        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, true},
+        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; }, true},
         {"a group size that is no number",
          [](Document& d) { d.setText(Setting(SettingKey::groupSize), "x"); }, false},
         {"a header count that is no number",

@@ -1,0 +1,275 @@
+#include "html/stream_spans.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "cells/line_scan.h"
+
+namespace kalupa {
+
+SpanSections SpanSections::Of(long long rows, long long headerRows, long long footerRows,
+                              long long groupRows) {
+    SpanSections s;
+    s.rows = rows;
+    s.headerRows = headerRows;
+    const long long bodyRows = rows - std::clamp(headerRows, 0LL, rows);
+    s.footerStart = rows + 1 - std::clamp(footerRows, 0LL, bodyRows);
+    s.groupRows = headerRows >= 0 ? std::max(groupRows, 0LL) : 0;
+    return s;
+}
+
+bool SpanSections::startsSection(long long row) const {
+    const long long first = firstBodyRow();
+    return row == 1 || row == first || row == footerStart ||
+           (groupRows > 0 && row > first && row < footerStart && (row - first) % groupRows == 0);
+}
+
+const char* LineFields::cutLine(const char* p, const char* end) {
+    fields_.clear();
+    for (;;) {
+        const char* cellEnd = FindCellEnd(p, end);
+        fields_.emplace_back(p, static_cast<std::size_t>(cellEnd - p));
+        if (cellEnd < end && *cellEnd == '\t') {
+            p = cellEnd + 1;
+            continue;
+        }
+        return PastLineBreak(cellEnd, end);
+    }
+}
+
+int LineMergeSpan(const LineFields& line, int col, int columns) {
+    if (col >= columns) {
+        return 0;
+    }
+    const std::string_view text = line.field(col);
+    if (text.empty()) {
+        return 0;
+    }
+    const bool trailingMarker = text.back() == kMergeMarker;
+    auto isMarkerCell = [](std::string_view cell) {
+        return cell.size() == 1 && cell[0] == kMergeMarker;
+    };
+    if (!trailingMarker && !isMarkerCell(line.field(col + 1))) {
+        return 0;
+    }
+    int span = 1;
+    for (int k = col + 1; k <= columns; ++k) {
+        if (trailingMarker && k > line.count()) {
+            return span + columns - k + 1;  // the empty cells that pad the row
+        }
+        const std::string_view next = line.field(k);
+        if (trailingMarker ? !next.empty() : !isMarkerCell(next)) {
+            break;
+        }
+        ++span;
+    }
+    return span;
+}
+
+bool TextSpanLayout::joins(const LineFields& line, int col, int width) const {
+    if (!IsRowSpanMarker(line.field(col))) {
+        return false;
+    }
+    const int last = std::min(col + width - 1, line.count());
+    for (int c = col + 1; c <= last; ++c) {
+        const std::string_view text = line.field(c);
+        if (!(text.empty() || IsRowSpanMarker(text) ||
+              (text.size() == 1 && text[0] == kMergeMarker))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::vector<CrossingCell>* TableSpans::enteringAt(long long row) const {
+    const auto at = std::lower_bound(enteredRows.begin(), enteredRows.end(), row);
+    if (at == enteredRows.end() || *at != row) {
+        return nullptr;
+    }
+    return &entering[static_cast<std::size_t>(at - enteredRows.begin())];
+}
+
+void BlockSpans::finish(const Joined& joined, long long lastRow, std::uint32_t withoutCells,
+                        long long beyond) {
+    // The rows left out below the cell are no rows of its span.
+    const long long height =
+        lastRow - joined.row + 1 - (withoutCells - joined.withoutCells) - beyond;
+    cells_[joined.cell].rowSpan = static_cast<int>(std::min<long long>(height, INT_MAX));
+}
+
+void BlockSpans::lay(std::string_view lines, long long firstRow) {
+    lines_ = lines.data();
+    cells_.clear();
+    joined_.clear();
+    rowCells_.clear();
+    rowEnds_.clear();
+    // A cell's origin: its index among the block's cells; -2 - j for the
+    // j-th joined one; -1 for one that reaches into the block from above.
+    std::vector<LaidCell>& above = layout_.above();
+    above.clear();
+    if (const std::vector<CrossingCell>* entering = spans_.enteringAt(firstRow)) {
+        for (const CrossingCell& cell : *entering) {
+            above.push_back({cell.col, cell.width, -1});
+        }
+    }
+    const bool folded = spans_.folded.any();
+    std::uint32_t withoutCells = 0;  // rows so far in which no cell starts
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    std::uint32_t row = 0;
+    for (; p < end; ++row) {
+        p = line_.cutLine(p, end);
+        rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
+        const bool any = layout_.layRow(
+            line_, spans_.sections.startsSection(firstRow + row),
+            [&](const LaidCell& cell) {
+                if (cell.origin <= -2) {
+                    finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1,
+                           withoutCells, 0);
+                }
+            },
+            [&](LaidCell& cell) {
+                if (cell.origin >= 0) {
+                    joined_.push_back(
+                        {static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells});
+                    cell.origin = -1 - static_cast<long long>(joined_.size());
+                }
+            },
+            [&](int col, int span) {
+                const std::string_view text = line_.field(col);
+                cells_.push_back(
+                    {col, folded ? spans_.folded.colSpan(col, span) : span, 1,
+                     static_cast<std::uint32_t>(text.empty() ? 0 : text.data() - lines_),
+                     static_cast<std::uint32_t>(text.size())});
+                return static_cast<long long>(cells_.size()) - 1;
+            });
+        withoutCells += any ? 0 : 1;
+        rowEnds_.push_back(static_cast<std::uint32_t>(p - lines_));
+    }
+    rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
+    // The cells that reach the block's last row go on as far as the rows
+    // after the block take them.
+    const std::vector<CrossingCell>* leaving =
+        spans_.enteringAt(firstRow + static_cast<long long>(row));
+    for (const LaidCell& cell : above) {
+        if (cell.origin == -1) {
+            continue;
+        }
+        const CrossingCell* on = nullptr;
+        if (leaving != nullptr) {
+            const auto at = std::lower_bound(
+                leaving->begin(), leaving->end(), cell.col,
+                [](const CrossingCell& crossing, int col) { return crossing.col < col; });
+            if (at != leaving->end() && at->col == cell.col) {
+                on = &*at;
+            }
+        }
+        if (cell.origin >= 0 && on == nullptr) {
+            continue;  // a cell of the last row alone
+        }
+        const Joined joined =
+            cell.origin >= 0
+                ? Joined{static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells}
+                : joined_[static_cast<std::size_t>(-2 - cell.origin)];
+        if (on != nullptr) {
+            finish(joined, on->lastRow - firstRow, withoutCells, on->rowsWithoutCells);
+        } else {
+            finish(joined, row - 1, withoutCells, 0);
+        }
+    }
+}
+
+TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint64_t>& firstRows,
+                             const BlockLines& lines, int columns, const SpanSections& sections,
+                             bool mergeCells, bool rowSpans) {
+    TableSpans spans;
+    spans.mergeCells = mergeCells;
+    spans.rowSpans = rowSpans;
+    spans.columns = columns;
+    spans.sections = sections;
+    if (!mergeCells && !rowSpans) {
+        return spans;
+    }
+    // As FoldedColumns::Of: with merging on, the columns some cell starts in.
+    const bool folding = mergeCells && columns >= 2 && sections.rows >= 1;
+    std::vector<char> starts(folding ? static_cast<std::size_t>(columns) + 1 : 0, 0);
+    int unseen = folding ? columns : 0;
+
+    // A cell that reaches into a block's first row is followed to its end:
+    // its last row and the rows without cells counted up to there.
+    struct ChainEnd {
+        long long lastRow = 0;
+        long long withoutCells = 0;
+    };
+    std::vector<ChainEnd> chains;
+    std::vector<long long> withoutBefore;  // [entry]: rows without cells before its block
+    long long withoutCells = 0;            // rows so far in which no cell starts
+    TextSpanLayout layout(columns, mergeCells, rowSpans);
+    LineFields line;
+    for (std::size_t block = 0; block < blockCount; ++block) {
+        if (!rowSpans && unseen == 0) {
+            break;  // rows lay out on their own: only the folded columns were looked for
+        }
+        const std::string_view text = lines(block);
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        auto row = static_cast<long long>(firstRows[block]);
+        for (; p < end; ++row) {
+            p = line.cutLine(p, end);
+            const bool entered = block > 0 && row == static_cast<long long>(firstRows[block]);
+            std::vector<CrossingCell>* entry = nullptr;
+            const bool any = layout.layRow(
+                line, sections.startsSection(row),
+                [&](const LaidCell& cell) {
+                    if (cell.origin >= 0) {
+                        chains[static_cast<std::size_t>(cell.origin)] = {row - 1, withoutCells};
+                    }
+                },
+                [&](LaidCell& cell) {
+                    if (!entered) {
+                        return;
+                    }
+                    if (entry == nullptr) {
+                        spans.enteredRows.push_back(row);
+                        spans.entering.emplace_back();
+                        withoutBefore.push_back(withoutCells);
+                        entry = &spans.entering.back();
+                    }
+                    if (cell.origin < 0) {
+                        cell.origin = static_cast<long long>(chains.size());
+                        chains.emplace_back();
+                    }
+                    entry->push_back({cell.col, cell.width, cell.origin, 0});
+                },
+                [&](int col, int) {
+                    if (unseen > 0) {
+                        char& seen = starts[static_cast<std::size_t>(col)];
+                        unseen -= seen == 0 ? 1 : 0;
+                        seen = 1;
+                    }
+                    return -1LL;
+                });
+            if (!any) {
+                ++withoutCells;
+            }
+        }
+    }
+    for (const LaidCell& cell : layout.above()) {
+        if (cell.origin >= 0) {
+            chains[static_cast<std::size_t>(cell.origin)] = {sections.rows, withoutCells};
+        }
+    }
+    for (std::size_t e = 0; e < spans.entering.size(); ++e) {
+        for (CrossingCell& cell : spans.entering[e]) {
+            const ChainEnd& chain = chains[static_cast<std::size_t>(cell.lastRow)];
+            cell.lastRow = chain.lastRow;
+            cell.rowsWithoutCells = chain.withoutCells - withoutBefore[e];
+        }
+    }
+    if (unseen > 0) {
+        spans.folded = FoldedColumns::FromStarts(starts);
+    }
+    return spans;
+}
+
+}  // namespace kalupa
