@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 #include "cells/line_scan.h"
 
@@ -179,6 +182,38 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
     }
 }
 
+namespace {
+
+// Where the last line of `text` (whole lines) without a "^" starts, and how
+// many lines follow it; none when every line holds one. Nothing above
+// reaches into such a line.
+std::optional<std::pair<const char*, long long>> lastLineWithoutJoin(std::string_view text) {
+    const char* const begin = text.data();
+    const char* e = begin + text.size();
+    for (long long after = 0; e > begin; ++after) {
+        const char* q = e;  // the line's end, before its line break
+        if (q[-1] == '\n') {
+            --q;
+            if (q > begin && q[-1] == '\r') {
+                --q;
+            }
+        } else if (q[-1] == '\r') {
+            --q;
+        }
+        const char* start = q;
+        while (start > begin && start[-1] != '\n' && start[-1] != '\r') {
+            --start;
+        }
+        if (std::memchr(start, kRowSpanMarker, static_cast<std::size_t>(q - start)) == nullptr) {
+            return std::pair{start, after};
+        }
+        e = start;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint64_t>& firstRows,
                              const BlockLines& lines, int columns, const SpanSections& sections,
                              bool mergeCells, bool rowSpans) {
@@ -192,8 +227,8 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
     }
     // As FoldedColumns::Of: with merging on, the columns some cell starts in.
     const bool folding = mergeCells && columns >= 2 && sections.rows >= 1;
-    std::vector<char> starts(folding ? static_cast<std::size_t>(columns) + 1 : 0, 0);
-    int unseen = folding ? columns : 0;
+    std::vector<char> starts;
+    int unseen = 0;
 
     // A cell that reaches into a block's first row is followed to its end:
     // its last row and the rows without cells counted up to there.
@@ -203,61 +238,109 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
     };
     std::vector<ChainEnd> chains;
     std::vector<long long> withoutBefore;  // [entry]: rows without cells before its block
-    long long withoutCells = 0;            // rows so far in which no cell starts
+    long long withoutCells = 0;            // rows laid out in which no cell starts
     TextSpanLayout layout(columns, mergeCells, rowSpans);
     LineFields line;
-    for (std::size_t block = 0; block < blockCount; ++block) {
-        if (!rowSpans && unseen == 0) {
-            break;  // rows lay out on their own: only the folded columns were looked for
+    // Lays out the line at `p` as data row `row`; `entered`: the first row
+    // of a block. Returns whether a cell from above reaches into it.
+    auto layLine = [&](const char*& p, const char* end, long long row, bool entered) {
+        p = line.cutLine(p, end);
+        std::vector<CrossingCell>* entry = nullptr;
+        bool reached = false;
+        const bool any = layout.layRow(
+            line, sections.startsSection(row),
+            [&](const LaidCell& cell) {
+                if (cell.origin >= 0) {
+                    chains[static_cast<std::size_t>(cell.origin)] = {row - 1, withoutCells};
+                }
+            },
+            [&](LaidCell& cell) {
+                reached = true;
+                if (!entered) {
+                    return;
+                }
+                if (entry == nullptr) {
+                    spans.enteredRows.push_back(row);
+                    spans.entering.emplace_back();
+                    withoutBefore.push_back(withoutCells);
+                    entry = &spans.entering.back();
+                }
+                if (cell.origin < 0) {
+                    cell.origin = static_cast<long long>(chains.size());
+                    chains.emplace_back();
+                }
+                entry->push_back({cell.col, cell.width, cell.origin, 0});
+            },
+            [&](int col, int) {
+                if (unseen > 0) {
+                    char& seen = starts[static_cast<std::size_t>(col)];
+                    unseen -= seen == 0 ? 1 : 0;
+                    seen = 1;
+                }
+                return -1LL;
+            });
+        if (!any) {
+            ++withoutCells;
         }
-        const std::string_view text = lines(block);
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        auto row = static_cast<long long>(firstRows[block]);
-        for (; p < end; ++row) {
-            p = line.cutLine(p, end);
-            const bool entered = block > 0 && row == static_cast<long long>(firstRows[block]);
-            std::vector<CrossingCell>* entry = nullptr;
-            const bool any = layout.layRow(
-                line, sections.startsSection(row),
-                [&](const LaidCell& cell) {
-                    if (cell.origin >= 0) {
-                        chains[static_cast<std::size_t>(cell.origin)] = {row - 1, withoutCells};
-                    }
-                },
-                [&](LaidCell& cell) {
-                    if (!entered) {
-                        return;
-                    }
-                    if (entry == nullptr) {
-                        spans.enteredRows.push_back(row);
-                        spans.entering.emplace_back();
-                        withoutBefore.push_back(withoutCells);
-                        entry = &spans.entering.back();
-                    }
-                    if (cell.origin < 0) {
-                        cell.origin = static_cast<long long>(chains.size());
-                        chains.emplace_back();
-                    }
-                    entry->push_back({cell.col, cell.width, cell.origin, 0});
-                },
-                [&](int col, int) {
-                    if (unseen > 0) {
-                        char& seen = starts[static_cast<std::size_t>(col)];
-                        unseen -= seen == 0 ? 1 : 0;
-                        seen = 1;
-                    }
-                    return -1LL;
-                });
-            if (!any) {
-                ++withoutCells;
+        return reached;
+    };
+    // With `everyRow` off, only the rows that what crosses a block's ends
+    // depends on: those from its start for as long as cells from above reach
+    // into them, and those from its last line without "^" on (the cells
+    // reaching into the next block start there or after it). Every row when
+    // columns no cell starts in are looked for.
+    auto walk = [&](bool everyRow) {
+        spans.enteredRows.clear();
+        spans.entering.clear();
+        chains.clear();
+        withoutBefore.clear();
+        withoutCells = 0;
+        layout.above().clear();
+        starts.assign(folding ? static_cast<std::size_t>(columns) + 1 : 0, 0);
+        unseen = folding ? columns : 0;
+        for (std::size_t block = 0; block < blockCount; ++block) {
+            if (!rowSpans && unseen == 0) {
+                break;  // rows lay out on their own: only the folded columns were looked for
+            }
+            const std::string_view text = lines(block);
+            const char* p = text.data();
+            const char* const end = p + text.size();
+            const auto firstRow = static_cast<long long>(firstRows[block]);
+            long long row = firstRow;
+            if (!everyRow && rowSpans) {
+                while (p < end && layLine(p, end, row, row == firstRow && block > 0)) {
+                    ++row;
+                }
+                if (p == end) {
+                    continue;
+                }
+                ++row;
+                const long long blockEnd = block + 1 < blockCount
+                                               ? static_cast<long long>(firstRows[block + 1])
+                                               : sections.rows + 1;
+                const auto last =
+                    lastLineWithoutJoin(std::string_view(p, static_cast<std::size_t>(end - p)));
+                if (last && blockEnd - 1 - last->second > row) {
+                    // Nothing reaches into that line: what lies between
+                    // stays in the block.
+                    layout.above().clear();
+                    p = last->first;
+                    row = blockEnd - 1 - last->second;
+                }
+            }
+            for (; p < end; ++row) {
+                layLine(p, end, row, row == firstRow && block > 0);
             }
         }
-    }
-    for (const LaidCell& cell : layout.above()) {
-        if (cell.origin >= 0) {
-            chains[static_cast<std::size_t>(cell.origin)] = {sections.rows, withoutCells};
+        for (const LaidCell& cell : layout.above()) {
+            if (cell.origin >= 0) {
+                chains[static_cast<std::size_t>(cell.origin)] = {sections.rows, withoutCells};
+            }
         }
+    };
+    walk(false);
+    if (unseen > 0 && rowSpans) {
+        walk(true);  // the starts of every row, for the columns no cell starts in
     }
     for (std::size_t e = 0; e < spans.entering.size(); ++e) {
         for (CrossingCell& cell : spans.entering[e]) {

@@ -349,6 +349,71 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
     }
 }
 
+// Spans that cross the ends of blocks, cut wherever a block may end: runs of
+// "^" over many rows and blocks, rows without "^" between them, rows that
+// cells above cover whole, rectangles, a column no cell starts in, and the
+// end of the head anywhere among them.
+TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
+    const std::string table =
+        "a\tb~\t\tc\r\n"
+        "^\t^\t\td\r\n"
+        "^\t^\t~\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "e\tf\t\tg\r\n"
+        "^\th~\t\t^\r\n"
+        "^\t^\t\t^\r\n"
+        "i\t^\t\tj\r\n"
+        "k\tl~\t\tm\r\n"
+        "^\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "n\t^\t\to\r\n"
+        "p~\t\t\tq\r\n"
+        "^\t^\t^\t^\r\n"
+        "^\t\t\t^\r\n"
+        "r\ts\t\tt\r\n";
+    // With both on, no cell starts in the second column.
+    const std::string folded =
+        "a~\t\tb\r\n"
+        "^\t\tc\r\n"
+        "^\t^\t^\r\n"
+        "e\t~\tf\r\n"
+        "g~\t\th\r\n"
+        "^\t~\t^\r\n"
+        "i\t~\t^\r\n"
+        "^\t^\tj\r\n"
+        "k~\r\n"
+        "^\t\t^\r\n"
+        "l\t~\tm\r\n";
+    struct Options {
+        bool merge, rows, groups;
+    };
+    for (const Options o : {Options{true, false, false}, Options{false, true, false},
+                            Options{true, true, false}, Options{true, true, true}}) {
+        for (const char* headerRows : {"-1", "0", "1", "2", "3", "5", "9", "40"}) {
+            for (std::size_t blockBytes = 1; blockBytes <= 120; ++blockBytes) {
+                const std::string& text = blockBytes % 4 == 3 ? folded : table;
+                SCOPED_TRACE(std::string("merge ") + (o.merge ? "on" : "off") + ", row spans " +
+                             (o.rows ? "on" : "off") + ", header rows " + headerRows +
+                             ", blocks of " + std::to_string(blockBytes));
+                Document document;
+                document.settings().mergeCells = o.merge;
+                document.settings().rowSpans = o.rows;
+                document.settings().columnGroups = o.groups;
+                document.settings().fillEmptyCells = o.groups;
+                document.setText(Setting(SettingKey::headerRows), headerRows);
+                ASSERT_TRUE(StreamingAllowed(document));
+                StreamOptions options;
+                options.threads = 1 + static_cast<int>(blockBytes % 3);
+                options.blockBytes = blockBytes;
+                StringOutput streamed(blockBytes % 2 == 0);
+                ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+                ASSERT_EQ(streamed.text, GridMarkup(document, text, options));
+            }
+        }
+    }
+}
+
 // Data labels come from header rows that reach over many blocks, in UTF-8 and
 // in Windows-1250, and the number columns, column groups and directions are
 // those of the grid.
