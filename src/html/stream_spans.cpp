@@ -8,6 +8,10 @@
 
 #include "cells/line_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kalupa {
 
 SpanSections SpanSections::Of(long long rows, long long headerRows, long long footerRows,
@@ -29,18 +33,46 @@ bool SpanSections::startsSection(long long row) const {
 
 const char* LineFields::cutLine(const char* p, const char* end) {
     fields_.clear();
-    for (;;) {
-        const char* cellEnd = FindCellEnd(p, end);
-        fields_.emplace_back(p, static_cast<std::size_t>(cellEnd - p));
-        if (cellEnd < end && *cellEnd == '\t') {
-            p = cellEnd + 1;
-            continue;
+    const char* start = p;  // of the field being cut
+    auto tabsAt = [&](const char* at, unsigned tabs) {
+        while (tabs != 0) {
+            const char* tab = at + __builtin_ctz(tabs);
+            fields_.emplace_back(start, static_cast<std::size_t>(tab - start));
+            start = tab + 1;
+            tabs &= tabs - 1;
         }
-        return PastLineBreak(cellEnd, end);
+    };
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most fields are shorter.
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+        const auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (breaks != 0) {
+            const auto stop = static_cast<unsigned>(__builtin_ctz(breaks));
+            tabsAt(p, tabs & ((1u << stop) - 1));
+            p += stop;
+            fields_.emplace_back(start, static_cast<std::size_t>(p - start));
+            return PastLineBreak(p, end);
+        }
+        tabsAt(p, tabs);
     }
+#endif
+    for (; p < end && *p != '\n' && *p != '\r'; ++p) {
+        if (*p == '\t') {
+            fields_.emplace_back(start, static_cast<std::size_t>(p - start));
+            start = p + 1;
+        }
+    }
+    fields_.emplace_back(start, static_cast<std::size_t>(p - start));
+    return PastLineBreak(p, end);
 }
 
-int LineMergeSpan(const LineFields& line, int col, int columns) {
+int LineMergeSpanOfMarked(const LineFields& line, int col, int columns) {
     if (col >= columns) {
         return 0;
     }
@@ -67,21 +99,6 @@ int LineMergeSpan(const LineFields& line, int col, int columns) {
         ++span;
     }
     return span;
-}
-
-bool TextSpanLayout::joins(const LineFields& line, int col, int width) const {
-    if (!IsRowSpanMarker(line.field(col))) {
-        return false;
-    }
-    const int last = std::min(col + width - 1, line.count());
-    for (int c = col + 1; c <= last; ++c) {
-        const std::string_view text = line.field(c);
-        if (!(text.empty() || IsRowSpanMarker(text) ||
-              (text.size() == 1 && text[0] == kMergeMarker))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 const std::vector<CrossingCell>* TableSpans::enteringAt(long long row) const {

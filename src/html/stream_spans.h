@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,8 +69,24 @@ private:
 
 // The columns the cell starting in column `col` of `line` spans, itself
 // included, among `columns` data columns, as MergeSpan says for a grid; 0 for
-// no colspan.
-int LineMergeSpan(const LineFields& line, int col, int columns);
+// no colspan. Most cells are looked at here alone.
+int LineMergeSpanOfMarked(const LineFields& line, int col, int columns);
+inline int LineMergeSpan(const LineFields& line, int col, int columns) {
+    if (col >= columns) {
+        return 0;
+    }
+    const std::string_view text = line.field(col);
+    if (text.empty()) {
+        return 0;
+    }
+    if (text.back() != kMergeMarker) {
+        const std::string_view next = line.field(col + 1);
+        if (next.size() != 1 || next[0] != kMergeMarker) {
+            return 0;
+        }
+    }
+    return LineMergeSpanOfMarked(line, col, columns);
+}
 
 // Lays out the rows of a table's text one after the other as SpanLayout lays
 // out a grid's, knowing only the row before: a cell of the row before covers
@@ -126,7 +143,22 @@ public:
     }
 
 private:
-    bool joins(const LineFields& line, int col, int width) const;
+    // Whether the cell of the row before at `col` over `width` columns
+    // covers the same columns of `line`.
+    static bool joins(const LineFields& line, int col, int width) {
+        if (!IsRowSpanMarker(line.field(col))) {
+            return false;
+        }
+        const int last = std::min(col + width - 1, line.count());
+        for (int c = col + 1; c <= last; ++c) {
+            const std::string_view text = line.field(c);
+            if (!(text.empty() || IsRowSpanMarker(text) ||
+                  (text.size() == 1 && text[0] == kMergeMarker))) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     int columns_;
     bool mergeCells_;
