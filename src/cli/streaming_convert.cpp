@@ -210,11 +210,20 @@ TableSpans streamedSpans(const TextSource& source, const TextScan& scan, TextEnc
     const long long read = headerRowsText.empty() ? 1 : StrToInt(headerRowsText);
     // As the generator: beyond the rows, or below 0, a count makes no difference.
     const SpanSections sections = SpanSections::Of(rows, std::clamp(read, -1LL, rows), 0, 0);
+    // The walk reads the text as it is: decoding changes no tab, line break,
+    // "^" or "~", and no cell's emptiness, but for the mark a UTF-8 text
+    // starts with, which is dropped.
     ByteBuffer input;
-    ByteBuffer decoded;
     return ResolveTableSpans(
         scan.firstRows.size(), scan.firstRows,
-        [&](std::size_t block) { return blockLines(source, scan, block, from, input, decoded); },
+        [&](std::size_t block) {
+            readRange(source, scan.begins[block], scan.begins[block + 1], input);
+            std::string_view lines = input;
+            if (block == 0 && from == TextEncoding::Utf8 && StartsWithByteOrderMark(lines)) {
+                lines.remove_prefix(3);
+            }
+            return lines;
+        },
         static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)), sections,
         settings.mergeCells, settings.rowSpans);
 }

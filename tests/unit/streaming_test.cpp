@@ -414,6 +414,26 @@ TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
     }
 }
 
+// A UTF-8 text's mark is no text of its first cell: that cell is empty, so
+// the "~" after it starts a cell of its own, and the second column is not
+// folded into the spans over it.
+TEST(StreamingConversion, MarkOfUtf8IsNoCellText) {
+    const std::string table = "\xEF\xBB\xBF\t~\r\nc~\r\n^\t\r\n";
+    for (const bool rows : {false, true}) {
+        Document document;
+        document.settings().mergeCells = true;
+        document.settings().rowSpans = rows;
+        document.settings().columnGroups = true;
+        StreamOptions options;
+        options.from = TextEncoding::Utf8;
+        StringOutput streamed;
+        ASSERT_TRUE(ConvertStreaming(document, StringSource(table), options, streamed));
+        const std::string grid = GridMarkup(document, table, options);
+        EXPECT_EQ(streamed.text, grid);
+        EXPECT_NE(grid.find("colspan"), std::string::npos) << "the second column is folded";
+    }
+}
+
 // Data labels come from header rows that reach over many blocks, in UTF-8 and
 // in Windows-1250, and the number columns, column groups and directions are
 // those of the grid.
