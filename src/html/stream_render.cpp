@@ -390,8 +390,9 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                    : style == 1                  ? RowKind::Style1
                                                  : RowKind::Style2;
         }
+        const bool spanned = spans_ && !spans_->plain(blockRow);
         // A row that cells above cover whole is no row of the markup.
-        if (spans_ && spans_->withoutCells(blockRow)) {
+        if (spanned && spans_->withoutCells(blockRow)) {
             p = spans_->rowEnd(blockRow);
             continue;
         }
@@ -404,7 +405,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
         const Column* const own = columns.data();
         const std::size_t owned = columns.size();
         std::size_t col = 1;
-        if (spans_) {
+        if (spanned) {
             // The cells the layout starts in the row, with their spans.
             const bool merging = s.mergeCells;
             for (const BlockSpans::Cell* c = spans_->cellsBegin(blockRow);
@@ -426,7 +427,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
             p = spans_->rowEnd(blockRow);
             col = columnCount + 1;
         }
-        while (!spans_) {
+        while (!spanned) {
             const char* cellEnd = FindCellEnd(p, end);
             cell(kind, col < owned ? own[col] : own[owned - 1], col, p,
                  static_cast<std::size_t>(cellEnd - p));

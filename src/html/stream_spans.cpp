@@ -117,12 +117,51 @@ void BlockSpans::finish(const Joined& joined, long long lastRow, std::uint32_t w
     cells_[joined.cell].rowSpan = static_cast<int>(std::min<long long>(height, INT_MAX));
 }
 
+void BlockSpans::markRows(std::string_view lines) {
+    rowEnds_.clear();
+    marks_.clear();
+    const char* p = lines.data();
+    const char* const end = p + lines.size();
+    while (p < end) {
+        std::uint8_t mark = 0;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i join = _mm_set1_epi8(kRowSpanMarker);
+        const __m128i merge = _mm_set1_epi8(kMergeMarker);
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const auto breaks = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+            const unsigned before = breaks != 0 ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
+            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, join))) & before) != 0) {
+                mark |= kJoinMark;
+            }
+            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, merge))) & before) !=
+                0) {
+                mark |= kMergeMark;
+            }
+            if (breaks != 0) {
+                p += __builtin_ctz(breaks);
+                break;
+            }
+        }
+#endif
+        for (; p < end && *p != '\n' && *p != '\r'; ++p) {
+            mark |= *p == kRowSpanMarker ? kJoinMark : *p == kMergeMarker ? kMergeMark : 0;
+        }
+        p = PastLineBreak(p, end);
+        rowEnds_.push_back(static_cast<std::uint32_t>(p - lines.data()));
+        marks_.push_back(mark);
+    }
+    plain_.assign(marks_.size(), 0);
+}
+
 void BlockSpans::lay(std::string_view lines, long long firstRow) {
     lines_ = lines.data();
     cells_.clear();
     joined_.clear();
     rowCells_.clear();
-    rowEnds_.clear();
     // A cell's origin: its index among the block's cells; -2 - j for the
     // j-th joined one; -1 for one that reaches into the block from above.
     std::vector<LaidCell>& above = layout_.above();
@@ -133,13 +172,35 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         }
     }
     const bool folded = spans_.folded.any();
+    markRows(lines);
+    // A row without markers whose cells the next row does not join is
+    // written as it stands.
+    const auto marks = [&](std::size_t at) {
+        return (spans_.mergeCells ? marks_[at] & kMergeMark : 0) |
+               (spans_.rowSpans ? marks_[at] & kJoinMark : 0);
+    };
+    const bool joinedBelow =
+        spans_.enteringAt(firstRow + static_cast<long long>(marks_.size())) != nullptr;
     std::uint32_t withoutCells = 0;  // rows so far in which no cell starts
     const char* p = lines.data();
     const char* const end = p + lines.size();
     std::uint32_t row = 0;
     for (; p < end; ++row) {
-        p = line_.cutLine(p, end);
         rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
+        if (marks(row) == 0 &&
+            !(spans_.rowSpans &&
+              (row + 1 < marks_.size() ? (marks_[row + 1] & kJoinMark) != 0 : joinedBelow))) {
+            plain_[row] = 1;
+            p = lines_ + rowEnds_[row];
+            layout_.endRow([&](const LaidCell& cell) {
+                if (cell.origin <= -2) {
+                    finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1,
+                           withoutCells, 0);
+                }
+            });
+            continue;
+        }
+        p = line_.cutLine(p, end);
         const bool any = layout_.layRow(
             line_, spans_.sections.startsSection(firstRow + row),
             [&](const LaidCell& cell) {
@@ -164,7 +225,6 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
                 return static_cast<long long>(cells_.size()) - 1;
             });
         withoutCells += any ? 0 : 1;
-        rowEnds_.push_back(static_cast<std::uint32_t>(p - lines_));
     }
     rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
     // The cells that reach the block's last row go on as far as the rows

@@ -98,6 +98,17 @@ public:
     TextSpanLayout(int columns, bool mergeCells, bool rowSpans)
         : columns_(columns), mergeCells_(mergeCells), rowSpans_(rowSpans) {}
 
+    // Ends the cells of the row before, calling ended(cell) for each, when
+    // the next row is none of the layout's: nothing reaches into the row
+    // after it.
+    template <typename Ended>
+    void endRow(Ended&& ended) {
+        for (const LaidCell& cell : above_) {
+            ended(cell);
+        }
+        above_.clear();
+    }
+
     // The cells of the row before the next one laid out.
     const std::vector<LaidCell>& above() const { return above_; }
     std::vector<LaidCell>& above() { return above_; }
@@ -207,7 +218,11 @@ public:
     void lay(std::string_view lines, long long firstRow);
 
     std::size_t rows() const { return rowEnds_.size(); }
-    // No cell starts in the block's `row`th row (from 0): it is left out.
+    // The block's `row`th row (from 0) is written as its text stands: no
+    // cell of it is merged, joined or covered.
+    bool plain(std::size_t row) const { return plain_[row] != 0; }
+    // No cell starts in the block's `row`th row, which is not plain: it is
+    // left out.
     bool withoutCells(std::size_t row) const { return rowCells_[row] == rowCells_[row + 1]; }
     const Cell* cellsBegin(std::size_t row) const { return cells_.data() + rowCells_[row]; }
     const Cell* cellsEnd(std::size_t row) const { return cells_.data() + rowCells_[row + 1]; }
@@ -228,6 +243,10 @@ private:
     // in the block up to there and `beyond` after the block.
     void finish(const Joined& joined, long long lastRow, std::uint32_t withoutCells,
                 long long beyond);
+    // Where each line of `lines` ends and which markers it holds.
+    void markRows(std::string_view lines);
+    static constexpr std::uint8_t kJoinMark = 1;
+    static constexpr std::uint8_t kMergeMark = 2;
 
     const TableSpans& spans_;
     TextSpanLayout layout_;
@@ -237,6 +256,8 @@ private:
     std::vector<Joined> joined_;
     std::vector<std::uint32_t> rowCells_;  // [row]: its first cell; then the cells' end
     std::vector<std::uint32_t> rowEnds_;   // [row]: where the next line starts
+    std::vector<std::uint8_t> marks_;      // [row]: the markers its line holds
+    std::vector<std::uint8_t> plain_;      // [row]: written as it stands
 };
 
 // The lines of block `block` (whole lines; only the text's last may lack its
