@@ -390,7 +390,7 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                    : style == 1                  ? RowKind::Style1
                                                  : RowKind::Style2;
         }
-        const bool spanned = spans_ && !spans_->plain(blockRow);
+        const bool spanned = spans_ && !spans_->plain(blockRow) && !spans_->exceptions(blockRow);
         // A row that cells above cover whole is no row of the markup.
         if (spanned && spans_->withoutCells(blockRow)) {
             p = spans_->rowEnd(blockRow);
@@ -414,7 +414,8 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
                 if (c->colSpan >= 2 || c->rowSpan >= 2 ||
                     (merging && c->size > 0 && spans_->text(*c)[c->size - 1] == kMergeMarker)) {
                     out.setEnd(at);
-                    writeMarkedCell(kind, *c, out);
+                    writeMarkedCell(kind, c->col, std::string_view(spans_->text(*c), c->size),
+                                    {.colSpan = c->colSpan, .rowSpan = c->rowSpan}, out);
                     at = out.room(0);
                     limit = out.data() + out.capacity();
                     base = out.data();
@@ -427,7 +428,43 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
             p = spans_->rowEnd(blockRow);
             col = columnCount + 1;
         }
-        while (!spanned) {
+        if (spans_ && spans_->exceptions(blockRow)) {
+            // The row's fields but for the cells covered from above, and
+            // with the spans of those joined from below.
+            const BlockSpans::Cell* x = spans_->cellsBegin(blockRow);
+            const BlockSpans::Cell* const xEnd = spans_->cellsEnd(blockRow);
+            const char* next = p;
+            for (; col <= columnCount; ++col) {
+                const char* text = end;
+                std::size_t size = 0;
+                if (next != nullptr) {
+                    const char* cellEnd = FindCellEnd(next, end);
+                    text = next;
+                    size = static_cast<std::size_t>(cellEnd - next);
+                    next = cellEnd < end && *cellEnd == '\t' ? cellEnd + 1 : nullptr;
+                }
+                const Column& c = col < owned ? own[col] : own[owned - 1];
+                if (x == xEnd || static_cast<std::size_t>(x->col) != col) {
+                    cell(kind, c, col, size > 0 ? text : end, size);
+                    continue;
+                }
+                const int rowSpan = x->rowSpan;
+                ++x;
+                if (rowSpan == 1) {
+                    cell(kind, c, col, size > 0 ? text : end, size);
+                } else if (rowSpan >= 2) {
+                    out.setEnd(at);
+                    writeMarkedCell(kind, static_cast<int>(col), std::string_view(text, size),
+                                    {.rowSpan = rowSpan}, out);
+                    at = out.room(0);
+                    limit = out.data() + out.capacity();
+                    base = out.data();
+                    maybeHandOver();
+                }
+            }
+            p = spans_->rowEnd(blockRow);
+        }
+        while (!spanned && !(spans_ && spans_->exceptions(blockRow))) {
             const char* cellEnd = FindCellEnd(p, end);
             cell(kind, col < owned ? own[col] : own[owned - 1], col, p,
                  static_cast<std::size_t>(cellEnd - p));

@@ -91,7 +91,8 @@ private:
     };
     void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
     // A cell with spans, or with a merge marker to drop.
-    void writeMarkedCell(RowKind kind, const BlockSpans::Cell& cell, ByteBuffer& out);
+    void writeMarkedCell(RowKind kind, int col, std::string_view text, const CellMarkup& markup,
+                         ByteBuffer& out);
     // Appends a text of the program's in the markup's encoding.
     void appendText(std::string_view text, ByteBuffer& out) const;
 

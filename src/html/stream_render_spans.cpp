@@ -28,11 +28,10 @@ void TextTableRenderer::useSpans(const TableSpans& spans, const CellGrid& column
     }
 }
 
-void TextTableRenderer::writeMarkedCell(RowKind kind, const BlockSpans::Cell& cell,
-                                        ByteBuffer& out) {
+void TextTableRenderer::writeMarkedCell(RowKind kind, int col, std::string_view text,
+                                        const CellMarkup& markup, ByteBuffer& out) {
     scratch_.clear();
-    renderer_.RenderText(std::string_view(spans_->text(cell), cell.size), cell.col, kind,
-                         CellMarkup{.colSpan = cell.colSpan, .rowSpan = cell.rowSpan}, scratch_);
+    renderer_.RenderText(text, col, kind, markup, scratch_);
     appendText(scratch_, out);
 }
 

@@ -117,30 +117,51 @@ void BlockSpans::finish(const Joined& joined, long long lastRow, std::uint32_t w
     cells_[joined.cell].rowSpan = static_cast<int>(std::min<long long>(height, INT_MAX));
 }
 
-void BlockSpans::markRows(std::string_view lines) {
+void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
     rowEnds_.clear();
     marks_.clear();
+    joins_.clear();
+    rowJoins_.assign(1, 0);
     const char* p = lines.data();
     const char* const end = p + lines.size();
     while (p < end) {
+        const char* const lineStart = p;
         std::uint8_t mark = 0;
+        std::uint32_t tabs = 0;  // before `p` in the line
+        // A "^" at `at` that is a cell's whole text.
+        auto join = [&](const char* at, std::uint32_t tabsBefore) {
+            mark |= kJoinMark;
+            if (joinColumns && (at == lineStart || at[-1] == '\t') &&
+                (at + 1 == end || at[1] == '\t' || at[1] == '\n' || at[1] == '\r')) {
+                joins_.push_back(1 + tabsBefore);
+            }
+        };
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i join = _mm_set1_epi8(kRowSpanMarker);
-        const __m128i merge = _mm_set1_epi8(kMergeMarker);
+        const __m128i tab = _mm_set1_epi8('\t');
+        const __m128i joinMarker = _mm_set1_epi8(kRowSpanMarker);
+        const __m128i mergeMarker = _mm_set1_epi8(kMergeMarker);
         for (; end - p >= 16; p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const auto breaks = static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
             const unsigned before = breaks != 0 ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
-            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, join))) & before) != 0) {
-                mark |= kJoinMark;
+            const auto tabBits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
+            auto joinBits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joinMarker))) & before;
+            while (joinBits != 0) {
+                const auto bit = static_cast<unsigned>(__builtin_ctz(joinBits));
+                join(p + bit,
+                     tabs + static_cast<std::uint32_t>(BitCount16(tabBits & ((1u << bit) - 1))));
+                joinBits &= joinBits - 1;
             }
-            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, merge))) & before) !=
-                0) {
+            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, mergeMarker))) &
+                 before) != 0) {
                 mark |= kMergeMark;
             }
+            tabs += static_cast<std::uint32_t>(BitCount16(tabBits));
             if (breaks != 0) {
                 p += __builtin_ctz(breaks);
                 break;
@@ -148,13 +169,20 @@ void BlockSpans::markRows(std::string_view lines) {
         }
 #endif
         for (; p < end && *p != '\n' && *p != '\r'; ++p) {
-            mark |= *p == kRowSpanMarker ? kJoinMark : *p == kMergeMarker ? kMergeMark : 0;
+            if (*p == '\t') {
+                ++tabs;
+            } else if (*p == kRowSpanMarker) {
+                join(p, tabs);
+            } else if (*p == kMergeMarker) {
+                mark |= kMergeMark;
+            }
         }
         p = PastLineBreak(p, end);
         rowEnds_.push_back(static_cast<std::uint32_t>(p - lines.data()));
         marks_.push_back(mark);
+        rowJoins_.push_back(static_cast<std::uint32_t>(joins_.size()));
     }
-    plain_.assign(marks_.size(), 0);
+    kinds_.assign(marks_.size(), kCells);
 }
 
 void BlockSpans::lay(std::string_view lines, long long firstRow) {
@@ -172,7 +200,11 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         }
     }
     const bool folded = spans_.folded.any();
-    markRows(lines);
+    markRows(lines, spans_.rowSpans && !spans_.mergeCells);
+    if (spans_.rowSpans && !spans_.mergeCells) {
+        layJoinsOnly(firstRow);
+        return;
+    }
     // A row without markers whose cells the next row does not join is
     // written as it stands.
     const auto marks = [&](std::size_t at) {
@@ -190,7 +222,7 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         if (marks(row) == 0 &&
             !(spans_.rowSpans &&
               (row + 1 < marks_.size() ? (marks_[row + 1] & kJoinMark) != 0 : joinedBelow))) {
-            plain_[row] = 1;
+            kinds_[row] = kPlain;
             p = lines_ + rowEnds_[row];
             layout_.endRow([&](const LaidCell& cell) {
                 if (cell.origin <= -2) {

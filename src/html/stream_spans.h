@@ -220,7 +220,11 @@ public:
     std::size_t rows() const { return rowEnds_.size(); }
     // The block's `row`th row (from 0) is written as its text stands: no
     // cell of it is merged, joined or covered.
-    bool plain(std::size_t row) const { return plain_[row] != 0; }
+    bool plain(std::size_t row) const { return kinds_[row] == kPlain; }
+    // The row is written from its text but for the cells listed for it (in
+    // the order of their columns): one with rowSpan 0 is covered by a cell
+    // above and left out, one with rowSpan 2 or more is written with it.
+    bool exceptions(std::size_t row) const { return kinds_[row] == kExceptions; }
     // No cell starts in the block's `row`th row, which is not plain: it is
     // left out.
     bool withoutCells(std::size_t row) const { return rowCells_[row] == rowCells_[row + 1]; }
@@ -243,8 +247,16 @@ private:
     // in the block up to there and `beyond` after the block.
     void finish(const Joined& joined, long long lastRow, std::uint32_t withoutCells,
                 long long beyond);
-    // Where each line of `lines` ends and which markers it holds.
-    void markRows(std::string_view lines);
+    // Where each line of `lines` ends and which markers it holds; with
+    // `joinColumns` also the columns of its "^" cells.
+    void markRows(std::string_view lines, bool joinColumns);
+    // With row spans alone every cell is one column wide: a "^" is covered
+    // by the cell above unless its row starts a section, so each row is
+    // laid out from its own "^" cells and the next row's.
+    void layJoinsOnly(long long firstRow);
+    static constexpr std::uint8_t kCells = 0;
+    static constexpr std::uint8_t kPlain = 1;
+    static constexpr std::uint8_t kExceptions = 2;
     static constexpr std::uint8_t kJoinMark = 1;
     static constexpr std::uint8_t kMergeMark = 2;
 
@@ -257,7 +269,9 @@ private:
     std::vector<std::uint32_t> rowCells_;  // [row]: its first cell; then the cells' end
     std::vector<std::uint32_t> rowEnds_;   // [row]: where the next line starts
     std::vector<std::uint8_t> marks_;      // [row]: the markers its line holds
-    std::vector<std::uint8_t> plain_;      // [row]: written as it stands
+    std::vector<std::uint8_t> kinds_;      // [row]: how it is written
+    std::vector<std::uint32_t> joins_;     // the columns of each row's "^" cells
+    std::vector<std::uint32_t> rowJoins_;  // [row]: its first in joins_; then their end
 };
 
 // The lines of block `block` (whole lines; only the text's last may lack its
