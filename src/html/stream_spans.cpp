@@ -180,7 +180,9 @@ void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
         p = PastLineBreak(p, end);
         rowEnds_.push_back(static_cast<std::uint32_t>(p - lines.data()));
         marks_.push_back(mark);
-        rowJoins_.push_back(static_cast<std::uint32_t>(joins_.size()));
+        if (joinColumns) {
+            rowJoins_.push_back(static_cast<std::uint32_t>(joins_.size()));
+        }
     }
     kinds_.assign(marks_.size(), kCells);
 }
