@@ -1,8 +1,9 @@
 // Writes a generated table (bench/table_gen.h) for bench/compare.sh.
 //
-//   make_table ROWS COLUMNS OUTPUT [utf-8]
+//   make_table ROWS COLUMNS OUTPUT [utf-8 | spans]
 //
-// With "utf-8" the table is UTF-8 with characters beyond Windows-1250.
+// With "utf-8" the table is UTF-8 with characters beyond Windows-1250; with
+// "spans" it has "^" and "~" cells that merge (TableRows).
 
 #include <algorithm>
 #include <cstdio>
@@ -12,21 +13,22 @@
 #include "table_gen.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "utf-8")) {
-        std::fprintf(stderr, "usage: make_table ROWS COLUMNS OUTPUT [utf-8]\n");
+    const std::string kind = argc == 5 ? argv[4] : "";
+    if (argc != 4 && !(argc == 5 && (kind == "utf-8" || kind == "spans"))) {
+        std::fprintf(stderr, "usage: make_table ROWS COLUMNS OUTPUT [utf-8 | spans]\n");
         return 2;
     }
     const std::size_t rows = std::strtoull(argv[1], nullptr, 10);
     const int cols = std::atoi(argv[2]);
     std::FILE* f = std::fopen(argv[3], "wb");
     bool ok = f != nullptr;
-    if (ok && argc == 5) {
+    if (ok && kind == "utf-8") {
         const std::string text = kalupa::bench::GenerateWideTable(rows, cols);
         ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     } else if (ok) {
         // Written a piece at a time: a table of billions of bytes needs no
         // memory of its size.
-        kalupa::bench::TableRows table(cols);
+        kalupa::bench::TableRows table(cols, kind == "spans");
         std::string piece;
         for (std::size_t done = 0; ok && done < rows; done += 65536) {
             piece.clear();

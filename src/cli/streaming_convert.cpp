@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "html/header_ids.h"
 #include "html/merge.h"
 #include "html/stream_render.h"
+#include "html/stream_spans.h"
 #include "platform/byte_buffer.h"
 #include "platform/cp1250.h"
 #include "platform/file_handle.h"
@@ -184,6 +186,52 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
     return scan;
 }
 
+// The lines of block `block` in the program's text: read into `input` and,
+// from UTF-8, decoded into `decoded` (the text's first block drops its mark).
+std::string_view blockLines(const TextSource& source, const TextScan& scan, std::size_t block,
+                            TextEncoding from, ByteBuffer& input, ByteBuffer& decoded) {
+    readRange(source, scan.begins[block], scan.begins[block + 1], input);
+    std::string_view lines = input;
+    if (from == TextEncoding::Utf8) {
+        // Into a buffer of its own, with room for the most a block's bytes can
+        // give: room that is not written costs no memory.
+        decoded.clear();
+        char* at = decoded.room(kUtf8TextGrowth * lines.size());
+        decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
+        lines = decoded;
+    }
+    return lines;
+}
+
+// What the blocks of a table with merged or joined cells need of each
+// other, from a walk over the rows that can matter.
+TableSpans streamedSpans(const TextSource& source, const TextScan& scan, TextEncoding from,
+                         const Settings& settings, const RowPlan& plan, const TableShape& shape) {
+    // A span ends where its section does: the head, the body or each group
+    // of it, the footer, as the row plan lays them out.
+    SpanSections sections;
+    sections.rows = plan.rows();
+    sections.headerRows = plan.headerRows();
+    sections.footerStart = plan.footerStart();
+    sections.groupRows = plan.groupRows();
+    // The walk reads the text as it is: decoding changes no tab, line break,
+    // "^" or "~", and no cell's emptiness, but for the mark a UTF-8 text
+    // starts with, which is dropped.
+    ByteBuffer input;
+    return ResolveTableSpans(
+        scan.firstRows.size(), scan.firstRows,
+        [&](std::size_t block) {
+            readRange(source, scan.begins[block], scan.begins[block + 1], input);
+            std::string_view lines = input;
+            if (block == 0 && from == TextEncoding::Utf8 && StartsWithByteOrderMark(lines)) {
+                lines.remove_prefix(3);
+            }
+            return lines;
+        },
+        static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)), sections,
+        settings.mergeCells, settings.rowSpans);
+}
+
 // One rendering thread's renderer and buffers.
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
@@ -195,14 +243,23 @@ struct BlockWorker {
 // Stops the rendering once the output has failed.
 struct OutputFailed {};
 
-// Calls visit(row, column, text) for each field of the lines of a streamed
-// table's first `headerLines` rows, read block by block from the blocks that
-// hold them: a head of many rows is never in memory whole.
+// Calls visit(row, column, span, text) for each cell that starts in the
+// lines of a streamed table's first `headerLines` rows, read block by block
+// from the blocks that hold them: a head of many rows is never in memory
+// whole. With merged or joined cells the head is laid out as the grid's span
+// layout lays it out (a section of its own): a cell spans `span` columns (0
+// for no colspan) and one covered from above is no cell; else each field is
+// a cell of its own.
 template <typename Visit>
 void visitHeadCells(const TextSource& source, const TextScan& scan, TextEncoding from,
-                    std::uint64_t headerLines, Visit&& visit) {
+                    const Settings& settings, const TableShape& shape, std::uint64_t headerLines,
+                    Visit&& visit) {
     ByteBuffer input;
     ByteBuffer decoded;
+    const bool laidOut = settings.mergeCells || settings.rowSpans;
+    TextSpanLayout layout(static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)),
+                          settings.mergeCells, settings.rowSpans);
+    LineFields line;
     std::uint64_t row = 1;
     for (std::size_t k = 0; k < scan.firstRows.size() && row <= headerLines; ++k) {
         readRange(source, scan.begins[k], scan.begins[k + 1], input);
@@ -216,9 +273,19 @@ void visitHeadCells(const TextSource& source, const TextScan& scan, TextEncoding
         const char* p = lines.data();
         const char* const end = p + lines.size();
         for (; row <= headerLines && p < end; ++row) {
+            if (laidOut) {
+                p = line.cutLine(p, end);
+                layout.layRow(
+                    line, row == 1, [](const LaidCell&) {}, [](LaidCell&) {},
+                    [&](int col, int span) {
+                        visit(row, col, span, line.field(col));
+                        return -1LL;
+                    });
+                continue;
+            }
             for (int col = 1;; ++col) {
                 const char* cellEnd = FindCellEnd(p, end);
-                visit(row, col, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
+                visit(row, col, 0, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
                 if (cellEnd < end && *cellEnd == '\t') {
                     p = cellEnd + 1;
                     continue;
@@ -247,15 +314,17 @@ std::vector<std::string> streamedDataLabels(const TextSource& source, const Text
                                             std::uint64_t headerLines, const TableShape& shape) {
     DataLabels labels(static_cast<int>(shape.columns), settings.escapeMarkup);
     if (headerLines > 0) {
-        visitHeadCells(
-            source, scan, from, headerLines,
-            [&](std::uint64_t, int col, std::string_view text) { labels.addHeader(col, 1, text); });
+        visitHeadCells(source, scan, from, settings, shape, headerLines,
+                       [&](std::uint64_t, int col, int span, std::string_view text) {
+                           labels.addHeader(col, std::max(span, 1),
+                                            StripMergeMarker(text, settings.mergeCells));
+                       });
     }
     return labels.attributes();
 }
 
 // The ids of a streamed table's header rows, each header cell with a text
-// over its own column.
+// over the columns it spans.
 HeaderIds streamedHeaderIds(const TextSource& source, const TextScan& scan, TextEncoding from,
                             const Settings& settings, std::uint64_t headerLines,
                             const TableShape& shape) {
@@ -263,10 +332,10 @@ HeaderIds streamedHeaderIds(const TextSource& source, const TextScan& scan, Text
     HeaderIds ids(settings.headerIdPrefix, columns,
                   settings.headerColumns.empty() ? 0 : StrToInt(settings.headerColumns));
     if (headerLines > 0) {
-        visitHeadCells(source, scan, from, headerLines,
-                       [&](std::uint64_t row, int col, std::string_view text) {
+        visitHeadCells(source, scan, from, settings, shape, headerLines,
+                       [&](std::uint64_t row, int col, int span, std::string_view text) {
                            if (!StripMergeMarker(text, settings.mergeCells).empty()) {
-                               ids.addColumnHeader(static_cast<int>(row), col, 1);
+                               ids.addColumnHeader(static_cast<int>(row), col, span);
                            }
                        });
     }
@@ -297,6 +366,13 @@ bool StreamingAllowed(const Document& document) {
     if (!validNumber(document.headerRowsText()) || !validNumber(document.groupSizeText()) ||
         !validNumber(s.indentSpaces) || !validNumber(s.valignMaxLength) ||
         !validNumber(s.footerRows) || !validNumber(s.headerColumns)) {
+        return false;
+    }
+    // Cells with spans among row headers, or carrying scope, ids or headers,
+    // are the grid's to write.
+    if ((s.mergeCells || s.rowSpans) &&
+        (s.accessibleHeaders || s.headerIds ||
+         (!s.headerColumns.empty() && StrToInt(s.headerColumns) > 0))) {
         return false;
     }
     if (s.indent && s.indentUnit != IndentUnit::Tab && !s.indentSpaces.empty() &&
@@ -380,6 +456,16 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     for (BlockWorker& worker : workers) {
         worker.renderer = makeRenderer();
     }
+    // Merged and joined cells: what each block needs of the others, in the
+    // sections the renderers' row plan gives.
+    std::optional<TableSpans> spans;
+    if (settings.mergeCells || settings.rowSpans) {
+        spans =
+            streamedSpans(source, scan, from, settings, workers.front().renderer->plan(), shape);
+        for (BlockWorker& worker : workers) {
+            worker.renderer->useSpans(*spans, document.columns().grid);
+        }
+    }
 
     // UTF-8 markup holds the characters Windows-1250 lacks instead of their
     // references, as the grid's encoding writes them; no reference spans two
@@ -400,16 +486,7 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
             throw OutputFailed{};
         }
         const auto k = static_cast<std::size_t>(block);
-        readRange(source, scan.begins[k], scan.begins[k + 1], worker.input);
-        std::string_view lines = worker.input;
-        if (from == TextEncoding::Utf8) {
-            // Into the worker's own buffer, with room for the most a block's
-            // bytes can give: room that is not written costs no memory.
-            worker.decoded.clear();
-            char* at = worker.decoded.room(kUtf8TextGrowth * lines.size());
-            worker.decoded.setEnd(WriteUtf8AsText(lines, block == 0, at));
-            lines = worker.decoded;
-        }
+        std::string_view lines = blockLines(source, scan, k, from, worker.input, worker.decoded);
         if (worker.renderer->takesUtf8Lines()) {
             worker.utf8.clear();
             char* at = worker.utf8.room(3 * lines.size() + 64);

@@ -47,6 +47,8 @@ public:
     long long headerRows() const { return headerRows_; }
     long long footerStart() const { return footerStart_; }
     long long firstBodyRow() const { return std::max(headerRows_, 0LL) + 1; }
+    // Rows of each body group in a tbody of its own; 0: one body.
+    long long groupRows() const { return groupRows_; }
     bool isHeader(long long row) const { return row <= headerRows_; }
     bool isFooter(long long row) const { return row >= footerStart_; }
     bool hasFooter() const { return footerStart_ <= rows_; }

@@ -425,6 +425,7 @@ public:
     RowWriter(TextTableRenderer& r, const char* end, ByteBuffer& out, std::size_t pieceBytes,
               const HandOver& handOver)
         : r_(r),
+          spans_(r.spans_.get()),
           fill_(r.s_.fillEmptyCells),
           escape_(r.escape_),
           direction_(r.s_.autoDirection),
@@ -439,15 +440,21 @@ public:
         takeBuffer();
     }
 
-    // Writes data row `row` (of `kind`) from the line at `p`; returns where
-    // the next line starts.
-    [[gnu::always_inline]] const char* row(long long row, RowKind kind, const char* p) {
+    // Writes data row `row` (of `kind`) from the line at `p`, the block's
+    // `blockRow`th; returns where the next line starts.
+    [[gnu::always_inline]] const char* row(long long row, RowKind kind, const char* p,
+                                           std::size_t blockRow) {
         const Settings& s = r_.s_;
         put(r_.rowOpen_[static_cast<std::size_t>(kind)]);
         if (s.rowOnOneLine) {
             put(r_.cellIndent_);
         }
-        p = cellsOf(row, kind, p);
+        if (spans_ != nullptr && !spans_->plain(blockRow)) [[unlikely]] {
+            p = spans_->exceptions(blockRow) ? exceptionCells(kind, blockRow, p)
+                                             : laidCells(kind, blockRow);
+        } else {
+            p = cellsOf(row, kind, p);
+        }
         if (s.rowOnOneLine) {
             put(r_.lineBreak_);
         }
@@ -508,6 +515,73 @@ private:
                    __attribute__((always_inline)) {
                        cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
                    });
+    }
+
+    // A row whose cells the block's span layout gives, each with its spans;
+    // returns where the next line starts.
+    const char* laidCells(RowKind kind, std::size_t blockRow) {
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        const bool merging = r_.s_.mergeCells;
+        for (const BlockSpans::Cell* c = spans_->cellsBegin(blockRow);
+             c != spans_->cellsEnd(blockRow); ++c) {
+            const auto col = static_cast<std::size_t>(c->col);
+            const char* text = c->size > 0 ? spans_->text(*c) : end_;
+            if (c->colSpan >= 2 || c->rowSpan >= 2 ||
+                (merging && c->size > 0 && text[c->size - 1] == kMergeMarker)) {
+                spannedCell(kind, c->col, std::string_view(text, c->size),
+                            {.colSpan = c->colSpan, .rowSpan = c->rowSpan});
+            } else {
+                cell(kind, col < owned ? own[col] : own[owned - 1], col, text, c->size);
+            }
+        }
+        return spans_->rowEnd(blockRow);
+    }
+
+    // A row written from its fields but for those the block's span layout
+    // lists: cells covered from above are left out, and those that the rows
+    // below join take their row spans. Returns where the next line starts.
+    const char* exceptionCells(RowKind kind, std::size_t blockRow, const char* p) {
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        const BlockSpans::Cell* x = spans_->cellsBegin(blockRow);
+        const BlockSpans::Cell* const xEnd = spans_->cellsEnd(blockRow);
+        const char* next = p;
+        for (std::size_t col = 1; col <= r_.shape_.columns; ++col) {
+            const char* text = end_;
+            std::size_t size = 0;
+            if (next != nullptr) {
+                const char* cellEnd = FindCellEnd(next, end_);
+                text = next;
+                size = static_cast<std::size_t>(cellEnd - next);
+                next = cellEnd < end_ && *cellEnd == '\t' ? cellEnd + 1 : nullptr;
+            }
+            const Column& c = col < owned ? own[col] : own[owned - 1];
+            const char* const shown = size > 0 ? text : end_;
+            if (x == xEnd || static_cast<std::size_t>(x->col) != col) {
+                cell(kind, c, col, shown, size);
+                continue;
+            }
+            const int rowSpan = x->rowSpan;
+            ++x;
+            if (rowSpan == 1) {
+                cell(kind, c, col, shown, size);
+            } else if (rowSpan >= 2) {
+                spannedCell(kind, static_cast<int>(col), std::string_view(text, size),
+                            {.rowSpan = rowSpan});
+            }
+        }
+        return spans_->rowEnd(blockRow);
+    }
+
+    // A cell with spans or a merge marker, written by the renderer.
+    void spannedCell(RowKind kind, int col, std::string_view text, const CellMarkup& markup) {
+        out_.setEnd(at_);
+        r_.writeSpannedCell(kind, col, text, markup, out_);
+        takeBuffer();
+        maybeHandOver();
     }
 
     // A header row's cells with scope or ids, written by the renderer.
@@ -712,6 +786,7 @@ private:
     }
 
     TextTableRenderer& r_;
+    const BlockSpans* const spans_;  // the block's layout, when cells span
     const bool fill_;
     const bool escape_;
     const bool direction_;
@@ -734,11 +809,21 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     RowStyleCounter styles = plan_.stylesBefore(first);
     const char* p = lines.data();
     const char* const end = p + lines.size();
+    if (spans_) {
+        spans_->lay(lines, first);
+    }
     RowWriter writer(*this, end, out, pieceBytes, handOver);
-    for (long long j = first; p < end; ++j) {
+    std::size_t blockRow = 0;  // the row within the block, for its spans
+    for (long long j = first; p < end; ++j, ++blockRow) {
         plan_.linesBefore(j, sectionLines_, [&writer](std::string_view line) { writer.put(line); });
         const RowKind kind = plan_.kindOf(j, styles);
-        p = writer.row(j, kind, p);
+        // A row that cells above cover whole is no row of the markup.
+        if (spans_ && !spans_->plain(blockRow) && !spans_->exceptions(blockRow) &&
+            spans_->withoutCells(blockRow)) {
+            p = spans_->rowEnd(blockRow);
+            continue;
+        }
+        p = writer.row(j, kind, p, blockRow);
     }
     writer.finish();
 }

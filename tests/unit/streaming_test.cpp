@@ -127,6 +127,8 @@ const std::string kCells[] = {"", "a", W("Hruška"), "12", "<b>", "R&D", "a~", "
                               "\xE2\x88\x92"
                               "3,5",
                               "1.2.2025", "&#1488;&#1489;", "\xD7\x90", "  &#x627;"};
+// What merges cells: to the left, to the cell above, both.
+const std::string kMarkers[] = {"^", "^", "^", "~", "a~", "", "^~", "~^"};
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\r\n"};
 
 std::string RandomTable(Random& random) {
@@ -141,7 +143,8 @@ std::string RandomTable(Random& random) {
             if (c > 0) {
                 text += '\t';
             }
-            text += random.pick(kCells);
+            // Merge markers often, so that spans cross the blocks' ends.
+            text += random.chance(25) ? random.pick(kMarkers) : random.pick(kCells);
         }
         if (line + 1 < lines || random.chance(70)) {
             text += random.pick(kBreaks);
@@ -323,8 +326,9 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
 
 // The options of the rows' structure, each alone and all together, on random
 // tables with whatever else streams: footer rows, a tbody for each group,
-// row headers, ids and headers, scope. Their counts include those beyond the
-// rows and the columns.
+// row headers, ids and headers, scope, merged cells and cells joined to the
+// cell above (spans that end where a section does). Their counts include
+// those beyond the rows and the columns.
 TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
     struct Option {
         const char* name;
@@ -348,6 +352,8 @@ TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
              d.settings().headerIdPrefix = r.chance(50) ? "t1-" : "p q\"<&>-";
          }},
         {"accessible headers", [](Random&, Document& d) { d.settings().accessibleHeaders = true; }},
+        {"merged cells", [](Random&, Document& d) { d.settings().mergeCells = true; }},
+        {"row spans", [](Random&, Document& d) { d.settings().rowSpans = true; }},
     };
     Random random(20270103);
     for (std::size_t chosen = 0; chosen <= std::size(options); ++chosen) {
@@ -363,8 +369,16 @@ TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
                     options[k].apply(random, document);
                 }
             }
-            ASSERT_TRUE(StreamingAllowed(document));
-            CompareWithTheGrid(random, document);
+            const Settings& s = document.settings();
+            // Spans among cells with header markup are the grid's to write.
+            const bool spansWithMarkup =
+                (s.mergeCells || s.rowSpans) &&
+                (s.accessibleHeaders || s.headerIds ||
+                 (!s.headerColumns.empty() && std::stoi(s.headerColumns) > 0));
+            ASSERT_EQ(StreamingAllowed(document), !spansWithMarkup);
+            if (!spansWithMarkup) {
+                CompareWithTheGrid(random, document);
+            }
         }
     }
 }
@@ -407,6 +421,91 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
             EXPECT_TRUE(streamed.text == GridMarkup(document, text, options))
                 << "escape " << escape << ", to " << EncodingName(to);
         }
+    }
+}
+
+// Spans that cross the ends of blocks, cut wherever a block may end: runs of
+// "^" over many rows and blocks, rows without "^" between them, rows that
+// cells above cover whole, rectangles, a column no cell starts in, and the
+// end of the head anywhere among them.
+TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
+    const std::string table =
+        "a\tb~\t\tc\r\n"
+        "^\t^\t\td\r\n"
+        "^\t^\t~\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "e\tf\t\tg\r\n"
+        "^\th~\t\t^\r\n"
+        "^\t^\t\t^\r\n"
+        "i\t^\t\tj\r\n"
+        "k\tl~\t\tm\r\n"
+        "^\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "n\t^\t\to\r\n"
+        "p~\t\t\tq\r\n"
+        "^\t^\t^\t^\r\n"
+        "^\t\t\t^\r\n"
+        "r\ts\t\tt\r\n";
+    // With both on, no cell starts in the second column.
+    const std::string folded =
+        "a~\t\tb\r\n"
+        "^\t\tc\r\n"
+        "^\t^\t^\r\n"
+        "e\t~\tf\r\n"
+        "g~\t\th\r\n"
+        "^\t~\t^\r\n"
+        "i\t~\t^\r\n"
+        "^\t^\tj\r\n"
+        "k~\r\n"
+        "^\t\t^\r\n"
+        "l\t~\tm\r\n";
+    struct Options {
+        bool merge, rows, groups;
+    };
+    for (const Options o : {Options{true, false, false}, Options{false, true, false},
+                            Options{true, true, false}, Options{true, true, true}}) {
+        for (const char* headerRows : {"-1", "0", "1", "2", "3", "5", "9", "40"}) {
+            for (std::size_t blockBytes = 1; blockBytes <= 120; ++blockBytes) {
+                const std::string& text = blockBytes % 4 == 3 ? folded : table;
+                SCOPED_TRACE(std::string("merge ") + (o.merge ? "on" : "off") + ", row spans " +
+                             (o.rows ? "on" : "off") + ", header rows " + headerRows +
+                             ", blocks of " + std::to_string(blockBytes));
+                Document document;
+                document.settings().mergeCells = o.merge;
+                document.settings().rowSpans = o.rows;
+                document.settings().columnGroups = o.groups;
+                document.settings().fillEmptyCells = o.groups;
+                document.setText(Setting(SettingKey::headerRows), headerRows);
+                ASSERT_TRUE(StreamingAllowed(document));
+                StreamOptions options;
+                options.threads = 1 + static_cast<int>(blockBytes % 3);
+                options.blockBytes = blockBytes;
+                StringOutput streamed(blockBytes % 2 == 0);
+                ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+                ASSERT_EQ(streamed.text, GridMarkup(document, text, options));
+            }
+        }
+    }
+}
+
+// A UTF-8 text's mark is no text of its first cell: that cell is empty, so
+// the "~" after it starts a cell of its own, and the second column is not
+// folded into the spans over it.
+TEST(StreamingConversion, MarkOfUtf8IsNoCellText) {
+    const std::string table = "\xEF\xBB\xBF\t~\r\nc~\r\n^\t\r\n";
+    for (const bool rows : {false, true}) {
+        Document document;
+        document.settings().mergeCells = true;
+        document.settings().rowSpans = rows;
+        document.settings().columnGroups = true;
+        StreamOptions options;
+        options.from = TextEncoding::Utf8;
+        StringOutput streamed;
+        ASSERT_TRUE(ConvertStreaming(document, StringSource(table), options, streamed));
+        const std::string grid = GridMarkup(document, table, options);
+        EXPECT_EQ(streamed.text, grid);
+        EXPECT_NE(grid.find("colspan"), std::string::npos) << "the second column is folded";
     }
 }
 
@@ -479,9 +578,8 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
          true},
         // The padding needs each number column's longest fraction.
         {"fractions padded", [](Document& d) { d.settings().alignDecimalComma = true; }, false},
-        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, false},
-        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
-         false},
+        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, true},
+        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; }, true},
         {"a group size that is no number",
          [](Document& d) { d.setText(Setting(SettingKey::groupSize), "x"); }, false},
         {"a header count that is no number",
