@@ -368,11 +368,10 @@ bool StreamingAllowed(const Document& document) {
         !validNumber(s.footerRows) || !validNumber(s.headerColumns)) {
         return false;
     }
-    // Cells with spans among row headers, or carrying scope, ids or headers,
-    // are the grid's to write.
-    if ((s.mergeCells || s.rowSpans) &&
-        (s.accessibleHeaders || s.headerIds ||
-         (!s.headerColumns.empty() && StrToInt(s.headerColumns) > 0))) {
+    // The headers of a data cell over several rows name the row headers of
+    // each of them, which may stand blocks further on: row spans with ids
+    // and row headers are the grid's to write.
+    if (s.rowSpans && s.headerIds && !s.headerColumns.empty() && StrToInt(s.headerColumns) > 0) {
         return false;
     }
     if (s.indent && s.indentUnit != IndentUnit::Tab && !s.indentSpaces.empty() &&

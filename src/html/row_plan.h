@@ -61,6 +61,22 @@ public:
                (groupRows_ == 1 || (row - first) % groupRows_ == 0);
     }
 
+    // The last row of the section that holds `row`, as RowSections says.
+    long long sectionEnd(long long row) const {
+        if (isHeader(row)) {
+            return std::min(headerRows_, rows_);
+        }
+        if (isFooter(row)) {
+            return rows_;
+        }
+        if (groupRows_ > 0) {
+            const long long first = firstBodyRow();
+            return std::min(first + ((row - first) / groupRows_ + 1) * groupRows_ - 1,
+                            footerStart_ - 1);
+        }
+        return footerStart_ - 1;
+    }
+
     // The sections as the span layout of the cell grid reads them; the grid
     // holds fewer rows than an int counts.
     RowSections sections() const {

@@ -362,13 +362,13 @@ const char* TextTableRenderer::writeHeaderRow(long long row, RowKind kind, const
     return p;
 }
 
-// As RowCells writes the cells of a row without spans.
+// As RowCells writes the cells of a row.
 void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t col,
                                         std::string_view text, std::string_view rowIds,
-                                        ByteBuffer& out) {
+                                        ByteBuffer& out, const LaidSpans& spans) {
     const bool headerRow = plan_.isHeader(row);
     const bool rowHeader = !headerRow && col <= static_cast<std::size_t>(headerColumns_);
-    CellMarkup markup;
+    CellMarkup markup{.colSpan = spans.colSpan, .rowSpan = spans.rowSpan};
     further_.clear();
     scratch_.clear();
     if (rowHeader) {
@@ -378,9 +378,11 @@ void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t
         // An empty header cell (such as the corner above the row headers)
         // heads nothing.
         const bool empty = StripMergeMarker(text, s_.mergeCells).empty();
-        // The corner: over the row headers' columns, where rows with row
-        // headers follow, beside the column headers.
-        if (empty && headerRow && col <= static_cast<std::size_t>(headerColumns_) &&
+        // The corner: over the row headers' columns alone, where rows with
+        // row headers follow, beside the column headers.
+        if (empty && headerRow &&
+            col + static_cast<std::size_t>(spans.width) - 1 <=
+                static_cast<std::size_t>(headerColumns_) &&
             s_.accessibleHeaders && plan_.firstBodyRow() <= plan_.rows() &&
             static_cast<std::size_t>(headerColumns_) < shape_.columns) {
             renderer_.RenderEmptyDataCell(markup, scratch_);
@@ -389,7 +391,12 @@ void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t
         }
         if (!empty) {
             if (s_.accessibleHeaders) {
-                markup.scope = headerRow ? "col" : "row";
+                // A row header's scope covers its row group's later rows
+                // only where its span reaches the group's end.
+                markup.scope = headerRow ? "col"
+                               : spans.down >= 2 && row + spans.down - 1 >= plan_.sectionEnd(row)
+                                   ? "rowgroup"
+                                   : "row";
             }
             if (ids_ != nullptr) {
                 further_ += " id=\"";
@@ -398,12 +405,26 @@ void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t
             }
         }
     } else if (ids_ != nullptr) {
-        ids_->appendHeaders(static_cast<int>(col), rowIds, further_);
+        // The streamed ids know the row headers of the row being written
+        // alone: row spans with ids and row headers take the grid's way
+        // (StreamingAllowed), so a cell over several rows heads no more.
+        ids_->appendHeaders(0, static_cast<int>(col), spans.width, 1, rowIds, further_);
     }
     markup.further = further_;
     renderer_.RenderText(text, static_cast<int>(col), rowHeader ? RowKind::Header : kind, markup,
                          scratch_);
     appendText(scratch_, out);
+}
+
+void TextTableRenderer::findLaidRowIds(long long row, std::size_t blockRow) {
+    rowIds_.clear();
+    for (const BlockSpans::Cell* c = spans_->cellsBegin(blockRow);
+         c != spans_->cellsEnd(blockRow) && c->col <= headerColumns_; ++c) {
+        if (!StripMergeMarker(std::string_view(spans_->text(*c), c->size), s_.mergeCells).empty()) {
+            rowIds_ += ' ';
+            ids_->appendAnchorOf(row, c->col, rowIds_);
+        }
+    }
 }
 
 void TextTableRenderer::appendText(std::string_view text, ByteBuffer& out) const {
@@ -450,8 +471,12 @@ public:
             put(r_.cellIndent_);
         }
         if (spans_ != nullptr && !spans_->plain(blockRow)) [[unlikely]] {
-            p = spans_->exceptions(blockRow) ? exceptionCells(kind, blockRow, p)
-                                             : laidCells(kind, blockRow);
+            if (marked(row)) {
+                p = markedLaidCells(row, kind, blockRow, p);
+            } else {
+                p = spans_->exceptions(blockRow) ? exceptionCells(kind, blockRow, p)
+                                                 : laidCells(kind, blockRow);
+            }
         } else {
             p = cellsOf(row, kind, p);
         }
@@ -515,6 +540,63 @@ private:
                    __attribute__((always_inline)) {
                        cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
                    });
+    }
+
+    // Whether the cells of data row `row` carry header markup: a header
+    // row's scope or ids, a body or footer row's row headers or headers.
+    [[gnu::always_inline]] bool marked(long long row) const {
+        if (!r_.markedCells_) {
+            return false;
+        }
+        return r_.plan_.isHeader(row) ? r_.s_.accessibleHeaders || r_.ids_ != nullptr
+                                      : r_.headerColumns_ > 0 || r_.ids_ != nullptr;
+    }
+
+    // A row with header markup that the block's span layout lays out, each
+    // cell written by the renderer with its spans: the cells the layout
+    // starts, or the row's fields but for those covered from above. Returns
+    // where the next line starts.
+    const char* markedLaidCells(long long row, RowKind kind, std::size_t blockRow, const char* p) {
+        if (r_.ids_ != nullptr && r_.headerColumns_ > 0 && !r_.plan_.isHeader(row)) {
+            r_.findLaidRowIds(row, blockRow);
+        } else {
+            r_.rowIds_.clear();
+        }
+        out_.setEnd(at_);
+        auto one = [&](std::size_t col, std::string_view text, const LaidSpans& spans) {
+            r_.writeMarkedCell(row, kind, col, text, r_.rowIds_, out_, spans);
+            if (out_.size() >= pieceBytes_) {
+                handOver_(out_);
+            }
+        };
+        const BlockSpans::Cell* x = spans_->cellsBegin(blockRow);
+        const BlockSpans::Cell* const xEnd = spans_->cellsEnd(blockRow);
+        if (!spans_->exceptions(blockRow)) {
+            for (; x != xEnd; ++x) {
+                one(static_cast<std::size_t>(x->col), std::string_view(spans_->text(*x), x->size),
+                    {x->colSpan, x->rowSpan, x->width, x->down});
+            }
+        } else {
+            const char* next = p;
+            for (std::size_t col = 1; col <= r_.shape_.columns; ++col) {
+                std::string_view text(end_, 0);
+                if (next != nullptr) {
+                    const char* cellEnd = FindCellEnd(next, end_);
+                    text = std::string_view(next, static_cast<std::size_t>(cellEnd - next));
+                    next = cellEnd < end_ && *cellEnd == '\t' ? cellEnd + 1 : nullptr;
+                }
+                if (x == xEnd || static_cast<std::size_t>(x->col) != col) {
+                    one(col, text, {});
+                    continue;
+                }
+                const BlockSpans::Cell& c = *x++;
+                if (c.rowSpan >= 1) {  // 0: covered from above
+                    one(col, text, {0, c.rowSpan, 1, c.down});
+                }
+            }
+        }
+        takeBuffer();
+        return spans_->rowEnd(blockRow);
     }
 
     // A row whose cells the block's span layout gives, each with its spans;

@@ -27,6 +27,16 @@ struct TableShape {
     std::size_t columns = 1;
 };
 
+// What the span layout gives a cell: its colspan and rowspan as written
+// (0 and 1: none), and the columns and rows it covers, those folded into
+// it and the rows left out included.
+struct LaidSpans {
+    int colSpan = 0;
+    int rowSpan = 1;
+    int width = 1;
+    long long down = 1;
+};
+
 // Writes the markup GenerateTable writes for the table a text gives, straight
 // from the text and without a cell grid: the frame before and after the rows,
 // and the rows of any run of whole lines given the number of its first row,
@@ -110,10 +120,13 @@ private:
     };
     void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
     // A cell of a row with header markup (row headers, scope, ids): row
-    // `row`'s cell in data column `col`; `rowIds` are the ids of the row's
-    // row headers.
+    // `row`'s cell that starts in data column `col`; `rowIds` are the ids of
+    // the row's row headers.
     void writeMarkedCell(long long row, RowKind kind, std::size_t col, std::string_view text,
-                         std::string_view rowIds, ByteBuffer& out);
+                         std::string_view rowIds, ByteBuffer& out, const LaidSpans& spans = {});
+    // The ids of the row headers among the cells the span layout starts in
+    // the block's `blockRow`th row, data row `row`.
+    void findLaidRowIds(long long row, std::size_t blockRow);
     // The cells of header row `row` with scope or ids, from the line at `p`;
     // returns where the next line starts.
     const char* writeHeaderRow(long long row, RowKind kind, const char* p, const char* end,

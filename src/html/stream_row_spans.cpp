@@ -90,12 +90,12 @@ void BlockSpans::layJoinsOnly(long long firstRow) {
                 if (b < below.size() && below[b] == covered[c]) {
                     ++b;  // covered here and below: the same cell from above
                 }
-                cells_.push_back({static_cast<int>(covered[c]), 0, 0, 0, 0});
+                cells_.push_back({static_cast<int>(covered[c]), 0, 0, 0, 0, 1, 1});
                 ++c;
                 continue;
             }
             const auto cell = static_cast<std::uint32_t>(cells_.size());
-            cells_.push_back({static_cast<int>(below[b]), 0, 1, 0, 0});
+            cells_.push_back({static_cast<int>(below[b]), 0, 1, 0, 0, 1, 1});
             next.push_back({below[b], {cell, row, withoutCells}, true});
             ++b;
         }

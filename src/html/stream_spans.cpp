@@ -115,6 +115,7 @@ void BlockSpans::finish(const Joined& joined, long long lastRow, std::uint32_t w
     const long long height =
         lastRow - joined.row + 1 - (withoutCells - joined.withoutCells) - beyond;
     cells_[joined.cell].rowSpan = static_cast<int>(std::min<long long>(height, INT_MAX));
+    cells_[joined.cell].down = lastRow - joined.row + 1;
 }
 
 void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
@@ -255,7 +256,7 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
                 cells_.push_back(
                     {col, folded ? spans_.folded.colSpan(col, span) : span, 1,
                      static_cast<std::uint32_t>(text.empty() ? 0 : text.data() - lines_),
-                     static_cast<std::uint32_t>(text.size())});
+                     static_cast<std::uint32_t>(text.size()), span >= 1 ? span : 1, 1});
                 return static_cast<long long>(cells_.size()) - 1;
             });
         withoutCells += any ? 0 : 1;

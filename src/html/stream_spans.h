@@ -212,6 +212,11 @@ public:
         int rowSpan = 1;
         std::uint32_t offset = 0;  // of the cell's text (merge marker included) in the lines
         std::uint32_t size = 0;
+        // The columns and rows the layout gives the cell, those folded into
+        // it and the rows without cells it covers included: what says which
+        // headers it is under and how far a row header's scope reaches.
+        int width = 1;
+        long long down = 1;
     };
 
     // Lays out `lines`, whole lines whose first is data row `firstRow`.

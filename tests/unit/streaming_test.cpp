@@ -370,13 +370,11 @@ TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
                 }
             }
             const Settings& s = document.settings();
-            // Spans among cells with header markup are the grid's to write.
-            const bool spansWithMarkup =
-                (s.mergeCells || s.rowSpans) &&
-                (s.accessibleHeaders || s.headerIds ||
-                 (!s.headerColumns.empty() && std::stoi(s.headerColumns) > 0));
-            ASSERT_EQ(StreamingAllowed(document), !spansWithMarkup);
-            if (!spansWithMarkup) {
+            // Row spans with ids and row headers are the grid's to write.
+            const bool gridOnly = s.rowSpans && s.headerIds && !s.headerColumns.empty() &&
+                                  std::stoi(s.headerColumns) > 0;
+            ASSERT_EQ(StreamingAllowed(document), !gridOnly);
+            if (!gridOnly) {
                 CompareWithTheGrid(random, document);
             }
         }
@@ -484,6 +482,74 @@ TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
                 StringOutput streamed(blockBytes % 2 == 0);
                 ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
                 ASSERT_EQ(streamed.text, GridMarkup(document, text, options));
+            }
+        }
+    }
+}
+
+// Spans among the row structure's sections and header markup, cut wherever
+// a block may end: runs of "^" that end where the footer or a group's tbody
+// starts, header cells over several columns and rows (scope, ids, the
+// headers of the cells below them, data labels), row headers over several
+// rows whose scope reaches, or not, their group's end, and the empty corner
+// over the row headers.
+TEST(StreamingConversion, SpansMeetSectionsAndHeaderMarkup) {
+    const std::string table =
+        "\t~\tA~\t\tB\r\n"
+        "^\t^\tC\tD~\t\r\n"
+        "r1\ta\t^\tb\tc\r\n"
+        "^\td~\t\t^\te\r\n"
+        "^\t^\t^\tf\t^\r\n"
+        "r2\tg\th\t^\ti\r\n"
+        "^\tj\t^\t^\t^\r\n"
+        "r3~\t\tk\tl\tm\r\n"
+        "^\t^\t^\tn\t^\r\n"
+        "^\t^\to\t^\t^\r\n";
+    struct Options {
+        const char* name;
+        bool merge, rows;
+        const char* headerColumns;
+        bool ids, scope;
+    };
+    const Options variants[] = {
+        {"merged, row headers, ids, scope", true, false, "2", true, true},
+        {"joined, row headers, scope", false, true, "1", false, true},
+        {"joined, ids", false, true, "0", true, false},
+        {"both, row headers, scope", true, true, "2", false, true},
+        {"both, ids, scope", true, true, "0", true, true},
+    };
+    for (const Options& o : variants) {
+        for (const char* headerRows : {"0", "1", "2", "3"}) {
+            for (const char* footerRows : {"0", "1", "3", "5"}) {
+                for (const char* groupSize : {"1", "2", "3"}) {
+                    for (std::size_t blockBytes : {1, 7, 13, 29, 64, 4096}) {
+                        SCOPED_TRACE(std::string(o.name) + ", header rows " + headerRows +
+                                     ", footer rows " + footerRows + ", groups of " + groupSize +
+                                     ", blocks of " + std::to_string(blockBytes));
+                        Document document;
+                        Settings& s = document.settings();
+                        s.mergeCells = o.merge;
+                        s.rowSpans = o.rows;
+                        s.headerColumns = o.headerColumns;
+                        s.headerIds = o.ids;
+                        s.headerIdPrefix = "t-";
+                        s.accessibleHeaders = o.scope;
+                        s.dataLabels = true;
+                        s.footerRows = footerRows;
+                        s.groupBodies = true;
+                        document.setText(Setting(SettingKey::headerRows), headerRows);
+                        document.setText(Setting(SettingKey::groupSize), groupSize);
+                        ASSERT_TRUE(StreamingAllowed(document));
+                        StreamOptions options;
+                        options.threads = 1 + static_cast<int>(blockBytes % 3);
+                        options.blockBytes = blockBytes;
+                        options.pieceBytes = 1 + blockBytes % 50;
+                        StringOutput streamed(blockBytes % 2 == 0);
+                        ASSERT_TRUE(
+                            ConvertStreaming(document, StringSource(table), options, streamed));
+                        ASSERT_EQ(streamed.text, GridMarkup(document, table, options));
+                    }
+                }
             }
         }
     }
@@ -633,6 +699,38 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
              d.settings().accessibleHeaders = true;
          },
          true},
+        {"spans with footer rows, group bodies, row headers, ids and scope",
+         [](Document& d) {
+             d.settings().mergeCells = true;
+             d.settings().rowSpans = true;
+             d.settings().footerRows = "2";
+             d.settings().groupBodies = true;
+             d.settings().headerColumns = "1";
+             d.settings().accessibleHeaders = true;
+         },
+         true},
+        {"merged cells with row headers and ids",
+         [](Document& d) {
+             d.settings().mergeCells = true;
+             d.settings().headerColumns = "2";
+             d.settings().headerIds = true;
+         },
+         true},
+        {"row spans with ids, no row headers",
+         [](Document& d) {
+             d.settings().rowSpans = true;
+             d.settings().headerIds = true;
+             d.settings().headerColumns = "0";
+         },
+         true},
+        // A cell over several rows names the row headers of each.
+        {"row spans with ids and row headers",
+         [](Document& d) {
+             d.settings().rowSpans = true;
+             d.settings().headerIds = true;
+             d.settings().headerColumns = "1";
+         },
+         false},
         {"a footer count that is no number", [](Document& d) { d.settings().footerRows = "x"; },
          false},
         {"a header column count that is no number",
