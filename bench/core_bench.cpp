@@ -15,8 +15,11 @@
 #include "document/settings.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "html/header_ids.h"
+#include "html/stream_render.h"
 #include "import/html_table.h"
 #include "import/table_import.h"
+#include "platform/byte_buffer.h"
 #include "platform/text_encoding.h"
 #include "table_gen.h"
 
@@ -286,6 +289,47 @@ void BM_TextToUtf8(benchmark::State& state) {
 
 }  // namespace
 
+// kalupa-convert's renderer straight from the text on one thread, as a block
+// worker runs it, without the reading and the writing: range(0) rows of 10
+// columns (the first the header row), range(1) the row structure: 0 none, 1
+// a footer row, 2 a tbody for each group, 3 a header column, 4 ids and
+// headers, 5 scope, 6 all of them. The markup is handed over in pieces of
+// 4 MB, as the converter's are.
+void BM_RenderFromText(benchmark::State& state) {
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const std::string& text = Table(rows);
+    const int options = static_cast<int>(state.range(1));
+    Document document;
+    Settings s = DefaultSettings();
+    s.footerRows = options == 1 || options == 6 ? "1" : "0";
+    s.groupBodies = options == 2 || options == 6;
+    s.headerColumns = options == 3 || options == 6 ? "1" : "0";
+    s.headerIds = options == 4 || options == 6;
+    s.accessibleHeaders = options == 5 || options == 6;
+    HeaderIds ids(s.headerIdPrefix, kCols, options == 6 ? 1 : 0);
+    for (int col = 1; col <= kCols; ++col) {
+        ids.addColumnHeader(1, col, 1);  // the generated header row has a text in every cell
+    }
+    const TableShape shape{rows, kCols};
+    TextTableRenderer renderer(s, "", document.columns().grid, "1", "1", shape,
+                               TextEncoding::Windows1250, nullptr, &ids);
+    ByteBuffer out;
+    std::size_t outputBytes = 0;
+    const TextTableRenderer::HandOver handOver = [&outputBytes](ByteBuffer& piece) {
+        outputBytes += piece.size();
+        piece.clear();
+    };
+    for (auto _ : state) {
+        outputBytes = 0;
+        out.clear();
+        renderer.renderRows(text, 1, out, std::size_t{4} << 20, handOver);
+        outputBytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * outputBytes));
+    state.counters["output_MB"] = static_cast<double>(outputBytes) / 1e6;
+}
+
 BENCHMARK(BM_Utf8ToText)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToUtf8)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextToCells)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
@@ -298,6 +342,9 @@ BENCHMARK(BM_GenerateTableStreamed)->Arg(10'000)->Arg(100'000)->Unit(benchmark::
 BENCHMARK(BM_GenerateTableEscaped)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableForPhonesAndNumbers)
     ->ArgsProduct({{100'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFromText)
+    ->ArgsProduct({{1'000'000}, {0, 1, 2, 3, 4, 5, 6}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateTableStructure)
     ->ArgsProduct({{10'000, 1'000'000}, {0, 1, 2}, {1, 4}})
