@@ -202,28 +202,45 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         }
     }
     const bool folded = spans_.folded.any();
-    markRows(lines, spans_.rowSpans && !spans_.mergeCells);
-    if (spans_.rowSpans && !spans_.mergeCells) {
-        layJoinsOnly(firstRow);
-        return;
+    markRows(lines, spans_.rowSpans);
+    const std::vector<CrossingCell>* leaving =
+        spans_.enteringAt(firstRow + static_cast<long long>(marks_.size()));
+    // Rows of cells one column wide are laid out by their "^" cells, from
+    // chains_; the others by the layout, from the cells of the row before.
+    bool byJoins = spans_.rowSpans && std::all_of(above.begin(), above.end(),
+                                                  [](const LaidCell& c) { return c.width == 1; });
+    if (byJoins) {
+        chains_.clear();
+        for (const LaidCell& cell : above) {
+            chains_.push_back({static_cast<std::uint32_t>(cell.col), {}, false});
+        }
+        above.clear();
     }
-    // A row without markers whose cells the next row does not join is
-    // written as it stands.
-    const auto marks = [&](std::size_t at) {
-        return (spans_.mergeCells ? marks_[at] & kMergeMark : 0) |
-               (spans_.rowSpans ? marks_[at] & kJoinMark : 0);
-    };
-    const bool joinedBelow =
-        spans_.enteringAt(firstRow + static_cast<long long>(marks_.size())) != nullptr;
+    // Merging alone: a row without "~" is written as it stands.
+    const auto marks = [&](std::size_t at) { return marks_[at] & kMergeMark; };
     std::uint32_t withoutCells = 0;  // rows so far in which no cell starts
     const char* p = lines.data();
     const char* const end = p + lines.size();
     std::uint32_t row = 0;
     for (; p < end; ++row) {
         rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
-        if (marks(row) == 0 &&
-            !(spans_.rowSpans &&
-              (row + 1 < marks_.size() ? (marks_[row + 1] & kJoinMark) != 0 : joinedBelow))) {
+        if (spans_.rowSpans) {
+            const bool section = spans_.sections.startsSection(firstRow + row);
+            if ((spans_.mergeCells ? marks_[row] & kMergeMark : 0) == 0 &&
+                (byJoins || laysByJoins(row, section))) {
+                if (!byJoins) {
+                    chainsFromLayout(row, section, withoutCells);
+                    byJoins = true;
+                }
+                layByJoins(row, firstRow, leaving, withoutCells);
+                p = lines_ + rowEnds_[row];
+                continue;
+            }
+            if (byJoins) {
+                layoutFromChains();
+                byJoins = false;
+            }
+        } else if (marks(row) == 0) {
             kinds_[row] = kPlain;
             p = lines_ + rowEnds_[row];
             layout_.endRow([&](const LaidCell& cell) {
@@ -263,21 +280,15 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
     rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
     // The cells that reach the block's last row go on as far as the rows
     // after the block take them.
-    const std::vector<CrossingCell>* leaving =
-        spans_.enteringAt(firstRow + static_cast<long long>(row));
+    if (byJoins) {
+        finishChains(firstRow, leaving, withoutCells);
+        return;
+    }
     for (const LaidCell& cell : above) {
         if (cell.origin == -1) {
             continue;
         }
-        const CrossingCell* on = nullptr;
-        if (leaving != nullptr) {
-            const auto at = std::lower_bound(
-                leaving->begin(), leaving->end(), cell.col,
-                [](const CrossingCell& crossing, int col) { return crossing.col < col; });
-            if (at != leaving->end() && at->col == cell.col) {
-                on = &*at;
-            }
-        }
+        const CrossingCell* on = crossingAt(leaving, cell.col);
         if (cell.origin >= 0 && on == nullptr) {
             continue;  // a cell of the last row alone
         }
