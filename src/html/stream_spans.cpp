@@ -25,12 +25,6 @@ SpanSections SpanSections::Of(long long rows, long long headerRows, long long fo
     return s;
 }
 
-bool SpanSections::startsSection(long long row) const {
-    const long long first = firstBodyRow();
-    return row == 1 || row == first || row == footerStart ||
-           (groupRows > 0 && row > first && row < footerStart && (row - first) % groupRows == 0);
-}
-
 const char* LineFields::cutLine(const char* p, const char* end) {
     fields_.clear();
     const char* start = p;  // of the field being cut
@@ -127,7 +121,7 @@ void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
     while (p < end) {
         const char* const lineStart = p;
         std::uint8_t mark = 0;
-        std::uint32_t tabs = 0;  // before `p` in the line
+        std::uint32_t tabs = 0;  // before `p` in the line, once counted
         // A "^" at `at` that is a cell's whole text.
         auto join = [&](const char* at, std::uint32_t tabsBefore) {
             mark |= kJoinMark;
@@ -139,33 +133,47 @@ void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i tab = _mm_set1_epi8('\t');
         const __m128i joinMarker = _mm_set1_epi8(kRowSpanMarker);
         const __m128i mergeMarker = _mm_set1_epi8(kMergeMarker);
+        const __m128i tab = _mm_set1_epi8('\t');
+        // The tabs between the line's start and `at`, for a "^" there: most
+        // stand in the first columns.
+        auto tabsBefore = [&](const char* at) {
+            std::uint32_t count = 0;
+            const char* q = lineStart;
+            for (; at - q >= 16; q += 16) {
+                count += static_cast<std::uint32_t>(
+                    BitCount16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), tab)))));
+            }
+            for (; q < at; ++q) {
+                count += *q == '\t' ? 1 : 0;
+            }
+            return count;
+        };
         for (; end - p >= 16; p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const auto breaks = static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
             const unsigned before = breaks != 0 ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
-            const auto tabBits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
             auto joinBits =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joinMarker))) & before;
             while (joinBits != 0) {
-                const auto bit = static_cast<unsigned>(__builtin_ctz(joinBits));
-                join(p + bit,
-                     tabs + static_cast<std::uint32_t>(BitCount16(tabBits & ((1u << bit) - 1))));
+                const char* at = p + __builtin_ctz(joinBits);
+                join(at, joinColumns ? tabsBefore(at) : 0);
                 joinBits &= joinBits - 1;
             }
             if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, mergeMarker))) &
                  before) != 0) {
                 mark |= kMergeMark;
             }
-            tabs += static_cast<std::uint32_t>(BitCount16(tabBits));
             if (breaks != 0) {
                 p += __builtin_ctz(breaks);
                 break;
             }
+        }
+        if (p < end && *p != '\n' && *p != '\r') {
+            tabs = tabsBefore(p);  // for the line's last bytes, looked at one by one
         }
 #endif
         for (; p < end && *p != '\n' && *p != '\r'; ++p) {

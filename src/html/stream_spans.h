@@ -26,7 +26,12 @@ struct SpanSections {
                            long long groupRows);
     long long firstBodyRow() const { return std::max(headerRows, 0LL) + 1; }
     // Whether `row` is the first row of its section: nothing above reaches it.
-    bool startsSection(long long row) const;
+    bool startsSection(long long row) const {
+        const long long first = firstBodyRow();
+        return row == 1 || row == first || row == footerStart ||
+               (groupRows > 0 && row > first && row < footerStart &&
+                (row - first) % groupRows == 0);
+    }
 };
 
 // A cell of one row of the span layout: it starts in `col` or covers it from
