@@ -25,12 +25,6 @@ SpanSections SpanSections::Of(long long rows, long long headerRows, long long fo
     return s;
 }
 
-bool SpanSections::startsSection(long long row) const {
-    const long long first = firstBodyRow();
-    return row == 1 || row == first || row == footerStart ||
-           (groupRows > 0 && row > first && row < footerStart && (row - first) % groupRows == 0);
-}
-
 const char* LineFields::cutLine(const char* p, const char* end) {
     fields_.clear();
     const char* start = p;  // of the field being cut
@@ -128,7 +122,7 @@ void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
     while (p < end) {
         const char* const lineStart = p;
         std::uint8_t mark = 0;
-        std::uint32_t tabs = 0;  // before `p` in the line
+        std::uint32_t tabs = 0;  // before `p` in the line, once counted
         // A "^" at `at` that is a cell's whole text.
         auto join = [&](const char* at, std::uint32_t tabsBefore) {
             mark |= kJoinMark;
@@ -140,33 +134,47 @@ void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i tab = _mm_set1_epi8('\t');
         const __m128i joinMarker = _mm_set1_epi8(kRowSpanMarker);
         const __m128i mergeMarker = _mm_set1_epi8(kMergeMarker);
+        const __m128i tab = _mm_set1_epi8('\t');
+        // The tabs between the line's start and `at`, for a "^" there: most
+        // stand in the first columns.
+        auto tabsBefore = [&](const char* at) {
+            std::uint32_t count = 0;
+            const char* q = lineStart;
+            for (; at - q >= 16; q += 16) {
+                count += static_cast<std::uint32_t>(
+                    BitCount16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), tab)))));
+            }
+            for (; q < at; ++q) {
+                count += *q == '\t' ? 1 : 0;
+            }
+            return count;
+        };
         for (; end - p >= 16; p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const auto breaks = static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
             const unsigned before = breaks != 0 ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
-            const auto tabBits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
             auto joinBits =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joinMarker))) & before;
             while (joinBits != 0) {
-                const auto bit = static_cast<unsigned>(__builtin_ctz(joinBits));
-                join(p + bit,
-                     tabs + static_cast<std::uint32_t>(BitCount16(tabBits & ((1u << bit) - 1))));
+                const char* at = p + __builtin_ctz(joinBits);
+                join(at, joinColumns ? tabsBefore(at) : 0);
                 joinBits &= joinBits - 1;
             }
             if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, mergeMarker))) &
                  before) != 0) {
                 mark |= kMergeMark;
             }
-            tabs += static_cast<std::uint32_t>(BitCount16(tabBits));
             if (breaks != 0) {
                 p += __builtin_ctz(breaks);
                 break;
             }
+        }
+        if (p < end && *p != '\n' && *p != '\r') {
+            tabs = tabsBefore(p);  // for the line's last bytes, looked at one by one
         }
 #endif
         for (; p < end && *p != '\n' && *p != '\r'; ++p) {
@@ -203,28 +211,45 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         }
     }
     const bool folded = spans_.folded.any();
-    markRows(lines, spans_.rowSpans && !spans_.mergeCells);
-    if (spans_.rowSpans && !spans_.mergeCells) {
-        layJoinsOnly(firstRow);
-        return;
+    markRows(lines, spans_.rowSpans);
+    const std::vector<CrossingCell>* leaving =
+        spans_.enteringAt(firstRow + static_cast<long long>(marks_.size()));
+    // Rows of cells one column wide are laid out by their "^" cells, from
+    // chains_; the others by the layout, from the cells of the row before.
+    bool byJoins = spans_.rowSpans && std::all_of(above.begin(), above.end(),
+                                                  [](const LaidCell& c) { return c.width == 1; });
+    if (byJoins) {
+        chains_.clear();
+        for (const LaidCell& cell : above) {
+            chains_.push_back({static_cast<std::uint32_t>(cell.col), {}, false});
+        }
+        above.clear();
     }
-    // A row without markers whose cells the next row does not join is
-    // written as it stands.
-    const auto marks = [&](std::size_t at) {
-        return (spans_.mergeCells ? marks_[at] & kMergeMark : 0) |
-               (spans_.rowSpans ? marks_[at] & kJoinMark : 0);
-    };
-    const bool joinedBelow =
-        spans_.enteringAt(firstRow + static_cast<long long>(marks_.size())) != nullptr;
+    // Merging alone: a row without "~" is written as it stands.
+    const auto marks = [&](std::size_t at) { return marks_[at] & kMergeMark; };
     std::uint32_t withoutCells = 0;  // rows so far in which no cell starts
     const char* p = lines.data();
     const char* const end = p + lines.size();
     std::uint32_t row = 0;
     for (; p < end; ++row) {
         rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
-        if (marks(row) == 0 &&
-            !(spans_.rowSpans &&
-              (row + 1 < marks_.size() ? (marks_[row + 1] & kJoinMark) != 0 : joinedBelow))) {
+        if (spans_.rowSpans) {
+            const bool section = spans_.sections.startsSection(firstRow + row);
+            if ((spans_.mergeCells ? marks_[row] & kMergeMark : 0) == 0 &&
+                (byJoins || laysByJoins(row, section))) {
+                if (!byJoins) {
+                    chainsFromLayout(row, section, withoutCells);
+                    byJoins = true;
+                }
+                layByJoins(row, firstRow, leaving, withoutCells);
+                p = lines_ + rowEnds_[row];
+                continue;
+            }
+            if (byJoins) {
+                layoutFromChains();
+                byJoins = false;
+            }
+        } else if (marks(row) == 0) {
             kinds_[row] = kPlain;
             p = lines_ + rowEnds_[row];
             layout_.endRow([&](const LaidCell& cell) {
@@ -264,21 +289,15 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
     rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
     // The cells that reach the block's last row go on as far as the rows
     // after the block take them.
-    const std::vector<CrossingCell>* leaving =
-        spans_.enteringAt(firstRow + static_cast<long long>(row));
+    if (byJoins) {
+        finishChains(firstRow, leaving, withoutCells);
+        return;
+    }
     for (const LaidCell& cell : above) {
         if (cell.origin == -1) {
             continue;
         }
-        const CrossingCell* on = nullptr;
-        if (leaving != nullptr) {
-            const auto at = std::lower_bound(
-                leaving->begin(), leaving->end(), cell.col,
-                [](const CrossingCell& crossing, int col) { return crossing.col < col; });
-            if (at != leaving->end() && at->col == cell.col) {
-                on = &*at;
-            }
-        }
+        const CrossingCell* on = crossingAt(leaving, cell.col);
         if (cell.origin >= 0 && on == nullptr) {
             continue;  // a cell of the last row alone
         }

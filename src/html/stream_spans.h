@@ -26,7 +26,12 @@ struct SpanSections {
                            long long groupRows);
     long long firstBodyRow() const { return std::max(headerRows, 0LL) + 1; }
     // Whether `row` is the first row of its section: nothing above reaches it.
-    bool startsSection(long long row) const;
+    bool startsSection(long long row) const {
+        const long long first = firstBodyRow();
+        return row == 1 || row == first || row == footerStart ||
+               (groupRows > 0 && row > first && row < footerStart &&
+                (row - first) % groupRows == 0);
+    }
 };
 
 // A cell of one row of the span layout: it starts in `col` or covers it from
@@ -255,10 +260,25 @@ private:
     // Where each line of `lines` ends and which markers it holds; with
     // `joinColumns` also the columns of its "^" cells.
     void markRows(std::string_view lines, bool joinColumns);
-    // With row spans alone every cell is one column wide: a "^" is covered
-    // by the cell above unless its row starts a section, so each row is
-    // laid out from its own "^" cells and the next row's.
-    void layJoinsOnly(long long firstRow);
+    // A row of cells one column wide under cells one column wide (always so
+    // with row spans alone): a "^" is covered by the cell above unless its
+    // row starts a section, so the row is laid out from its own "^" cells
+    // and the next row's, the cells that reach into it being chains_.
+    struct Chain {
+        std::uint32_t col = 0;
+        Joined joined;
+        bool own = false;  // started in the block
+    };
+    bool laysByJoins(std::uint32_t row, bool startsSection) const;
+    void layByJoins(std::uint32_t row, long long firstRow, const std::vector<CrossingCell>* leaving,
+                    std::uint32_t& withoutCells);
+    // From the cells of the layout's row before to chains_ for `row`, and back.
+    void chainsFromLayout(std::uint32_t row, bool startsSection, std::uint32_t withoutCells);
+    void layoutFromChains();
+    // Gives the chains that reach the block's last row their rowspans.
+    void finishChains(long long firstRow, const std::vector<CrossingCell>* leaving,
+                      std::uint32_t withoutCells);
+    static const CrossingCell* crossingAt(const std::vector<CrossingCell>* cells, int col);
     static constexpr std::uint8_t kCells = 0;
     static constexpr std::uint8_t kPlain = 1;
     static constexpr std::uint8_t kExceptions = 2;
@@ -277,6 +297,8 @@ private:
     std::vector<std::uint8_t> kinds_;      // [row]: how it is written
     std::vector<std::uint32_t> joins_;     // the columns of each row's "^" cells
     std::vector<std::uint32_t> rowJoins_;  // [row]: its first in joins_; then their end
+    std::vector<Chain> chains_, nextChains_;
+    std::vector<std::uint32_t> covered_, below_;
 };
 
 // The lines of block `block` (whole lines; only the text's last may lack its

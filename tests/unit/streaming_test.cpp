@@ -458,6 +458,17 @@ TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
         "k~\r\n"
         "^\t\t^\r\n"
         "l\t~\tm\r\n";
+    // "^" cells far into long lines.
+    const std::string wide =
+        "Alpha beta gamma delta epsilon\tx\ty\tz\r\n"
+        "Alpha beta gamma delta epsilon\t^\t^\tw\r\n"
+        "zeta eta theta iota kappa lambda mu\t^\tv\t^\r\n"
+        "nu xi omicron pi rho sigma tau upsilon\tu~\t\t^\r\n"
+        "phi chi psi omega and more words\t^\t\t^\r\n"
+        "^\tone more cell of some length\tand another one\t^\r\n"
+        "a\tb\tc\td\te\tf\tg\th\ti\r\n"
+        "^\tb\t^\td\t^\tf\t^\th\t^\r\n"
+        "j\t^\t^\tk\t^\tl\t^\tm\t^\r\n";
     struct Options {
         bool merge, rows, groups;
     };
@@ -465,7 +476,9 @@ TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
                             Options{true, true, false}, Options{true, true, true}}) {
         for (const char* headerRows : {"-1", "0", "1", "2", "3", "5", "9", "40"}) {
             for (std::size_t blockBytes = 1; blockBytes <= 120; ++blockBytes) {
-                const std::string& text = blockBytes % 4 == 3 ? folded : table;
+                const std::string& text = blockBytes % 4 == 3   ? folded
+                                          : blockBytes % 4 == 1 ? wide
+                                                                : table;
                 SCOPED_TRACE(std::string("merge ") + (o.merge ? "on" : "off") + ", row spans " +
                              (o.rows ? "on" : "off") + ", header rows " + headerRows +
                              ", blocks of " + std::to_string(blockBytes));
