@@ -504,8 +504,8 @@ TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
 // a block may end: runs of "^" that end where the footer or a group's tbody
 // starts, header cells over several columns and rows (scope, ids, the
 // headers of the cells below them, data labels), row headers over several
-// rows whose scope reaches, or not, their group's end, and the empty corner
-// over the row headers.
+// rows whose scope reaches, or not, their group's end (over a row that cells
+// above cover whole, too), and the empty corner over the row headers.
 TEST(StreamingConversion, SpansMeetSectionsAndHeaderMarkup) {
     const std::string table =
         "\t~\tA~\t\tB\r\n"
@@ -513,6 +513,7 @@ TEST(StreamingConversion, SpansMeetSectionsAndHeaderMarkup) {
         "r1\ta\t^\tb\tc\r\n"
         "^\td~\t\t^\te\r\n"
         "^\t^\t^\tf\t^\r\n"
+        "^\t^\t^\t^\t^\r\n"
         "r2\tg\th\t^\ti\r\n"
         "^\tj\t^\t^\t^\r\n"
         "r3~\t\tk\tl\tm\r\n"
@@ -564,6 +565,55 @@ TEST(StreamingConversion, SpansMeetSectionsAndHeaderMarkup) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Large tables with spans go through many full blocks on many threads, with
+// the row structure: runs of "^" longer than a block, rectangles, merged
+// row headers and cells joined across the footer's and the groups' starts.
+TEST(StreamingConversion, GivesTheGridsBytesForLargeTablesWithSpans) {
+    std::string text;
+    for (int r = 0; r < 40000; ++r) {
+        const bool run = r % 997 < 300;  // a run of "^" over several blocks
+        text += r % 13 == 0 ? "R" + std::to_string(r) : std::string("^");
+        text += '\t';
+        text += run && r % 997 != 0 ? "^" : W("Žluť") + std::to_string(r);
+        text += r % 7 == 0 ? "~\t\t" : "\t^\t";
+        text += r % 5 == 0 ? "~" : std::to_string(r * 3);
+        text += r % 11 == 0 ? "\n" : "\r\n";
+    }
+    struct Variant {
+        bool merge, rows, ids;
+        const char* headerColumns;
+    };
+    for (const Variant v : {Variant{true, true, false, "2"}, Variant{true, false, true, "1"},
+                            Variant{false, true, true, "0"}}) {
+        for (const TextEncoding to : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+            SCOPED_TRACE(std::string("merge ") + (v.merge ? "on" : "off") + ", row spans " +
+                         (v.rows ? "on" : "off") + ", ids " + (v.ids ? "on" : "off") + ", to " +
+                         std::string(EncodingName(to)));
+            Document document;
+            Settings& s = document.settings();
+            s.mergeCells = v.merge;
+            s.rowSpans = v.rows;
+            s.headerIds = v.ids;
+            s.headerColumns = v.headerColumns;
+            s.accessibleHeaders = true;
+            s.footerRows = "500";
+            s.groupBodies = true;
+            document.setText(Setting(SettingKey::headerRows), "2");
+            document.setText(Setting(SettingKey::groupSize), "700");
+            ASSERT_TRUE(StreamingAllowed(document));
+            StreamOptions options;
+            options.threads = 4;
+            options.to = to;
+            options.blockBytes = 16 << 10;
+            StringOutput streamed(to == TextEncoding::Utf8);
+            ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+            const std::string grid = GridMarkup(document, text, options);
+            EXPECT_NE(grid.find(v.rows ? "rowspan" : "colspan"), std::string::npos);
+            EXPECT_TRUE(streamed.text == grid);
         }
     }
 }
