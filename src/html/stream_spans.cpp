@@ -112,7 +112,90 @@ void BlockSpans::finish(const Joined& joined, long long lastRow, std::uint32_t w
     cells_[joined.cell].down = lastRow - joined.row + 1;
 }
 
+namespace {
+
+constexpr std::uint8_t kJoinMarkOfLine = 1;
+constexpr std::uint8_t kMergeMarkOfLine = 2;
+
+// Looks at the line that starts at `p`, in a text ending at `end`: which
+// markers it holds (kJoinMarkOfLine, kMergeMarkOfLine) and, with
+// `joinColumns`, the columns of its "^" cells, appended to `joins`. Returns
+// where the line ends, before its line break.
+const char* markLine(const char* p, const char* end, bool joinColumns, std::uint8_t& lineMark,
+                     std::vector<std::uint32_t>& joins) {
+    const char* const lineStart = p;
+    std::uint8_t mark = 0;
+    std::uint32_t tabs = 0;  // before `p` in the line, once counted
+    // A "^" at `at` that is a cell's whole text.
+    auto join = [&](const char* at, std::uint32_t tabsBefore) {
+        mark |= kJoinMarkOfLine;
+        if (joinColumns && (at == lineStart || at[-1] == '\t') &&
+            (at + 1 == end || at[1] == '\t' || at[1] == '\n' || at[1] == '\r')) {
+            joins.push_back(1 + tabsBefore);
+        }
+    };
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i joinMarker = _mm_set1_epi8(kRowSpanMarker);
+    const __m128i mergeMarker = _mm_set1_epi8(kMergeMarker);
+    const __m128i tab = _mm_set1_epi8('\t');
+    // The tabs between the line's start and `at`, for a "^" there: most
+    // stand in the first columns.
+    auto tabsBefore = [&](const char* at) {
+        std::uint32_t count = 0;
+        const char* q = lineStart;
+        for (; at - q >= 16; q += 16) {
+            count += static_cast<std::uint32_t>(BitCount16(static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), tab)))));
+        }
+        for (; q < at; ++q) {
+            count += *q == '\t' ? 1 : 0;
+        }
+        return count;
+    };
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        const unsigned before = breaks != 0 ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
+        auto joinBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joinMarker))) & before;
+        while (joinBits != 0) {
+            const char* at = p + __builtin_ctz(joinBits);
+            join(at, joinColumns ? tabsBefore(at) : 0);
+            joinBits &= joinBits - 1;
+        }
+        if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, mergeMarker))) & before) !=
+            0) {
+            mark |= kMergeMarkOfLine;
+        }
+        if (breaks != 0) {
+            p += __builtin_ctz(breaks);
+            break;
+        }
+    }
+    if (p < end && *p != '\n' && *p != '\r') {
+        tabs = tabsBefore(p);  // for the line's last bytes, looked at one by one
+    }
+#endif
+    for (; p < end && *p != '\n' && *p != '\r'; ++p) {
+        if (*p == '\t') {
+            ++tabs;
+        } else if (*p == kRowSpanMarker) {
+            join(p, tabs);
+        } else if (*p == kMergeMarker) {
+            mark |= kMergeMarkOfLine;
+        }
+    }
+    lineMark = mark;
+    return p;
+}
+
+}  // namespace
+
 void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
+    static_assert(kJoinMark == kJoinMarkOfLine && kMergeMark == kMergeMarkOfLine);
     rowEnds_.clear();
     marks_.clear();
     joins_.clear();
@@ -120,72 +203,8 @@ void BlockSpans::markRows(std::string_view lines, bool joinColumns) {
     const char* p = lines.data();
     const char* const end = p + lines.size();
     while (p < end) {
-        const char* const lineStart = p;
         std::uint8_t mark = 0;
-        std::uint32_t tabs = 0;  // before `p` in the line, once counted
-        // A "^" at `at` that is a cell's whole text.
-        auto join = [&](const char* at, std::uint32_t tabsBefore) {
-            mark |= kJoinMark;
-            if (joinColumns && (at == lineStart || at[-1] == '\t') &&
-                (at + 1 == end || at[1] == '\t' || at[1] == '\n' || at[1] == '\r')) {
-                joins_.push_back(1 + tabsBefore);
-            }
-        };
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i joinMarker = _mm_set1_epi8(kRowSpanMarker);
-        const __m128i mergeMarker = _mm_set1_epi8(kMergeMarker);
-        const __m128i tab = _mm_set1_epi8('\t');
-        // The tabs between the line's start and `at`, for a "^" there: most
-        // stand in the first columns.
-        auto tabsBefore = [&](const char* at) {
-            std::uint32_t count = 0;
-            const char* q = lineStart;
-            for (; at - q >= 16; q += 16) {
-                count += static_cast<std::uint32_t>(
-                    BitCount16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), tab)))));
-            }
-            for (; q < at; ++q) {
-                count += *q == '\t' ? 1 : 0;
-            }
-            return count;
-        };
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const auto breaks = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-            const unsigned before = breaks != 0 ? (1u << __builtin_ctz(breaks)) - 1 : 0xFFFFu;
-            auto joinBits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, joinMarker))) & before;
-            while (joinBits != 0) {
-                const char* at = p + __builtin_ctz(joinBits);
-                join(at, joinColumns ? tabsBefore(at) : 0);
-                joinBits &= joinBits - 1;
-            }
-            if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, mergeMarker))) &
-                 before) != 0) {
-                mark |= kMergeMark;
-            }
-            if (breaks != 0) {
-                p += __builtin_ctz(breaks);
-                break;
-            }
-        }
-        if (p < end && *p != '\n' && *p != '\r') {
-            tabs = tabsBefore(p);  // for the line's last bytes, looked at one by one
-        }
-#endif
-        for (; p < end && *p != '\n' && *p != '\r'; ++p) {
-            if (*p == '\t') {
-                ++tabs;
-            } else if (*p == kRowSpanMarker) {
-                join(p, tabs);
-            } else if (*p == kMergeMarker) {
-                mark |= kMergeMark;
-            }
-        }
+        p = markLine(p, end, joinColumns, mark, joins_);
         p = PastLineBreak(p, end);
         rowEnds_.push_back(static_cast<std::uint32_t>(p - lines.data()));
         marks_.push_back(mark);
@@ -415,6 +434,67 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
         }
         return reached;
     };
+    // With row spans alone every cell is one column wide, and every column of
+    // a row is a cell: a "^" is covered from above unless its row starts a
+    // section. Only the cells that reach into a block from above are
+    // followed, in `followed` (column, chain).
+    const bool joinsOnly = rowSpans && !mergeCells;
+    std::vector<std::pair<std::uint32_t, long long>> followed;
+    std::vector<std::pair<std::uint32_t, long long>> stillFollowed;
+    std::vector<std::uint32_t> joins;
+    auto layJoinLine = [&](const char*& p, const char* end, long long row, bool entered) {
+        std::uint8_t mark = 0;
+        joins.clear();
+        p = PastLineBreak(markLine(p, end, true, mark, joins), end);
+        if (sections.startsSection(row)) {
+            joins.clear();
+        }
+        stillFollowed.clear();
+        std::size_t k = 0;
+        for (const auto& [col, chain] : followed) {
+            while (k < joins.size() && joins[k] < col) {
+                ++k;
+            }
+            if (k < joins.size() && joins[k] == col) {
+                stillFollowed.emplace_back(col, chain);
+            } else {
+                chains[static_cast<std::size_t>(chain)] = {row - 1, withoutCells};
+            }
+        }
+        followed.swap(stillFollowed);
+        if (entered && !joins.empty()) {
+            spans.enteredRows.push_back(row);
+            spans.entering.emplace_back();
+            withoutBefore.push_back(withoutCells);
+            std::vector<CrossingCell>& entry = spans.entering.back();
+            stillFollowed.clear();
+            std::size_t f = 0;
+            for (const std::uint32_t col : joins) {
+                while (f < followed.size() && followed[f].first < col) {
+                    stillFollowed.push_back(followed[f++]);
+                }
+                long long chain = 0;
+                if (f < followed.size() && followed[f].first == col) {
+                    chain = followed[f++].second;
+                } else {
+                    chain = static_cast<long long>(chains.size());
+                    chains.emplace_back();
+                }
+                stillFollowed.emplace_back(col, chain);
+                entry.push_back({static_cast<int>(col), 1, chain, 0});
+            }
+            stillFollowed.insert(stillFollowed.end(), followed.begin() + static_cast<long>(f),
+                                 followed.end());
+            followed.swap(stillFollowed);
+        }
+        if (joins.size() == static_cast<std::size_t>(columns)) {
+            ++withoutCells;
+        }
+        return !joins.empty();
+    };
+    auto layRowAt = [&](const char*& p, const char* end, long long row, bool entered) {
+        return joinsOnly ? layJoinLine(p, end, row, entered) : layLine(p, end, row, entered);
+    };
     // With `everyRow` off, only the rows that what crosses a block's ends
     // depends on: those from its start for as long as cells from above reach
     // into them, and those from its last line without "^" on (the cells
@@ -427,6 +507,7 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
         withoutBefore.clear();
         withoutCells = 0;
         layout.above().clear();
+        followed.clear();
         starts.assign(folding ? static_cast<std::size_t>(columns) + 1 : 0, 0);
         unseen = folding ? columns : 0;
         for (std::size_t block = 0; block < blockCount; ++block) {
@@ -439,7 +520,7 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
             const auto firstRow = static_cast<long long>(firstRows[block]);
             long long row = firstRow;
             if (!everyRow && rowSpans) {
-                while (p < end && layLine(p, end, row, row == firstRow && block > 0)) {
+                while (p < end && layRowAt(p, end, row, row == firstRow && block > 0)) {
                     ++row;
                 }
                 if (p == end) {
@@ -460,13 +541,16 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
                 }
             }
             for (; p < end; ++row) {
-                layLine(p, end, row, row == firstRow && block > 0);
+                layRowAt(p, end, row, row == firstRow && block > 0);
             }
         }
         for (const LaidCell& cell : layout.above()) {
             if (cell.origin >= 0) {
                 chains[static_cast<std::size_t>(cell.origin)] = {sections.rows, withoutCells};
             }
+        }
+        for (const auto& [col, chain] : followed) {
+            chains[static_cast<std::size_t>(chain)] = {sections.rows, withoutCells};
         }
     };
     walk(false);

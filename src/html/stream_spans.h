@@ -302,7 +302,9 @@ private:
 };
 
 // The lines of block `block` (whole lines; only the text's last may lack its
-// line break), in the program's text as the renderer reads them.
+// line break), with the tabs, line breaks, "^", "~" and empty cells the
+// renderer reads in them: the text itself will do, whatever its encoding,
+// but for a UTF-8 text's mark, which is no text of its first cell.
 using BlockLines = std::function<std::string_view(std::size_t block)>;
 
 // Lays out the rows of `blockCount` blocks, the first row of each in
