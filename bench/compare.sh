@@ -10,6 +10,7 @@
 # labels, column groups, text direction, two number columns) and the row
 # structure (footer rows, a tbody for each group, header columns, ids and
 # headers, scope; each alone and all together) against the default run,
+# merged and joined cells on a table with "^" and "~" cells,
 # peak memory (max RSS) at 1 and 4 million rows and on a 4 GB input, and
 # pandas and pandoc on a tenth of the table when they are installed.
 #
@@ -151,6 +152,37 @@ for cpus in "${core_sets[@]}"; do
     echo
 done
 echo "--output: the markup goes to a scratch file beside it, flushed to the disk (fsync) and renamed"
+
+# The same rows with "^" and "~" cells (bench/table_gen.h): merged and joined
+# cells against the default run on that table, paired as above.
+spans="$work/spans-$rows.txt"
+[ -f "$spans" ] || "$build/bench/make_table" "$rows" 10 "$spans" spans
+echo
+echo "merged and joined cells on $rows rows with ^ and ~ cells, against the default run on them:"
+span_sets=("--merge-cells" "--row-spans" "--merge-cells --row-spans")
+printf '%-6s' cores
+for o in "${span_sets[@]}"; do printf ' %-26s' "$o"; done
+printf ' %9s\n' 'MB both'
+for cpus in "${core_sets[@]}"; do
+    [ "$(count_of "$cpus")" -le 4 ] || continue
+    printf '%-6s' "$(count_of "$cpus")"
+    for o in "${span_sets[@]}"; do
+        r=()
+        for ((i = 0; i < runs; i++)); do
+            timed "$cpus" "$outs/kalupa.html" "$convert" "$spans"; dt=$t
+            # shellcheck disable=SC2086  # the options are words
+            timed "$cpus" "$outs/kalupa.html" "$convert" $o "$spans"
+            r+=("$(ratio "$t" "$dt")")
+        done
+        printf ' %-26s' "$(spread "${r[@]}")"
+    done
+    printf ' %9s\n' "$rss"
+done
+big_spans="$work/spans-4000000.txt"
+[ -f "$big_spans" ] || "$build/bench/make_table" 4000000 10 "$big_spans" spans
+timed "0-$last" /dev/null "$convert" --row-spans --merge-cells "$big_spans"
+printf '  4000000 rows, both, all cores: %8s s %8s MB max RSS\n' "$t" "$rss"
+rm -f "$outs/kalupa.html"
 
 echo
 echo "peak memory (max RSS) and time on all cores, markup to /dev/null past 1,000,000 rows:"

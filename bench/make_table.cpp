@@ -1,9 +1,10 @@
 // Writes a generated table (bench/table_gen.h) for bench/compare.sh.
 //
-//   make_table ROWS COLUMNS OUTPUT [utf-8 | csv]
+//   make_table ROWS COLUMNS OUTPUT [utf-8 | csv | spans]
 //
 // With "utf-8" the table is UTF-8 with characters beyond Windows-1250; with
-// "csv" the same cells as CSV, some of them quoted.
+// "csv" the same cells as CSV, some of them quoted; with "spans" it has "^"
+// and "~" cells that merge (TableRows).
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +15,9 @@
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 5 ? argv[4] : "";
-    if ((argc != 4 && argc != 5) || (argc == 5 && mode != "utf-8" && mode != "csv")) {
-        std::fprintf(stderr, "usage: make_table ROWS COLUMNS OUTPUT [utf-8 | csv]\n");
+    if ((argc != 4 && argc != 5) ||
+        (argc == 5 && mode != "utf-8" && mode != "csv" && mode != "spans")) {
+        std::fprintf(stderr, "usage: make_table ROWS COLUMNS OUTPUT [utf-8 | csv | spans]\n");
         return 2;
     }
     const std::size_t rows = std::strtoull(argv[1], nullptr, 10);
@@ -28,7 +30,10 @@ int main(int argc, char** argv) {
     } else if (ok) {
         // Written a piece at a time: a table of billions of bytes needs no
         // memory of its size.
-        kalupa::bench::TableRows table(cols, mode == "csv");
+        using Kind = kalupa::bench::TableRows::Kind;
+        kalupa::bench::TableRows table(cols, mode == "csv"     ? Kind::Csv
+                                             : mode == "spans" ? Kind::Spans
+                                                               : Kind::Text);
         std::string piece;
         for (std::size_t done = 0; ok && done < rows; done += 65536) {
             piece.clear();

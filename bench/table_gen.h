@@ -18,8 +18,20 @@ namespace kalupa::bench {
 // ";" inside it, as a spreadsheet writes such a cell.
 class TableRows {
 public:
-    explicit TableRows(int cols, bool csv = false) : cols_(cols), csv_(csv) {}
+    // What the cells are: a text's (tab-separated), a CSV file's, or a text's
+    // with cells that merge: the first column's texts are joined by "^"
+    // cells below them over 1 to 16 rows, every seventh row merges its fifth
+    // cell into the fourth with "~", and every 50th row starts a rectangle of
+    // two columns and three rows in the eighth and ninth ("t~", then "^" over
+    // empty cells).
+    enum class Kind { Text, Csv, Spans };
+    explicit TableRows(int cols, Kind kind = Kind::Text)
+        : cols_(cols), csv_(kind == Kind::Csv), spans_(kind == Kind::Spans) {}
     void append(std::size_t rows, std::string& text) {
+        if (spans_) {
+            appendWithSpans(rows, text);
+            return;
+        }
         // a-z, 0-9 and the Czech letters (Windows-1250): č ď ě ň ř š ť ž ů á é í ó ú ý Č Ř Š Ž
         static const std::string letters =
             "abcdefghijklmnopqrstuvwxyz0123456789"
@@ -50,6 +62,36 @@ public:
     }
 
 private:
+    void appendWithSpans(std::size_t rows, std::string& text) {
+        for (std::size_t r = 0; r < rows; ++r, ++row_) {
+            for (int c = 0; c < cols_; ++c) {
+                if (c > 0) {
+                    text += '\t';
+                }
+                const std::uint64_t v = next();
+                if (c == 0) {
+                    if (joined_ > 0) {
+                        --joined_;
+                        text += '^';
+                        continue;
+                    }
+                    joined_ = static_cast<int>(v % 16);
+                } else if (c == 4 && row_ % 7 == 0) {
+                    text += '~';
+                    continue;
+                } else if ((c == 7 || c == 8) && row_ % 50 < 3) {
+                    text += c == 8 ? "" : row_ % 50 == 0 ? "t~" : "^";
+                    continue;
+                }
+                const int length = 3 + static_cast<int>(v % 6);
+                for (int i = 0; i < length; ++i) {
+                    text += static_cast<char>('a' + (v >> (8 + 5 * i)) % 26);
+                }
+            }
+            text += "\r\n";
+        }
+    }
+
     std::uint64_t next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 7;
@@ -59,6 +101,9 @@ private:
 
     int cols_;
     bool csv_;
+    bool spans_;
+    int joined_ = 0;         // "^" cells still to come in the first column
+    std::uint64_t row_ = 0;  // rows written with spans
     std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
 };
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "html/header_ids.h"
 #include "html/merge.h"
 #include "html/stream_render.h"
+#include "html/stream_spans.h"
 #include "import/csv_records.h"
 #include "platform/byte_buffer.h"
 #include "platform/cp1250.h"
@@ -185,7 +187,7 @@ TextScan scanText(const TextSource& source, const StreamOptions& options, bool l
 // How a block's bytes become the lines the renderer takes: a text's own,
 // or a CSV file's records made lines of tab-separated cells; then the
 // program's text, decoded from UTF-8 when the text is in it.
-struct BlockLines {
+struct BlockReading {
     TextEncoding from = TextEncoding::Windows1250;
     // A text's first block drops a UTF-8 byte-order mark; a CSV file's mark
     // stands before its records.
@@ -216,6 +218,41 @@ struct BlockLines {
     }
 };
 
+// What the blocks of a table with merged or joined cells need of each
+// other, from a walk over the rows that can matter.
+TableSpans streamedSpans(const TextSource& source, const TextScan& scan, const BlockReading& reading,
+                         const Settings& settings, const RowPlan& plan, const TableShape& shape) {
+    // A span ends where its section does: the head, the body or each group
+    // of it, the footer, as the row plan lays them out.
+    SpanSections sections;
+    sections.rows = plan.rows();
+    sections.headerRows = plan.headerRows();
+    sections.footerStart = plan.footerStart();
+    sections.groupRows = plan.groupRows();
+    // The walk reads the lines undecoded: decoding changes no tab, line
+    // break, "^" or "~", and no cell's emptiness, but for the mark a UTF-8
+    // text starts with, which is dropped.
+    BlockReading undecoded = reading;
+    undecoded.from = TextEncoding::Windows1250;
+    ByteBuffer input;
+    ByteBuffer records;
+    ByteBuffer decoded;
+    return ResolveTableSpans(
+        scan.firstRows.size(), scan.firstRows,
+        [&](std::size_t block) {
+            std::string_view lines =
+                undecoded.read(source, scan.begins[block], scan.begins[block + 1], block == 0,
+                               input, records, decoded);
+            if (block == 0 && reading.from == TextEncoding::Utf8 && reading.firstDropsMark &&
+                StartsWithByteOrderMark(lines)) {
+                lines.remove_prefix(3);
+            }
+            return lines;
+        },
+        static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)), sections,
+        settings.mergeCells, settings.rowSpans);
+}
+
 // One rendering thread's renderer and buffers.
 struct BlockWorker {
     std::unique_ptr<TextTableRenderer> renderer;
@@ -228,15 +265,24 @@ struct BlockWorker {
 // Stops the rendering once the output has failed.
 struct OutputFailed {};
 
-// Calls visit(row, column, text) for each field of the lines of a streamed
-// table's first `headerLines` rows, read block by block from the blocks that
-// hold them: a head of many rows is never in memory whole.
+// Calls visit(row, column, span, text) for each cell that starts in the
+// lines of a streamed table's first `headerLines` rows, read block by block
+// from the blocks that hold them: a head of many rows is never in memory
+// whole. With merged or joined cells the head is laid out as the grid's span
+// layout lays it out (a section of its own): a cell spans `span` columns (0
+// for no colspan) and one covered from above is no cell; else each field is
+// a cell of its own.
 template <typename Visit>
-void visitHeadCells(const TextSource& source, const TextScan& scan, const BlockLines& reading,
-                    std::uint64_t headerLines, Visit&& visit) {
+void visitHeadCells(const TextSource& source, const TextScan& scan, const BlockReading& reading,
+                    const Settings& settings, const TableShape& shape, std::uint64_t headerLines,
+                    Visit&& visit) {
     ByteBuffer input;
     ByteBuffer records;
     ByteBuffer decoded;
+    const bool laidOut = settings.mergeCells || settings.rowSpans;
+    TextSpanLayout layout(static_cast<int>(std::min<std::size_t>(shape.columns, INT_MAX - 1)),
+                          settings.mergeCells, settings.rowSpans);
+    LineFields line;
     std::uint64_t row = 1;
     for (std::size_t k = 0; k < scan.firstRows.size() && row <= headerLines; ++k) {
         const std::string_view lines = reading.read(source, scan.begins[k], scan.begins[k + 1],
@@ -244,9 +290,19 @@ void visitHeadCells(const TextSource& source, const TextScan& scan, const BlockL
         const char* p = lines.data();
         const char* const end = p + lines.size();
         for (; row <= headerLines && p < end; ++row) {
+            if (laidOut) {
+                p = line.cutLine(p, end);
+                layout.layRow(
+                    line, row == 1, [](const LaidCell&) {}, [](LaidCell&) {},
+                    [&](int col, int span) {
+                        visit(row, col, span, line.field(col));
+                        return -1LL;
+                    });
+                continue;
+            }
             for (int col = 1;; ++col) {
                 const char* cellEnd = FindCellEnd(p, end);
-                visit(row, col, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
+                visit(row, col, 0, std::string_view(p, static_cast<std::size_t>(cellEnd - p)));
                 if (cellEnd < end && *cellEnd == '\t') {
                     p = cellEnd + 1;
                     continue;
@@ -271,30 +327,32 @@ std::uint64_t headerLinesBeforeBody(std::string_view headerRowsText, const Table
 
 // The data labels of a streamed table, from the lines of its header rows.
 std::vector<std::string> streamedDataLabels(const TextSource& source, const TextScan& scan,
-                                            const BlockLines& reading, const Settings& settings,
+                                            const BlockReading& reading, const Settings& settings,
                                             std::uint64_t headerLines, const TableShape& shape) {
     DataLabels labels(static_cast<int>(shape.columns), settings.escapeMarkup);
     if (headerLines > 0) {
-        visitHeadCells(
-            source, scan, reading, headerLines,
-            [&](std::uint64_t, int col, std::string_view text) { labels.addHeader(col, 1, text); });
+        visitHeadCells(source, scan, reading, settings, shape, headerLines,
+                       [&](std::uint64_t, int col, int span, std::string_view text) {
+                           labels.addHeader(col, std::max(span, 1),
+                                            StripMergeMarker(text, settings.mergeCells));
+                       });
     }
     return labels.attributes();
 }
 
 // The ids of a streamed table's header rows, each header cell with a text
-// over its own column.
+// over the columns it spans.
 HeaderIds streamedHeaderIds(const TextSource& source, const TextScan& scan,
-                            const BlockLines& reading, const Settings& settings,
+                            const BlockReading& reading, const Settings& settings,
                             std::uint64_t headerLines, const TableShape& shape) {
     const int columns = static_cast<int>(shape.columns);
     HeaderIds ids(settings.headerIdPrefix, columns,
                   settings.headerColumns.empty() ? 0 : StrToInt(settings.headerColumns));
     if (headerLines > 0) {
-        visitHeadCells(source, scan, reading, headerLines,
-                       [&](std::uint64_t row, int col, std::string_view text) {
+        visitHeadCells(source, scan, reading, settings, shape, headerLines,
+                       [&](std::uint64_t row, int col, int span, std::string_view text) {
                            if (!StripMergeMarker(text, settings.mergeCells).empty()) {
-                               ids.addColumnHeader(static_cast<int>(row), col, 1);
+                               ids.addColumnHeader(static_cast<int>(row), col, span);
                            }
                        });
     }
@@ -327,6 +385,12 @@ bool StreamingAllowed(const Document& document) {
         !validNumber(s.footerRows) || !validNumber(s.headerColumns)) {
         return false;
     }
+    // The headers of a data cell over several rows name the row headers of
+    // each of them, which may stand blocks further on: row spans with ids
+    // and row headers are the grid's to write.
+    if (s.rowSpans && s.headerIds && !s.headerColumns.empty() && StrToInt(s.headerColumns) > 0) {
+        return false;
+    }
     if (s.indent && s.indentUnit != IndentUnit::Tab && !s.indentSpaces.empty() &&
         StrToInt(s.indentSpaces) > kLargestStreamedIndent) {
         return false;
@@ -346,7 +410,7 @@ namespace {
 
 // Renders the blocks `scan` found, read as `reading` says, into the output.
 void renderStreamed(const Document& document, const TextSource& source, const TextScan& scan,
-                    const BlockLines& reading, const TableShape& shape,
+                    const BlockReading& reading, const TableShape& shape,
                     const StreamOptions& options, MarkupOutput& output) {
     const Settings& settings = document.settings();
     // The data labels and the header rows' ids, read from the header rows
@@ -372,6 +436,16 @@ void renderStreamed(const Document& document, const TextSource& source, const Te
     };
     for (BlockWorker& worker : workers) {
         worker.renderer = makeRenderer();
+    }
+    // Merged and joined cells: what each block needs of the others, in the
+    // sections the renderers' row plan gives.
+    std::optional<TableSpans> spans;
+    if (settings.mergeCells || settings.rowSpans) {
+        spans = streamedSpans(source, scan, reading, settings, workers.front().renderer->plan(),
+                              shape);
+        for (BlockWorker& worker : workers) {
+            worker.renderer->useSpans(*spans, document.columns().grid);
+        }
     }
 
     // UTF-8 markup holds the characters Windows-1250 lacks instead of their
@@ -477,7 +551,7 @@ bool ConvertStreaming(const Document& document, const TextSource& source,
     const bool onlyMark = from == TextEncoding::Utf8 && marked && source.size() == 3;
     shape.rows = onlyMark ? 0 : scan.shape.lines;
     shape.columns = scan.shape.maxTabs + 1;
-    BlockLines reading;
+    BlockReading reading;
     reading.from = from;
     renderStreamed(document, source, scan, reading, shape, options, output);
     return true;
@@ -555,7 +629,7 @@ bool ConvertStreamingCsv(const Document& document, const TextSource& source,
     TableShape shape;
     shape.rows = layout.rows;
     shape.columns = layout.columns;
-    BlockLines lines;
+    BlockReading lines;
     lines.from = from;
     lines.firstDropsMark = false;
     lines.csvSeparator = separator;

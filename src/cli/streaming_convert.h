@@ -16,12 +16,13 @@ class Document;
 
 // Whether the markup of `document`'s settings can be rendered straight from
 // the table's text, without its cell grid: nothing needs the whole grid
-// (merged cells, cells joined to the cell above), every number text the
-// generator reads is a whole number (so that no run stops half way), the
-// indent and the texts are of a size a block of rows can hold, and every
-// other setting is one the streaming renderer writes exactly as the generator
-// does. A setting it does not know must keep its default; anything else goes
-// to the grid.
+// (merged and joined cells are laid out block by block, but for cells joined
+// to the cells above with ids and row headers: a cell over several rows
+// names the row headers of each), every number text the generator reads is
+// a whole number (so that no run stops half way), the indent and the texts
+// are of a size a block of rows can hold, and every other setting is one the
+// streaming renderer writes exactly as the generator does. A setting it does
+// not know must keep its default; anything else goes to the grid.
 bool StreamingAllowed(const Document& document);
 
 // The shape of the text of `source` (its lines, most tabs and cell bytes) as

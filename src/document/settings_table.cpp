@@ -396,6 +396,7 @@ constexpr std::array kSettings = {
         .option = "merge-cells",
         .help = "a cell of just ~ joins the cell to its left (colspan)",
         .helpCzech = "buňka, jejímž textem je jen ~, se spojí s buňkou vlevo (colspan)",
+        .textPath = T::Streamed,
         .access = flagMember<&Settings::mergeCells>()},
     SettingDescriptor{.key = "valignWithoutBreak", .kind = K::Flag, .paramLine = 51,
         .control = "chbVAlignBR", .defaultValue = "0",
@@ -589,6 +590,7 @@ constexpr std::array kSettings = {
         .helpCzech = "buňka, jejímž textem je jen ^, se spojí s buňkou nad sebou (rowspan); "
                      "s --merge-cells i obdélníky; spojení končí na konci záhlaví, těla či "
                      "zápatí",
+        .textPath = T::Streamed,
         .access = flagMember<&Settings::rowSpans>()},
     SettingDescriptor{.key = "rememberAlignment", .kind = K::Flag, .ownFile = true,
         .place = P::OptionsDialog, .control = "chbPamatovatZarovnani", .defaultValue = "0",

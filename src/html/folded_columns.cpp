@@ -39,9 +39,17 @@ FoldedColumns FoldedColumns::Of(const CellGrid& grid, bool mergeCells, bool rowS
     if (unseen == 0) {
         return folded;
     }
+    return FromStarts(starts);
+}
+
+FoldedColumns FoldedColumns::FromStarts(const std::vector<char>& starts) {
+    FoldedColumns folded;
+    if (std::all_of(starts.begin() + std::min<std::size_t>(starts.size(), 1), starts.end(),
+                    [](char started) { return started != 0; })) {
+        return folded;
+    }
     folded.foldedUpTo_.assign(starts.size(), 0);
-    for (int col = 1; col <= columns; ++col) {
-        const auto at = static_cast<std::size_t>(col);
+    for (std::size_t at = 1; at < starts.size(); ++at) {
         folded.foldedUpTo_[at] = folded.foldedUpTo_[at - 1] + (starts[at] == 0 ? 1 : 0);
     }
     return folded;

@@ -17,6 +17,8 @@ public:
     // With merging off every cell starts in its own column: nothing folds.
     static FoldedColumns Of(const CellGrid& grid, bool mergeCells, bool rowSpans,
                             const RowSections& sections);
+    // From whether a cell starts in each data column ([column] from 1).
+    static FoldedColumns FromStarts(const std::vector<char>& starts);
 
     bool any() const { return !foldedUpTo_.empty(); }
     // Whether no cell starts in data column `col`.

@@ -47,6 +47,8 @@ public:
     long long headerRows() const { return headerRows_; }
     long long footerStart() const { return footerStart_; }
     long long firstBodyRow() const { return std::max(headerRows_, 0LL) + 1; }
+    // Rows of each body group in a tbody of its own; 0: one body.
+    long long groupRows() const { return groupRows_; }
     bool isHeader(long long row) const { return row <= headerRows_; }
     bool isFooter(long long row) const { return row >= footerStart_; }
     bool hasFooter() const { return footerStart_ <= rows_; }
@@ -57,6 +59,22 @@ public:
         // Groups of one row, the most common, take no division.
         return groupRows_ > 0 && row > first && row < footerStart_ &&
                (groupRows_ == 1 || (row - first) % groupRows_ == 0);
+    }
+
+    // The last row of the section that holds `row`, as RowSections says.
+    long long sectionEnd(long long row) const {
+        if (isHeader(row)) {
+            return std::min(headerRows_, rows_);
+        }
+        if (isFooter(row)) {
+            return rows_;
+        }
+        if (groupRows_ > 0) {
+            const long long first = firstBodyRow();
+            return std::min(first + ((row - first) / groupRows_ + 1) * groupRows_ - 1,
+                            footerStart_ - 1);
+        }
+        return footerStart_ - 1;
     }
 
     // The sections as the span layout of the cell grid reads them; the grid

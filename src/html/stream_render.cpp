@@ -362,13 +362,13 @@ const char* TextTableRenderer::writeHeaderRow(long long row, RowKind kind, const
     return p;
 }
 
-// As RowCells writes the cells of a row without spans.
+// As RowCells writes the cells of a row.
 void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t col,
                                         std::string_view text, std::string_view rowIds,
-                                        ByteBuffer& out) {
+                                        ByteBuffer& out, const LaidSpans& spans) {
     const bool headerRow = plan_.isHeader(row);
     const bool rowHeader = !headerRow && col <= static_cast<std::size_t>(headerColumns_);
-    CellMarkup markup;
+    CellMarkup markup{.colSpan = spans.colSpan, .rowSpan = spans.rowSpan};
     further_.clear();
     scratch_.clear();
     if (rowHeader) {
@@ -378,9 +378,11 @@ void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t
         // An empty header cell (such as the corner above the row headers)
         // heads nothing.
         const bool empty = StripMergeMarker(text, s_.mergeCells).empty();
-        // The corner: over the row headers' columns, where rows with row
-        // headers follow, beside the column headers.
-        if (empty && headerRow && col <= static_cast<std::size_t>(headerColumns_) &&
+        // The corner: over the row headers' columns alone, where rows with
+        // row headers follow, beside the column headers.
+        if (empty && headerRow &&
+            col + static_cast<std::size_t>(spans.width) - 1 <=
+                static_cast<std::size_t>(headerColumns_) &&
             s_.accessibleHeaders && plan_.firstBodyRow() <= plan_.rows() &&
             static_cast<std::size_t>(headerColumns_) < shape_.columns) {
             renderer_.RenderEmptyDataCell(markup, scratch_);
@@ -389,7 +391,12 @@ void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t
         }
         if (!empty) {
             if (s_.accessibleHeaders) {
-                markup.scope = headerRow ? "col" : "row";
+                // A row header's scope covers its row group's later rows
+                // only where its span reaches the group's end.
+                markup.scope = headerRow ? "col"
+                               : spans.down >= 2 && row + spans.down - 1 >= plan_.sectionEnd(row)
+                                   ? "rowgroup"
+                                   : "row";
             }
             if (ids_ != nullptr) {
                 further_ += " id=\"";
@@ -398,12 +405,26 @@ void TextTableRenderer::writeMarkedCell(long long row, RowKind kind, std::size_t
             }
         }
     } else if (ids_ != nullptr) {
-        ids_->appendHeaders(static_cast<int>(col), rowIds, further_);
+        // The streamed ids know the row headers of the row being written
+        // alone: row spans with ids and row headers take the grid's way
+        // (StreamingAllowed), so a cell over several rows heads no more.
+        ids_->appendHeaders(0, static_cast<int>(col), spans.width, 1, rowIds, further_);
     }
     markup.further = further_;
     renderer_.RenderText(text, static_cast<int>(col), rowHeader ? RowKind::Header : kind, markup,
                          scratch_);
     appendText(scratch_, out);
+}
+
+void TextTableRenderer::findLaidRowIds(long long row, std::size_t blockRow) {
+    rowIds_.clear();
+    for (const BlockSpans::Cell* c = spans_->cellsBegin(blockRow);
+         c != spans_->cellsEnd(blockRow) && c->col <= headerColumns_; ++c) {
+        if (!StripMergeMarker(std::string_view(spans_->text(*c), c->size), s_.mergeCells).empty()) {
+            rowIds_ += ' ';
+            ids_->appendAnchorOf(row, c->col, rowIds_);
+        }
+    }
 }
 
 void TextTableRenderer::appendText(std::string_view text, ByteBuffer& out) const {
@@ -425,6 +446,7 @@ public:
     RowWriter(TextTableRenderer& r, const char* end, ByteBuffer& out, std::size_t pieceBytes,
               const HandOver& handOver)
         : r_(r),
+          spans_(r.spans_.get()),
           fill_(r.s_.fillEmptyCells),
           escape_(r.escape_),
           direction_(r.s_.autoDirection),
@@ -439,15 +461,25 @@ public:
         takeBuffer();
     }
 
-    // Writes data row `row` (of `kind`) from the line at `p`; returns where
-    // the next line starts.
-    [[gnu::always_inline]] const char* row(long long row, RowKind kind, const char* p) {
+    // Writes data row `row` (of `kind`) from the line at `p`, the block's
+    // `blockRow`th; returns where the next line starts.
+    [[gnu::always_inline]] const char* row(long long row, RowKind kind, const char* p,
+                                           std::size_t blockRow) {
         const Settings& s = r_.s_;
         put(r_.rowOpen_[static_cast<std::size_t>(kind)]);
         if (s.rowOnOneLine) {
             put(r_.cellIndent_);
         }
-        p = cellsOf(row, kind, p);
+        if (spans_ != nullptr && !spans_->plain(blockRow)) [[unlikely]] {
+            if (marked(row)) {
+                p = markedLaidCells(row, kind, blockRow, p);
+            } else {
+                p = spans_->exceptions(blockRow) ? exceptionCells(kind, blockRow, p)
+                                                 : laidCells(kind, blockRow);
+            }
+        } else {
+            p = cellsOf(row, kind, p);
+        }
         if (s.rowOnOneLine) {
             put(r_.lineBreak_);
         }
@@ -508,6 +540,130 @@ private:
                    __attribute__((always_inline)) {
                        cell(kind, col < owned ? own[col] : own[owned - 1], col, text, size);
                    });
+    }
+
+    // Whether the cells of data row `row` carry header markup: a header
+    // row's scope or ids, a body or footer row's row headers or headers.
+    [[gnu::always_inline]] bool marked(long long row) const {
+        if (!r_.markedCells_) {
+            return false;
+        }
+        return r_.plan_.isHeader(row) ? r_.s_.accessibleHeaders || r_.ids_ != nullptr
+                                      : r_.headerColumns_ > 0 || r_.ids_ != nullptr;
+    }
+
+    // A row with header markup that the block's span layout lays out, each
+    // cell written by the renderer with its spans: the cells the layout
+    // starts, or the row's fields but for those covered from above. Returns
+    // where the next line starts.
+    const char* markedLaidCells(long long row, RowKind kind, std::size_t blockRow, const char* p) {
+        if (r_.ids_ != nullptr && r_.headerColumns_ > 0 && !r_.plan_.isHeader(row)) {
+            r_.findLaidRowIds(row, blockRow);
+        } else {
+            r_.rowIds_.clear();
+        }
+        out_.setEnd(at_);
+        auto one = [&](std::size_t col, std::string_view text, const LaidSpans& spans) {
+            r_.writeMarkedCell(row, kind, col, text, r_.rowIds_, out_, spans);
+            if (out_.size() >= pieceBytes_) {
+                handOver_(out_);
+            }
+        };
+        const BlockSpans::Cell* x = spans_->cellsBegin(blockRow);
+        const BlockSpans::Cell* const xEnd = spans_->cellsEnd(blockRow);
+        if (!spans_->exceptions(blockRow)) {
+            for (; x != xEnd; ++x) {
+                one(static_cast<std::size_t>(x->col), std::string_view(spans_->text(*x), x->size),
+                    {x->colSpan, x->rowSpan, x->width, x->down});
+            }
+        } else {
+            const char* next = p;
+            for (std::size_t col = 1; col <= r_.shape_.columns; ++col) {
+                std::string_view text(end_, 0);
+                if (next != nullptr) {
+                    const char* cellEnd = FindCellEnd(next, end_);
+                    text = std::string_view(next, static_cast<std::size_t>(cellEnd - next));
+                    next = cellEnd < end_ && *cellEnd == '\t' ? cellEnd + 1 : nullptr;
+                }
+                if (x == xEnd || static_cast<std::size_t>(x->col) != col) {
+                    one(col, text, {});
+                    continue;
+                }
+                const BlockSpans::Cell& c = *x++;
+                if (c.rowSpan >= 1) {  // 0: covered from above
+                    one(col, text, {0, c.rowSpan, 1, c.down});
+                }
+            }
+        }
+        takeBuffer();
+        return spans_->rowEnd(blockRow);
+    }
+
+    // A row whose cells the block's span layout gives, each with its spans;
+    // returns where the next line starts.
+    const char* laidCells(RowKind kind, std::size_t blockRow) {
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        const bool merging = r_.s_.mergeCells;
+        for (const BlockSpans::Cell* c = spans_->cellsBegin(blockRow);
+             c != spans_->cellsEnd(blockRow); ++c) {
+            const auto col = static_cast<std::size_t>(c->col);
+            const char* text = c->size > 0 ? spans_->text(*c) : end_;
+            if (c->colSpan >= 2 || c->rowSpan >= 2 ||
+                (merging && c->size > 0 && text[c->size - 1] == kMergeMarker)) {
+                spannedCell(kind, c->col, std::string_view(text, c->size),
+                            {.colSpan = c->colSpan, .rowSpan = c->rowSpan});
+            } else {
+                cell(kind, col < owned ? own[col] : own[owned - 1], col, text, c->size);
+            }
+        }
+        return spans_->rowEnd(blockRow);
+    }
+
+    // A row written from its fields but for those the block's span layout
+    // lists: cells covered from above are left out, and those that the rows
+    // below join take their row spans. Returns where the next line starts.
+    const char* exceptionCells(RowKind kind, std::size_t blockRow, const char* p) {
+        const std::vector<Column>& columns = r_.columns_[static_cast<std::size_t>(kind)];
+        const Column* const own = columns.data();
+        const std::size_t owned = columns.size();
+        const BlockSpans::Cell* x = spans_->cellsBegin(blockRow);
+        const BlockSpans::Cell* const xEnd = spans_->cellsEnd(blockRow);
+        const char* next = p;
+        for (std::size_t col = 1; col <= r_.shape_.columns; ++col) {
+            const char* text = end_;
+            std::size_t size = 0;
+            if (next != nullptr) {
+                const char* cellEnd = FindCellEnd(next, end_);
+                text = next;
+                size = static_cast<std::size_t>(cellEnd - next);
+                next = cellEnd < end_ && *cellEnd == '\t' ? cellEnd + 1 : nullptr;
+            }
+            const Column& c = col < owned ? own[col] : own[owned - 1];
+            const char* const shown = size > 0 ? text : end_;
+            if (x == xEnd || static_cast<std::size_t>(x->col) != col) {
+                cell(kind, c, col, shown, size);
+                continue;
+            }
+            const int rowSpan = x->rowSpan;
+            ++x;
+            if (rowSpan == 1) {
+                cell(kind, c, col, shown, size);
+            } else if (rowSpan >= 2) {
+                spannedCell(kind, static_cast<int>(col), std::string_view(text, size),
+                            {.rowSpan = rowSpan});
+            }
+        }
+        return spans_->rowEnd(blockRow);
+    }
+
+    // A cell with spans or a merge marker, written by the renderer.
+    void spannedCell(RowKind kind, int col, std::string_view text, const CellMarkup& markup) {
+        out_.setEnd(at_);
+        r_.writeSpannedCell(kind, col, text, markup, out_);
+        takeBuffer();
+        maybeHandOver();
     }
 
     // A header row's cells with scope or ids, written by the renderer.
@@ -712,6 +868,7 @@ private:
     }
 
     TextTableRenderer& r_;
+    const BlockSpans* const spans_;  // the block's layout, when cells span
     const bool fill_;
     const bool escape_;
     const bool direction_;
@@ -734,11 +891,21 @@ void TextTableRenderer::renderRows(std::string_view lines, std::uint64_t firstRo
     RowStyleCounter styles = plan_.stylesBefore(first);
     const char* p = lines.data();
     const char* const end = p + lines.size();
+    if (spans_) {
+        spans_->lay(lines, first);
+    }
     RowWriter writer(*this, end, out, pieceBytes, handOver);
-    for (long long j = first; p < end; ++j) {
+    std::size_t blockRow = 0;  // the row within the block, for its spans
+    for (long long j = first; p < end; ++j, ++blockRow) {
         plan_.linesBefore(j, sectionLines_, [&writer](std::string_view line) { writer.put(line); });
         const RowKind kind = plan_.kindOf(j, styles);
-        p = writer.row(j, kind, p);
+        // A row that cells above cover whole is no row of the markup.
+        if (spans_ && !spans_->plain(blockRow) && !spans_->exceptions(blockRow) &&
+            spans_->withoutCells(blockRow)) {
+            p = spans_->rowEnd(blockRow);
+            continue;
+        }
+        p = writer.row(j, kind, p, blockRow);
     }
     writer.finish();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "html/header_ids.h"
 #include "html/render_cell.h"
 #include "html/row_plan.h"
+#include "html/stream_spans.h"
 #include "platform/byte_buffer.h"
 #include "platform/text_encoding.h"
 
@@ -25,6 +27,16 @@ struct TableShape {
     std::size_t columns = 1;
 };
 
+// What the span layout gives a cell: its colspan and rowspan as written
+// (0 and 1: none), and the columns and rows it covers, those folded into
+// it and the rows left out included.
+struct LaidSpans {
+    int colSpan = 0;
+    int rowSpan = 1;
+    int width = 1;
+    long long down = 1;
+};
+
 // Writes the markup GenerateTable writes for the table a text gives, straight
 // from the text and without a cell grid: the frame before and after the rows,
 // and the rows of any run of whole lines given the number of its first row,
@@ -33,8 +45,9 @@ struct TableShape {
 // The cells of a line are its tab-separated fields, padded with empty cells
 // to the shape's columns, as the text-to-cells conversion fills the grid.
 // The rows follow the RowPlan of the generator: header rows, body rows in
-// their groups, the footer. For settings without merged cells whose number
-// texts are all valid (StreamingAllowed decides); the cell markup is
+// their groups, the footer. For settings whose number texts are all valid
+// (StreamingAllowed decides); merged and joined cells take the spans
+// useSpans gives, which end where the plan's sections do. The cell markup is
 // CellRenderer's, so each renderer is used by one thread at a time.
 class TextTableRenderer {
 public:
@@ -55,6 +68,15 @@ public:
     // the cell's text, renderRows takes its lines in UTF-8: a block encoded at
     // once costs less than cell by cell.
     bool takesUtf8Lines() const { return utf8Lines_; }
+
+    // From now on cells are merged ("~") or joined to the cell above ("^") as
+    // `spans` (which must outlive the renderer) lays them out: each block of
+    // rows is laid out before it is written. `columnTable` is the one the
+    // renderer was made with.
+    void useSpans(const TableSpans& spans, const CellGrid& columnTable);
+
+    // How the rows follow each other: their kinds and sections.
+    const RowPlan& plan() const { return plan_; }
 
     // Everything before the first row, and after the last one.
     void renderHead(ByteBuffer& out) const;
@@ -98,16 +120,23 @@ private:
     };
     void writeGeneralCell(RowKind kind, std::size_t col, std::string_view text, ByteBuffer& out);
     // A cell of a row with header markup (row headers, scope, ids): row
-    // `row`'s cell in data column `col`; `rowIds` are the ids of the row's
-    // row headers.
+    // `row`'s cell that starts in data column `col`; `rowIds` are the ids of
+    // the row's row headers.
     void writeMarkedCell(long long row, RowKind kind, std::size_t col, std::string_view text,
-                         std::string_view rowIds, ByteBuffer& out);
+                         std::string_view rowIds, ByteBuffer& out, const LaidSpans& spans = {});
+    // The ids of the row headers among the cells the span layout starts in
+    // the block's `blockRow`th row, data row `row`.
+    void findLaidRowIds(long long row, std::size_t blockRow);
     // The cells of header row `row` with scope or ids, from the line at `p`;
     // returns where the next line starts.
     const char* writeHeaderRow(long long row, RowKind kind, const char* p, const char* end,
                                ByteBuffer& out, std::size_t pieceBytes, const HandOver& handOver);
     // The ids of the row headers among the first cells of `line`.
     void findRowIds(long long row, const char* line, const char* end);
+    // A cell with spans, or with a merge marker to drop, in a row without
+    // header markup.
+    void writeSpannedCell(RowKind kind, int col, std::string_view text, const CellMarkup& markup,
+                          ByteBuffer& out);
     // Appends a text of the program's in the markup's encoding.
     void appendText(std::string_view text, ByteBuffer& out) const;
 
@@ -167,7 +196,8 @@ private:
     PaddedTexts rowHeaderAttributes_;
     std::string rowIdsWritten_;  // followed by kPadding bytes
     std::size_t rowIdsSize_ = 0;
-    std::string rowIds_;  // the ids of the row headers of the row being written
+    std::string rowIds_;                 // the ids of the row headers of the row being written
+    std::unique_ptr<BlockSpans> spans_;  // the block's layout, when cells span
 };
 
 }  // namespace kalupa

@@ -1376,12 +1376,13 @@ TEST(Convert, HostileInputsEndInExit2WithOneShortLine) {
     };
     const Case cases[] = {
         {"/dev/zero", {"/dev/zero"}, "", false, true, tooLarge, 1400},
-        // Merged cells need the grid, which takes a table of limited size;
-        // without them the table is converted in pieces, whatever its size.
-        {"endless pipe, merged cells", {"--params", merged}, "", true, true, tooLarge, 1400},
+        // Padded fractions need the grid (each number column's longest
+        // fraction), which takes a table of limited size; without them the
+        // table is converted in pieces, whatever its size.
+        {"endless pipe, padded fractions", {"--align-decimal"}, "", true, true, tooLarge, 1400},
         {"sparse 4.4 GB file", {dir.file("sparse.txt")}, "", false, false, tooLarge, 64},
-        {"2^27 lines, merged cells",
-         {"--params", merged, dir.file("lines.txt")},
+        {"2^27 lines, padded fractions",
+         {"--align-decimal", dir.file("lines.txt")},
          "",
          false,
          false,

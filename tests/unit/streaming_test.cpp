@@ -132,6 +132,8 @@ const std::string kCells[] = {"", "a", W("Hruška"), "12", "<b>", "R&D", "a~", "
                               "\xE2\x88\x92"
                               "3,5",
                               "1.2.2025", "&#1488;&#1489;", "\xD7\x90", "  &#x627;"};
+// What merges cells: to the left, to the cell above, both.
+const std::string kMarkers[] = {"^", "^", "^", "~", "a~", "", "^~", "~^"};
 const char* const kBreaks[] = {"\r\n", "\n", "\r", "\r\n"};
 
 std::string RandomTable(Random& random) {
@@ -146,7 +148,8 @@ std::string RandomTable(Random& random) {
             if (c > 0) {
                 text += '\t';
             }
-            text += random.pick(kCells);
+            // Merge markers often, so that spans cross the blocks' ends.
+            text += random.chance(25) ? random.pick(kMarkers) : random.pick(kCells);
         }
         if (line + 1 < lines || random.chance(70)) {
             text += random.pick(kBreaks);
@@ -333,8 +336,9 @@ TEST(StreamingConversion, GivesTheGridsBytesForRandomTablesAndSettings) {
 
 // The options of the rows' structure, each alone and all together, on random
 // tables with whatever else streams: footer rows, a tbody for each group,
-// row headers, ids and headers, scope. Their counts include those beyond the
-// rows and the columns.
+// row headers, ids and headers, scope, merged cells and cells joined to the
+// cell above (spans that end where a section does). Their counts include
+// those beyond the rows and the columns.
 TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
     struct Option {
         const char* name;
@@ -358,6 +362,8 @@ TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
              d.settings().headerIdPrefix = r.chance(50) ? "t1-" : "p q\"<&>-";
          }},
         {"accessible headers", [](Random&, Document& d) { d.settings().accessibleHeaders = true; }},
+        {"merged cells", [](Random&, Document& d) { d.settings().mergeCells = true; }},
+        {"row spans", [](Random&, Document& d) { d.settings().rowSpans = true; }},
     };
     Random random(20270103);
     for (std::size_t chosen = 0; chosen <= std::size(options); ++chosen) {
@@ -373,8 +379,14 @@ TEST(StreamingConversion, RowStructureOptionsGiveTheGridsBytes) {
                     options[k].apply(random, document);
                 }
             }
-            ASSERT_TRUE(StreamingAllowed(document));
-            CompareWithTheGrid(random, document);
+            const Settings& s = document.settings();
+            // Row spans with ids and row headers are the grid's to write.
+            const bool gridOnly = s.rowSpans && s.headerIds && !s.headerColumns.empty() &&
+                                  std::stoi(s.headerColumns) > 0;
+            ASSERT_EQ(StreamingAllowed(document), !gridOnly);
+            if (!gridOnly) {
+                CompareWithTheGrid(random, document);
+            }
         }
     }
 }
@@ -417,6 +429,222 @@ TEST(StreamingConversion, GivesTheGridsBytesForLargeTables) {
             EXPECT_TRUE(streamed.text == GridMarkup(document, text, options))
                 << "escape " << escape << ", to " << EncodingName(to);
         }
+    }
+}
+
+// Spans that cross the ends of blocks, cut wherever a block may end: runs of
+// "^" over many rows and blocks, rows without "^" between them, rows that
+// cells above cover whole, rectangles, a column no cell starts in, and the
+// end of the head anywhere among them.
+TEST(StreamingConversion, SpansAcrossBlocksAndSections) {
+    const std::string table =
+        "a\tb~\t\tc\r\n"
+        "^\t^\t\td\r\n"
+        "^\t^\t~\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "e\tf\t\tg\r\n"
+        "^\th~\t\t^\r\n"
+        "^\t^\t\t^\r\n"
+        "i\t^\t\tj\r\n"
+        "k\tl~\t\tm\r\n"
+        "^\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "^\t^\t^\t^\r\n"
+        "n\t^\t\to\r\n"
+        "p~\t\t\tq\r\n"
+        "^\t^\t^\t^\r\n"
+        "^\t\t\t^\r\n"
+        "r\ts\t\tt\r\n";
+    // With both on, no cell starts in the second column.
+    const std::string folded =
+        "a~\t\tb\r\n"
+        "^\t\tc\r\n"
+        "^\t^\t^\r\n"
+        "e\t~\tf\r\n"
+        "g~\t\th\r\n"
+        "^\t~\t^\r\n"
+        "i\t~\t^\r\n"
+        "^\t^\tj\r\n"
+        "k~\r\n"
+        "^\t\t^\r\n"
+        "l\t~\tm\r\n";
+    // "^" cells far into long lines.
+    const std::string wide =
+        "Alpha beta gamma delta epsilon\tx\ty\tz\r\n"
+        "Alpha beta gamma delta epsilon\t^\t^\tw\r\n"
+        "zeta eta theta iota kappa lambda mu\t^\tv\t^\r\n"
+        "nu xi omicron pi rho sigma tau upsilon\tu~\t\t^\r\n"
+        "phi chi psi omega and more words\t^\t\t^\r\n"
+        "^\tone more cell of some length\tand another one\t^\r\n"
+        "a\tb\tc\td\te\tf\tg\th\ti\r\n"
+        "^\tb\t^\td\t^\tf\t^\th\t^\r\n"
+        "j\t^\t^\tk\t^\tl\t^\tm\t^\r\n";
+    struct Options {
+        bool merge, rows, groups;
+    };
+    for (const Options o : {Options{true, false, false}, Options{false, true, false},
+                            Options{true, true, false}, Options{true, true, true}}) {
+        for (const char* headerRows : {"-1", "0", "1", "2", "3", "5", "9", "40"}) {
+            for (std::size_t blockBytes = 1; blockBytes <= 120; ++blockBytes) {
+                const std::string& text = blockBytes % 4 == 3   ? folded
+                                          : blockBytes % 4 == 1 ? wide
+                                                                : table;
+                SCOPED_TRACE(std::string("merge ") + (o.merge ? "on" : "off") + ", row spans " +
+                             (o.rows ? "on" : "off") + ", header rows " + headerRows +
+                             ", blocks of " + std::to_string(blockBytes));
+                Document document;
+                document.settings().mergeCells = o.merge;
+                document.settings().rowSpans = o.rows;
+                document.settings().columnGroups = o.groups;
+                document.settings().fillEmptyCells = o.groups;
+                document.setText(Setting(SettingKey::headerRows), headerRows);
+                ASSERT_TRUE(StreamingAllowed(document));
+                StreamOptions options;
+                options.threads = 1 + static_cast<int>(blockBytes % 3);
+                options.blockBytes = blockBytes;
+                StringOutput streamed(blockBytes % 2 == 0);
+                ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+                ASSERT_EQ(streamed.text, GridMarkup(document, text, options));
+            }
+        }
+    }
+}
+
+// Spans among the row structure's sections and header markup, cut wherever
+// a block may end: runs of "^" that end where the footer or a group's tbody
+// starts, header cells over several columns and rows (scope, ids, the
+// headers of the cells below them, data labels), row headers over several
+// rows whose scope reaches, or not, their group's end (over a row that cells
+// above cover whole, too), and the empty corner over the row headers.
+TEST(StreamingConversion, SpansMeetSectionsAndHeaderMarkup) {
+    const std::string table =
+        "\t~\tA~\t\tB\r\n"
+        "^\t^\tC\tD~\t\r\n"
+        "r1\ta\t^\tb\tc\r\n"
+        "^\td~\t\t^\te\r\n"
+        "^\t^\t^\tf\t^\r\n"
+        "^\t^\t^\t^\t^\r\n"
+        "r2\tg\th\t^\ti\r\n"
+        "^\tj\t^\t^\t^\r\n"
+        "r3~\t\tk\tl\tm\r\n"
+        "^\t^\t^\tn\t^\r\n"
+        "^\t^\to\t^\t^\r\n";
+    struct Options {
+        const char* name;
+        bool merge, rows;
+        const char* headerColumns;
+        bool ids, scope;
+    };
+    const Options variants[] = {
+        {"merged, row headers, ids, scope", true, false, "2", true, true},
+        {"joined, row headers, scope", false, true, "1", false, true},
+        {"joined, ids", false, true, "0", true, false},
+        {"both, row headers, scope", true, true, "2", false, true},
+        {"both, ids, scope", true, true, "0", true, true},
+    };
+    for (const Options& o : variants) {
+        for (const char* headerRows : {"0", "1", "2", "3"}) {
+            for (const char* footerRows : {"0", "1", "3", "5"}) {
+                for (const char* groupSize : {"1", "2", "3"}) {
+                    for (std::size_t blockBytes : {1, 7, 13, 29, 64, 4096}) {
+                        SCOPED_TRACE(std::string(o.name) + ", header rows " + headerRows +
+                                     ", footer rows " + footerRows + ", groups of " + groupSize +
+                                     ", blocks of " + std::to_string(blockBytes));
+                        Document document;
+                        Settings& s = document.settings();
+                        s.mergeCells = o.merge;
+                        s.rowSpans = o.rows;
+                        s.headerColumns = o.headerColumns;
+                        s.headerIds = o.ids;
+                        s.headerIdPrefix = "t-";
+                        s.accessibleHeaders = o.scope;
+                        s.dataLabels = true;
+                        s.footerRows = footerRows;
+                        s.groupBodies = true;
+                        document.setText(Setting(SettingKey::headerRows), headerRows);
+                        document.setText(Setting(SettingKey::groupSize), groupSize);
+                        ASSERT_TRUE(StreamingAllowed(document));
+                        StreamOptions options;
+                        options.threads = 1 + static_cast<int>(blockBytes % 3);
+                        options.blockBytes = blockBytes;
+                        options.pieceBytes = 1 + blockBytes % 50;
+                        StringOutput streamed(blockBytes % 2 == 0);
+                        ASSERT_TRUE(
+                            ConvertStreaming(document, StringSource(table), options, streamed));
+                        ASSERT_EQ(streamed.text, GridMarkup(document, table, options));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Large tables with spans go through many full blocks on many threads, with
+// the row structure: runs of "^" longer than a block, rectangles, merged
+// row headers and cells joined across the footer's and the groups' starts.
+TEST(StreamingConversion, GivesTheGridsBytesForLargeTablesWithSpans) {
+    std::string text;
+    for (int r = 0; r < 40000; ++r) {
+        const bool run = r % 997 < 300;  // a run of "^" over several blocks
+        text += r % 13 == 0 ? "R" + std::to_string(r) : std::string("^");
+        text += '\t';
+        text += run && r % 997 != 0 ? "^" : W("Žluť") + std::to_string(r);
+        text += r % 7 == 0 ? "~\t\t" : "\t^\t";
+        text += r % 5 == 0 ? "~" : std::to_string(r * 3);
+        text += r % 11 == 0 ? "\n" : "\r\n";
+    }
+    struct Variant {
+        bool merge, rows, ids;
+        const char* headerColumns;
+    };
+    for (const Variant v : {Variant{true, true, false, "2"}, Variant{true, false, true, "1"},
+                            Variant{false, true, true, "0"}}) {
+        for (const TextEncoding to : {TextEncoding::Windows1250, TextEncoding::Utf8}) {
+            SCOPED_TRACE(std::string("merge ") + (v.merge ? "on" : "off") + ", row spans " +
+                         (v.rows ? "on" : "off") + ", ids " + (v.ids ? "on" : "off") + ", to " +
+                         std::string(EncodingName(to)));
+            Document document;
+            Settings& s = document.settings();
+            s.mergeCells = v.merge;
+            s.rowSpans = v.rows;
+            s.headerIds = v.ids;
+            s.headerColumns = v.headerColumns;
+            s.accessibleHeaders = true;
+            s.footerRows = "500";
+            s.groupBodies = true;
+            document.setText(Setting(SettingKey::headerRows), "2");
+            document.setText(Setting(SettingKey::groupSize), "700");
+            ASSERT_TRUE(StreamingAllowed(document));
+            StreamOptions options;
+            options.threads = 4;
+            options.to = to;
+            options.blockBytes = 16 << 10;
+            StringOutput streamed(to == TextEncoding::Utf8);
+            ASSERT_TRUE(ConvertStreaming(document, StringSource(text), options, streamed));
+            const std::string grid = GridMarkup(document, text, options);
+            EXPECT_NE(grid.find(v.rows ? "rowspan" : "colspan"), std::string::npos);
+            EXPECT_TRUE(streamed.text == grid);
+        }
+    }
+}
+
+// A UTF-8 text's mark is no text of its first cell: that cell is empty, so
+// the "~" after it starts a cell of its own, and the second column is not
+// folded into the spans over it.
+TEST(StreamingConversion, MarkOfUtf8IsNoCellText) {
+    const std::string table = "\xEF\xBB\xBF\t~\r\nc~\r\n^\t\r\n";
+    for (const bool rows : {false, true}) {
+        Document document;
+        document.settings().mergeCells = true;
+        document.settings().rowSpans = rows;
+        document.settings().columnGroups = true;
+        StreamOptions options;
+        options.from = TextEncoding::Utf8;
+        StringOutput streamed;
+        ASSERT_TRUE(ConvertStreaming(document, StringSource(table), options, streamed));
+        const std::string grid = GridMarkup(document, table, options);
+        EXPECT_EQ(streamed.text, grid);
+        EXPECT_NE(grid.find("colspan"), std::string::npos) << "the second column is folded";
     }
 }
 
@@ -489,9 +717,8 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
          true},
         // The padding needs each number column's longest fraction.
         {"fractions padded", [](Document& d) { d.settings().alignDecimalComma = true; }, false},
-        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, false},
-        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; },
-         false},
+        {"merged cells", [](Document& d) { d.settings().mergeCells = true; }, true},
+        {"cells joined to the cell above", [](Document& d) { d.settings().rowSpans = true; }, true},
         {"a group size that is no number",
          [](Document& d) { d.setText(Setting(SettingKey::groupSize), "x"); }, false},
         {"a header count that is no number",
@@ -545,6 +772,38 @@ TEST(StreamingConversion, SettingsThatNeedTheGrid) {
              d.settings().accessibleHeaders = true;
          },
          true},
+        {"spans with footer rows, group bodies, row headers, ids and scope",
+         [](Document& d) {
+             d.settings().mergeCells = true;
+             d.settings().rowSpans = true;
+             d.settings().footerRows = "2";
+             d.settings().groupBodies = true;
+             d.settings().headerColumns = "1";
+             d.settings().accessibleHeaders = true;
+         },
+         true},
+        {"merged cells with row headers and ids",
+         [](Document& d) {
+             d.settings().mergeCells = true;
+             d.settings().headerColumns = "2";
+             d.settings().headerIds = true;
+         },
+         true},
+        {"row spans with ids, no row headers",
+         [](Document& d) {
+             d.settings().rowSpans = true;
+             d.settings().headerIds = true;
+             d.settings().headerColumns = "0";
+         },
+         true},
+        // A cell over several rows names the row headers of each.
+        {"row spans with ids and row headers",
+         [](Document& d) {
+             d.settings().rowSpans = true;
+             d.settings().headerIds = true;
+             d.settings().headerColumns = "1";
+         },
+         false},
         {"a footer count that is no number", [](Document& d) { d.settings().footerRows = "x"; },
          false},
         {"a header column count that is no number",

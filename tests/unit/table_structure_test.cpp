@@ -13,6 +13,7 @@
 #include "document/presets.h"
 #include "html/generator.h"
 #include "html/generator_input.h"
+#include "html/row_plan.h"
 #include "test_support.h"
 
 namespace kalupa {
@@ -205,6 +206,37 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Structure& x) { x.s.rowSpans = false; },
                  {"thead", "h h", "tbody", "a b", "^ ^"}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The row plan, which the renderer from the text follows with row numbers
+// of any size, ends each section where the grid's sections do: the head,
+// each group of the body (a short last one before the footer), the footer;
+// counts beyond the rows or below 0 included.
+TEST(TableSections, RowPlanEndsSectionsAsTheGridDoes) {
+    struct Case {
+        int rows, headerRows, footerRows, groupSize;
+        bool groupBodies, headAndBody;
+    };
+    const Case cases[] = {
+        {9, 1, 0, 1, false, true}, {9, 2, 2, 3, true, true},  {9, 0, 3, 2, true, true},
+        {9, -1, 2, 2, true, true}, {9, 12, 1, 2, true, true}, {9, 3, 20, 2, true, true},
+        {9, 2, 1, 4, true, false}, {10, 1, 0, 4, true, true}, {1, 1, 1, 1, true, true},
+        {7, 2, 2, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.groupBodies = c.groupBodies;
+        s.headAndBody = c.headAndBody;
+        const RowPlan plan(s, c.rows, c.headerRows, c.footerRows, c.groupSize);
+        const RowSections sections = plan.sections();
+        for (int row = 1; row <= c.rows; ++row) {
+            SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.headerRows) +
+                         " header, " + std::to_string(c.footerRows) + " footer, groups of " +
+                         std::to_string(c.groupSize) + ", row " + std::to_string(row));
+            EXPECT_EQ(plan.sectionEnd(row), sections.sectionEnd(row));
+            EXPECT_EQ(plan.startsGroup(row), sections.startsGroup(row));
+        }
+    }
+}
 
 // The footer takes the last rows of the body, never header rows, in the last
 // row's style; groups of rows each get a body when the body has its tags.
