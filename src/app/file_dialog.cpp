@@ -92,9 +92,9 @@ QString FileDialog::run(QWidget* parent, const FileDialogRequest& request) {
     for (;;) {
         last() = again;
         const Choice choice = choose(parent, again);
-        const QString chosen = request.suffixFromFilter && !choice.path.isEmpty()
-                                   ? WithFilterSuffix(choice.path, choice.filter)
-                                   : choice.path;
+        QString chosen = request.suffixFromFilter && !choice.path.isEmpty()
+                             ? WithFilterSuffix(choice.path, choice.filter)
+                             : choice.path;
         if (chosen.isEmpty() || !request.save || replaceAllowed(parent, chosen)) {
             return chosen;
         }

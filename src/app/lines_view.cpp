@@ -311,7 +311,7 @@ void LinesView::updateScrollBars() {
     verticalScrollBar()->setPageStep(std::max(1, visibleLines));
     verticalScrollBar()->setSingleStep(1);
     const long long shownWidth =
-        static_cast<long long>(longestLine_) * kTabWidth * width / 2 + 2 * width;
+        static_cast<long long>(longestLine_) * kTabWidth * width / 2 + 2LL * width;
     const long long maxX = std::clamp<long long>(shownWidth - viewport()->width(), 0, 1 << 30);
     horizontalScrollBar()->setRange(0, static_cast<int>(maxX));
     horizontalScrollBar()->setPageStep(viewport()->width());

@@ -58,6 +58,8 @@ constexpr int kCellColumnWidth = 60;
 constexpr int kCellColumnCap = 300;
 constexpr int kMeasuredRows = 200;
 constexpr int kMeasuredColumns = 200;
+// The bytes of a cell measured: more than the widest capped column shows.
+constexpr std::size_t kMeasuredBytes = std::size_t{4} * kCellColumnCap;
 
 QString arrowToolTip(int section, const QString& arrow) {
     const char* where = arrow == QStringLiteral("-->")      ? "vpravo"
@@ -87,9 +89,9 @@ void MainWindow::fitCellColumns() {
         for (int r = 1; r <= rows && width < kCellColumnCap; ++r) {
             const std::string_view text = document_.cells().grid.cell(c, r);
             if (!text.empty()) {
-                width = std::max(width, cellFont.horizontalAdvance(
-                                            toQString(text.substr(0, 4 * kCellColumnCap))) +
-                                            padding);
+                width = std::max(
+                    width, cellFont.horizontalAdvance(toQString(text.substr(0, kMeasuredBytes))) +
+                               padding);
             }
         }
         view->horizontalHeader()->resizeSection(

@@ -274,7 +274,11 @@ bool MainWindow::renderInBlocks(const GeneratorInput& input) {
         blockMarkup_ = std::make_unique<BlockMarkup>();
     }
     // The markup the output shows, of the same table but for some cells.
-    BlockRendered& last = blockRendered_ ? *blockRendered_ : blockRendered_.emplace();
+    // Emplaced from a value: clang takes a nested struct with member
+    // initialisers, held in an optional member, for one with no default
+    // constructor.
+    BlockRendered& last =
+        blockRendered_ ? *blockRendered_ : blockRendered_.emplace(BlockRendered{});
     // The column table's cells and counts (cells outlive counts).
     const CellGrid& columnTable = document_.columns().grid;
     const std::pair<int, int> columnsCounts{columnTable.rowCount(), columnTable.columnCount()};

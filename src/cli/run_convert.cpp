@@ -719,8 +719,10 @@ private:
         }
         std::vector<std::string> outputs;
         for (const std::string& file : options.inputFiles) {
-            outputs.push_back(options.suffix ? ExtractFilePath(file) + stem(file) + *options.suffix
-                                             : folder + stem(file) + extension);
+            std::string output = options.suffix ? ExtractFilePath(file) : folder;
+            output += stem(file);
+            output += options.suffix ? *options.suffix : extension;
+            outputs.push_back(std::move(output));
         }
         RemoveAbandonedScratchFiles(outputs);
         abandonedScratchRemoved_ = true;
@@ -732,14 +734,19 @@ private:
             const std::string& file = options.inputFiles[i];
             const std::string& target = outputs[i];
             if (sameFile(file, target)) {
-                fail(file + say(": its output would replace it: ", ": výstup by ho nahradil: ") +
-                     target);
+                std::string message = file;
+                message += say(": its output would replace it: ", ": výstup by ho nahradil: ");
+                message += target;
+                fail(message);
                 failed = true;
                 continue;
             }
             if (!targets.insert(target).second) {
-                fail(file + say(": its output ", ": jeho výstup ") + target +
-                     say(" is another file's", " patří jinému souboru"));
+                std::string message = file;
+                message += say(": its output ", ": jeho výstup ");
+                message += target;
+                message += say(" is another file's", " patří jinému souboru");
+                fail(message);
                 failed = true;
                 continue;
             }

@@ -177,6 +177,7 @@ bool writeRowsInBlocks(const GeneratorInput& in, const TableFrame& frame, const 
     std::vector<SpanLayout::State> spans;
     if (!plan.plainCells && in.settings.rowSpans) {
         std::vector<int> firstRows;
+        firstRows.reserve(static_cast<std::size_t>(std::max(blocks, 0)));
         for (int block = 0; block < blocks; ++block) {
             firstRows.push_back(1 + block * kBlockRows);
         }

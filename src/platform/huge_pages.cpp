@@ -33,7 +33,7 @@ void PopulatePages(void* data, std::size_t bytes, int threads) {
         const std::uintptr_t from = first + slice * static_cast<std::uintptr_t>(part);
         const std::uintptr_t to = std::min(end, from + slice);
         if (from < to) {
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+            ::madvise(static_cast<char*>(data) + (from - begin), to - from, MADV_POPULATE_WRITE);
         }
     });
 #else
@@ -49,7 +49,7 @@ void ReleasePagesAfter(void* data, std::size_t used, std::size_t capacity) {
     const std::uintptr_t first = (begin + used + page - 1) & ~(page - 1);
     const std::uintptr_t end = (begin + capacity) & ~(page - 1);
     if (end > first) {
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+        ::madvise(static_cast<char*>(data) + (first - begin), end - first, MADV_DONTNEED);
     }
 }
 
@@ -75,7 +75,8 @@ void ReleasePages(const void* data, std::size_t bytes) {
     const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t last = (begin + bytes) & ~(kPage - 1);
     if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        char* const start = const_cast<char*>(static_cast<const char*>(data)) + (first - begin);
+        ::madvise(start, last - first, MADV_DONTNEED);
     }
 }
 

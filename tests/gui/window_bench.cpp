@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         [](const QString& text) { std::printf("message: %s\n", qPrintable(text)); });
 
     QString table;
-    table.reserve(rows * 72);
+    table.reserve(static_cast<qsizetype>(rows) * 72);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             table += QStringLiteral("Buňka %1/%2").arg(r).arg(c);
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     // The same rows with characters beyond Windows-1250 in every row ("→",
     // "½" is one, "Ж", an emoji): pasted, opened from a UTF-8 file, saved.
     QString wide;
-    wide.reserve(rows * 80);
+    wide.reserve(static_cast<qsizetype>(rows) * 80);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             wide += QStringLiteral("Buňka %1/%2").arg(r).arg(c);

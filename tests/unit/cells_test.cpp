@@ -146,7 +146,7 @@ TEST(CellGrid, CopiesStayApartWhateverChanges) {
         const CellGrid::BlockId block = grid.adoptBlock(text);
         for (int r = 1, begin = 0; r < 4; ++r, begin += 6) {
             grid.setRowFromTabs(r, block, static_cast<std::size_t>(begin),
-                                static_cast<std::size_t>(begin + 5), 3);
+                                static_cast<std::size_t>(begin) + 5, 3);
         }
         grid.setCell(1, 1, "edited");
         return grid;

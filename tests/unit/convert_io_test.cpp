@@ -153,21 +153,24 @@ TEST(MarkupFile, PipeTakesTheMarkupInLargeSteps) {
         markup += "<td>" + std::to_string(i) + "</td>\r\n";
     }
     std::string got;
-    std::thread reading([&] {
-        ::fcntl(reader, F_SETFL, 0);  // blocking from here on
-        char piece[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(reader, piece, sizeof piece);
-            if (n <= 0) {
-                break;
-            }
-            got.append(piece, static_cast<std::size_t>(n));
-        }
-    });
+    std::thread reading;
     {
         MarkupFile out({.path = fifo});
         EXPECT_TRUE(out.open());
         EXPECT_GE(::fcntl(reader, F_GETPIPE_SZ), 1 << 20);
+        // Read only once the writer holds the pipe open: a read before it
+        // finds the pipe's end, and the writer would then wait for good.
+        reading = std::thread([&] {
+            ::fcntl(reader, F_SETFL, 0);  // blocking from here on
+            char piece[1 << 16];
+            for (;;) {
+                const ssize_t n = ::read(reader, piece, sizeof piece);
+                if (n <= 0) {
+                    break;
+                }
+                got.append(piece, static_cast<std::size_t>(n));
+            }
+        });
         out.write(markup);
         EXPECT_TRUE(out.finish());
     }

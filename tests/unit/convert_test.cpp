@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "boundary_characters.h"
@@ -747,15 +749,23 @@ INSTANTIATE_TEST_SUITE_P(
 // one whose cells hold tabs, which the grid reads, and one in UTF-16.
 TEST(Convert, LargeCsvFileGivesItsTablesMarkup) {
     TempDir dir;
+    // A line's pieces, appended in place.
+    const auto append = [](std::string& out, std::initializer_list<std::string_view> pieces) {
+        for (const std::string_view piece : pieces) {
+            out += piece;
+        }
+    };
+    const std::string leading = W("Žluť");
     for (const bool tabs : {false, true}) {
         std::string csv;
         std::string text;
         for (int r = 0; r < 30000; ++r) {
             const std::string n = std::to_string(r);
-            csv += W("Žluť") + n + ";\"a;" + n + "\";\"x\r\ny\";\"say \"\"" + n + "\"\"\";" +
-                   (tabs && r == 29000 ? "t\tb" : "tb") + "\r\n";
-            text += W("Žluť") + n + "\ta;" + n + "\tx<br>y\tsay \"" + n + "\"\t" +
-                    (tabs && r == 29000 ? "t b" : "tb") + "\r\n";
+            const bool tab = tabs && r == 29000;
+            append(csv, {leading, n, ";\"a;", n, "\";\"x\r\ny\";\"say \"\"", n, "\"\"\";",
+                         tab ? "t\tb" : "tb", "\r\n"});
+            append(text, {leading, n, "\ta;", n, "\tx<br>y\tsay \"", n, "\"\t", tab ? "t b" : "tb",
+                          "\r\n"});
         }
         const std::string file = dir.file("big.csv");
         WriteBytes(file, csv);

@@ -68,7 +68,7 @@ TEST(HtmlTokenizer, CutsPagesAsABrowserDoes) {
 }
 
 TEST(HtmlTokenizer, KnowsEveryListedElementAndNoOther) {
-#define KALUPA_EXPECT_TAG(name, kind) EXPECT_EQ(TagOf(name), Tag::kind) << name;
+#define KALUPA_EXPECT_TAG(name, kind) EXPECT_EQ(TagOf(name), Tag::kind) << (name);
     KALUPA_HTML_TAGS(KALUPA_EXPECT_TAG)
 #undef KALUPA_EXPECT_TAG
     for (const std::string_view other : {"", "t", "tdd", "span", "h7", "tablex", "blockquotes",

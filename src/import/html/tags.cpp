@@ -32,8 +32,8 @@ constexpr std::size_t kSlots = 256;
 static_assert(std::size(kTags) * 2 < kSlots);
 
 constexpr std::size_t slotOf(std::string_view name) {
-    const auto first = static_cast<unsigned char>(name.front());
-    const auto last = static_cast<unsigned char>(name.back());
+    const std::size_t first = static_cast<unsigned char>(name.front());
+    const std::size_t last = static_cast<unsigned char>(name.back());
     return (name.size() * 37 + first * 7 + last * 13) % kSlots;
 }
 
