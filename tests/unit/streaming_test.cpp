@@ -1003,13 +1003,13 @@ TEST(StreamingConversion, CsvRecordsFoundInPartsAreThoseFoundInOne) {
             std::memcpy(out, bytes.data() + offset, count);
             return count;
         };
-        const auto blockBytes = static_cast<std::size_t>(1 + random.below(200));
+        const auto blockBytes = 1 + static_cast<std::size_t>(random.below(200));
         const std::size_t longest = random.chance(10) ? 30 : 100000;
         const CsvLayout whole =
             ScanCsvRecords(read, 0, bytes.size(), separator, blockBytes, longest, true);
         const CsvLayout parts =
             ScanCsvRecords(read, 0, bytes.size(), separator, blockBytes, longest, true,
-                           2 + random.below(4), static_cast<std::uint64_t>(1 + random.below(60)));
+                           2 + random.below(4), 1 + static_cast<std::uint64_t>(random.below(60)));
         ASSERT_EQ(parts.longRecord, whole.longRecord) << ::testing::PrintToString(bytes);
         if (whole.longRecord) {
             continue;
