@@ -220,32 +220,11 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
     cells_.clear();
     joined_.clear();
     rowCells_.clear();
-    // A cell's origin: its index among the block's cells; -2 - j for the
-    // j-th joined one; -1 for one that reaches into the block from above.
-    std::vector<LaidCell>& above = layout_.above();
-    above.clear();
-    if (const std::vector<CrossingCell>* entering = spans_.enteringAt(firstRow)) {
-        for (const CrossingCell& cell : *entering) {
-            above.push_back({cell.col, cell.width, -1});
-        }
-    }
-    const bool folded = spans_.folded.any();
+    enterFromAbove(firstRow);
     markRows(lines, spans_.rowSpans);
     const std::vector<CrossingCell>* leaving =
         spans_.enteringAt(firstRow + static_cast<long long>(marks_.size()));
-    // Rows of cells one column wide are laid out by their "^" cells, from
-    // chains_; the others by the layout, from the cells of the row before.
-    bool byJoins = spans_.rowSpans && std::all_of(above.begin(), above.end(),
-                                                  [](const LaidCell& c) { return c.width == 1; });
-    if (byJoins) {
-        chains_.clear();
-        for (const LaidCell& cell : above) {
-            chains_.push_back({static_cast<std::uint32_t>(cell.col), {}, false});
-        }
-        above.clear();
-    }
-    // Merging alone: a row without "~" is written as it stands.
-    const auto marks = [&](std::size_t at) { return marks_[at] & kMergeMark; };
+    bool byJoins = chainsFromAbove();
     std::uint32_t withoutCells = 0;  // rows so far in which no cell starts
     const char* p = lines.data();
     const char* const end = p + lines.size();
@@ -268,42 +247,13 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
                 layoutFromChains();
                 byJoins = false;
             }
-        } else if (marks(row) == 0) {
-            kinds_[row] = kPlain;
+        } else if ((marks_[row] & kMergeMark) == 0) {
+            // Merging alone: a row without "~" is written as it stands.
+            layPlainRow(row, withoutCells);
             p = lines_ + rowEnds_[row];
-            layout_.endRow([&](const LaidCell& cell) {
-                if (cell.origin <= -2) {
-                    finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1,
-                           withoutCells, 0);
-                }
-            });
             continue;
         }
-        p = line_.cutLine(p, end);
-        const bool any = layout_.layRow(
-            line_, spans_.sections.startsSection(firstRow + row),
-            [&](const LaidCell& cell) {
-                if (cell.origin <= -2) {
-                    finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1,
-                           withoutCells, 0);
-                }
-            },
-            [&](LaidCell& cell) {
-                if (cell.origin >= 0) {
-                    joined_.push_back(
-                        {static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells});
-                    cell.origin = -1 - static_cast<long long>(joined_.size());
-                }
-            },
-            [&](int col, int span) {
-                const std::string_view text = line_.field(col);
-                cells_.push_back(
-                    {col, folded ? spans_.folded.colSpan(col, span) : span, 1,
-                     static_cast<std::uint32_t>(text.empty() ? 0 : text.data() - lines_),
-                     static_cast<std::uint32_t>(text.size()), span >= 1 ? span : 1, 1});
-                return static_cast<long long>(cells_.size()) - 1;
-            });
-        withoutCells += any ? 0 : 1;
+        withoutCells += layRowCells(p, end, row, firstRow, withoutCells) ? 0 : 1;
     }
     rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
     // The cells that reach the block's last row go on as far as the rows
@@ -312,7 +262,78 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         finishChains(firstRow, leaving, withoutCells);
         return;
     }
-    for (const LaidCell& cell : above) {
+    finishLastRow(row, firstRow, leaving, withoutCells);
+}
+
+void BlockSpans::enterFromAbove(long long firstRow) {
+    // A cell's origin: its index among the block's cells; -2 - j for the
+    // j-th joined one; -1 for one that reaches into the block from above.
+    std::vector<LaidCell>& above = layout_.above();
+    above.clear();
+    if (const std::vector<CrossingCell>* entering = spans_.enteringAt(firstRow)) {
+        for (const CrossingCell& cell : *entering) {
+            above.push_back({cell.col, cell.width, -1});
+        }
+    }
+}
+
+bool BlockSpans::chainsFromAbove() {
+    // Rows of cells one column wide are laid out by their "^" cells, from
+    // chains_; the others by the layout, from the cells of the row before.
+    std::vector<LaidCell>& above = layout_.above();
+    const bool byJoins =
+        spans_.rowSpans &&
+        std::all_of(above.begin(), above.end(), [](const LaidCell& c) { return c.width == 1; });
+    if (byJoins) {
+        chains_.clear();
+        for (const LaidCell& cell : above) {
+            chains_.push_back({static_cast<std::uint32_t>(cell.col), {}, false});
+        }
+        above.clear();
+    }
+    return byJoins;
+}
+
+void BlockSpans::layPlainRow(std::uint32_t row, std::uint32_t withoutCells) {
+    kinds_[row] = kPlain;
+    layout_.endRow([&](const LaidCell& cell) {
+        if (cell.origin <= -2) {
+            finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1, withoutCells, 0);
+        }
+    });
+}
+
+bool BlockSpans::layRowCells(const char*& p, const char* end, std::uint32_t row, long long firstRow,
+                             std::uint32_t withoutCells) {
+    const bool folded = spans_.folded.any();
+    p = line_.cutLine(p, end);
+    return layout_.layRow(
+        line_, spans_.sections.startsSection(firstRow + row),
+        [&](const LaidCell& cell) {
+            if (cell.origin <= -2) {
+                finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1, withoutCells,
+                       0);
+            }
+        },
+        [&](LaidCell& cell) {
+            if (cell.origin >= 0) {
+                joined_.push_back({static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells});
+                cell.origin = -1 - static_cast<long long>(joined_.size());
+            }
+        },
+        [&](int col, int span) {
+            const std::string_view text = line_.field(col);
+            cells_.push_back({col, folded ? spans_.folded.colSpan(col, span) : span, 1,
+                              static_cast<std::uint32_t>(text.empty() ? 0 : text.data() - lines_),
+                              static_cast<std::uint32_t>(text.size()), span >= 1 ? span : 1, 1});
+            return static_cast<long long>(cells_.size()) - 1;
+        });
+}
+
+void BlockSpans::finishLastRow(std::uint32_t rows, long long firstRow,
+                               const std::vector<CrossingCell>* leaving,
+                               std::uint32_t withoutCells) {
+    for (const LaidCell& cell : layout_.above()) {
         if (cell.origin == -1) {
             continue;
         }
@@ -322,12 +343,12 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         }
         const Joined joined =
             cell.origin >= 0
-                ? Joined{static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells}
+                ? Joined{static_cast<std::uint32_t>(cell.origin), rows - 1, withoutCells}
                 : joined_[static_cast<std::size_t>(-2 - cell.origin)];
         if (on != nullptr) {
             finish(joined, on->lastRow - firstRow, withoutCells, on->rowsWithoutCells);
         } else {
-            finish(joined, row - 1, withoutCells, 0);
+            finish(joined, rows - 1, withoutCells, 0);
         }
     }
 }
