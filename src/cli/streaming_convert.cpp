@@ -220,8 +220,9 @@ struct BlockReading {
 
 // What the blocks of a table with merged or joined cells need of each
 // other, from a walk over the rows that can matter.
-TableSpans streamedSpans(const TextSource& source, const TextScan& scan, const BlockReading& reading,
-                         const Settings& settings, const RowPlan& plan, const TableShape& shape) {
+TableSpans streamedSpans(const TextSource& source, const TextScan& scan,
+                         const BlockReading& reading, const Settings& settings, const RowPlan& plan,
+                         const TableShape& shape) {
     // A span ends where its section does: the head, the body or each group
     // of it, the footer, as the row plan lays them out.
     SpanSections sections;
@@ -408,81 +409,86 @@ bool StreamingAllowed(const Document& document) {
 
 namespace {
 
-// Renders the blocks `scan` found, read as `reading` says, into the output.
-void renderStreamed(const Document& document, const TextSource& source, const TextScan& scan,
-                    const BlockReading& reading, const TableShape& shape,
-                    const StreamOptions& options, MarkupOutput& output) {
-    const Settings& settings = document.settings();
-    // The data labels and the header rows' ids, read from the header rows
-    // before any row is written.
-    const std::uint64_t headerLines = headerLinesBeforeBody(document.headerRowsText(), shape, scan);
+// What the cells of every row take from the header rows, read from them
+// before any row is written: the data labels and the header rows' ids.
+struct HeadKnowledge {
     ColumnCells columnCells;
+    std::optional<HeaderIds> ids;
+};
+
+HeadKnowledge readHead(const Document& document, const TextSource& source, const TextScan& scan,
+                       const BlockReading& reading, const TableShape& shape) {
+    const Settings& settings = document.settings();
+    const std::uint64_t headerLines = headerLinesBeforeBody(document.headerRowsText(), shape, scan);
+    HeadKnowledge head;
     if (settings.dataLabels) {
-        columnCells.dataLabels =
+        head.columnCells.dataLabels =
             streamedDataLabels(source, scan, reading, settings, headerLines, shape);
     }
-    std::optional<HeaderIds> ids;
     if (settings.headerIds) {
-        ids.emplace(streamedHeaderIds(source, scan, reading, settings, headerLines, shape));
+        head.ids.emplace(streamedHeaderIds(source, scan, reading, settings, headerLines, shape));
     }
+    return head;
+}
 
-    const auto blocks = static_cast<int>(scan.firstRows.size());
+// One worker with a renderer of its own for each thread, as many as there
+// are blocks at most. `head` must outlive the renderers.
+std::vector<BlockWorker> makeWorkers(const Document& document, const TableShape& shape,
+                                     const StreamOptions& options, const HeadKnowledge& head,
+                                     int blocks) {
     const int threads = std::clamp(blocks, 1, std::max(options.threads, 1));
     std::vector<BlockWorker> workers(static_cast<std::size_t>(threads));
-    auto makeRenderer = [&] {
-        return std::make_unique<TextTableRenderer>(
-            settings, options.alignment, document.columns().grid, document.headerRowsText(),
-            document.groupSizeText(), shape, options.to, &columnCells, ids ? &*ids : nullptr);
-    };
     for (BlockWorker& worker : workers) {
-        worker.renderer = makeRenderer();
+        worker.renderer = std::make_unique<TextTableRenderer>(
+            document.settings(), options.alignment, document.columns().grid,
+            document.headerRowsText(), document.groupSizeText(), shape, options.to,
+            &head.columnCells, head.ids ? &*head.ids : nullptr);
     }
-    // Merged and joined cells: what each block needs of the others, in the
-    // sections the renderers' row plan gives.
-    std::optional<TableSpans> spans;
-    if (settings.mergeCells || settings.rowSpans) {
-        spans = streamedSpans(source, scan, reading, settings, workers.front().renderer->plan(),
-                              shape);
-        for (BlockWorker& worker : workers) {
-            worker.renderer->useSpans(*spans, document.columns().grid);
-        }
+    return workers;
+}
+
+// UTF-8 markup holds the characters Windows-1250 lacks instead of their
+// references, as the grid's encoding writes them; no reference spans two
+// rows, so each piece is rewritten on its own.
+void writeLacked(TextEncoding to, ByteBuffer& bytes) {
+    if (to == TextEncoding::Utf8) {
+        bytes.resize(WriteLackedCharacters(bytes.data(), bytes.size()));
     }
+}
 
-    // UTF-8 markup holds the characters Windows-1250 lacks instead of their
-    // references, as the grid's encoding writes them; no reference spans two
-    // rows, so each piece is rewritten on its own.
-    const bool writeCharacters = options.to == TextEncoding::Utf8;
-    auto writeLacked = [writeCharacters](ByteBuffer& bytes) {
-        if (writeCharacters) {
-            bytes.resize(WriteLackedCharacters(bytes.data(), bytes.size()));
-        }
-    };
-    ByteBuffer frame;
-    workers.front().renderer->renderHead(frame);
-    writeLacked(frame);
-    output.write(frame);
+// Block `block`'s lines as its worker's renderer takes them.
+std::string_view blockLines(const TextSource& source, const TextScan& scan,
+                            const BlockReading& reading, BlockWorker& worker, int block) {
+    const auto k = static_cast<std::size_t>(block);
+    std::string_view lines = reading.read(source, scan.begins[k], scan.begins[k + 1], block == 0,
+                                          worker.input, worker.records, worker.decoded);
+    if (worker.renderer->takesUtf8Lines()) {
+        worker.utf8.clear();
+        char* at = worker.utf8.room(3 * lines.size() + 64);
+        worker.utf8.setEnd(cp1250::writeUtf8Fast(lines, at));
+        lines = worker.utf8;
+    }
+    return lines;
+}
 
+// Renders the rows of every block into the output, side by side; returns
+// false once the output has failed (it says why).
+bool renderBlocks(const TextSource& source, const TextScan& scan, const BlockReading& reading,
+                  const StreamOptions& options, std::vector<BlockWorker>& workers,
+                  MarkupOutput& output) {
+    const auto blocks = static_cast<int>(scan.firstRows.size());
     auto render = [&](BlockWorker& worker, int block, ByteBuffer& text, auto& handOver) {
         if (output.failed()) {
             throw OutputFailed{};
         }
-        const auto k = static_cast<std::size_t>(block);
-        std::string_view lines =
-            reading.read(source, scan.begins[k], scan.begins[k + 1], block == 0, worker.input,
-                         worker.records, worker.decoded);
-        if (worker.renderer->takesUtf8Lines()) {
-            worker.utf8.clear();
-            char* at = worker.utf8.room(3 * lines.size() + 64);
-            worker.utf8.setEnd(cp1250::writeUtf8Fast(lines, at));
-            lines = worker.utf8;
-        }
+        const std::string_view lines = blockLines(source, scan, reading, worker, block);
         text.clear();
-        worker.renderer->renderRows(lines, scan.firstRows[k], text, options.pieceBytes,
-                                    [&](ByteBuffer& piece) {
-                                        writeLacked(piece);
+        worker.renderer->renderRows(lines, scan.firstRows[static_cast<std::size_t>(block)], text,
+                                    options.pieceBytes, [&](ByteBuffer& piece) {
+                                        writeLacked(options.to, piece);
                                         handOver(piece);
                                     });
-        writeLacked(text);
+        writeLacked(options.to, text);
     };
     try {
         if (const std::optional<std::uint64_t> start = output.position()) {
@@ -500,11 +506,39 @@ void renderStreamed(const Document& document, const TextSource& source, const Te
                 [&output](std::string_view bytes) { output.write(bytes); });
         }
     } catch (const OutputFailed&) {
+        return false;
+    }
+    return true;
+}
+
+// Renders the blocks `scan` found, read as `reading` says, into the output.
+void renderStreamed(const Document& document, const TextSource& source, const TextScan& scan,
+                    const BlockReading& reading, const TableShape& shape,
+                    const StreamOptions& options, MarkupOutput& output) {
+    const Settings& settings = document.settings();
+    const HeadKnowledge head = readHead(document, source, scan, reading, shape);
+    std::vector<BlockWorker> workers =
+        makeWorkers(document, shape, options, head, static_cast<int>(scan.firstRows.size()));
+    const TextTableRenderer& first = *workers.front().renderer;
+    // Merged and joined cells: what each block needs of the others, in the
+    // sections the renderers' row plan gives.
+    std::optional<TableSpans> spans;
+    if (settings.mergeCells || settings.rowSpans) {
+        spans = streamedSpans(source, scan, reading, settings, first.plan(), shape);
+        for (BlockWorker& worker : workers) {
+            worker.renderer->useSpans(*spans, document.columns().grid);
+        }
+    }
+    ByteBuffer frame;
+    first.renderHead(frame);
+    writeLacked(options.to, frame);
+    output.write(frame);
+    if (!renderBlocks(source, scan, reading, options, workers, output)) {
         return;  // the output says why
     }
     frame.clear();
-    workers.front().renderer->renderTail(frame);
-    writeLacked(frame);
+    first.renderTail(frame);
+    writeLacked(options.to, frame);
     output.write(frame);
 }
 

@@ -220,32 +220,11 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
     cells_.clear();
     joined_.clear();
     rowCells_.clear();
-    // A cell's origin: its index among the block's cells; -2 - j for the
-    // j-th joined one; -1 for one that reaches into the block from above.
-    std::vector<LaidCell>& above = layout_.above();
-    above.clear();
-    if (const std::vector<CrossingCell>* entering = spans_.enteringAt(firstRow)) {
-        for (const CrossingCell& cell : *entering) {
-            above.push_back({cell.col, cell.width, -1});
-        }
-    }
-    const bool folded = spans_.folded.any();
+    enterFromAbove(firstRow);
     markRows(lines, spans_.rowSpans);
     const std::vector<CrossingCell>* leaving =
         spans_.enteringAt(firstRow + static_cast<long long>(marks_.size()));
-    // Rows of cells one column wide are laid out by their "^" cells, from
-    // chains_; the others by the layout, from the cells of the row before.
-    bool byJoins = spans_.rowSpans && std::all_of(above.begin(), above.end(),
-                                                  [](const LaidCell& c) { return c.width == 1; });
-    if (byJoins) {
-        chains_.clear();
-        for (const LaidCell& cell : above) {
-            chains_.push_back({static_cast<std::uint32_t>(cell.col), {}, false});
-        }
-        above.clear();
-    }
-    // Merging alone: a row without "~" is written as it stands.
-    const auto marks = [&](std::size_t at) { return marks_[at] & kMergeMark; };
+    bool byJoins = chainsFromAbove();
     std::uint32_t withoutCells = 0;  // rows so far in which no cell starts
     const char* p = lines.data();
     const char* const end = p + lines.size();
@@ -268,42 +247,13 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
                 layoutFromChains();
                 byJoins = false;
             }
-        } else if (marks(row) == 0) {
-            kinds_[row] = kPlain;
+        } else if ((marks_[row] & kMergeMark) == 0) {
+            // Merging alone: a row without "~" is written as it stands.
+            layPlainRow(row, withoutCells);
             p = lines_ + rowEnds_[row];
-            layout_.endRow([&](const LaidCell& cell) {
-                if (cell.origin <= -2) {
-                    finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1,
-                           withoutCells, 0);
-                }
-            });
             continue;
         }
-        p = line_.cutLine(p, end);
-        const bool any = layout_.layRow(
-            line_, spans_.sections.startsSection(firstRow + row),
-            [&](const LaidCell& cell) {
-                if (cell.origin <= -2) {
-                    finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1,
-                           withoutCells, 0);
-                }
-            },
-            [&](LaidCell& cell) {
-                if (cell.origin >= 0) {
-                    joined_.push_back(
-                        {static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells});
-                    cell.origin = -1 - static_cast<long long>(joined_.size());
-                }
-            },
-            [&](int col, int span) {
-                const std::string_view text = line_.field(col);
-                cells_.push_back(
-                    {col, folded ? spans_.folded.colSpan(col, span) : span, 1,
-                     static_cast<std::uint32_t>(text.empty() ? 0 : text.data() - lines_),
-                     static_cast<std::uint32_t>(text.size()), span >= 1 ? span : 1, 1});
-                return static_cast<long long>(cells_.size()) - 1;
-            });
-        withoutCells += any ? 0 : 1;
+        withoutCells += layRowCells(p, end, row, firstRow, withoutCells) ? 0 : 1;
     }
     rowCells_.push_back(static_cast<std::uint32_t>(cells_.size()));
     // The cells that reach the block's last row go on as far as the rows
@@ -312,7 +262,78 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         finishChains(firstRow, leaving, withoutCells);
         return;
     }
-    for (const LaidCell& cell : above) {
+    finishLastRow(row, firstRow, leaving, withoutCells);
+}
+
+void BlockSpans::enterFromAbove(long long firstRow) {
+    // A cell's origin: its index among the block's cells; -2 - j for the
+    // j-th joined one; -1 for one that reaches into the block from above.
+    std::vector<LaidCell>& above = layout_.above();
+    above.clear();
+    if (const std::vector<CrossingCell>* entering = spans_.enteringAt(firstRow)) {
+        for (const CrossingCell& cell : *entering) {
+            above.push_back({cell.col, cell.width, -1});
+        }
+    }
+}
+
+bool BlockSpans::chainsFromAbove() {
+    // Rows of cells one column wide are laid out by their "^" cells, from
+    // chains_; the others by the layout, from the cells of the row before.
+    std::vector<LaidCell>& above = layout_.above();
+    const bool byJoins =
+        spans_.rowSpans &&
+        std::all_of(above.begin(), above.end(), [](const LaidCell& c) { return c.width == 1; });
+    if (byJoins) {
+        chains_.clear();
+        for (const LaidCell& cell : above) {
+            chains_.push_back({static_cast<std::uint32_t>(cell.col), {}, false});
+        }
+        above.clear();
+    }
+    return byJoins;
+}
+
+void BlockSpans::layPlainRow(std::uint32_t row, std::uint32_t withoutCells) {
+    kinds_[row] = kPlain;
+    layout_.endRow([&](const LaidCell& cell) {
+        if (cell.origin <= -2) {
+            finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1, withoutCells, 0);
+        }
+    });
+}
+
+bool BlockSpans::layRowCells(const char*& p, const char* end, std::uint32_t row, long long firstRow,
+                             std::uint32_t withoutCells) {
+    const bool folded = spans_.folded.any();
+    p = line_.cutLine(p, end);
+    return layout_.layRow(
+        line_, spans_.sections.startsSection(firstRow + row),
+        [&](const LaidCell& cell) {
+            if (cell.origin <= -2) {
+                finish(joined_[static_cast<std::size_t>(-2 - cell.origin)], row - 1, withoutCells,
+                       0);
+            }
+        },
+        [&](LaidCell& cell) {
+            if (cell.origin >= 0) {
+                joined_.push_back({static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells});
+                cell.origin = -1 - static_cast<long long>(joined_.size());
+            }
+        },
+        [&](int col, int span) {
+            const std::string_view text = line_.field(col);
+            cells_.push_back({col, folded ? spans_.folded.colSpan(col, span) : span, 1,
+                              static_cast<std::uint32_t>(text.empty() ? 0 : text.data() - lines_),
+                              static_cast<std::uint32_t>(text.size()), span >= 1 ? span : 1, 1});
+            return static_cast<long long>(cells_.size()) - 1;
+        });
+}
+
+void BlockSpans::finishLastRow(std::uint32_t rows, long long firstRow,
+                               const std::vector<CrossingCell>* leaving,
+                               std::uint32_t withoutCells) {
+    for (const LaidCell& cell : layout_.above()) {
         if (cell.origin == -1) {
             continue;
         }
@@ -322,12 +343,12 @@ void BlockSpans::lay(std::string_view lines, long long firstRow) {
         }
         const Joined joined =
             cell.origin >= 0
-                ? Joined{static_cast<std::uint32_t>(cell.origin), row - 1, withoutCells}
+                ? Joined{static_cast<std::uint32_t>(cell.origin), rows - 1, withoutCells}
                 : joined_[static_cast<std::size_t>(-2 - cell.origin)];
         if (on != nullptr) {
             finish(joined, on->lastRow - firstRow, withoutCells, on->rowsWithoutCells);
         } else {
-            finish(joined, row - 1, withoutCells, 0);
+            finish(joined, rows - 1, withoutCells, 0);
         }
     }
 }
@@ -362,46 +383,129 @@ std::optional<std::pair<const char*, long long>> lastLineWithoutJoin(std::string
     return std::nullopt;
 }
 
-}  // namespace
-
-TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint64_t>& firstRows,
-                             const BlockLines& lines, int columns, const SpanSections& sections,
-                             bool mergeCells, bool rowSpans) {
-    TableSpans spans;
-    spans.mergeCells = mergeCells;
-    spans.rowSpans = rowSpans;
-    spans.columns = columns;
-    spans.sections = sections;
-    if (!mergeCells && !rowSpans) {
-        return spans;
+// Finds what crosses the blocks' ends by walking their rows: the cells that
+// reach into each block from above, followed to their last rows, and with
+// merging on the columns some cell starts in.
+class SpanResolver {
+public:
+    SpanResolver(std::size_t blockCount, const std::vector<std::uint64_t>& firstRows,
+                 const BlockLines& lines, int columns, const SpanSections& sections,
+                 bool mergeCells, bool rowSpans)
+        : blockCount_(blockCount),
+          firstRows_(firstRows),
+          lines_(lines),
+          columns_(columns),
+          sections_(sections),
+          rowSpans_(rowSpans),
+          // As FoldedColumns::Of: with merging on, the columns some cell starts in.
+          folding_(mergeCells && columns >= 2 && sections.rows >= 1),
+          joinsOnly_(rowSpans && !mergeCells),
+          layout_(columns, mergeCells, rowSpans) {
+        spans_.mergeCells = mergeCells;
+        spans_.rowSpans = rowSpans;
+        spans_.columns = columns;
+        spans_.sections = sections;
     }
-    // As FoldedColumns::Of: with merging on, the columns some cell starts in.
-    const bool folding = mergeCells && columns >= 2 && sections.rows >= 1;
-    std::vector<char> starts;
-    int unseen = 0;
 
+    TableSpans resolve() {
+        walk(false);
+        if (unseen_ > 0 && rowSpans_) {
+            walk(true);  // the starts of every row, for the columns no cell starts in
+        }
+        endEnteringCells();
+        if (unseen_ > 0) {
+            spans_.folded = FoldedColumns::FromStarts(starts_);
+        }
+        return std::move(spans_);
+    }
+
+private:
     // A cell that reaches into a block's first row is followed to its end:
     // its last row and the rows without cells counted up to there.
     struct ChainEnd {
         long long lastRow = 0;
         long long withoutCells = 0;
     };
-    std::vector<ChainEnd> chains;
-    std::vector<long long> withoutBefore;  // [entry]: rows without cells before its block
-    long long withoutCells = 0;            // rows laid out in which no cell starts
-    TextSpanLayout layout(columns, mergeCells, rowSpans);
-    LineFields line;
+
+    // With `everyRow` off, only the rows that what crosses a block's ends
+    // depends on: those from its start for as long as cells from above reach
+    // into them, and those from its last line without "^" on (the cells
+    // reaching into the next block start there or after it). Every row when
+    // columns no cell starts in are looked for.
+    void walk(bool everyRow) {
+        spans_.enteredRows.clear();
+        spans_.entering.clear();
+        chains_.clear();
+        withoutBefore_.clear();
+        withoutCells_ = 0;
+        layout_.above().clear();
+        followed_.clear();
+        starts_.assign(folding_ ? static_cast<std::size_t>(columns_) + 1 : 0, 0);
+        unseen_ = folding_ ? columns_ : 0;
+        for (std::size_t block = 0; block < blockCount_; ++block) {
+            if (!rowSpans_ && unseen_ == 0) {
+                break;  // rows lay out on their own: only the folded columns were looked for
+            }
+            walkBlock(block, everyRow);
+        }
+        // The cells still open after the last row end with the table.
+        for (const LaidCell& cell : layout_.above()) {
+            if (cell.origin >= 0) {
+                chains_[static_cast<std::size_t>(cell.origin)] = {sections_.rows, withoutCells_};
+            }
+        }
+        for (const auto& [col, chain] : followed_) {
+            chains_[static_cast<std::size_t>(chain)] = {sections_.rows, withoutCells_};
+        }
+    }
+
+    void walkBlock(std::size_t block, bool everyRow) {
+        const std::string_view text = lines_(block);
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const auto firstRow = static_cast<long long>(firstRows_[block]);
+        long long row = firstRow;
+        if (!everyRow && rowSpans_) {
+            while (p < end && layRowAt(p, end, row, row == firstRow && block > 0)) {
+                ++row;
+            }
+            if (p == end) {
+                return;
+            }
+            ++row;
+            const long long blockEnd = block + 1 < blockCount_
+                                           ? static_cast<long long>(firstRows_[block + 1])
+                                           : sections_.rows + 1;
+            const auto last =
+                lastLineWithoutJoin(std::string_view(p, static_cast<std::size_t>(end - p)));
+            if (last && blockEnd - 1 - last->second > row) {
+                // Nothing reaches into that line: what lies between
+                // stays in the block.
+                layout_.above().clear();
+                p = last->first;
+                row = blockEnd - 1 - last->second;
+            }
+        }
+        for (; p < end; ++row) {
+            layRowAt(p, end, row, row == firstRow && block > 0);
+        }
+    }
+
+    bool layRowAt(const char*& p, const char* end, long long row, bool entered) {
+        return joinsOnly_ ? layJoinLine(p, end, row, entered) : layLine(p, end, row, entered);
+    }
+
     // Lays out the line at `p` as data row `row`; `entered`: the first row
     // of a block. Returns whether a cell from above reaches into it.
-    auto layLine = [&](const char*& p, const char* end, long long row, bool entered) {
-        p = line.cutLine(p, end);
+    bool layLine(const char*& p, const char* end, long long row, bool entered) {
+        p = line_.cutLine(p, end);
         std::vector<CrossingCell>* entry = nullptr;
         bool reached = false;
-        const bool any = layout.layRow(
-            line, sections.startsSection(row),
+        const bool any = layout_.layRow(
+            line_, sections_.startsSection(row),
             [&](const LaidCell& cell) {
                 if (cell.origin >= 0) {
-                    chains[static_cast<std::size_t>(cell.origin)] = {row - 1, withoutCells};
+                    chains_[static_cast<std::size_t>(cell.origin)] = {row - 1, withoutCells_};
                 }
             },
             [&](LaidCell& cell) {
@@ -410,164 +514,144 @@ TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint
                     return;
                 }
                 if (entry == nullptr) {
-                    spans.enteredRows.push_back(row);
-                    spans.entering.emplace_back();
-                    withoutBefore.push_back(withoutCells);
-                    entry = &spans.entering.back();
+                    entry = &enterAt(row);
                 }
                 if (cell.origin < 0) {
-                    cell.origin = static_cast<long long>(chains.size());
-                    chains.emplace_back();
+                    cell.origin = static_cast<long long>(chains_.size());
+                    chains_.emplace_back();
                 }
                 entry->push_back({cell.col, cell.width, cell.origin, 0});
             },
             [&](int col, int) {
-                if (unseen > 0) {
-                    char& seen = starts[static_cast<std::size_t>(col)];
-                    unseen -= seen == 0 ? 1 : 0;
+                if (unseen_ > 0) {
+                    char& seen = starts_[static_cast<std::size_t>(col)];
+                    unseen_ -= seen == 0 ? 1 : 0;
                     seen = 1;
                 }
                 return -1LL;
             });
         if (!any) {
-            ++withoutCells;
+            ++withoutCells_;
         }
         return reached;
-    };
+    }
+
     // With row spans alone every cell is one column wide, and every column of
     // a row is a cell: a "^" is covered from above unless its row starts a
     // section. Only the cells that reach into a block from above are
-    // followed, in `followed` (column, chain).
-    const bool joinsOnly = rowSpans && !mergeCells;
-    std::vector<std::pair<std::uint32_t, long long>> followed;
-    std::vector<std::pair<std::uint32_t, long long>> stillFollowed;
-    std::vector<std::uint32_t> joins;
-    auto layJoinLine = [&](const char*& p, const char* end, long long row, bool entered) {
+    // followed, in followed_ (column, chain).
+    bool layJoinLine(const char*& p, const char* end, long long row, bool entered) {
         std::uint8_t mark = 0;
-        joins.clear();
-        p = PastLineBreak(markLine(p, end, true, mark, joins), end);
-        if (sections.startsSection(row)) {
-            joins.clear();
+        joins_.clear();
+        p = PastLineBreak(markLine(p, end, true, mark, joins_), end);
+        if (sections_.startsSection(row)) {
+            joins_.clear();
         }
-        stillFollowed.clear();
+        endUnjoinedChains(row);
+        if (entered && !joins_.empty()) {
+            followEnteringJoins(enterAt(row));
+        }
+        if (joins_.size() == static_cast<std::size_t>(columns_)) {
+            ++withoutCells_;
+        }
+        return !joins_.empty();
+    }
+
+    // The followed cells whose column row `row` does not join end the row before.
+    void endUnjoinedChains(long long row) {
+        stillFollowed_.clear();
         std::size_t k = 0;
-        for (const auto& [col, chain] : followed) {
-            while (k < joins.size() && joins[k] < col) {
+        for (const auto& [col, chain] : followed_) {
+            while (k < joins_.size() && joins_[k] < col) {
                 ++k;
             }
-            if (k < joins.size() && joins[k] == col) {
-                stillFollowed.emplace_back(col, chain);
+            if (k < joins_.size() && joins_[k] == col) {
+                stillFollowed_.emplace_back(col, chain);
             } else {
-                chains[static_cast<std::size_t>(chain)] = {row - 1, withoutCells};
+                chains_[static_cast<std::size_t>(chain)] = {row - 1, withoutCells_};
             }
         }
-        followed.swap(stillFollowed);
-        if (entered && !joins.empty()) {
-            spans.enteredRows.push_back(row);
-            spans.entering.emplace_back();
-            withoutBefore.push_back(withoutCells);
-            std::vector<CrossingCell>& entry = spans.entering.back();
-            stillFollowed.clear();
-            std::size_t f = 0;
-            for (const std::uint32_t col : joins) {
-                while (f < followed.size() && followed[f].first < col) {
-                    stillFollowed.push_back(followed[f++]);
-                }
-                long long chain = 0;
-                if (f < followed.size() && followed[f].first == col) {
-                    chain = followed[f++].second;
-                } else {
-                    chain = static_cast<long long>(chains.size());
-                    chains.emplace_back();
-                }
-                stillFollowed.emplace_back(col, chain);
-                entry.push_back({static_cast<int>(col), 1, chain, 0});
-            }
-            stillFollowed.insert(stillFollowed.end(), followed.begin() + static_cast<long>(f),
-                                 followed.end());
-            followed.swap(stillFollowed);
-        }
-        if (joins.size() == static_cast<std::size_t>(columns)) {
-            ++withoutCells;
-        }
-        return !joins.empty();
-    };
-    auto layRowAt = [&](const char*& p, const char* end, long long row, bool entered) {
-        return joinsOnly ? layJoinLine(p, end, row, entered) : layLine(p, end, row, entered);
-    };
-    // With `everyRow` off, only the rows that what crosses a block's ends
-    // depends on: those from its start for as long as cells from above reach
-    // into them, and those from its last line without "^" on (the cells
-    // reaching into the next block start there or after it). Every row when
-    // columns no cell starts in are looked for.
-    auto walk = [&](bool everyRow) {
-        spans.enteredRows.clear();
-        spans.entering.clear();
-        chains.clear();
-        withoutBefore.clear();
-        withoutCells = 0;
-        layout.above().clear();
-        followed.clear();
-        starts.assign(folding ? static_cast<std::size_t>(columns) + 1 : 0, 0);
-        unseen = folding ? columns : 0;
-        for (std::size_t block = 0; block < blockCount; ++block) {
-            if (!rowSpans && unseen == 0) {
-                break;  // rows lay out on their own: only the folded columns were looked for
-            }
-            const std::string_view text = lines(block);
-            const char* p = text.data();
-            const char* const end = p + text.size();
-            const auto firstRow = static_cast<long long>(firstRows[block]);
-            long long row = firstRow;
-            if (!everyRow && rowSpans) {
-                while (p < end && layRowAt(p, end, row, row == firstRow && block > 0)) {
-                    ++row;
-                }
-                if (p == end) {
-                    continue;
-                }
-                ++row;
-                const long long blockEnd = block + 1 < blockCount
-                                               ? static_cast<long long>(firstRows[block + 1])
-                                               : sections.rows + 1;
-                const auto last =
-                    lastLineWithoutJoin(std::string_view(p, static_cast<std::size_t>(end - p)));
-                if (last && blockEnd - 1 - last->second > row) {
-                    // Nothing reaches into that line: what lies between
-                    // stays in the block.
-                    layout.above().clear();
-                    p = last->first;
-                    row = blockEnd - 1 - last->second;
-                }
-            }
-            for (; p < end; ++row) {
-                layRowAt(p, end, row, row == firstRow && block > 0);
-            }
-        }
-        for (const LaidCell& cell : layout.above()) {
-            if (cell.origin >= 0) {
-                chains[static_cast<std::size_t>(cell.origin)] = {sections.rows, withoutCells};
-            }
-        }
-        for (const auto& [col, chain] : followed) {
-            chains[static_cast<std::size_t>(chain)] = {sections.rows, withoutCells};
-        }
-    };
-    walk(false);
-    if (unseen > 0 && rowSpans) {
-        walk(true);  // the starts of every row, for the columns no cell starts in
+        followed_.swap(stillFollowed_);
     }
-    for (std::size_t e = 0; e < spans.entering.size(); ++e) {
-        for (CrossingCell& cell : spans.entering[e]) {
-            const ChainEnd& chain = chains[static_cast<std::size_t>(cell.lastRow)];
-            cell.lastRow = chain.lastRow;
-            cell.rowsWithoutCells = chain.withoutCells - withoutBefore[e];
+
+    // Each "^" of a block's first row enters the block: the chain of its
+    // column's followed cell, or a fresh one, in column order.
+    void followEnteringJoins(std::vector<CrossingCell>& entry) {
+        stillFollowed_.clear();
+        std::size_t f = 0;
+        for (const std::uint32_t col : joins_) {
+            while (f < followed_.size() && followed_[f].first < col) {
+                stillFollowed_.push_back(followed_[f++]);
+            }
+            long long chain = 0;
+            if (f < followed_.size() && followed_[f].first == col) {
+                chain = followed_[f++].second;
+            } else {
+                chain = static_cast<long long>(chains_.size());
+                chains_.emplace_back();
+            }
+            stillFollowed_.emplace_back(col, chain);
+            entry.push_back({static_cast<int>(col), 1, chain, 0});
+        }
+        stillFollowed_.insert(stillFollowed_.end(), followed_.begin() + static_cast<long>(f),
+                              followed_.end());
+        followed_.swap(stillFollowed_);
+    }
+
+    // A fresh list of the cells entering the block at row `row`.
+    std::vector<CrossingCell>& enterAt(long long row) {
+        spans_.enteredRows.push_back(row);
+        spans_.entering.emplace_back();
+        withoutBefore_.push_back(withoutCells_);
+        return spans_.entering.back();
+    }
+
+    // The entering cells learn their chains' last rows and the rows without
+    // cells counted from their block's start.
+    void endEnteringCells() {
+        for (std::size_t e = 0; e < spans_.entering.size(); ++e) {
+            for (CrossingCell& cell : spans_.entering[e]) {
+                const ChainEnd& chain = chains_[static_cast<std::size_t>(cell.lastRow)];
+                cell.lastRow = chain.lastRow;
+                cell.rowsWithoutCells = chain.withoutCells - withoutBefore_[e];
+            }
         }
     }
-    if (unseen > 0) {
-        spans.folded = FoldedColumns::FromStarts(starts);
+
+    const std::size_t blockCount_;
+    const std::vector<std::uint64_t>& firstRows_;
+    const BlockLines& lines_;
+    const int columns_;
+    const SpanSections sections_;
+    const bool rowSpans_;
+    const bool folding_;
+    const bool joinsOnly_;
+    TableSpans spans_;
+    std::vector<char> starts_;
+    int unseen_ = 0;
+    std::vector<ChainEnd> chains_;
+    std::vector<long long> withoutBefore_;  // [entry]: rows without cells before its block
+    long long withoutCells_ = 0;            // rows laid out in which no cell starts
+    TextSpanLayout layout_;
+    LineFields line_;
+    std::vector<std::pair<std::uint32_t, long long>> followed_;
+    std::vector<std::pair<std::uint32_t, long long>> stillFollowed_;
+    std::vector<std::uint32_t> joins_;
+};
+
+}  // namespace
+
+TableSpans ResolveTableSpans(std::size_t blockCount, const std::vector<std::uint64_t>& firstRows,
+                             const BlockLines& lines, int columns, const SpanSections& sections,
+                             bool mergeCells, bool rowSpans) {
+    if (!mergeCells && !rowSpans) {
+        TableSpans spans;
+        spans.columns = columns;
+        spans.sections = sections;
+        return spans;
     }
-    return spans;
+    return SpanResolver(blockCount, firstRows, lines, columns, sections, mergeCells, rowSpans)
+        .resolve();
 }
 
 }  // namespace kalupa

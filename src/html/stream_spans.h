@@ -257,6 +257,18 @@ private:
     // in the block up to there and `beyond` after the block.
     void finish(const Joined& joined, long long lastRow, std::uint32_t withoutCells,
                 long long beyond);
+    // The steps of laying out a block: the cells that reach into its first
+    // row from above; those cells as chains_ when all are one column wide
+    // (returns whether they are); a row written as it stands; a row laid out
+    // from its fields (returns whether a cell starts in it); and the cells
+    // that reach the block's last row, `rows` being the block's rows.
+    void enterFromAbove(long long firstRow);
+    bool chainsFromAbove();
+    void layPlainRow(std::uint32_t row, std::uint32_t withoutCells);
+    bool layRowCells(const char*& p, const char* end, std::uint32_t row, long long firstRow,
+                     std::uint32_t withoutCells);
+    void finishLastRow(std::uint32_t rows, long long firstRow,
+                       const std::vector<CrossingCell>* leaving, std::uint32_t withoutCells);
     // Where each line of `lines` ends and which markers it holds; with
     // `joinColumns` also the columns of its "^" cells.
     void markRows(std::string_view lines, bool joinColumns);
