@@ -130,6 +130,8 @@ void TextTableRenderer::placeColumnTexts(const CellGrid& columnTable,
             texts.push_back(text);
             arenaSize += text.size() + kPadding;
         }
+        // The offset stands in the pointer until the arena is made, below.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return Text{reinterpret_cast<const char*>(at->second), text.size()};
     };
     for (int kind = 0; kind < 4; ++kind) {
@@ -158,6 +160,8 @@ void TextTableRenderer::placeColumnTexts(const CellGrid& columnTable,
     std::unordered_map<std::size_t, Text> written;
     std::size_t offset = 0;
     for (const std::string_view text : texts) {
+        // As above: an offset into the arena until it stops growing.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         written[offset] = {reinterpret_cast<const char*>(arena_.size()), text.size()};
         if (utf8_) {
             const std::string form = cp1250::toUtf8(text);

@@ -237,6 +237,8 @@ private:
         } else {
             const char* next = p;
             for (std::size_t col = 1; col <= r_.shape_.columns; ++col) {
+                // A missing field is an empty cell at the text's end.
+                // NOLINTNEXTLINE(bugprone-string-constructor)
                 std::string_view text(end_, 0);
                 if (next != nullptr) {
                     const char* cellEnd = FindCellEnd(next, end_);
