@@ -12,18 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "import/html_table.h"
 #include "platform/error.h"
+#include "random_cases.h"
 #include "test_support.h"
 
 namespace kalupa {
 namespace {
 
+using test::Random;
 using test::W;
 
 // A table as text, with everything ImportedTable says of itself, so that
@@ -118,20 +119,6 @@ void expectSameReadings(std::string_view page, Counts& counts) {
         counts.cells += cells;
     }
 }
-
-class Random {
-public:
-    explicit Random(unsigned seed) : engine_(seed) {}
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) {
-        return items[below(static_cast<int>(N))];
-    }
-
-private:
-    std::mt19937 engine_;
-};
 
 // Attributes of a cell's start tag: plain ones, and those the quick reading
 // must leave to the careful one or read past with care.

@@ -26,11 +26,13 @@
 #include "import/table_import.h"
 #include "platform/error.h"
 #include "platform/text_encoding.h"
+#include "random_cases.h"
 #include "test_support.h"
 
 namespace kalupa {
 namespace {
 
+using test::Random;
 using test::W;
 
 class StringSource : public TextSource {
@@ -99,20 +101,6 @@ std::string GridMarkup(Document& document, const std::string& bytes, const Strea
     EXPECT_FALSE(result.error) << *result.error;
     return EncodeText(output, options.to);
 }
-
-class Random {
-public:
-    explicit Random(unsigned seed) : engine_(seed) {}
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
-    bool chance(int percent) { return below(100) < percent; }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) {
-        return items[below(static_cast<int>(N))];
-    }
-
-private:
-    std::mt19937 engine_;
-};
 
 // Texts for the settings: markup, blanks, Czech letters, references, the
 // markers and separators the renderer must take as plain text.
