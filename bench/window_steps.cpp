@@ -26,24 +26,11 @@
 #include "app/lines_view.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "process_memory.h"
 #include "qt_text/qt_text.h"
 #include "table_gen.h"
 
 namespace {
-
-// A figure of /proc/self/status in MB: VmRSS now, VmHWM the peak so far.
-double statusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            long kb = 0;
-            status >> kb;
-            return static_cast<double>(kb) / 1024.0;
-        }
-    }
-    return -1;
-}
 
 // Resets the peak to the resident size now, so that what the clipboard's
 // copy of the table cost before the window counts apart.
@@ -58,7 +45,7 @@ void timed(const char* name, const std::function<void()>& step) {
     // What the step left for the event loop (repaints) is part of it.
     QApplication::processEvents();
     std::printf("step %s %.1f\n", name, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    std::printf("resident-after-%s %.1f MB\n", name, statusMb("VmRSS:"));
+    std::printf("resident-after-%s %.1f MB\n", name, kalupa::bench::StatusMb("VmRSS:"));
     std::fflush(stdout);
 }
 
@@ -73,14 +60,14 @@ int main(int argc, char** argv) {
     std::size_t inputBytes = 0;
     // The clipboard's copy of the table is this process's on the offscreen
     // platform, another program's on a desktop: its memory is counted apart.
-    const double bare = statusMb("VmRSS:");
+    const double bare = kalupa::bench::StatusMb("VmRSS:");
     double clipboardCopy = 0;
     {
         const std::string table = kalupa::bench::GenerateTable(rows, 10);
         inputBytes = table.size();
-        const double withTable = statusMb("VmRSS:");
+        const double withTable = kalupa::bench::StatusMb("VmRSS:");
         QApplication::clipboard()->setText(kalupa::toQString(table));
-        clipboardCopy = statusMb("VmRSS:") - withTable;
+        clipboardCopy = kalupa::bench::StatusMb("VmRSS:") - withTable;
     }
     QTemporaryDir dir;
     auto window = std::make_unique<MainWindow>(dir.path() + QStringLiteral("/"),
@@ -89,13 +76,13 @@ int main(int argc, char** argv) {
     window->show();
     QApplication::processEvents();
     resetPeak();
-    const double before = statusMb("VmRSS:");
+    const double before = kalupa::bench::StatusMb("VmRSS:");
 
     timed("F5", [&] { window->paste(); });
     timed("F6", [&] { window->convertToCells(); });
     timed("F7", [&] { window->convertToTable(); });
     timed("F8", [&] { window->copyMarkup(); });
-    const double peak = statusMb("VmHWM:");
+    const double peak = kalupa::bench::StatusMb("VmHWM:");
     const std::size_t markupBytes = window->outputBytes().size();
 
     // One cell edited in the grid, as a user types it, and the markup again.

@@ -31,23 +31,10 @@
 #include "clipboard/clipboard_handoff.h"
 #include "clipboard/system_clipboard.h"
 #include "platform/cp1250.h"
+#include "process_memory.h"
 #include "qt_text/qt_text.h"
 
 namespace {
-
-// A figure of /proc/self/status in MB: VmRSS now, VmHWM the peak so far.
-long statusMb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            long kb = 0;
-            status >> kb;
-            return kb / 1024;
-        }
-    }
-    return -1;
-}
 
 double timed(const char* what, const std::function<void()>& step) {
     QElapsedTimer timer;
@@ -55,8 +42,8 @@ double timed(const char* what, const std::function<void()>& step) {
     step();
     QApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    std::printf("%-34s %9.1f ms  %6ld MB resident, peak %6ld MB\n", what, ms, statusMb("VmRSS:"),
-                statusMb("VmHWM:"));
+    std::printf("%-34s %9.1f ms  %6.0f MB resident, peak %6.0f MB\n", what, ms,
+                kalupa::bench::StatusMb("VmRSS:"), kalupa::bench::StatusMb("VmHWM:"));
     return ms;
 }
 
